@@ -1,0 +1,1456 @@
+// Module registration and the whole layered layout solver.
+//
+// Pipeline (Solve): ranks -> dummy vertices on long edges -> orders within ranks -> X from the rank ->
+// Y by Brandes-Koepf alignment and compaction (one pass, or four combined) -> move everything so the
+// topmost box edge lies at Y = 0.
+//
+// Two known weaknesses of the published compaction are closed here, because both let boxes of one rank
+// overlap:
+//  - A class (the blocks hanging from one sink) is shifted relative to a neighbouring class, but that
+//    neighbour may itself be shifted. The shifts are therefore resolved class by class in dependency order,
+//    each one on top of the final shift of the class it rests against.
+//  - Classes can rest against each other in a cycle, for which no order of shifts is right. After the shifts
+//    a single sweep over the blocks in placement order pushes down any block that still comes too close to the
+//    box above it. Blocks move as a whole, so aligned wires stay straight; the sweep changes nothing when the
+//    compaction was already sound.
+// Block placement, depth-first search and class resolution use explicit stacks: their depth grows with the
+// graph and must not depend on the caller's thread stack.
+
+#include "LayeredLayout.h"
+
+#include "Modules/ModuleManager.h"
+
+#include <cmath>
+
+IMPLEMENT_MODULE(FDefaultModuleImpl, OrvaneLayoutCore)
+
+namespace
+{
+	using FCoreVertex = FLayeredLayout::FCoreVertex;
+	using FCoreEdge = FLayeredLayout::FCoreEdge;
+	using FNbr = FLayeredLayout::FNbr;
+	using FRankOrders = TArray<TArray<int32>>;
+
+	// The largest finite float: the "not set" value of class shifts and block coordinates.
+	constexpr float LargestFloat = 3.4028235e38f;
+
+	// Seeds that leave more empty ranks than this between them are numbered densely instead: every empty rank
+	// costs memory in every later phase and a dummy vertex on every wire that crosses it.
+	constexpr int64 MaxEmptySeededRanks = 4096;
+
+	constexpr float DefaultRankSpacing = 300.0f;
+	constexpr float DefaultNodeSpacing = 80.0f;
+
+	bool IsFinite(float Value)
+	{
+		return std::isfinite(Value);
+	}
+
+	float SanitizeSize(float Size)
+	{
+		return (Size > 0.0f && IsFinite(Size)) ? Size : 1.0f;
+	}
+
+	// A port that is negative or not a finite number means the middle of the box.
+	float ResolvePort(float Port, float BoxHeight)
+	{
+		return (Port >= 0.0f && IsFinite(Port)) ? Port : BoxHeight * 0.5f;
+	}
+
+	float EffectiveRankSpacing(const FLayeredConfig& Config)
+	{
+		return IsFinite(Config.RankSpacing) ? Config.RankSpacing : DefaultRankSpacing;
+	}
+
+	float EffectiveNodeSpacing(const FLayeredConfig& Config)
+	{
+		if (!IsFinite(Config.NodeSpacing))
+		{
+			return DefaultNodeSpacing;
+		}
+		return FMath::Max(Config.NodeSpacing, 0.0f);
+	}
+
+	const TArray<int32>& SharedEmptyChain()
+	{
+		static const TArray<int32> Empty;
+		return Empty;
+	}
+
+	bool IsValidVertex(int32 Vertex, int32 NumVertices)
+	{
+		return Vertex >= 0 && Vertex < NumVertices;
+	}
+
+	bool HasValidEnds(const FCoreEdge& Edge, int32 NumVertices)
+	{
+		return IsValidVertex(Edge.From, NumVertices) && IsValidVertex(Edge.To, NumVertices);
+	}
+
+	bool IsValidRank(int32 Rank, int32 NumRanks)
+	{
+		return Rank >= 0 && Rank < NumRanks;
+	}
+
+	bool AllRanksValid(const TArray<FCoreVertex>& Vertices, int32 NumRanks)
+	{
+		for (const FCoreVertex& Vertex : Vertices)
+		{
+			if (!IsValidRank(Vertex.Rank, NumRanks))
+			{
+				return false;
+			}
+		}
+		return true;
+	}
+
+	// Every vertex listed exactly once, in the entry of its own rank. The coordinate phases index by these
+	// lists and trust them, so anything else is refused up front.
+	bool AreRankOrdersConsistent(const FLayeredLayout& Layout, const FRankOrders& RankOrders)
+	{
+		const int32 NumVertices = Layout.Vertices.Num();
+		if (RankOrders.Num() != Layout.NumRanks)
+		{
+			return false;
+		}
+		TArray<uint8> Seen;
+		Seen.SetNumZeroed(NumVertices);
+		int32 NumListed = 0;
+		for (int32 Rank = 0; Rank < RankOrders.Num(); ++Rank)
+		{
+			for (const int32 Vertex : RankOrders[Rank])
+			{
+				if (!IsValidVertex(Vertex, NumVertices) || Seen[Vertex] || Layout.Vertices[Vertex].Rank != Rank)
+				{
+					return false;
+				}
+				Seen[Vertex] = 1;
+				++NumListed;
+			}
+		}
+		return NumListed == NumVertices;
+	}
+
+	// Compressed adjacency: the items of node i are Items[Start[i] .. Start[i + 1] - 1], in insertion order.
+	struct FBuckets
+	{
+		TArray<int32> Start;
+		TArray<int32> Items;
+
+		// Keys[i] is the bucket of item i, or -1 to leave it out. Items keep their index order in each bucket.
+		void Build(const TArray<int32>& Keys, int32 NumBuckets)
+		{
+			Start.Reset();
+			Start.SetNumZeroed(NumBuckets + 1);
+			for (const int32 Key : Keys)
+			{
+				if (Key >= 0)
+				{
+					++Start[Key + 1];
+				}
+			}
+			for (int32 Bucket = 0; Bucket < NumBuckets; ++Bucket)
+			{
+				Start[Bucket + 1] += Start[Bucket];
+			}
+			Items.Reset();
+			Items.SetNumUninitialized(Start[NumBuckets]);
+			TArray<int32> Fill;
+			Fill.Reserve(NumBuckets);
+			for (int32 Bucket = 0; Bucket < NumBuckets; ++Bucket)
+			{
+				Fill.Add(Start[Bucket]);
+			}
+			for (int32 Item = 0; Item < Keys.Num(); ++Item)
+			{
+				if (Keys[Item] >= 0)
+				{
+					Items[Fill[Keys[Item]]++] = Item;
+				}
+			}
+		}
+
+		int32 Begin(int32 Bucket) const { return Start[Bucket]; }
+		int32 End(int32 Bucket) const { return Start[Bucket + 1]; }
+	};
+
+	// ---------------------------------------------------------------------------------------------------
+	// Ranks
+
+	// Seeds minus the smallest seed; unseeded vertices sit in rank 0. Edges play no part.
+	void AssignSeededRanks(TArray<FCoreVertex>& Vertices, int32& OutNumRanks)
+	{
+		int64 MinSeed = 0;
+		int64 MaxSeed = 0;
+		int32 NumSeeded = 0;
+		for (const FCoreVertex& Vertex : Vertices)
+		{
+			if (Vertex.bHasSeedRank)
+			{
+				MinSeed = NumSeeded == 0 ? Vertex.Rank : FMath::Min<int64>(MinSeed, Vertex.Rank);
+				MaxSeed = NumSeeded == 0 ? Vertex.Rank : FMath::Max<int64>(MaxSeed, Vertex.Rank);
+				++NumSeeded;
+			}
+		}
+		if (NumSeeded == 0)
+		{
+			for (FCoreVertex& Vertex : Vertices)
+			{
+				Vertex.Rank = 0;
+			}
+			OutNumRanks = 1;
+			return;
+		}
+
+		const int64 Span = MaxSeed - MinSeed + 1;
+		TArray<int32> DistinctSeeds;
+		if (Span - NumSeeded > MaxEmptySeededRanks)
+		{
+			DistinctSeeds.Reserve(NumSeeded);
+			for (const FCoreVertex& Vertex : Vertices)
+			{
+				if (Vertex.bHasSeedRank)
+				{
+					DistinctSeeds.Add(Vertex.Rank);
+				}
+			}
+			DistinctSeeds.Sort();
+			int32 NumDistinct = 0;
+			for (int32 Index = 0; Index < DistinctSeeds.Num(); ++Index)
+			{
+				if (Index == 0 || DistinctSeeds[Index] != DistinctSeeds[NumDistinct - 1])
+				{
+					DistinctSeeds[NumDistinct++] = DistinctSeeds[Index];
+				}
+			}
+			DistinctSeeds.SetNum(NumDistinct);
+			if (Span - NumDistinct <= MaxEmptySeededRanks)
+			{
+				DistinctSeeds.Reset();
+			}
+		}
+
+		if (DistinctSeeds.Num() == 0)
+		{
+			for (FCoreVertex& Vertex : Vertices)
+			{
+				Vertex.Rank = Vertex.bHasSeedRank ? (int32)(Vertex.Rank - MinSeed) : 0;
+			}
+			OutNumRanks = (int32)Span;
+			return;
+		}
+
+		// Dense numbering: each distinct seed value is one rank, in ascending order.
+		for (FCoreVertex& Vertex : Vertices)
+		{
+			if (!Vertex.bHasSeedRank)
+			{
+				Vertex.Rank = 0;
+				continue;
+			}
+			int32 Low = 0;
+			int32 High = DistinctSeeds.Num() - 1;
+			while (Low < High)
+			{
+				const int32 Mid = Low + (High - Low) / 2;
+				if (DistinctSeeds[Mid] < Vertex.Rank)
+				{
+					Low = Mid + 1;
+				}
+				else
+				{
+					High = Mid;
+				}
+			}
+			Vertex.Rank = Low;
+		}
+		OutNumRanks = DistinctSeeds.Num();
+	}
+
+	// Longest path over the graph with the edges that close cycles (found by depth-first search) reversed.
+	void AssignLongestPathRanks(TArray<FCoreVertex>& Vertices, const TArray<FCoreEdge>& Edges, int32& OutNumRanks)
+	{
+		struct FFrame
+		{
+			int32 Vertex = 0;
+			int32 NextOutEdge = 0;
+		};
+
+		const int32 NumVertices = Vertices.Num();
+		const int32 NumEdges = Edges.Num();
+
+		TArray<int32> EdgeSource;
+		EdgeSource.SetNumUninitialized(NumEdges);
+		for (int32 Edge = 0; Edge < NumEdges; ++Edge)
+		{
+			EdgeSource[Edge] = HasValidEnds(Edges[Edge], NumVertices) ? Edges[Edge].From : -1;
+		}
+		FBuckets OutEdges;
+		OutEdges.Build(EdgeSource, NumVertices);
+
+		TArray<int32> Direction;
+		Direction.Init(1, NumEdges);
+		TArray<uint8> State;
+		State.SetNumZeroed(NumVertices);
+		TArray<FFrame> Stack;
+		for (int32 Start = 0; Start < NumVertices; ++Start)
+		{
+			if (State[Start] != 0)
+			{
+				continue;
+			}
+			State[Start] = 1;
+			Stack.Add(FFrame{Start, 0});
+			while (Stack.Num() > 0)
+			{
+				FFrame& Top = Stack.Last();
+				const int32 Slot = OutEdges.Begin(Top.Vertex) + Top.NextOutEdge;
+				if (Slot >= OutEdges.End(Top.Vertex))
+				{
+					State[Top.Vertex] = 2;
+					Stack.Pop();
+					continue;
+				}
+				++Top.NextOutEdge;
+				const int32 Edge = OutEdges.Items[Slot];
+				const int32 Target = Edges[Edge].To;
+				if (State[Target] == 1)
+				{
+					Direction[Edge] = -1;
+				}
+				else if (State[Target] == 0)
+				{
+					State[Target] = 1;
+					Stack.Add(FFrame{Target, 0});
+				}
+			}
+		}
+
+		// Successor lists of the acyclic graph, in edge order.
+		TArray<int32> Tail;
+		TArray<int32> Head;
+		Tail.SetNumUninitialized(NumEdges);
+		Head.SetNumUninitialized(NumEdges);
+		TArray<int32> InDegree;
+		InDegree.SetNumZeroed(NumVertices);
+		for (int32 Edge = 0; Edge < NumEdges; ++Edge)
+		{
+			if (EdgeSource[Edge] < 0)
+			{
+				Tail[Edge] = -1;
+				Head[Edge] = -1;
+				continue;
+			}
+			const bool bReversed = Direction[Edge] < 0;
+			Tail[Edge] = bReversed ? Edges[Edge].To : Edges[Edge].From;
+			Head[Edge] = bReversed ? Edges[Edge].From : Edges[Edge].To;
+			++InDegree[Head[Edge]];
+		}
+		FBuckets Successors;
+		Successors.Build(Tail, NumVertices);
+
+		// Kahn's order with a first-in-first-out queue.
+		TArray<int32> TopoOrder;
+		TopoOrder.Reserve(NumVertices);
+		for (int32 Vertex = 0; Vertex < NumVertices; ++Vertex)
+		{
+			if (InDegree[Vertex] == 0)
+			{
+				TopoOrder.Add(Vertex);
+			}
+		}
+		for (int32 Front = 0; Front < TopoOrder.Num(); ++Front)
+		{
+			const int32 Vertex = TopoOrder[Front];
+			for (int32 Slot = Successors.Begin(Vertex); Slot < Successors.End(Vertex); ++Slot)
+			{
+				const int32 Next = Head[Successors.Items[Slot]];
+				if (--InDegree[Next] == 0)
+				{
+					TopoOrder.Add(Next);
+				}
+			}
+		}
+		if (TopoOrder.Num() < NumVertices)
+		{
+			// Only reachable if a cycle survived the reversal; keeps every vertex ranked regardless.
+			TArray<uint8> InOrder;
+			InOrder.SetNumZeroed(NumVertices);
+			for (const int32 Vertex : TopoOrder)
+			{
+				InOrder[Vertex] = 1;
+			}
+			for (int32 Vertex = 0; Vertex < NumVertices; ++Vertex)
+			{
+				if (!InOrder[Vertex])
+				{
+					TopoOrder.Add(Vertex);
+				}
+			}
+		}
+
+		for (FCoreVertex& Vertex : Vertices)
+		{
+			Vertex.Rank = 0;
+		}
+		for (const int32 Vertex : TopoOrder)
+		{
+			for (int32 Slot = Successors.Begin(Vertex); Slot < Successors.End(Vertex); ++Slot)
+			{
+				FCoreVertex& Next = Vertices[Head[Successors.Items[Slot]]];
+				if (Next.Rank <= Vertices[Vertex].Rank)
+				{
+					Next.Rank = Vertices[Vertex].Rank + 1;
+				}
+			}
+		}
+
+		int32 MinRank = Vertices[0].Rank;
+		int32 MaxRank = Vertices[0].Rank;
+		for (const FCoreVertex& Vertex : Vertices)
+		{
+			MinRank = FMath::Min(MinRank, Vertex.Rank);
+			MaxRank = FMath::Max(MaxRank, Vertex.Rank);
+		}
+		for (FCoreVertex& Vertex : Vertices)
+		{
+			Vertex.Rank -= MinRank;
+		}
+		OutNumRanks = MaxRank - MinRank + 1;
+	}
+
+	// ---------------------------------------------------------------------------------------------------
+	// Orders
+
+	// Non-dummy vertices of each rank: seeded before unseeded, seeds ascending, then index.
+	void OrderCallerVertices(TArray<FCoreVertex>& Vertices, const FBuckets& ByRank, int32 NumRanks)
+	{
+		TArray<int32> Group;
+		for (int32 Rank = 0; Rank < NumRanks; ++Rank)
+		{
+			Group.Reset();
+			for (int32 Slot = ByRank.Begin(Rank); Slot < ByRank.End(Rank); ++Slot)
+			{
+				Group.Add(ByRank.Items[Slot]);
+			}
+			Group.Sort([&Vertices](int32 A, int32 B)
+			{
+				const FCoreVertex& VA = Vertices[A];
+				const FCoreVertex& VB = Vertices[B];
+				if (VA.bHasSeedOrder != VB.bHasSeedOrder)
+				{
+					return VA.bHasSeedOrder;
+				}
+				if (VA.bHasSeedOrder && VA.Order != VB.Order)
+				{
+					return VA.Order < VB.Order;
+				}
+				return A < B;
+			});
+			for (int32 Position = 0; Position < Group.Num(); ++Position)
+			{
+				Vertices[Group[Position]].Order = Position;
+			}
+		}
+	}
+
+	// ---------------------------------------------------------------------------------------------------
+	// Vertical coordinates: one alignment-and-compaction pass
+
+	struct FCandidate
+	{
+		int32 Vertex = 0;
+		int32 LocalPos = 0;
+		int32 ListIndex = 0;
+		float Delta = 0.0f;
+	};
+
+	// A cross-class separation found while placing blocks: the class of Upper must sit at least Gap above the
+	// class of Lower (class shift of Upper <= class shift of Lower + Gap).
+	struct FClassConstraint
+	{
+		int32 UpperSink = 0;
+		int32 LowerSink = 0;
+		float Gap = 0.0f;
+	};
+
+	// One level of the block placement: the block being placed and the member whose box above is next.
+	struct FPlaceFrame
+	{
+		int32 Block = 0;
+		int32 Member = 0;
+	};
+
+	class FBlockPass
+	{
+	public:
+		FBlockPass(const FLayeredLayout& InLayout, const FRankOrders& InRanks, bool bInOrderReversed)
+			: Layout(InLayout)
+			, Ranks(InRanks)
+			, bOrderReversed(bInOrderReversed)
+			, NodeSpacing(EffectiveNodeSpacing(InLayout.Config))
+			, NumVertices(InLayout.Vertices.Num())
+		{
+			LocalPos.SetNumZeroed(NumVertices);
+			for (const TArray<int32>& List : Ranks)
+			{
+				for (int32 Index = 0; Index < List.Num(); ++Index)
+				{
+					LocalPos[List[Index]] = bOrderReversed ? List.Num() - 1 - Index : Index;
+				}
+			}
+			Root.SetNumUninitialized(NumVertices);
+			Align.SetNumUninitialized(NumVertices);
+			InnerShift.SetNumZeroed(NumVertices);
+			for (int32 Vertex = 0; Vertex < NumVertices; ++Vertex)
+			{
+				Root[Vertex] = Vertex;
+				Align[Vertex] = Vertex;
+			}
+		}
+
+		void AlignBlocks(const TArray<TArray<FNbr>>& Nbrs, const TSet<int64>& Conflicts, bool bRankAscending)
+		{
+			const int32 NumRanks = Ranks.Num();
+			TArray<FCandidate> Candidates;
+			for (int32 Step = 0; Step < NumRanks; ++Step)
+			{
+				const int32 Rank = bRankAscending ? Step : NumRanks - 1 - Step;
+				const int32 NeighbourRank = bRankAscending ? Rank - 1 : Rank + 1;
+				int32 LastUsed = -1;
+				for (int32 Position = 0; Position < Ranks[Rank].Num(); ++Position)
+				{
+					const int32 Vertex = VertexAt(Rank, Position);
+					CollectCandidates(Nbrs[Vertex], NeighbourRank, Candidates);
+					const int32 Count = Candidates.Num();
+					if (Count == 0)
+					{
+						continue;
+					}
+					for (const int32 Median : {(Count - 1) / 2, Count / 2})
+					{
+						if (Align[Vertex] != Vertex)
+						{
+							break;
+						}
+						const FCandidate& Candidate = Candidates[Median];
+						const int32 Upper = Candidate.Vertex;
+						const int64 Key = bRankAscending ? SegmentKey(Upper, Vertex) : SegmentKey(Vertex, Upper);
+						if (Candidate.LocalPos > LastUsed && !Conflicts.Contains(Key))
+						{
+							Align[Upper] = Vertex;
+							Root[Vertex] = Root[Upper];
+							Align[Vertex] = Root[Vertex];
+							InnerShift[Vertex] = InnerShift[Upper] + (bOrderReversed ? -Candidate.Delta : Candidate.Delta);
+							LastUsed = Candidate.LocalPos;
+						}
+					}
+				}
+			}
+		}
+
+		void Compact()
+		{
+			Sink.SetNumUninitialized(NumVertices);
+			BlockY.Init(LargestFloat, NumVertices);
+			Placed.SetNumZeroed(NumVertices);
+			for (int32 Vertex = 0; Vertex < NumVertices; ++Vertex)
+			{
+				Sink[Vertex] = Vertex;
+			}
+			FinishOrder.Reset();
+			FinishOrder.Reserve(NumVertices);
+			for (int32 Rank = 0; Rank < Ranks.Num(); ++Rank)
+			{
+				for (int32 Position = 0; Position < Ranks[Rank].Num(); ++Position)
+				{
+					const int32 Vertex = VertexAt(Rank, Position);
+					if (Root[Vertex] == Vertex)
+					{
+						PlaceBlock(Vertex);
+					}
+				}
+			}
+			ResolveClassShifts();
+			ComputeBlockPositions();
+			PushApartRemainingOverlaps();
+		}
+
+		// Centre of every vertex in the layout's own orientation.
+		void WriteCentres(TArray<float>& OutCentres) const
+		{
+			for (int32 Vertex = 0; Vertex < NumVertices; ++Vertex)
+			{
+				float Centre = BlockPos[Root[Vertex]] + InnerShift[Vertex];
+				if (!IsFinite(Centre))
+				{
+					Centre = 0.0f;
+				}
+				OutCentres[Vertex] = bOrderReversed ? -Centre : Centre;
+			}
+		}
+
+	private:
+		int64 SegmentKey(int32 LowerRankVertex, int32 HigherRankVertex) const
+		{
+			return (int64)LowerRankVertex * NumVertices + HigherRankVertex;
+		}
+
+		int32 VertexAt(int32 Rank, int32 Position) const
+		{
+			const TArray<int32>& List = Ranks[Rank];
+			return bOrderReversed ? List[List.Num() - 1 - Position] : List[Position];
+		}
+
+		// The vertex just before Vertex in its rank's local order, or -1 for the first one.
+		int32 VertexBefore(int32 Vertex) const
+		{
+			const int32 Position = LocalPos[Vertex];
+			return Position > 0 ? VertexAt(Layout.Vertices[Vertex].Rank, Position - 1) : -1;
+		}
+
+		// Preferred neighbours if there are any, else all; sorted by position, then vertex, then list order.
+		void CollectCandidates(const TArray<FNbr>& Nbrs, int32 NeighbourRank, TArray<FCandidate>& OutCandidates) const
+		{
+			OutCandidates.Reset();
+			bool bAnyPriority = false;
+			for (const FNbr& Nbr : Nbrs)
+			{
+				bAnyPriority |= Nbr.bPriority && IsUsableNeighbour(Nbr, NeighbourRank);
+			}
+			for (int32 Index = 0; Index < Nbrs.Num(); ++Index)
+			{
+				const FNbr& Nbr = Nbrs[Index];
+				if ((!bAnyPriority || Nbr.bPriority) && IsUsableNeighbour(Nbr, NeighbourRank))
+				{
+					OutCandidates.Add(FCandidate{Nbr.Vertex, LocalPos[Nbr.Vertex], Index, Nbr.Delta});
+				}
+			}
+			OutCandidates.Sort([](const FCandidate& A, const FCandidate& B)
+			{
+				if (A.LocalPos != B.LocalPos)
+				{
+					return A.LocalPos < B.LocalPos;
+				}
+				if (A.Vertex != B.Vertex)
+				{
+					return A.Vertex < B.Vertex;
+				}
+				return A.ListIndex < B.ListIndex;
+			});
+		}
+
+		// Neighbour lists handed in from outside are checked, so that a block never gets two members in a rank.
+		bool IsUsableNeighbour(const FNbr& Nbr, int32 NeighbourRank) const
+		{
+			return IsValidVertex(Nbr.Vertex, NumVertices) && Layout.Vertices[Nbr.Vertex].Rank == NeighbourRank
+				&& IsFinite(Nbr.Delta);
+		}
+
+		float Separation(int32 Above, int32 Below) const
+		{
+			const float HeightAbove = Layout.Vertices[Above].Height;
+			const float HeightBelow = Layout.Vertices[Below].Height;
+			return NodeSpacing + (HeightAbove + HeightBelow) * 0.5f + InnerShift[Above] - InnerShift[Below];
+		}
+
+		// Places the block of RootVertex after every block that holds a box directly above one of its members,
+		// in the order a recursive placement would use.
+		void PlaceBlock(int32 RootVertex)
+		{
+			if (Placed[RootVertex])
+			{
+				return;
+			}
+			TArray<FPlaceFrame>& Stack = PlaceStack;
+			Stack.Reset();
+			auto Enter = [this, &Stack](int32 Block)
+			{
+				Placed[Block] = 1;
+				BlockY[Block] = 0.0f;
+				Stack.Add(FPlaceFrame{Block, Block});
+			};
+			Enter(RootVertex);
+			while (Stack.Num() > 0)
+			{
+				const int32 Top = Stack.Num() - 1;
+				const int32 Block = Stack[Top].Block;
+				const int32 Member = Stack[Top].Member;
+				const int32 Neighbour = VertexBefore(Member);
+				if (Neighbour >= 0)
+				{
+					const int32 NeighbourBlock = Root[Neighbour];
+					if (!Placed[NeighbourBlock])
+					{
+						// Come back to this member once the block above is placed.
+						Enter(NeighbourBlock);
+						continue;
+					}
+					SeparateFromBlockAbove(Block, Member, Neighbour);
+				}
+				Stack[Top].Member = Align[Member];
+				if (Stack[Top].Member == Block)
+				{
+					FinishOrder.Add(Block);
+					Stack.Pop();
+				}
+			}
+		}
+
+		void SeparateFromBlockAbove(int32 Block, int32 Member, int32 Neighbour)
+		{
+			const int32 NeighbourBlock = Root[Neighbour];
+			if (Sink[Block] == Block)
+			{
+				Sink[Block] = Sink[NeighbourBlock];
+			}
+			const float Sep = Separation(Neighbour, Member);
+			if (Sink[Block] == Sink[NeighbourBlock])
+			{
+				BlockY[Block] = FMath::Max(BlockY[Block], BlockY[NeighbourBlock] + Sep);
+			}
+			else
+			{
+				Constraints.Add(FClassConstraint{Sink[NeighbourBlock], Sink[Block], BlockY[Block] - BlockY[NeighbourBlock] - Sep});
+			}
+		}
+
+		// Class shift = the tightest of its constraints, each taken on top of the final shift of the class it
+		// rests against (0 for a class that rests on nothing). Classes are resolved after the classes below
+		// them; a constraint that closes a cycle of classes counts that class as unshifted.
+		void ResolveClassShifts()
+		{
+			struct FFrame
+			{
+				int32 Class = 0;
+				int32 NextSlot = 0;
+			};
+			Shift.Init(LargestFloat, NumVertices);
+			if (Constraints.Num() == 0)
+			{
+				return;
+			}
+			TArray<int32> UpperOf;
+			UpperOf.SetNumUninitialized(Constraints.Num());
+			for (int32 Index = 0; Index < Constraints.Num(); ++Index)
+			{
+				UpperOf[Index] = Constraints[Index].UpperSink;
+			}
+			FBuckets ByUpper;
+			ByUpper.Build(UpperOf, NumVertices);
+
+			TArray<uint8> State;
+			State.SetNumZeroed(NumVertices);
+			TArray<FFrame> Stack;
+			for (int32 Start = 0; Start < NumVertices; ++Start)
+			{
+				if (State[Start] != 0 || ByUpper.Begin(Start) == ByUpper.End(Start))
+				{
+					continue;
+				}
+				State[Start] = 1;
+				Stack.Add(FFrame{Start, ByUpper.Begin(Start)});
+				while (Stack.Num() > 0)
+				{
+					const int32 Top = Stack.Num() - 1;
+					const int32 Class = Stack[Top].Class;
+					const int32 Slot = Stack[Top].NextSlot;
+					if (Slot >= ByUpper.End(Class))
+					{
+						State[Class] = 2;
+						Stack.Pop();
+						continue;
+					}
+					const FClassConstraint& Constraint = Constraints[ByUpper.Items[Slot]];
+					const int32 Lower = Constraint.LowerSink;
+					if (State[Lower] == 0 && ByUpper.Begin(Lower) != ByUpper.End(Lower))
+					{
+						State[Lower] = 1;
+						Stack.Add(FFrame{Lower, ByUpper.Begin(Lower)});
+						continue;
+					}
+					const float LowerShift = State[Lower] == 1 ? 0.0f : EffectiveShift(Lower);
+					Shift[Class] = FMath::Min(Shift[Class], LowerShift + Constraint.Gap);
+					++Stack[Top].NextSlot;
+				}
+			}
+		}
+
+		float EffectiveShift(int32 Class) const
+		{
+			return Shift[Class] < LargestFloat ? Shift[Class] : 0.0f;
+		}
+
+		void ComputeBlockPositions()
+		{
+			BlockPos.SetNumZeroed(NumVertices);
+			for (const int32 Block : FinishOrder)
+			{
+				float Y = BlockY[Block];
+				if (IsFinite(Y))
+				{
+					Y += EffectiveShift(Sink[Block]);
+				}
+				BlockPos[Block] = IsFinite(Y) ? Y : 0.0f;
+			}
+		}
+
+		// Blocks in placement order: every block above a member was finished earlier, so one sweep settles all.
+		void PushApartRemainingOverlaps()
+		{
+			for (const int32 Block : FinishOrder)
+			{
+				float Y = BlockPos[Block];
+				int32 Member = Block;
+				do
+				{
+					const int32 Neighbour = VertexBefore(Member);
+					if (Neighbour >= 0)
+					{
+						Y = FMath::Max(Y, BlockPos[Root[Neighbour]] + Separation(Neighbour, Member));
+					}
+					Member = Align[Member];
+				}
+				while (Member != Block);
+				BlockPos[Block] = IsFinite(Y) ? Y : 0.0f;
+			}
+		}
+
+		const FLayeredLayout& Layout;
+		const FRankOrders& Ranks;
+		const bool bOrderReversed;
+		const float NodeSpacing;
+		const int32 NumVertices;
+
+		TArray<int32> LocalPos;
+		TArray<int32> Root;
+		TArray<int32> Align;
+		TArray<float> InnerShift;
+		TArray<int32> Sink;
+		TArray<float> Shift;
+		TArray<float> BlockY;
+		TArray<uint8> Placed;
+		TArray<int32> FinishOrder;
+		TArray<float> BlockPos;
+		TArray<FClassConstraint> Constraints;
+		TArray<FPlaceFrame> PlaceStack;
+	};
+}
+
+// -------------------------------------------------------------------------------------------------------
+// Construction and input
+
+FLayeredLayout::FLayeredLayout(const FLayeredConfig& InConfig)
+	: Config(InConfig)
+{
+}
+
+FLayeredLayout::~FLayeredLayout() = default;
+
+int32 FLayeredLayout::AddVertex(float Width, float Height)
+{
+	FCoreVertex Vertex;
+	Vertex.Width = SanitizeSize(Width);
+	Vertex.Height = SanitizeSize(Height);
+	return Vertices.Add(Vertex);
+}
+
+void FLayeredLayout::AddEdge(int32 From, int32 To, float PortFromY, float PortToY, bool bPriority)
+{
+	if (!IsValidVertex(From, Vertices.Num()) || !IsValidVertex(To, Vertices.Num()) || From == To)
+	{
+		return;
+	}
+	FCoreEdge Edge;
+	Edge.From = From;
+	Edge.To = To;
+	Edge.PortFromY = PortFromY;
+	Edge.PortToY = PortToY;
+	Edge.bPriority = bPriority;
+	Edges.Add(Edge);
+}
+
+void FLayeredLayout::SetSeedRank(int32 Vertex, int32 Rank)
+{
+	if (!IsValidVertex(Vertex, Vertices.Num()))
+	{
+		return;
+	}
+	Vertices[Vertex].Rank = Rank;
+	Vertices[Vertex].bHasSeedRank = true;
+	bHasSeededRanks = true;
+}
+
+void FLayeredLayout::SetSeedOrder(int32 Vertex, int32 Order)
+{
+	if (!IsValidVertex(Vertex, Vertices.Num()))
+	{
+		return;
+	}
+	Vertices[Vertex].Order = Order;
+	Vertices[Vertex].bHasSeedOrder = true;
+}
+
+// -------------------------------------------------------------------------------------------------------
+// Solve and output
+
+void FLayeredLayout::Solve()
+{
+	if (Vertices.Num() == 0 || bSolved)
+	{
+		return;
+	}
+	bSolved = true;
+
+	NumInputEdges = Edges.Num();
+	EdgeChains.SetNum(NumInputEdges);
+	for (TArray<int32>& Chain : EdgeChains)
+	{
+		Chain.Reset();
+	}
+
+	AssignRanks();
+	InsertDummies();
+	AssignOrders();
+	const FRankOrders RankOrders = BuildRankOrders();
+	AssignX();
+	AssignYBrandesKopf(RankOrders);
+
+	float MinY = LargestFloat;
+	for (FCoreVertex& Vertex : Vertices)
+	{
+		if (!IsFinite(Vertex.Y))
+		{
+			Vertex.Y = 0.0f;
+		}
+		MinY = FMath::Min(MinY, Vertex.Y);
+	}
+	if (IsFinite(MinY) && MinY != 0.0f)
+	{
+		for (FCoreVertex& Vertex : Vertices)
+		{
+			Vertex.Y -= MinY;
+		}
+	}
+}
+
+FVector2D FLayeredLayout::GetPosition(int32 Vertex) const
+{
+	if (!IsValidVertex(Vertex, Vertices.Num()))
+	{
+		return FVector2D::ZeroVector;
+	}
+	return FVector2D((double)Vertices[Vertex].X, (double)Vertices[Vertex].Y);
+}
+
+const TArray<int32>& FLayeredLayout::GetEdgeChain(int32 InputEdge) const
+{
+	if (InputEdge < 0 || InputEdge >= NumInputEdges || InputEdge >= EdgeChains.Num())
+	{
+		return SharedEmptyChain();
+	}
+	return EdgeChains[InputEdge];
+}
+
+// -------------------------------------------------------------------------------------------------------
+// Ranks and dummy vertices
+
+void FLayeredLayout::AssignRanks()
+{
+	if (Vertices.Num() == 0)
+	{
+		NumRanks = 0;
+		return;
+	}
+	if (bHasSeededRanks)
+	{
+		AssignSeededRanks(Vertices, NumRanks);
+	}
+	else
+	{
+		AssignLongestPathRanks(Vertices, Edges, NumRanks);
+	}
+}
+
+void FLayeredLayout::InsertDummies()
+{
+	const int32 NumVertices = Vertices.Num();
+	if (EdgeChains.Num() < Edges.Num())
+	{
+		EdgeChains.SetNum(Edges.Num());
+	}
+
+	// An edge is expanded only when both ends carry a rank of this layout; anything else is kept as it is.
+	auto SpanOf = [this, NumVertices](const FCoreEdge& Edge) -> int32
+	{
+		if (!HasValidEnds(Edge, NumVertices) || !IsValidRank(Vertices[Edge.From].Rank, NumRanks)
+			|| !IsValidRank(Vertices[Edge.To].Rank, NumRanks))
+		{
+			return 0;
+		}
+		return FMath::Abs(Vertices[Edge.To].Rank - Vertices[Edge.From].Rank);
+	};
+
+	int64 NumSegments = 0;
+	int64 NumDummies = 0;
+	for (const FCoreEdge& Edge : Edges)
+	{
+		const int32 Span = SpanOf(Edge);
+		NumSegments += Span >= 2 ? Span : 1;
+		NumDummies += Span >= 2 ? Span - 1 : 0;
+	}
+	TArray<FCoreEdge> NewEdges;
+	constexpr int64 MaxReserve = 0x7fffffff;
+	NewEdges.Reserve((int32)FMath::Min<int64>(NumSegments, MaxReserve));
+	Vertices.Reserve((int32)FMath::Min<int64>(NumVertices + NumDummies, MaxReserve));
+
+	FCoreVertex DummyTemplate;
+	DummyTemplate.Width = SanitizeSize(Config.DummyWidth);
+	DummyTemplate.Height = SanitizeSize(Config.DummyHeight);
+	DummyTemplate.bDummy = true;
+
+	for (int32 EdgeIndex = 0; EdgeIndex < Edges.Num(); ++EdgeIndex)
+	{
+		const FCoreEdge Edge = Edges[EdgeIndex];
+		const int32 Span = SpanOf(Edge);
+		if (Span < 2)
+		{
+			NewEdges.Add(Edge);
+			continue;
+		}
+		const int32 RankFrom = Vertices[Edge.From].Rank;
+		const int32 RankTo = Vertices[Edge.To].Rank;
+		const int32 Step = RankFrom < RankTo ? 1 : -1;
+		TArray<int32>& Chain = EdgeChains[EdgeIndex];
+		Chain.Reset();
+		Chain.Reserve(Span - 1);
+
+		int32 Previous = Edge.From;
+		float Port = ResolvePort(Edge.PortFromY, Vertices[Edge.From].Height);
+		for (int32 Rank = RankFrom + Step; Rank != RankTo; Rank += Step)
+		{
+			FCoreVertex Dummy = DummyTemplate;
+			Dummy.Rank = Rank;
+			const int32 DummyIndex = Vertices.Add(Dummy);
+			Chain.Add(DummyIndex);
+			NewEdges.Add(FCoreEdge{Previous, DummyIndex, Port, -1.0f, Edge.bPriority});
+			Previous = DummyIndex;
+			Port = -1.0f;
+		}
+		NewEdges.Add(FCoreEdge{Previous, Edge.To, -1.0f, ResolvePort(Edge.PortToY, Vertices[Edge.To].Height), Edge.bPriority});
+	}
+	Edges = MoveTemp(NewEdges);
+}
+
+// -------------------------------------------------------------------------------------------------------
+// Orders
+
+void FLayeredLayout::AssignOrders()
+{
+	struct FDummySort
+	{
+		int32 Vertex = 0;
+		float Key = 0.0f;
+	};
+
+	const int32 NumVertices = Vertices.Num();
+	if (!AllRanksValid(Vertices, NumRanks))
+	{
+		return;
+	}
+
+	TArray<int32> CallerRank;
+	TArray<int32> DummyRank;
+	CallerRank.SetNumUninitialized(NumVertices);
+	DummyRank.SetNumUninitialized(NumVertices);
+	for (int32 Vertex = 0; Vertex < NumVertices; ++Vertex)
+	{
+		CallerRank[Vertex] = Vertices[Vertex].bDummy ? -1 : Vertices[Vertex].Rank;
+		DummyRank[Vertex] = Vertices[Vertex].bDummy ? Vertices[Vertex].Rank : -1;
+	}
+	FBuckets CallerByRank;
+	CallerByRank.Build(CallerRank, NumRanks);
+	OrderCallerVertices(Vertices, CallerByRank, NumRanks);
+
+	FBuckets DummiesByRank;
+	DummiesByRank.Build(DummyRank, NumRanks);
+	if (DummiesByRank.Items.Num() == 0)
+	{
+		return;
+	}
+
+	// A dummy's neighbours: the From of its first in-edge and the To of its first out-edge.
+	TArray<int32> Predecessor;
+	TArray<int32> Successor;
+	Predecessor.Init(-1, NumVertices);
+	Successor.Init(-1, NumVertices);
+	for (const FCoreEdge& Edge : Edges)
+	{
+		if (!HasValidEnds(Edge, NumVertices))
+		{
+			continue;
+		}
+		if (Successor[Edge.From] < 0)
+		{
+			Successor[Edge.From] = Edge.To;
+		}
+		if (Predecessor[Edge.To] < 0)
+		{
+			Predecessor[Edge.To] = Edge.From;
+		}
+	}
+
+	TArray<FDummySort> Dummies;
+	TArray<int32> Callers;
+	TArray<int32> Merged;
+	for (int32 Rank = 0; Rank < NumRanks; ++Rank)
+	{
+		if (DummiesByRank.Begin(Rank) == DummiesByRank.End(Rank))
+		{
+			continue;
+		}
+		// Keys read the orders as they stand now: lower ranks are final, higher ranks not yet merged.
+		Dummies.Reset();
+		for (int32 Slot = DummiesByRank.Begin(Rank); Slot < DummiesByRank.End(Rank); ++Slot)
+		{
+			const int32 Dummy = DummiesByRank.Items[Slot];
+			const float FromPos = Predecessor[Dummy] >= 0 ? (float)Vertices[Predecessor[Dummy]].Order : 0.0f;
+			const float ToPos = Successor[Dummy] >= 0 ? (float)Vertices[Successor[Dummy]].Order : FromPos;
+			Dummies.Add(FDummySort{Dummy, (FromPos + ToPos) * 0.5f});
+		}
+		Dummies.Sort([](const FDummySort& A, const FDummySort& B)
+		{
+			return A.Key != B.Key ? A.Key < B.Key : A.Vertex < B.Vertex;
+		});
+
+		// Caller vertices of this rank in their order of the first step; position k holds Order k.
+		const int32 CallerBegin = CallerByRank.Begin(Rank);
+		const int32 NumCallers = CallerByRank.End(Rank) - CallerBegin;
+		Callers.SetNumUninitialized(NumCallers);
+		for (int32 Slot = 0; Slot < NumCallers; ++Slot)
+		{
+			const int32 Vertex = CallerByRank.Items[CallerBegin + Slot];
+			Callers[Vertices[Vertex].Order] = Vertex;
+		}
+		Merged.Reset();
+		Merged.Reserve(NumCallers + Dummies.Num());
+		int32 NextCaller = 0;
+		int32 NextDummy = 0;
+		while (NextCaller < NumCallers && NextDummy < Dummies.Num())
+		{
+			if ((float)NextCaller <= Dummies[NextDummy].Key)
+			{
+				Merged.Add(Callers[NextCaller++]);
+			}
+			else
+			{
+				Merged.Add(Dummies[NextDummy++].Vertex);
+			}
+		}
+		while (NextCaller < NumCallers)
+		{
+			Merged.Add(Callers[NextCaller++]);
+		}
+		while (NextDummy < Dummies.Num())
+		{
+			Merged.Add(Dummies[NextDummy++].Vertex);
+		}
+		for (int32 Position = 0; Position < Merged.Num(); ++Position)
+		{
+			Vertices[Merged[Position]].Order = Position;
+		}
+	}
+}
+
+TArray<TArray<int32>> FLayeredLayout::BuildRankOrders() const
+{
+	const int32 NumVertices = Vertices.Num();
+	FRankOrders RankOrders;
+	RankOrders.SetNum(FMath::Max(NumRanks, 0));
+	TArray<int32> Count;
+	Count.SetNumZeroed(RankOrders.Num());
+	for (const FCoreVertex& Vertex : Vertices)
+	{
+		if (IsValidRank(Vertex.Rank, RankOrders.Num()))
+		{
+			++Count[Vertex.Rank];
+		}
+	}
+	for (int32 Rank = 0; Rank < RankOrders.Num(); ++Rank)
+	{
+		RankOrders[Rank].Reserve(Count[Rank]);
+	}
+	for (int32 Vertex = 0; Vertex < NumVertices; ++Vertex)
+	{
+		if (IsValidRank(Vertices[Vertex].Rank, RankOrders.Num()))
+		{
+			RankOrders[Vertices[Vertex].Rank].Add(Vertex);
+		}
+	}
+	for (TArray<int32>& List : RankOrders)
+	{
+		List.Sort([this](int32 A, int32 B)
+		{
+			const int32 OrderA = Vertices[A].Order;
+			const int32 OrderB = Vertices[B].Order;
+			return OrderA != OrderB ? OrderA < OrderB : A < B;
+		});
+	}
+	return RankOrders;
+}
+
+// -------------------------------------------------------------------------------------------------------
+// Coordinates
+
+void FLayeredLayout::AssignX()
+{
+	const float RankSpacing = EffectiveRankSpacing(Config);
+	for (FCoreVertex& Vertex : Vertices)
+	{
+		Vertex.X = RankSpacing * (float)Vertex.Rank;
+	}
+}
+
+float FLayeredLayout::PortFromYOf(const FCoreEdge& Edge) const
+{
+	const float Height = IsValidVertex(Edge.From, Vertices.Num()) ? Vertices[Edge.From].Height : 0.0f;
+	return ResolvePort(Edge.PortFromY, Height);
+}
+
+float FLayeredLayout::PortToYOf(const FCoreEdge& Edge) const
+{
+	const float Height = IsValidVertex(Edge.To, Vertices.Num()) ? Vertices[Edge.To].Height : 0.0f;
+	return ResolvePort(Edge.PortToY, Height);
+}
+
+void FLayeredLayout::ComputeBKAdjacency(const TArray<TArray<int32>>& RankOrders, TArray<int32>& PosInRank,
+	TArray<TArray<FNbr>>& PrevNbrs, TArray<TArray<FNbr>>& NextNbrs, TSet<int64>& Conflicts) const
+{
+	const int32 NumVertices = Vertices.Num();
+	PosInRank.Reset();
+	PosInRank.SetNumZeroed(NumVertices);
+	PrevNbrs.Reset();
+	NextNbrs.Reset();
+	PrevNbrs.SetNum(NumVertices);
+	NextNbrs.SetNum(NumVertices);
+	Conflicts.Reset();
+	if (!AreRankOrdersConsistent(*this, RankOrders))
+	{
+		return;
+	}
+
+	for (const TArray<int32>& List : RankOrders)
+	{
+		for (int32 Position = 0; Position < List.Num(); ++Position)
+		{
+			PosInRank[List[Position]] = Position;
+		}
+	}
+
+	// Segments between neighbouring ranks, oriented from the lower rank L to the higher rank H.
+	auto ForEachSegment = [this, NumVertices](auto&& Visit)
+	{
+		for (const FCoreEdge& Edge : Edges)
+		{
+			if (!HasValidEnds(Edge, NumVertices))
+			{
+				continue;
+			}
+			const int64 Difference = (int64)Vertices[Edge.To].Rank - Vertices[Edge.From].Rank;
+			if (Difference == 1)
+			{
+				Visit(Edge.From, PortFromYOf(Edge), Edge.To, PortToYOf(Edge), Edge.bPriority);
+			}
+			else if (Difference == -1)
+			{
+				Visit(Edge.To, PortToYOf(Edge), Edge.From, PortFromYOf(Edge), Edge.bPriority);
+			}
+		}
+	};
+	TArray<int32> NumPrev;
+	TArray<int32> NumNext;
+	NumPrev.SetNumZeroed(NumVertices);
+	NumNext.SetNumZeroed(NumVertices);
+	ForEachSegment([&](int32 Low, float, int32 High, float, bool)
+	{
+		++NumNext[Low];
+		++NumPrev[High];
+	});
+	for (int32 Vertex = 0; Vertex < NumVertices; ++Vertex)
+	{
+		PrevNbrs[Vertex].Reserve(NumPrev[Vertex]);
+		NextNbrs[Vertex].Reserve(NumNext[Vertex]);
+	}
+	ForEachSegment([&](int32 Low, float PortLow, int32 High, float PortHigh, bool bPriority)
+	{
+		const float OffsetLow = PortLow - Vertices[Low].Height * 0.5f;
+		const float OffsetHigh = PortHigh - Vertices[High].Height * 0.5f;
+		PrevNbrs[High].Add(FNbr{Low, OffsetLow - OffsetHigh, bPriority});
+		NextNbrs[Low].Add(FNbr{High, OffsetHigh - OffsetLow, bPriority});
+	});
+
+	// Type 1 conflicts: segments that cross a segment between two dummies, so that long edges stay straight.
+	for (int32 Rank = 1; Rank < NumRanks; ++Rank)
+	{
+		const TArray<int32>& Previous = RankOrders[Rank - 1];
+		const TArray<int32>& Current = RankOrders[Rank];
+		int32 K0 = 0;
+		int32 NextUnmarked = 0;
+		for (int32 L1 = 0; L1 < Current.Num(); ++L1)
+		{
+			const int32 Vertex = Current[L1];
+			int32 K1 = -1;
+			if (Vertices[Vertex].bDummy)
+			{
+				for (const FNbr& Nbr : PrevNbrs[Vertex])
+				{
+					if (Vertices[Nbr.Vertex].bDummy)
+					{
+						K1 = PosInRank[Nbr.Vertex];
+						break;
+					}
+				}
+			}
+			const bool bLast = L1 == Current.Num() - 1;
+			if (!bLast && K1 < 0)
+			{
+				continue;
+			}
+			if (bLast)
+			{
+				K1 = Previous.Num() - 1;
+			}
+			for (int32 Position = NextUnmarked; Position <= L1; ++Position)
+			{
+				const int32 Lower = Current[Position];
+				for (const FNbr& Nbr : PrevNbrs[Lower])
+				{
+					const int32 UpperPos = PosInRank[Nbr.Vertex];
+					if (UpperPos < K0 || UpperPos > K1)
+					{
+						Conflicts.Add((int64)Nbr.Vertex * NumVertices + Lower);
+					}
+				}
+			}
+			NextUnmarked = L1 + 1;
+			K0 = K1;
+		}
+	}
+}
+
+TArray<float> FLayeredLayout::RunBKPass(const TArray<TArray<int32>>& RankOrders, const TArray<TArray<FNbr>>& PrevNbrs,
+	const TArray<TArray<FNbr>>& NextNbrs, const TSet<int64>& Conflicts, bool bRankAscending, bool bOrderReversed) const
+{
+	const int32 NumVertices = Vertices.Num();
+	TArray<float> Centres;
+	Centres.SetNumZeroed(NumVertices);
+	if (NumVertices == 0 || PrevNbrs.Num() != NumVertices || NextNbrs.Num() != NumVertices
+		|| !AreRankOrdersConsistent(*this, RankOrders))
+	{
+		return Centres;
+	}
+	FBlockPass Pass(*this, RankOrders, bOrderReversed);
+	Pass.AlignBlocks(bRankAscending ? PrevNbrs : NextNbrs, Conflicts, bRankAscending);
+	Pass.Compact();
+	Pass.WriteCentres(Centres);
+	return Centres;
+}
+
+void FLayeredLayout::AssignYBrandesKopf(const TArray<TArray<int32>>& RankOrders)
+{
+	if (Vertices.Num() == 0)
+	{
+		return;
+	}
+	if (Config.bFourDirectionBK)
+	{
+		AssignYBrandesKopf4Dir(RankOrders);
+		return;
+	}
+	if (!AreRankOrdersConsistent(*this, RankOrders))
+	{
+		return;
+	}
+	TArray<int32> PosInRank;
+	TArray<TArray<FNbr>> PrevNbrs;
+	TArray<TArray<FNbr>> NextNbrs;
+	TSet<int64> Conflicts;
+	ComputeBKAdjacency(RankOrders, PosInRank, PrevNbrs, NextNbrs, Conflicts);
+	const TArray<float> Centres = RunBKPass(RankOrders, PrevNbrs, NextNbrs, Conflicts, true, false);
+	for (int32 Vertex = 0; Vertex < Vertices.Num(); ++Vertex)
+	{
+		Vertices[Vertex].Y = Centres[Vertex] - Vertices[Vertex].Height * 0.5f;
+	}
+}
+
+void FLayeredLayout::AssignYBrandesKopf4Dir(const TArray<TArray<int32>>& RankOrders)
+{
+	const int32 NumVertices = Vertices.Num();
+	if (NumVertices == 0 || !AreRankOrdersConsistent(*this, RankOrders))
+	{
+		return;
+	}
+	TArray<int32> PosInRank;
+	TArray<TArray<FNbr>> PrevNbrs;
+	TArray<TArray<FNbr>> NextNbrs;
+	TSet<int64> Conflicts;
+	ComputeBKAdjacency(RankOrders, PosInRank, PrevNbrs, NextNbrs, Conflicts);
+
+	constexpr int32 NumPasses = 4;
+	const bool RankAscending[NumPasses] = {true, true, false, false};
+	const bool OrderReversed[NumPasses] = {false, true, false, true};
+	TArray<float> Passes[NumPasses];
+	float Low[NumPasses];
+	float High[NumPasses];
+	float BestWidth = LargestFloat;
+	float BestLow = 0.0f;
+	float BestHigh = 0.0f;
+	for (int32 Pass = 0; Pass < NumPasses; ++Pass)
+	{
+		Passes[Pass] = RunBKPass(RankOrders, PrevNbrs, NextNbrs, Conflicts, RankAscending[Pass], OrderReversed[Pass]);
+		Low[Pass] = LargestFloat;
+		High[Pass] = -LargestFloat;
+		for (const float Value : Passes[Pass])
+		{
+			Low[Pass] = FMath::Min(Low[Pass], Value);
+			High[Pass] = FMath::Max(High[Pass], Value);
+		}
+		const float Width = High[Pass] - Low[Pass];
+		if (Width < BestWidth)
+		{
+			BestWidth = Width;
+			BestLow = Low[Pass];
+			BestHigh = High[Pass];
+		}
+	}
+	for (int32 Pass = 0; Pass < NumPasses; ++Pass)
+	{
+		// Passes that compacted upwards meet the narrowest at its top, the mirrored ones at its bottom.
+		const float Offset = OrderReversed[Pass] ? BestHigh - High[Pass] : BestLow - Low[Pass];
+		for (float& Value : Passes[Pass])
+		{
+			Value += Offset;
+		}
+	}
+	for (int32 Vertex = 0; Vertex < NumVertices; ++Vertex)
+	{
+		float Values[NumPasses] = {Passes[0][Vertex], Passes[1][Vertex], Passes[2][Vertex], Passes[3][Vertex]};
+		// Four values: a fixed sorting network keeps this branch-light and order-independent.
+		auto SortPair = [&Values](int32 A, int32 B)
+		{
+			if (Values[B] < Values[A])
+			{
+				const float Swap = Values[A];
+				Values[A] = Values[B];
+				Values[B] = Swap;
+			}
+		};
+		SortPair(0, 1);
+		SortPair(2, 3);
+		SortPair(0, 2);
+		SortPair(1, 3);
+		SortPair(1, 2);
+		const float Centre = (Values[1] + Values[2]) * 0.5f;
+		Vertices[Vertex].Y = Centre - Vertices[Vertex].Height * 0.5f;
+	}
+}

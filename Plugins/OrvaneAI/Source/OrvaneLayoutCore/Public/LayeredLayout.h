@@ -1,0 +1,117 @@
+// Layered layout of directed graphs of rectangular boxes whose wires attach at pin heights.
+//
+// Ranks are columns running left to right (X = RankSpacing * rank); within a rank boxes are stacked top to
+// bottom in their order, and Y is chosen so that as many wires as possible run straight while neighbouring
+// boxes of a rank keep NodeSpacing between their facing edges. One object serves one solve: build it, add
+// vertices, edges and seeds, call Solve once, read positions and edge chains, destroy it.
+//
+// The library is pure computation: no threads, no locks, no files, no logging.
+#pragma once
+
+#include "CoreMinimal.h"
+#include "Containers/Array.h"
+#include "Containers/Set.h"
+#include "Math/Vector2D.h"
+
+#ifndef ORVANELAYOUTCORE_API
+#define ORVANELAYOUTCORE_API __attribute__((visibility("default")))
+#endif
+
+struct FLayeredConfig
+{
+	// X distance between neighbouring ranks. A value that is not finite counts as the default.
+	float RankSpacing = 300.0f;
+	// Smallest empty gap in Y between two neighbouring boxes of one rank. A value that is not finite counts as
+	// the default, a negative one as 0, so that boxes of one rank can never be asked to overlap.
+	float NodeSpacing = 80.0f;
+	// Size of every dummy vertex; a value not greater than 0 (or not finite) is replaced by 1.
+	float DummyWidth = 1.0f;
+	float DummyHeight = 1.0f;
+	// false: Y from one alignment pass; true: from four passes combined by their middle values.
+	bool bFourDirectionBK = false;
+};
+
+class ORVANELAYOUTCORE_API FLayeredLayout
+{
+public:
+	struct FCoreVertex
+	{
+		float Width = 1.0f;
+		float Height = 1.0f;
+		int32 Rank = 0;
+		int32 Order = 0;
+		bool bDummy = false;
+		bool bHasSeedRank = false;
+		bool bHasSeedOrder = false;
+		float X = 0.0f;
+		float Y = 0.0f;
+	};
+
+	struct FCoreEdge
+	{
+		int32 From = 0;
+		int32 To = 0;
+		// Measured down from the top of the box; a negative value (or one that is not a number) means the middle.
+		float PortFromY = -1.0f;
+		float PortToY = -1.0f;
+		bool bPriority = false;
+	};
+
+	// One neighbour of a vertex in an adjacent rank. The wire runs straight when the owner's centre lies Delta
+	// below the neighbour's centre.
+	struct FNbr
+	{
+		int32 Vertex = 0;
+		float Delta = 0.0f;
+		bool bPriority = false;
+	};
+
+	FLayeredLayout(const FLayeredConfig& InConfig = FLayeredConfig());
+	~FLayeredLayout();
+
+	// Returns the new vertex's index. A size that is not a positive finite number becomes 1.
+	int32 AddVertex(float Width, float Height);
+	// Ignored (silently) when an end is out of range or both ends are equal; parallel edges are allowed.
+	void AddEdge(int32 From, int32 To, float PortFromY, float PortToY, bool bPriority);
+	void SetSeedRank(int32 Vertex, int32 Rank);
+	void SetSeedOrder(int32 Vertex, int32 Order);
+
+	// Ranks, dummy vertices, orders and coordinates. A layout is solved once; a second call does nothing.
+	void Solve();
+
+	// Top-left corner; the zero vector for an index out of range (dummies are in range after Solve).
+	FVector2D GetPosition(int32 Vertex) const;
+	// Dummy vertices on an input edge from its From side to its To side; an index out of range (and any index
+	// before Solve) reads a shared empty array.
+	const TArray<int32>& GetEdgeChain(int32 InputEdge) const;
+
+	// The solve phases, in the order Solve runs them.
+	void AssignRanks();
+	void InsertDummies();
+	void AssignOrders();
+	TArray<TArray<int32>> BuildRankOrders() const;
+	void AssignX();
+	void AssignYBrandesKopf(const TArray<TArray<int32>>& RankOrders);
+	void AssignYBrandesKopf4Dir(const TArray<TArray<int32>>& RankOrders);
+
+	void ComputeBKAdjacency(const TArray<TArray<int32>>& RankOrders, TArray<int32>& PosInRank,
+		TArray<TArray<FNbr>>& PrevNbrs, TArray<TArray<FNbr>>& NextNbrs, TSet<int64>& Conflicts) const;
+	// Centre Y of every vertex for one alignment direction.
+	TArray<float> RunBKPass(const TArray<TArray<int32>>& RankOrders, const TArray<TArray<FNbr>>& PrevNbrs,
+		const TArray<TArray<FNbr>>& NextNbrs, const TSet<int64>& Conflicts, bool bRankAscending,
+		bool bOrderReversed) const;
+
+	float PortFromYOf(const FCoreEdge& Edge) const;
+	float PortToYOf(const FCoreEdge& Edge) const;
+
+	FLayeredConfig Config;
+	TArray<FCoreVertex> Vertices;
+	TArray<FCoreEdge> Edges;
+	TArray<TArray<int32>> EdgeChains;
+	int32 NumInputEdges = 0;
+	int32 NumRanks = 0;
+	bool bHasSeededRanks = false;
+
+private:
+	bool bSolved = false;
+};

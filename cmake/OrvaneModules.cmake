@@ -1,0 +1,58 @@
+# Helpers that turn a module folder (Public/ + Private/) into a build target, the
+# way the engine's build tool does for a Build.cs module.
+
+set(ORVANE_PCH_HEADER <CoreMinimal.h>)
+
+# orvane_engine_module(Name [DEPS a b ...] [LIBS x y ...])
+function(orvane_engine_module name)
+  cmake_parse_arguments(ARG "" "" "DEPS;LIBS" ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${name})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/Private/*.cpp)
+  add_library(${name} SHARED ${sources})
+  set_target_properties(${name} PROPERTIES OUTPUT_NAME UnrealEditor-${name})
+  target_include_directories(${name} PUBLIC ${dir}/Public PRIVATE ${dir}/Private)
+  string(TOUPPER ${name} upper)
+  target_compile_definitions(${name} PRIVATE ${upper}_API=__attribute__\(\(visibility\(\"default\"\)\)\))
+  target_compile_definitions(${name} INTERFACE ${upper}_API=)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_LIBS})
+  if(NOT name STREQUAL "Core")
+    target_precompile_headers(${name} PRIVATE ${ORVANE_PCH_HEADER})
+  endif()
+endfunction()
+
+# orvane_plugin_module(Name [DEPS ...] [LIBS ...]) : a plugin module library written
+# into the staged plugin's Binaries/Linux folder, loaded by name at run time.
+function(orvane_plugin_module name)
+  cmake_parse_arguments(ARG "" "" "DEPS;LIBS" ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR}/Source/${name})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/Private/*.cpp)
+  add_library(${name} SHARED ${sources})
+  set_target_properties(${name} PROPERTIES
+    OUTPUT_NAME UnrealEditor-${name}
+    LIBRARY_OUTPUT_DIRECTORY ${ORVANE_PLUGIN_STAGE_DIR}/Binaries/Linux)
+  target_include_directories(${name} PUBLIC ${dir}/Public PRIVATE ${dir}/Private)
+  string(TOUPPER ${name} upper)
+  target_compile_definitions(${name} PRIVATE ${upper}_API=__attribute__\(\(visibility\(\"default\"\)\)\))
+  target_compile_definitions(${name} INTERFACE ${upper}_API=)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_LIBS})
+  target_precompile_headers(${name} PRIVATE ${ORVANE_PCH_HEADER})
+endfunction()
+
+# orvane_test_area(Area [DEPS ...]) : Tests/<Area>/*.cpp as one GoogleTest binary.
+function(orvane_test_area area)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  set(target ${area}Tests)
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} StandInTestSupport GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${target} PRIVATE
+    ORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    ORVANE_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared"
+    ORVANE_BUILD_DIR="${CMAKE_BINARY_DIR}")
+  target_precompile_headers(${target} PRIVATE ${ORVANE_PCH_HEADER})
+  add_test(NAME ${area} COMMAND ${target} --gtest_brief=1)
+  set_tests_properties(${area} PROPERTIES TIMEOUT 900 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endfunction()
