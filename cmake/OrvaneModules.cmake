@@ -8,6 +8,9 @@ function(orvane_engine_module name)
   cmake_parse_arguments(ARG "" "" "DEPS;LIBS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${name})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/Private/*.cpp)
+  if(NOT sources)
+    return() # module not written yet
+  endif()
   add_library(${name} SHARED ${sources})
   set_target_properties(${name} PROPERTIES OUTPUT_NAME UnrealEditor-${name})
   target_include_directories(${name} PUBLIC ${dir}/Public PRIVATE ${dir}/Private)
@@ -38,15 +41,21 @@ function(orvane_plugin_module name)
   target_precompile_headers(${name} PRIVATE ${ORVANE_PCH_HEADER})
 endfunction()
 
-# orvane_test_area(Area [DEPS ...]) : Tests/<Area>/*.cpp as one GoogleTest binary.
+# orvane_test_area(Area [DEPS ...] [PLUGIN_SOURCES ...]) : Tests/<Area>/*.cpp as one GoogleTest binary.
+# PLUGIN_SOURCES (paths under Plugins/OrvaneAI/Source/OrvaneAI/Private) are compiled into the test
+# binary itself, so an area's tests build without the rest of the plugin module.
 function(orvane_test_area area)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PLUGIN_SOURCES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp)
   if(NOT sources)
     return()
   endif()
   set(target ${area}Tests)
-  add_executable(${target} ${sources})
+  set(plugin_private ${CMAKE_SOURCE_DIR}/Plugins/OrvaneAI/Source/OrvaneAI/Private)
+  list(TRANSFORM ARG_PLUGIN_SOURCES PREPEND ${plugin_private}/)
+  add_executable(${target} ${sources} ${ARG_PLUGIN_SOURCES})
+  target_include_directories(${target} PRIVATE ${plugin_private} ${CMAKE_SOURCE_DIR}/Plugins/OrvaneAI/Source/OrvaneAI/Public)
+  target_compile_definitions(${target} PRIVATE ORVANEAI_API=)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} StandInTestSupport GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${target} PRIVATE
     ORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -73,11 +73,14 @@ namespace UE::Core::Private
 		template <typename LessType>
 		void SortElements(const LessType& Less)
 		{
-			TArray<std::optional<ElementType>> Live;
-			Live.Reserve(NumElements);
-			for (auto& Slot : Slots) { if (Slot.has_value()) { Live.Add(MoveTemp(Slot)); } }
-			std::stable_sort(Live.begin(), Live.end(), [&Less](const std::optional<ElementType>& A, const std::optional<ElementType>& B) { return Less(*A, *B); });
-			Slots = MoveTemp(Live);
+			TArray<int32> Order;
+			Order.Reserve(NumElements);
+			for (int32 Slot = 0; Slot < Slots.Num(); ++Slot) { if (Slots[Slot].has_value()) { Order.Add(Slot); } }
+			std::stable_sort(Order.begin(), Order.end(), [this, &Less](int32 A, int32 B) { return Less(*Slots[A], *Slots[B]); });
+			TArray<std::optional<ElementType>> Sorted;
+			Sorted.Reserve(Order.Num());
+			for (int32 Slot : Order) { Sorted.Add(MoveTemp(Slots[Slot])); }
+			Slots = MoveTemp(Sorted);
 			NumTombstones = 0;
 			Rehash(NumElements);
 		}
