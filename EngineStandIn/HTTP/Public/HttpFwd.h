@@ -1,0 +1,12 @@
+#pragma once
+
+#include "CoreMinimal.h"
+
+class IHttpBase;
+class IHttpRequest;
+class IHttpResponse;
+
+typedef TSharedPtr<IHttpRequest, ESPMode::ThreadSafe> FHttpRequestPtr;
+typedef TSharedRef<IHttpRequest, ESPMode::ThreadSafe> FHttpRequestRef;
+typedef TSharedPtr<IHttpResponse, ESPMode::ThreadSafe> FHttpResponsePtr;
+typedef TSharedRef<IHttpResponse, ESPMode::ThreadSafe> FHttpResponseRef;

@@ -1,0 +1,39 @@
+// The meeting point of one request's network thread and the game thread: the network thread waits
+// here until the handler's completion callback (or the router) delivers the response, or until the
+// listener stops and abandons the request.
+#pragma once
+
+#include "CoreMinimal.h"
+#include "HttpServerResponse.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+class FHttpRouter;
+struct FHttpServerRequest;
+
+class FHttpExchange final : public std::enable_shared_from_this<FHttpExchange>
+{
+public:
+	/** Game thread: routes the request and runs its handler, unless the listener has stopped. */
+	void RunHandler(const FHttpRouter& Router, FHttpServerRequest& Request);
+	/** Network thread: blocks until answered; null when abandoned. */
+	TUniquePtr<FHttpServerResponse> WaitForResponse();
+	/** Releases the waiting network thread without an answer; a later answer is dropped. */
+	void Abandon();
+
+private:
+	enum class EState { Waiting, Answered, Declined, Abandoned };
+
+	void Deliver(TUniquePtr<FHttpServerResponse>&& InResponse);
+	void Decline();
+	bool IsAbandoned();
+
+	std::mutex Mutex;
+	std::condition_variable Changed;
+	EState State = EState::Waiting;
+	TUniquePtr<FHttpServerResponse> Response;
+	std::atomic<bool> bCallbackUsed{ false };
+};

@@ -1,0 +1,24 @@
+// The route table of one listening port.
+//
+// Routing (stand-in choice, the engine's as understood): a route answers its own path and every
+// longer path below it on a '/' boundary; among the routes bound for the request's verb the longest
+// path wins and the request's RelativePath holds the rest of the path. A path with no route, or no
+// route for its verb, is answered by the router itself with 404.
+#pragma once
+
+#include "CoreMinimal.h"
+#include "HttpPath.h"
+#include "HttpRouteHandle.h"
+#include "HttpRequestHandler.h"
+#include "HttpServerConstants.h"
+
+class IHttpRouter
+{
+public:
+	virtual ~IHttpRouter() = default;
+
+	/** Null when the path is not valid, no verb or no handler is given, or a route with the same path
+	 *  already takes one of the verbs. */
+	virtual FHttpRouteHandle BindRoute(const FHttpPath& HttpPath, const EHttpServerRequestVerbs& HttpVerbs, const FHttpRequestHandler& Handler) = 0;
+	virtual void UnbindRoute(const FHttpRouteHandle& RouteHandle) = 0;
+};
