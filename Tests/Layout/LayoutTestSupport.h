@@ -15,9 +15,21 @@
 #include <string>
 #include <vector>
 
+// Readable failure messages for the engine's array.
+template <typename ElementType, typename Allocator>
+void PrintTo(const TArray<ElementType, Allocator>& Array, std::ostream* Out)
+{
+	*Out << "{";
+	for (int32 Index = 0; Index < Array.Num(); ++Index)
+	{
+		*Out << (Index > 0 ? ", " : "") << testing::PrintToString(Array[Index]);
+	}
+	*Out << "}";
+}
+
 namespace LayoutTest
 {
-	struct FVertexSpec
+	struct FTestVertex
 	{
 		float Width = 200.0f;
 		float Height = 80.0f;
@@ -25,7 +37,7 @@ namespace LayoutTest
 		std::optional<int32> SeedOrder;
 	};
 
-	struct FEdgeSpec
+	struct FTestEdge
 	{
 		int32 From = 0;
 		int32 To = 0;
@@ -34,32 +46,32 @@ namespace LayoutTest
 		bool bPriority = false;
 	};
 
-	struct FGraphSpec
+	struct FTestGraph
 	{
 		FLayeredConfig Config;
-		std::vector<FVertexSpec> Vertices;
-		std::vector<FEdgeSpec> Edges;
+		std::vector<FTestVertex> Vertices;
+		std::vector<FTestEdge> Edges;
 	};
 
-	inline void Fill(FLayeredLayout& Layout, const FGraphSpec& Spec)
+	inline void Fill(FLayeredLayout& Layout, const FTestGraph& Input)
 	{
-		for (const FVertexSpec& Vertex : Spec.Vertices)
+		for (const FTestVertex& Vertex : Input.Vertices)
 		{
 			Layout.AddVertex(Vertex.Width, Vertex.Height);
 		}
-		for (const FEdgeSpec& Edge : Spec.Edges)
+		for (const FTestEdge& Edge : Input.Edges)
 		{
 			Layout.AddEdge(Edge.From, Edge.To, Edge.PortFrom, Edge.PortTo, Edge.bPriority);
 		}
-		for (int32 Index = 0; Index < (int32)Spec.Vertices.size(); ++Index)
+		for (int32 Index = 0; Index < (int32)Input.Vertices.size(); ++Index)
 		{
-			if (Spec.Vertices[Index].SeedRank)
+			if (Input.Vertices[Index].SeedRank)
 			{
-				Layout.SetSeedRank(Index, *Spec.Vertices[Index].SeedRank);
+				Layout.SetSeedRank(Index, *Input.Vertices[Index].SeedRank);
 			}
-			if (Spec.Vertices[Index].SeedOrder)
+			if (Input.Vertices[Index].SeedOrder)
 			{
-				Layout.SetSeedOrder(Index, *Spec.Vertices[Index].SeedOrder);
+				Layout.SetSeedOrder(Index, *Input.Vertices[Index].SeedOrder);
 			}
 		}
 	}
@@ -86,10 +98,20 @@ namespace LayoutTest
 		return std::max(Config.NodeSpacing, 0.0f);
 	}
 
-	// Float coordinates of large layouts carry rounding of a few units in the last place.
+	// Float coordinates carry rounding of a few units in the last place of the largest coordinate involved.
 	inline double Tolerance(double Magnitude)
 	{
-		return 1e-3 + 1e-5 * std::fabs(Magnitude);
+		return 1e-3 + 2e-6 * std::fabs(Magnitude);
+	}
+
+	inline double ExtentY(const FLayeredLayout& Layout)
+	{
+		double Extent = 0.0;
+		for (const FLayeredLayout::FCoreVertex& Vertex : Layout.Vertices)
+		{
+			Extent = std::max(Extent, std::fabs((double)Vertex.Y) + Vertex.Height);
+		}
+		return Extent;
 	}
 
 	// Vertices of each rank sorted by their order.
@@ -115,9 +137,9 @@ namespace LayoutTest
 	}
 
 	// Every invariant of a solved layout. Returns the first violation as text, or an empty string.
-	inline std::string CheckSolvedLayout(const FLayeredLayout& Layout, const FGraphSpec& Spec, int32 NumAcceptedEdges)
+	inline std::string CheckSolvedLayout(const FLayeredLayout& Layout, const FTestGraph& Input, int32 NumAcceptedEdges)
 	{
-		const int32 NumCaller = (int32)Spec.Vertices.size();
+		const int32 NumCaller = (int32)Input.Vertices.size();
 		const int32 NumVertices = Layout.Vertices.Num();
 		if (NumCaller == 0)
 		{
@@ -131,7 +153,7 @@ namespace LayoutTest
 		{
 			return "no ranks";
 		}
-		const float RankSpacing = std::isfinite(Spec.Config.RankSpacing) ? Spec.Config.RankSpacing : 300.0f;
+		const float RankSpacing = std::isfinite(Input.Config.RankSpacing) ? Input.Config.RankSpacing : 300.0f;
 		float MinY = std::numeric_limits<float>::max();
 		for (int32 Vertex = 0; Vertex < NumVertices; ++Vertex)
 		{
@@ -164,7 +186,8 @@ namespace LayoutTest
 			return "topmost box edge is not at 0";
 		}
 
-		const double Spacing = EffectiveNodeSpacing(Spec.Config);
+		const double Spacing = EffectiveNodeSpacing(Input.Config);
+		const double GapTolerance = Tolerance(ExtentY(Layout));
 		const std::vector<std::vector<int32>> Lists = RankLists(Layout);
 		for (int32 Rank = 0; Rank < (int32)Lists.size(); ++Rank)
 		{
@@ -182,7 +205,7 @@ namespace LayoutTest
 				const FLayeredLayout::FCoreVertex& Above = Layout.Vertices[List[Position - 1]];
 				const FLayeredLayout::FCoreVertex& Below = Layout.Vertices[List[Position]];
 				const double Gap = (double)Below.Y - ((double)Above.Y + Above.Height);
-				if (Gap < Spacing - Tolerance(Below.Y))
+				if (Gap < Spacing - GapTolerance || Gap <= 0.0)
 				{
 					return "boxes " + std::to_string(List[Position - 1]) + " and " + std::to_string(List[Position])
 						+ " of rank " + std::to_string(Rank) + " are " + std::to_string(Gap) + " apart";
@@ -202,7 +225,7 @@ namespace LayoutTest
 		// Chains: one dummy per rank strictly between the ends, each dummy on exactly one chain.
 		std::vector<int32> Owner(NumVertices, -1);
 		int32 Accepted = 0;
-		for (const FEdgeSpec& Edge : Spec.Edges)
+		for (const FTestEdge& Edge : Input.Edges)
 		{
 			if (Edge.From < 0 || Edge.To < 0 || Edge.From >= NumCaller || Edge.To >= NumCaller || Edge.From == Edge.To)
 			{
@@ -257,9 +280,9 @@ namespace LayoutTest
 		float Real(float Low, float High) { return std::uniform_real_distribution<float>(Low, High)(Random); }
 		bool Chance(double Probability) { return std::bernoulli_distribution(Probability)(Random); }
 
-		FVertexSpec RandomBox()
+		FTestVertex RandomBox()
 		{
-			FVertexSpec Vertex;
+			FTestVertex Vertex;
 			Vertex.Width = Real(20.0f, 400.0f);
 			Vertex.Height = Chance(0.1) ? Real(1.0f, 10.0f) : Real(20.0f, 300.0f);
 			return Vertex;
@@ -299,48 +322,48 @@ namespace LayoutTest
 			return Config;
 		}
 
-		void AddRandomEdges(FGraphSpec& Spec, int32 Count, double PriorityChance)
+		void AddRandomEdges(FTestGraph& Input, int32 Count, double PriorityChance)
 		{
-			const int32 NumVertices = (int32)Spec.Vertices.size();
+			const int32 NumVertices = (int32)Input.Vertices.size();
 			for (int32 Index = 0; Index < Count; ++Index)
 			{
-				FEdgeSpec Edge;
+				FTestEdge Edge;
 				Edge.From = Int(0, NumVertices - 1);
 				Edge.To = Int(0, NumVertices - 1);
-				Edge.PortFrom = RandomPort(Spec.Vertices[Edge.From].Height);
-				Edge.PortTo = RandomPort(Spec.Vertices[Edge.To].Height);
+				Edge.PortFrom = RandomPort(Input.Vertices[Edge.From].Height);
+				Edge.PortTo = RandomPort(Input.Vertices[Edge.To].Height);
 				Edge.bPriority = Chance(PriorityChance);
-				Spec.Edges.push_back(Edge);
+				Input.Edges.push_back(Edge);
 			}
 		}
 
 		// No seeds; cycles, parallel edges and self-loops included.
-		FGraphSpec Unseeded(bool bFourDirection, int32 MaxVertices)
+		FTestGraph Unseeded(bool bFourDirection, int32 MaxVertices)
 		{
-			FGraphSpec Spec;
-			Spec.Config = RandomConfig(bFourDirection);
+			FTestGraph Input;
+			Input.Config = RandomConfig(bFourDirection);
 			const int32 NumVertices = Int(1, MaxVertices);
 			for (int32 Index = 0; Index < NumVertices; ++Index)
 			{
-				Spec.Vertices.push_back(RandomBox());
+				Input.Vertices.push_back(RandomBox());
 			}
-			AddRandomEdges(Spec, (int32)(NumVertices * Real(0.5f, 2.5f)), 0.4);
-			return Spec;
+			AddRandomEdges(Input, (int32)(NumVertices * Real(0.5f, 2.5f)), 0.4);
+			return Input;
 		}
 
 		// Every vertex seeded, as the editor does: layers with a random order inside each.
-		FGraphSpec FullySeeded(bool bFourDirection, int32 MaxVertices)
+		FTestGraph FullySeeded(bool bFourDirection, int32 MaxVertices)
 		{
-			FGraphSpec Spec;
-			Spec.Config = RandomConfig(bFourDirection);
+			FTestGraph Input;
+			Input.Config = RandomConfig(bFourDirection);
 			const int32 NumVertices = Int(1, MaxVertices);
 			const int32 NumRanks = Int(1, std::max(1, NumVertices / Int(1, 6)));
 			std::vector<int32> NextOrder(NumRanks, 0);
 			for (int32 Index = 0; Index < NumVertices; ++Index)
 			{
-				FVertexSpec Vertex = RandomBox();
+				FTestVertex Vertex = RandomBox();
 				Vertex.SeedRank = Int(0, NumRanks - 1);
-				Spec.Vertices.push_back(Vertex);
+				Input.Vertices.push_back(Vertex);
 			}
 			// Distinct orders per rank, handed out in a shuffled sequence.
 			std::vector<int32> Shuffled(NumVertices);
@@ -351,18 +374,18 @@ namespace LayoutTest
 			std::shuffle(Shuffled.begin(), Shuffled.end(), Random);
 			for (const int32 Index : Shuffled)
 			{
-				Spec.Vertices[Index].SeedOrder = NextOrder[*Spec.Vertices[Index].SeedRank]++;
+				Input.Vertices[Index].SeedOrder = NextOrder[*Input.Vertices[Index].SeedRank]++;
 			}
-			AddRandomEdges(Spec, (int32)(NumVertices * Real(0.5f, 2.5f)), 0.4);
-			return Spec;
+			AddRandomEdges(Input, (int32)(NumVertices * Real(0.5f, 2.5f)), 0.4);
+			return Input;
 		}
 
 		// Seeds on some vertices only: negative, repeated and widely spaced values included.
-		FGraphSpec PartlySeeded(bool bFourDirection, int32 MaxVertices)
+		FTestGraph PartlySeeded(bool bFourDirection, int32 MaxVertices)
 		{
-			FGraphSpec Spec = Unseeded(bFourDirection, MaxVertices);
+			FTestGraph Input = Unseeded(bFourDirection, MaxVertices);
 			const int32 Base = Int(-20, 20);
-			for (FVertexSpec& Vertex : Spec.Vertices)
+			for (FTestVertex& Vertex : Input.Vertices)
 			{
 				if (Chance(0.6))
 				{
@@ -373,14 +396,14 @@ namespace LayoutTest
 					Vertex.SeedOrder = Int(-5, 5);
 				}
 			}
-			return Spec;
+			return Input;
 		}
 
 		// Acyclic: every edge runs from a lower to a higher index.
-		FGraphSpec Acyclic(bool bFourDirection, int32 MaxVertices)
+		FTestGraph Acyclic(bool bFourDirection, int32 MaxVertices)
 		{
-			FGraphSpec Spec = Unseeded(bFourDirection, MaxVertices);
-			for (FEdgeSpec& Edge : Spec.Edges)
+			FTestGraph Input = Unseeded(bFourDirection, MaxVertices);
+			for (FTestEdge& Edge : Input.Edges)
 			{
 				if (Edge.From > Edge.To)
 				{
@@ -388,7 +411,7 @@ namespace LayoutTest
 					std::swap(Edge.PortFrom, Edge.PortTo);
 				}
 			}
-			return Spec;
+			return Input;
 		}
 
 		std::mt19937& Engine() { return Random; }
@@ -397,11 +420,11 @@ namespace LayoutTest
 		std::mt19937 Random;
 	};
 
-	inline int32 CountAcceptedEdges(const FGraphSpec& Spec)
+	inline int32 CountAcceptedEdges(const FTestGraph& Input)
 	{
-		const int32 NumVertices = (int32)Spec.Vertices.size();
+		const int32 NumVertices = (int32)Input.Vertices.size();
 		int32 Count = 0;
-		for (const FEdgeSpec& Edge : Spec.Edges)
+		for (const FTestEdge& Edge : Input.Edges)
 		{
 			Count += Edge.From >= 0 && Edge.To >= 0 && Edge.From < NumVertices && Edge.To < NumVertices && Edge.From != Edge.To;
 		}

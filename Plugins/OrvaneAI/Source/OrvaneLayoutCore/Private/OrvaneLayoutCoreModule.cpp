@@ -9,10 +9,10 @@
 //  - A class (the blocks hanging from one sink) is shifted relative to a neighbouring class, but that
 //    neighbour may itself be shifted. The shifts are therefore resolved class by class in dependency order,
 //    each one on top of the final shift of the class it rests against.
-//  - Classes can rest against each other in a cycle, for which no order of shifts is right. After the shifts
-//    a single sweep over the blocks in placement order pushes down any block that still comes too close to the
-//    box above it. Blocks move as a whole, so aligned wires stay straight; the sweep changes nothing when the
-//    compaction was already sound.
+//  - Classes may also rest against each other in a cycle, for which no order of shifts is right, and long
+//    chains of opposite shifts lose a little to float rounding. After the shifts a single sweep over the blocks
+//    in placement order therefore pushes down any block that still comes too close to the box above it. Blocks
+//    move as a whole, so aligned wires stay straight; the sweep changes nothing when the compaction was sound.
 // Block placement, depth-first search and class resolution use explicit stacks: their depth grows with the
 // graph and must not depend on the caller's thread stack.
 
@@ -481,31 +481,47 @@ namespace
 		int32 Member = 0;
 	};
 
+	// One alignment-and-compaction pass. Everything inside works on slots: a vertex's slot is its place when
+	// the ranks are laid end to end in the pass's local order (rank 0 first). Neighbours in a rank are then
+	// neighbouring slots and a rank is a run of slots, which keeps the inner loops on nearby memory; vertex
+	// numbers are used only for the neighbour lists, the conflict keys and the result.
 	class FBlockPass
 	{
 	public:
 		FBlockPass(const FLayeredLayout& InLayout, const FRankOrders& InRanks, bool bInOrderReversed)
-			: Layout(InLayout)
-			, Ranks(InRanks)
+			: Ranks(InRanks)
 			, bOrderReversed(bInOrderReversed)
 			, NodeSpacing(EffectiveNodeSpacing(InLayout.Config))
 			, NumVertices(InLayout.Vertices.Num())
 		{
-			LocalPos.SetNumZeroed(NumVertices);
-			for (const TArray<int32>& List : Ranks)
+			RankStart.SetNumUninitialized(Ranks.Num() + 1);
+			SlotVertex.SetNumUninitialized(NumVertices);
+			VertexSlot.SetNumUninitialized(NumVertices);
+			SlotRank.SetNumUninitialized(NumVertices);
+			Height.SetNumUninitialized(NumVertices);
+			int32 Slot = 0;
+			for (int32 Rank = 0; Rank < Ranks.Num(); ++Rank)
 			{
-				for (int32 Index = 0; Index < List.Num(); ++Index)
+				RankStart[Rank] = Slot;
+				const TArray<int32>& List = Ranks[Rank];
+				for (int32 Position = 0; Position < List.Num(); ++Position, ++Slot)
 				{
-					LocalPos[List[Index]] = bOrderReversed ? List.Num() - 1 - Index : Index;
+					const int32 Vertex = bOrderReversed ? List[List.Num() - 1 - Position] : List[Position];
+					SlotVertex[Slot] = Vertex;
+					VertexSlot[Vertex] = Slot;
+					SlotRank[Slot] = Rank;
+					Height[Slot] = InLayout.Vertices[Vertex].Height;
 				}
 			}
+			RankStart[Ranks.Num()] = Slot;
+
 			Root.SetNumUninitialized(NumVertices);
 			Align.SetNumUninitialized(NumVertices);
 			InnerShift.SetNumZeroed(NumVertices);
-			for (int32 Vertex = 0; Vertex < NumVertices; ++Vertex)
+			for (Slot = 0; Slot < NumVertices; ++Slot)
 			{
-				Root[Vertex] = Vertex;
-				Align[Vertex] = Vertex;
+				Root[Slot] = Slot;
+				Align[Slot] = Slot;
 			}
 		}
 
@@ -518,30 +534,28 @@ namespace
 				const int32 Rank = bRankAscending ? Step : NumRanks - 1 - Step;
 				const int32 NeighbourRank = bRankAscending ? Rank - 1 : Rank + 1;
 				int32 LastUsed = -1;
-				for (int32 Position = 0; Position < Ranks[Rank].Num(); ++Position)
+				for (int32 Slot = RankStart[Rank]; Slot < RankStart[Rank + 1]; ++Slot)
 				{
-					const int32 Vertex = VertexAt(Rank, Position);
+					const int32 Vertex = SlotVertex[Slot];
 					CollectCandidates(Nbrs[Vertex], NeighbourRank, Candidates);
 					const int32 Count = Candidates.Num();
-					if (Count == 0)
-					{
-						continue;
-					}
 					for (const int32 Median : {(Count - 1) / 2, Count / 2})
 					{
-						if (Align[Vertex] != Vertex)
+						if (Count == 0 || Align[Slot] != Slot)
 						{
 							break;
 						}
 						const FCandidate& Candidate = Candidates[Median];
-						const int32 Upper = Candidate.Vertex;
-						const int64 Key = bRankAscending ? SegmentKey(Upper, Vertex) : SegmentKey(Vertex, Upper);
+						const int32 Neighbour = Candidate.Vertex;
+						const int64 Key = bRankAscending ? SegmentKey(Neighbour, Vertex) : SegmentKey(Vertex, Neighbour);
 						if (Candidate.LocalPos > LastUsed && !Conflicts.Contains(Key))
 						{
-							Align[Upper] = Vertex;
-							Root[Vertex] = Root[Upper];
-							Align[Vertex] = Root[Vertex];
-							InnerShift[Vertex] = InnerShift[Upper] + (bOrderReversed ? -Candidate.Delta : Candidate.Delta);
+							// Mirrored passes work in negated coordinates, so the offset flips with them.
+							const int32 NeighbourSlot = VertexSlot[Neighbour];
+							Align[NeighbourSlot] = Slot;
+							Root[Slot] = Root[NeighbourSlot];
+							Align[Slot] = Root[Slot];
+							InnerShift[Slot] = InnerShift[NeighbourSlot] + (bOrderReversed ? -Candidate.Delta : Candidate.Delta);
 							LastUsed = Candidate.LocalPos;
 						}
 					}
@@ -554,21 +568,18 @@ namespace
 			Sink.SetNumUninitialized(NumVertices);
 			BlockY.Init(LargestFloat, NumVertices);
 			Placed.SetNumZeroed(NumVertices);
-			for (int32 Vertex = 0; Vertex < NumVertices; ++Vertex)
+			for (int32 Slot = 0; Slot < NumVertices; ++Slot)
 			{
-				Sink[Vertex] = Vertex;
+				Sink[Slot] = Slot;
 			}
 			FinishOrder.Reset();
 			FinishOrder.Reserve(NumVertices);
-			for (int32 Rank = 0; Rank < Ranks.Num(); ++Rank)
+			// Roots rank by rank from rank 0, each rank in local order: that is slot order.
+			for (int32 Slot = 0; Slot < NumVertices; ++Slot)
 			{
-				for (int32 Position = 0; Position < Ranks[Rank].Num(); ++Position)
+				if (Root[Slot] == Slot)
 				{
-					const int32 Vertex = VertexAt(Rank, Position);
-					if (Root[Vertex] == Vertex)
-					{
-						PlaceBlock(Vertex);
-					}
+					PlaceBlock(Slot);
 				}
 			}
 			ResolveClassShifts();
@@ -576,17 +587,17 @@ namespace
 			PushApartRemainingOverlaps();
 		}
 
-		// Centre of every vertex in the layout's own orientation.
+		// Centre of every vertex in the layout's own orientation, indexed by vertex.
 		void WriteCentres(TArray<float>& OutCentres) const
 		{
-			for (int32 Vertex = 0; Vertex < NumVertices; ++Vertex)
+			for (int32 Slot = 0; Slot < NumVertices; ++Slot)
 			{
-				float Centre = BlockPos[Root[Vertex]] + InnerShift[Vertex];
+				float Centre = BlockPos[Root[Slot]] + InnerShift[Slot];
 				if (!IsFinite(Centre))
 				{
 					Centre = 0.0f;
 				}
-				OutCentres[Vertex] = bOrderReversed ? -Centre : Centre;
+				OutCentres[SlotVertex[Slot]] = bOrderReversed ? -Centre : Centre;
 			}
 		}
 
@@ -596,17 +607,15 @@ namespace
 			return (int64)LowerRankVertex * NumVertices + HigherRankVertex;
 		}
 
-		int32 VertexAt(int32 Rank, int32 Position) const
+		int32 LocalPos(int32 Slot) const
 		{
-			const TArray<int32>& List = Ranks[Rank];
-			return bOrderReversed ? List[List.Num() - 1 - Position] : List[Position];
+			return Slot - RankStart[SlotRank[Slot]];
 		}
 
-		// The vertex just before Vertex in its rank's local order, or -1 for the first one.
-		int32 VertexBefore(int32 Vertex) const
+		// The slot just before Slot in its rank's local order, or -1 for the first one.
+		int32 SlotBefore(int32 Slot) const
 		{
-			const int32 Position = LocalPos[Vertex];
-			return Position > 0 ? VertexAt(Layout.Vertices[Vertex].Rank, Position - 1) : -1;
+			return Slot > RankStart[SlotRank[Slot]] ? Slot - 1 : -1;
 		}
 
 		// Preferred neighbours if there are any, else all; sorted by position, then vertex, then list order.
@@ -623,8 +632,12 @@ namespace
 				const FNbr& Nbr = Nbrs[Index];
 				if ((!bAnyPriority || Nbr.bPriority) && IsUsableNeighbour(Nbr, NeighbourRank))
 				{
-					OutCandidates.Add(FCandidate{Nbr.Vertex, LocalPos[Nbr.Vertex], Index, Nbr.Delta});
+					OutCandidates.Add(FCandidate{Nbr.Vertex, LocalPos(VertexSlot[Nbr.Vertex]), Index, Nbr.Delta});
 				}
+			}
+			if (OutCandidates.Num() < 2)
+			{
+				return;
 			}
 			OutCandidates.Sort([](const FCandidate& A, const FCandidate& B)
 			{
@@ -643,22 +656,20 @@ namespace
 		// Neighbour lists handed in from outside are checked, so that a block never gets two members in a rank.
 		bool IsUsableNeighbour(const FNbr& Nbr, int32 NeighbourRank) const
 		{
-			return IsValidVertex(Nbr.Vertex, NumVertices) && Layout.Vertices[Nbr.Vertex].Rank == NeighbourRank
+			return IsValidVertex(Nbr.Vertex, NumVertices) && SlotRank[VertexSlot[Nbr.Vertex]] == NeighbourRank
 				&& IsFinite(Nbr.Delta);
 		}
 
-		float Separation(int32 Above, int32 Below) const
+		float Separation(int32 AboveSlot, int32 BelowSlot) const
 		{
-			const float HeightAbove = Layout.Vertices[Above].Height;
-			const float HeightBelow = Layout.Vertices[Below].Height;
-			return NodeSpacing + (HeightAbove + HeightBelow) * 0.5f + InnerShift[Above] - InnerShift[Below];
+			return NodeSpacing + (Height[AboveSlot] + Height[BelowSlot]) * 0.5f + InnerShift[AboveSlot] - InnerShift[BelowSlot];
 		}
 
-		// Places the block of RootVertex after every block that holds a box directly above one of its members,
-		// in the order a recursive placement would use.
-		void PlaceBlock(int32 RootVertex)
+		// Places the block of RootSlot after every block that holds a box directly above one of its members (in
+		// the pass's local order), in the order a recursive placement would use.
+		void PlaceBlock(int32 RootSlot)
 		{
-			if (Placed[RootVertex])
+			if (Placed[RootSlot])
 			{
 				return;
 			}
@@ -670,23 +681,23 @@ namespace
 				BlockY[Block] = 0.0f;
 				Stack.Add(FPlaceFrame{Block, Block});
 			};
-			Enter(RootVertex);
+			Enter(RootSlot);
 			while (Stack.Num() > 0)
 			{
 				const int32 Top = Stack.Num() - 1;
 				const int32 Block = Stack[Top].Block;
 				const int32 Member = Stack[Top].Member;
-				const int32 Neighbour = VertexBefore(Member);
-				if (Neighbour >= 0)
+				const int32 Above = SlotBefore(Member);
+				if (Above >= 0)
 				{
-					const int32 NeighbourBlock = Root[Neighbour];
-					if (!Placed[NeighbourBlock])
+					const int32 AboveBlock = Root[Above];
+					if (!Placed[AboveBlock])
 					{
 						// Come back to this member once the block above is placed.
-						Enter(NeighbourBlock);
+						Enter(AboveBlock);
 						continue;
 					}
-					SeparateFromBlockAbove(Block, Member, Neighbour);
+					SeparateFromBlockAbove(Block, Member, Above);
 				}
 				Stack[Top].Member = Align[Member];
 				if (Stack[Top].Member == Block)
@@ -697,21 +708,21 @@ namespace
 			}
 		}
 
-		void SeparateFromBlockAbove(int32 Block, int32 Member, int32 Neighbour)
+		void SeparateFromBlockAbove(int32 Block, int32 Member, int32 Above)
 		{
-			const int32 NeighbourBlock = Root[Neighbour];
+			const int32 AboveBlock = Root[Above];
 			if (Sink[Block] == Block)
 			{
-				Sink[Block] = Sink[NeighbourBlock];
+				Sink[Block] = Sink[AboveBlock];
 			}
-			const float Sep = Separation(Neighbour, Member);
-			if (Sink[Block] == Sink[NeighbourBlock])
+			const float Sep = Separation(Above, Member);
+			if (Sink[Block] == Sink[AboveBlock])
 			{
-				BlockY[Block] = FMath::Max(BlockY[Block], BlockY[NeighbourBlock] + Sep);
+				BlockY[Block] = FMath::Max(BlockY[Block], BlockY[AboveBlock] + Sep);
 			}
 			else
 			{
-				Constraints.Add(FClassConstraint{Sink[NeighbourBlock], Sink[Block], BlockY[Block] - BlockY[NeighbourBlock] - Sep});
+				Constraints.Add(FClassConstraint{Sink[AboveBlock], Sink[Block], BlockY[Block] - BlockY[AboveBlock] - Sep});
 			}
 		}
 
@@ -804,10 +815,10 @@ namespace
 				int32 Member = Block;
 				do
 				{
-					const int32 Neighbour = VertexBefore(Member);
-					if (Neighbour >= 0)
+					const int32 Above = SlotBefore(Member);
+					if (Above >= 0)
 					{
-						Y = FMath::Max(Y, BlockPos[Root[Neighbour]] + Separation(Neighbour, Member));
+						Y = FMath::Max(Y, BlockPos[Root[Above]] + Separation(Above, Member));
 					}
 					Member = Align[Member];
 				}
@@ -816,13 +827,17 @@ namespace
 			}
 		}
 
-		const FLayeredLayout& Layout;
 		const FRankOrders& Ranks;
 		const bool bOrderReversed;
 		const float NodeSpacing;
 		const int32 NumVertices;
 
-		TArray<int32> LocalPos;
+		// Indexed by rank (RankStart) or by vertex (VertexSlot); every other array is indexed by slot.
+		TArray<int32> RankStart;
+		TArray<int32> VertexSlot;
+		TArray<int32> SlotVertex;
+		TArray<int32> SlotRank;
+		TArray<float> Height;
 		TArray<int32> Root;
 		TArray<int32> Align;
 		TArray<float> InnerShift;

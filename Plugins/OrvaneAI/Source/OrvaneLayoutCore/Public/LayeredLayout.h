@@ -51,7 +51,7 @@ public:
 	{
 		int32 From = 0;
 		int32 To = 0;
-		// Measured down from the top of the box; a negative value (or one that is not a number) means the middle.
+		// Measured down from the top of the box; a negative value (or one that is not finite) means the middle.
 		float PortFromY = -1.0f;
 		float PortToY = -1.0f;
 		bool bPriority = false;
