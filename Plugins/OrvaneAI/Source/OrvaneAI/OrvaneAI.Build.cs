@@ -9,16 +9,15 @@ public class OrvaneAI : ModuleRules
 		PublicDependencyModuleNames.AddRange(new string[]
 		{
 			"Core",
-			"CoreUObject",
-			"Engine",
 		});
 
 		PrivateDependencyModuleNames.AddRange(new string[]
 		{
 			"Json",
-			"HTTP",
 			"HTTPServer",
+			"HTTP",
 			"Projects",
+			"ApplicationCore",
 			"OrvaneLayoutCore",
 		});
 	}
