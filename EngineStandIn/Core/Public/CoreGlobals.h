@@ -5,6 +5,7 @@
 #include "Misc/OutputDeviceRedirector.h"
 
 class ITransaction;
+class FFeedbackContext;
 
 CORE_API extern bool GIsEditor;
 CORE_API extern bool GIsRunning;
@@ -12,6 +13,7 @@ CORE_API extern bool GIsAutomationTesting;
 CORE_API extern std::atomic<uint64> GFrameCounterAtomic;
 #define GFrameCounter (GFrameCounterAtomic.load(std::memory_order_relaxed))
 CORE_API extern ITransaction* GUndo;
+CORE_API extern FFeedbackContext* GWarn; // Misc/FeedbackContext.h
 CORE_API extern uint32 GGameThreadId;
 
 /** True on the thread that started the engine (the host's main thread, or a test's main thread). */

@@ -104,11 +104,11 @@ public:
 		return Index;
 	}
 	template <typename... ArgsType>
-	ElementType& Emplace_GetRef(ArgsType&&... Args) { return Data[Emplace(Forward<ArgsType>(Args)...)]; }
+	ElementType& Emplace_GetRef(ArgsType&&... Args) { const int32 Index = Emplace(Forward<ArgsType>(Args)...); return Data[Index]; }
 	int32 Add(const ElementType& Item) { return Emplace(Item); }
 	int32 Add(ElementType&& Item) { return Emplace(MoveTemp(Item)); }
-	ElementType& Add_GetRef(const ElementType& Item) { return Data[Emplace(Item)]; }
-	ElementType& Add_GetRef(ElementType&& Item) { return Data[Emplace(MoveTemp(Item))]; }
+	ElementType& Add_GetRef(const ElementType& Item) { const int32 Index = Emplace(Item); return Data[Index]; }
+	ElementType& Add_GetRef(ElementType&& Item) { const int32 Index = Emplace(MoveTemp(Item)); return Data[Index]; }
 	void Push(const ElementType& Item) { Add(Item); }
 	void Push(ElementType&& Item) { Add(MoveTemp(Item)); }
 	int32 AddUnique(const ElementType& Item) { const int32 Index = Find(Item); return Index != INDEX_NONE ? Index : Add(Item); }
@@ -119,7 +119,8 @@ public:
 		for (int32 i = 0; i < Count; ++i) { ::new ((void*)(Data + Index + i)) ElementType(); }
 		return Index;
 	}
-	ElementType& AddDefaulted_GetRef() { return Data[AddDefaulted(1)]; }
+	// The index is taken first: Data[Add...] would read Data before the add may reallocate it.
+	ElementType& AddDefaulted_GetRef() { const int32 Index = AddDefaulted(1); return Data[Index]; }
 	int32 AddZeroed(int32 Count = 1)
 	{
 		const int32 Index = AddUninitializedSlots(Count);
@@ -127,7 +128,7 @@ public:
 		else { for (int32 i = 0; i < Count; ++i) { ::new ((void*)(Data + Index + i)) ElementType(); } }
 		return Index;
 	}
-	ElementType& AddZeroed_GetRef() { return Data[AddZeroed(1)]; }
+	ElementType& AddZeroed_GetRef() { const int32 Index = AddZeroed(1); return Data[Index]; }
 	int32 AddUninitialized(int32 Count = 1)
 	{
 		static_assert(std::is_trivially_copyable_v<ElementType>, "AddUninitialized needs a trivially copyable element type");

@@ -1,0 +1,153 @@
+#include "EditorHostEngine.h"
+
+#include "HAL/PlatformOutputDevices.h"
+#include "HAL/PlatformTime.h"
+#include "Interfaces/IPluginManager.h"
+#include "Misc/App.h"
+#include "Misc/CoreDelegates.h"
+#include "Misc/Paths.h"
+#include "Modules/ModuleManager.h"
+#include "StandIn/GameThread.h"
+#include "StandIn/Project.h"
+#if WITH_STANDIN_HTTPSERVER
+#include "HttpServerModule.h"
+#endif
+
+DEFINE_LOG_CATEGORY_STATIC(LogEditorHost, Log, All);
+
+namespace
+{
+	// The engine modules of the stand-in in dependency order. Modules that are not built are skipped.
+	const TCHAR* const EngineModules[] = {
+		TEXT("Json"), TEXT("HTTPServer"), TEXT("HTTP"), TEXT("CoreUObject"), TEXT("AssetRegistry"),
+		TEXT("Projects"), TEXT("DeveloperSettings"), TEXT("FileUtilities"), TEXT("RHI"), TEXT("SourceCodeAccess"), TEXT("ApplicationCore"),
+		TEXT("InputCore"), TEXT("SlateCore"), TEXT("Slate"), TEXT("ToolMenus"), TEXT("WebBrowser"),
+		TEXT("Engine"), TEXT("AnimGraphRuntime"), TEXT("UnrealEd"), TEXT("BlueprintGraph"), TEXT("Kismet"), TEXT("GraphEditor"),
+		TEXT("AssetTools"), TEXT("AnimGraph"), TEXT("MaterialEditor"), TEXT("UMG"), TEXT("UMGEditor"),
+	};
+
+	constexpr double FrameSeconds = 0.016;
+}
+
+bool FEditorHostEngine::Start(const FString& ProjectFile)
+{
+	UE::StandIn::SetGameThreadToCurrent();
+	UE::StandIn::SetProjectFile(ProjectFile);
+	InstallLogDevices();
+	UE_LOG(LogInit, Display, TEXT("EditorHost: project %s (%s)"), *FApp::GetProjectName(), *FPaths::GetProjectFilePath());
+	UE_LOG(LogInit, Log, TEXT("Log file: %s"), *FPlatformOutputDevices::GetAbsoluteLogFilename());
+
+	InitializeObjectSystemAndEditor();
+	StartEngineModules();
+	if (!LoadPluginModules()) { return false; }
+
+	GIsRunning = true;
+	FCoreDelegates::OnFEngineLoopInitComplete.Broadcast();
+	FCoreDelegates::OnPostEngineInit.Broadcast();
+	UE_LOG(LogInit, Display, TEXT("Engine is initialized."));
+	LastFrameSeconds = FPlatformTime::Seconds();
+	return true;
+}
+
+void FEditorHostEngine::InstallLogDevices()
+{
+	FPlatformOutputDevices::SetupOutputDevices(true);
+}
+
+void FEditorHostEngine::InitializeObjectSystemAndEditor()
+{
+	// Start-up steps 2-4 of the editor: read the reflection catalogue and register the native classes, mount
+	// /Game/ and /Engine/ and scan the asset registry, create GEditor with its transaction buffer and the
+	// headless UI recorders. The object system does not exist in the stand-in yet; this is where it starts.
+}
+
+void FEditorHostEngine::StartEngineModules()
+{
+	FModuleManager& Modules = FModuleManager::Get();
+	for (const TCHAR* Name : EngineModules)
+	{
+		if (Modules.LoadModule(FName(Name))) { UE_LOG(LogEditorHost, Verbose, TEXT("Started engine module %s"), Name); }
+	}
+}
+
+bool FEditorHostEngine::LoadPluginModules()
+{
+	IPluginManager& Plugins = IPluginManager::Get();
+	Plugins.RefreshPluginsList();
+	if (!Plugins.FindPlugin(TEXT("OrvaneAI")))
+	{
+		UE_LOG(LogEditorHost, Warning, TEXT("Plugin OrvaneAI not found in %s"), *FPaths::ProjectPluginsDir());
+	}
+	for (const TSharedRef<IPlugin>& Plugin : Plugins.GetEnabledPlugins())
+	{
+		for (const FModuleDescriptor& Module : Plugin->GetDescriptor().Modules) { PluginModuleNames.AddUnique(Module.Name); }
+	}
+	for (int32 Phase = ELoadingPhase::EarliestPossible; Phase <= ELoadingPhase::PostEngineInit; ++Phase)
+	{
+		if (!Plugins.LoadModulesForEnabledPlugins((ELoadingPhase::Type)Phase))
+		{
+			UE_LOG(LogEditorHost, Error, TEXT("A plugin module could not be loaded; the editor stops."));
+			return false;
+		}
+	}
+	return true;
+}
+
+void FEditorHostEngine::Run(TFunctionRef<bool()> ShouldStop)
+{
+	while (!ShouldStop() && !IsEngineExitRequested())
+	{
+		Tick();
+		// Sleep until a task arrives or the frame time is up.
+		UE::StandIn::WaitForGameThreadTask(FrameSeconds);
+	}
+}
+
+void FEditorHostEngine::Tick()
+{
+	UE::StandIn::AdvanceFrameCounter();
+	const double Now = FPlatformTime::Seconds();
+	const float Delta = (float)(Now - LastFrameSeconds);
+	LastFrameSeconds = Now;
+	// Runs the tasks queued before this frame (HTTP requests and completions arrive this way), ticks the
+	// tickers with the measured delta and delivers log lines queued by other threads.
+	UE::StandIn::PumpGameThread(Delta);
+}
+
+void FEditorHostEngine::Stop(const TCHAR* Reason)
+{
+	if (!IsEngineExitRequested()) { RequestEngineExit(Reason); }
+	FCoreDelegates::OnEnginePreExit.Broadcast();
+	FCoreDelegates::OnPreExit.Broadcast();
+	GIsRunning = false;
+
+	ShutdownPluginModules();
+	// Nothing queued for a module that is gone may run.
+	UE::StandIn::DiscardGameThreadTasks();
+	StopHttpListeners();
+	FModuleManager::Get().UnloadModulesAtShutdown();
+	UE::StandIn::DiscardGameThreadTasks();
+	FCoreDelegates::OnExit.Broadcast();
+
+	UE_LOG(LogExit, Log, TEXT("Exiting."));
+	GLog->Flush();
+	GLog->TearDown();
+}
+
+void FEditorHostEngine::ShutdownPluginModules()
+{
+	FModuleManager& Modules = FModuleManager::Get();
+	TArray<FName> Loaded = Modules.GetLoadedModuleNames();
+	for (int32 Index = Loaded.Num() - 1; Index >= 0; --Index)
+	{
+		if (PluginModuleNames.Contains(Loaded[Index])) { Modules.UnloadModule(Loaded[Index], true); }
+	}
+}
+
+void FEditorHostEngine::StopHttpListeners()
+{
+#if WITH_STANDIN_HTTPSERVER
+	// Only when the module is still loaded: asking for it here must not load it again.
+	if (FHttpServerModule* Http = FModuleManager::GetModulePtr<FHttpServerModule>(TEXT("HTTPServer"))) { Http->StopAllListeners(); }
+#endif
+}

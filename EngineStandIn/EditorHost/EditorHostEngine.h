@@ -1,0 +1,29 @@
+// The headless editor's engine loop: start-up, one game-thread frame at a time, and the orderly stop.
+#pragma once
+
+#include "CoreMinimal.h"
+
+class FEditorHostEngine
+{
+public:
+	/** Opens the project and starts the engine and the project's plugins. False (logged) when an enabled
+	 *  plugin's module cannot be loaded: the editor does not run without a plugin it was told to load. */
+	bool Start(const FString& ProjectFile);
+	/** Runs frames until ShouldStop() holds or something requests the engine exit. */
+	void Run(TFunctionRef<bool()> ShouldStop);
+	/** One frame: frame counter, game-thread tasks, tickers, queued log lines. */
+	void Tick();
+	/** Shuts everything down in order and closes the log. */
+	void Stop(const TCHAR* Reason);
+
+private:
+	void InstallLogDevices();
+	void InitializeObjectSystemAndEditor();
+	void StartEngineModules();
+	bool LoadPluginModules();
+	void ShutdownPluginModules();
+	void StopHttpListeners();
+
+	TArray<FName> PluginModuleNames;
+	double LastFrameSeconds = 0.0;
+};

@@ -1,0 +1,33 @@
+// EditorHost: the editor without a window. Opens a project, loads the project's plugins (OrvaneAI), runs
+// the game thread until SIGINT/SIGTERM, then shuts everything down in order and exits 0.
+#include "CoreMinimal.h"
+#include "EditorHostEngine.h"
+#include "HostCommandLine.h"
+#include "HostSignals.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int Argc, char** Argv)
+{
+	FHostOptions Options;
+	FString Error;
+	if (!ParseHostCommandLine(Argc, Argv, Options, Error))
+	{
+		std::fprintf(stderr, "EditorHost: %s\n%s\n", TCHAR_TO_UTF8(*Error), HostUsage());
+		return 2;
+	}
+	// Before any thread exists: the process environment is not safe to change later.
+	if (Options.Port > 0) { setenv("ORVANEAI_PORT", TCHAR_TO_UTF8(*FString::FromInt(Options.Port)), 1); }
+	InstallStopSignalHandlers();
+
+	FEditorHostEngine Engine;
+	if (!Engine.Start(Options.ProjectFile))
+	{
+		Engine.Stop(TEXT("start-up failed"));
+		return 1;
+	}
+	Engine.Run([] { return IsStopRequested(); });
+	Engine.Stop(IsStopRequested() ? TEXT("stop signal") : TEXT("exit requested"));
+	return 0;
+}
