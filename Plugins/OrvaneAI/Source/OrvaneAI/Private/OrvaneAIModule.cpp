@@ -1,0 +1,114 @@
+// Start-up and shut-down of the module. Each step is one call so that the order stays readable here; a step
+// never stops the sequence, it logs its own trouble and the next one runs.
+#include "OrvaneAIModule.h"
+
+#include "Misc/ScopeLock.h"
+#include "Modules/ModuleManager.h"
+#include "OrvaneAIServerAuth.h"
+
+DEFINE_LOG_CATEGORY(LogOrvaneAI);
+
+FOrvaneAIModule::~FOrvaneAIModule() = default;
+
+FOrvaneAIModule& FOrvaneAIModule::Get()
+{
+	return FModuleManager::LoadModuleChecked<FOrvaneAIModule>(TEXT("OrvaneAI"));
+}
+
+void FOrvaneAIModule::StartupModule()
+{
+	UE_LOG(LogOrvaneAI, Log, TEXT("Orvane starting up..."));
+	SetAliveToken(MakeShared<uint8, ESPMode::ThreadSafe>((uint8)0));
+
+	CleanupStaleUpdateFiles();
+	RunSessionRetentionSweep();
+	LoadAnthropicApiKey();
+	LoadOpenAIApiKey();
+	LoadCodexProxySettings();
+	LoadMinimaxApiKey();
+	LoadSettings();
+	ApplyEvaluationOverrides();
+	OrvaneAIServerAuth::Initialize();
+	StartHttpServer();
+	InitializeStyle();
+	RegisterLayoutCommands();
+	RegisterTabSpawner();
+	RegisterToolMenusStartupCallback();
+	RegisterBlueprintEditorExtension();
+	CreateDiffNodeFactory();
+	LoadDiffStates();
+	InitializeTelemetry();
+}
+
+void FOrvaneAIModule::ShutdownModule()
+{
+	UE_LOG(LogOrvaneAI, Log, TEXT("Orvane shutting down..."));
+	// From here on, game-thread tasks of a run (and queued tool dispatches) find no token and leave the
+	// module alone.
+	SetAliveToken(nullptr);
+
+	ShutdownTelemetry();
+	AbortAgent();
+	Panels.Empty();
+	ReleaseDiffNodeFactory();
+	UnregisterTabSpawner();
+	UnregisterBlueprintEditorExtension();
+	UnregisterToolMenus();
+	UnregisterLayoutCommands();
+	ShutdownStyle();
+	StopHttpServer();
+	// Nothing is written here: settings are saved when they change, and the server token file stays.
+}
+
+void FOrvaneAIModule::SetAliveToken(TSharedPtr<uint8, ESPMode::ThreadSafe> NewToken)
+{
+	TSharedPtr<uint8, ESPMode::ThreadSafe> Released;
+	{
+		FScopeLock Lock(&AliveTokenLock);
+		Released = MoveTemp(AliveToken);
+		AliveToken = MoveTemp(NewToken);
+	}
+}
+
+TWeakPtr<uint8, ESPMode::ThreadSafe> FOrvaneAIModule::GetAliveToken() const
+{
+	FScopeLock Lock(&AliveTokenLock);
+	return AliveToken;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Steps that belong to subsystems which are not part of this build yet. Each stays a no-op until its
+// subsystem lands, so the order above never changes.
+
+/** The updater removes what an earlier installation left behind. */
+void FOrvaneAIModule::CleanupStaleUpdateFiles() {}
+/** The Slate style set with the toolbar icons. */
+void FOrvaneAIModule::InitializeStyle() {}
+/** The Format Graph command set. */
+void FOrvaneAIModule::RegisterLayoutCommands() {}
+/** The chat panel's nomad tab spawner. */
+void FOrvaneAIModule::RegisterTabSpawner() {}
+/** Adds the toolbar and asset-editor entries once the editor's menus are ready. */
+void FOrvaneAIModule::RegisterToolMenusStartupCallback() {}
+/** The chat tab and layout extension of the Blueprint editor. */
+void FOrvaneAIModule::RegisterBlueprintEditorExtension() {}
+/** The graph-editor node factory that paints the agent's added and changed nodes. */
+void FOrvaneAIModule::CreateDiffNodeFactory() {}
+/** The saved review state of earlier sessions. */
+void FOrvaneAIModule::LoadDiffStates() {}
+/** The log forwarder, the background crash-report scan and the plugin-loaded event. */
+void FOrvaneAIModule::InitializeTelemetry() {}
+
+/** Reports that the plugin was unloaded and removes the log forwarder. */
+void FOrvaneAIModule::ShutdownTelemetry() {}
+/** Stops a running agent and waits for it at most 5 seconds. */
+void FOrvaneAIModule::AbortAgent() {}
+void FOrvaneAIModule::ReleaseDiffNodeFactory() {}
+void FOrvaneAIModule::UnregisterTabSpawner() {}
+/** Removes the two Blueprint-editor callbacks, each only when the editor module is loaded and it was added. */
+void FOrvaneAIModule::UnregisterBlueprintEditorExtension() {}
+void FOrvaneAIModule::UnregisterToolMenus() {}
+void FOrvaneAIModule::UnregisterLayoutCommands() {}
+void FOrvaneAIModule::ShutdownStyle() {}
+
+IMPLEMENT_MODULE(FOrvaneAIModule, OrvaneAI)

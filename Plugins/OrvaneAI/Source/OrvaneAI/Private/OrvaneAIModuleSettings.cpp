@@ -1,0 +1,329 @@
+// The configuration record at start-up: API keys and Codex proxy values from the environment, "settings.json"
+// in the user configuration folder, and the evaluation overrides that scripted runs set in the environment.
+#include "OrvaneAIModule.h"
+
+#include "Dom/JsonObject.h"
+#include "HAL/FileManager.h"
+#include "HAL/PlatformMisc.h"
+#include "Misc/FileHelper.h"
+#include "Misc/Paths.h"
+#include "Serialization/JsonReader.h"
+#include "Serialization/JsonSerializer.h"
+#include "Serialization/JsonWriter.h"
+
+#include <sys/stat.h>
+
+namespace
+{
+	constexpr int32 DefaultSessionRetentionDays = 30;
+
+	FString ReadEnvironment(const TCHAR* Name)
+	{
+		return FPlatformMisc::GetEnvironmentVariable(Name);
+	}
+
+	/** The trimmed value of Primary, or of Fallback when Primary is blank. */
+	FString ReadTrimmedEnvironment(const TCHAR* Primary, const TCHAR* Fallback = nullptr)
+	{
+		FString Value = ReadEnvironment(Primary).TrimStartAndEnd();
+		if (Value.IsEmpty() && Fallback) { Value = ReadEnvironment(Fallback).TrimStartAndEnd(); }
+		return Value;
+	}
+
+	/** "1/true/yes/on" and "0/false/no/off" in any case after trimming; anything else has no value. */
+	TOptional<bool> ParseBoolString(const FString& Text)
+	{
+		const FString Word = Text.TrimStartAndEnd();
+		for (const TCHAR* True : { TEXT("1"), TEXT("true"), TEXT("yes"), TEXT("on") })
+		{
+			if (Word.Equals(True, ESearchCase::IgnoreCase)) { return true; }
+		}
+		for (const TCHAR* False : { TEXT("0"), TEXT("false"), TEXT("no"), TEXT("off") })
+		{
+			if (Word.Equals(False, ESearchCase::IgnoreCase)) { return false; }
+		}
+		return TOptional<bool>();
+	}
+
+	/** The thinking words of the evaluation override; unlike the settings file, an unknown word is refused. */
+	TOptional<EThinkingMode> ParseEvaluationThinking(const FString& Text)
+	{
+		const FString Word = Text.ToLower();
+		if (Word == TEXT("disabled") || Word == TEXT("off") || Word == TEXT("none")) { return EThinkingMode::Disabled; }
+		if (Word == TEXT("enabled") || Word == TEXT("budget")) { return EThinkingMode::Enabled; }
+		if (Word == TEXT("adaptive")) { return EThinkingMode::Adaptive; }
+		return TOptional<EThinkingMode>();
+	}
+
+	/** Days of the session sweep: a numeric value's integer part, never negative; 30 when unset or not numeric. */
+	int32 ReadSessionRetentionDays()
+	{
+		const FString Value = ReadEnvironment(TEXT("ORVANEAI_SESSION_RETENTION_DAYS"));
+		if (Value.IsEmpty()) { return DefaultSessionRetentionDays; }
+		if (!Value.IsNumeric())
+		{
+			UE_LOG(LogOrvaneAI, Warning, TEXT("ORVANEAI_SESSION_RETENTION_DAYS=%s not numeric; using default 30"), *Value);
+			return DefaultSessionRetentionDays;
+		}
+		return FMath::Max(0, FCString::Atoi(*Value));
+	}
+
+	TSharedPtr<FJsonObject> ReadSettingsObject(const FString& Path, bool& bOutFileRead)
+	{
+		FString Text;
+		bOutFileRead = FFileHelper::LoadFileToString(Text, *Path);
+		if (!bOutFileRead) { return nullptr; }
+		TSharedPtr<FJsonObject> Settings;
+		if (!FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(MoveTemp(Text)), Settings) || !Settings.IsValid()) { return nullptr; }
+		return Settings;
+	}
+}
+
+FString FOrvaneAIModule::GetSettingsPath()
+{
+	return FPaths::Combine(GetConfigDir(), TEXT("settings.json"));
+}
+
+bool FOrvaneAIModule::EnsureConfigDir()
+{
+	const FString Directory = GetConfigDir();
+	IFileManager& FileManager = IFileManager::Get();
+	if (FileManager.DirectoryExists(*Directory)) { return true; }
+	// Created owner-only from the start: it holds the server token and the key files.
+	const FString Parent = FPaths::GetPath(Directory);
+	if (!Parent.IsEmpty()) { FileManager.MakeDirectory(*Parent, true); }
+	::mkdir(TCHAR_TO_UTF8(*Directory), 0700);
+	return FileManager.DirectoryExists(*Directory);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Start-up steps
+
+void FOrvaneAIModule::RunSessionRetentionSweep()
+{
+	const int32 RetentionDays = ReadSessionRetentionDays();
+	// The sweep itself (and its "Session sweep: ..." line) joins with the session storage.
+	(void)RetentionDays;
+}
+
+void FOrvaneAIModule::LoadAnthropicApiKey()
+{
+	// Keys are taken as they are, never trimmed: a key with a stray space fails loudly at the provider.
+	Config.AnthropicApiKey = ReadEnvironment(TEXT("ANTHROPIC_API_KEY"));
+	// The encrypted key store (the stored key, its shadowing warning and the move of an old plaintext key
+	// file) joins here with the key store.
+	if (Config.AnthropicApiKey.IsEmpty())
+	{
+		UE_LOG(LogOrvaneAI, Warning, TEXT("No API key found (checked ANTHROPIC_API_KEY env var and encrypted keystore)"));
+	}
+}
+
+void FOrvaneAIModule::LoadOpenAIApiKey()
+{
+	Config.OpenAIApiKey = ReadEnvironment(TEXT("OPENAI_API_KEY"));
+	// The stored OpenAI key joins here with the key store.
+}
+
+void FOrvaneAIModule::LoadCodexProxySettings()
+{
+	const FString Url = ReadEnvironment(TEXT("ORVANEAI_CODEX_PROXY_URL"));
+	if (!Url.IsEmpty()) { Config.CodexProxyUrl = Url; }
+	const FString Key = ReadEnvironment(TEXT("ORVANEAI_CODEX_PROXY_KEY"));
+	if (!Key.IsEmpty()) { Config.CodexProxyKey = Key; }
+}
+
+void FOrvaneAIModule::LoadMinimaxApiKey()
+{
+	Config.MinimaxApiKey = ReadEnvironment(TEXT("MINIMAX_API_KEY"));
+	// The stored MiniMax key joins here with the key store.
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// settings.json
+
+void FOrvaneAIModule::LoadSettings()
+{
+	bool bFileRead = false;
+	const TSharedPtr<FJsonObject> Settings = ReadSettingsObject(GetSettingsPath(), bFileRead);
+	if (!bFileRead) { return; }
+	if (!Settings.IsValid())
+	{
+		UE_LOG(LogOrvaneAI, Warning, TEXT("Failed to parse settings.json"));
+		return;
+	}
+
+	FString Text;
+	if (Settings->TryGetStringField(TEXT("model"), Text) && !Text.IsEmpty())
+	{
+		const FString Resolved = FOrvaneAIAgent::ResolveModelAlias(Text);
+		if (Resolved.IsEmpty()) { UE_LOG(LogOrvaneAI, Warning, TEXT("Unknown model '%s' in settings.json, using default"), *Text); }
+		else { Config.Model = Resolved; }
+	}
+	if (Settings->TryGetStringField(TEXT("thinking_mode"), Text) && !Text.IsEmpty())
+	{
+		Config.ThinkingMode = FOrvaneAIAgent::StringToThinkingMode(Text);
+	}
+	int32 Budget = 0;
+	if (Settings->TryGetNumberField(TEXT("thinking_budget_tokens"), Budget) && Budget >= 1)
+	{
+		Config.ThinkingBudgetTokens = Budget;
+	}
+	if (Settings->TryGetStringField(TEXT("effort_level"), Text) && !Text.IsEmpty())
+	{
+		if (const TOptional<EEffortLevel> Level = FOrvaneAIAgent::StringToEffortLevel(Text)) { Config.EffortLevel = *Level; }
+	}
+	Settings->TryGetBoolField(TEXT("fast_mode"), Config.bFastMode);
+	Settings->TryGetBoolField(TEXT("onboarding_dismissed"), Config.bOnboardingDismissed);
+	Settings->TryGetBoolField(TEXT("codex_notice_seen"), Config.bCodexNoticeSeen);
+	Settings->TryGetStringField(TEXT("plan_editor"), Config.PlanEditor);
+}
+
+void FOrvaneAIModule::SaveSettings()
+{
+	const FString Path = GetSettingsPath();
+	bool bFileRead = false;
+	TSharedPtr<FJsonObject> Settings = ReadSettingsObject(Path, bFileRead);
+	if (!Settings.IsValid()) { Settings = MakeShared<FJsonObject>(); }
+	WriteSettingsKeys(*Settings);
+
+	FString Text;
+	FJsonSerializer::Serialize(Settings.ToSharedRef(), TJsonWriterFactory<>::Create(&Text));
+	if (EnsureConfigDir() && FFileHelper::SaveStringToFile(Text, *Path))
+	{
+		UE_LOG(LogOrvaneAI, Log, TEXT("Saved settings to %s"), *Path);
+	}
+	else
+	{
+		UE_LOG(LogOrvaneAI, Warning, TEXT("Failed to save settings to %s"), *Path);
+	}
+}
+
+/**
+ * Sets the eight keys in their table order (keys already in the file keep their places). A field that still
+ * holds the value an environment override gave it is the run's, not the user's: the file keeps its own value
+ * for it, or, when it has none, gets the value from before the override.
+ */
+void FOrvaneAIModule::WriteSettingsKeys(FJsonObject& Settings) const
+{
+	const FEnvironmentOverrides& Env = EnvironmentOverrides;
+	const FOrvaneAIAgentConfig& Before = ConfigBeforeOverrides;
+	auto FromEnvironment = [&Settings](const TCHAR* Key, bool bOverridden) { return bOverridden && Settings.HasField(Key); };
+
+	const bool bModelFromEnv = Env.Model.IsSet() && Config.Model == *Env.Model;
+	if (!FromEnvironment(TEXT("model"), bModelFromEnv)) { Settings.SetStringField(TEXT("model"), bModelFromEnv ? Before.Model : Config.Model); }
+
+	const bool bThinkingFromEnv = Env.ThinkingMode.IsSet() && Config.ThinkingMode == *Env.ThinkingMode;
+	if (!FromEnvironment(TEXT("thinking_mode"), bThinkingFromEnv))
+	{
+		Settings.SetStringField(TEXT("thinking_mode"), FOrvaneAIAgent::ThinkingModeToString(bThinkingFromEnv ? Before.ThinkingMode : Config.ThinkingMode));
+	}
+
+	const bool bBudgetFromEnv = Env.ThinkingBudgetTokens.IsSet() && Config.ThinkingBudgetTokens == *Env.ThinkingBudgetTokens;
+	if (!FromEnvironment(TEXT("thinking_budget_tokens"), bBudgetFromEnv))
+	{
+		Settings.SetNumberField(TEXT("thinking_budget_tokens"), bBudgetFromEnv ? Before.ThinkingBudgetTokens : Config.ThinkingBudgetTokens);
+	}
+
+	const bool bEffortFromEnv = Env.EffortLevel.IsSet() && Config.EffortLevel == *Env.EffortLevel;
+	if (!FromEnvironment(TEXT("effort_level"), bEffortFromEnv))
+	{
+		Settings.SetStringField(TEXT("effort_level"), FOrvaneAIAgent::EffortLevelToString(bEffortFromEnv ? Before.EffortLevel : Config.EffortLevel));
+	}
+
+	const bool bFastFromEnv = Env.bFastMode.IsSet() && Config.bFastMode == *Env.bFastMode;
+	if (!FromEnvironment(TEXT("fast_mode"), bFastFromEnv)) { Settings.SetBoolField(TEXT("fast_mode"), bFastFromEnv ? Before.bFastMode : Config.bFastMode); }
+
+	Settings.SetBoolField(TEXT("onboarding_dismissed"), Config.bOnboardingDismissed);
+	Settings.SetBoolField(TEXT("codex_notice_seen"), Config.bCodexNoticeSeen);
+	Settings.SetStringField(TEXT("plan_editor"), Config.PlanEditor);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Evaluation overrides
+
+void FOrvaneAIModule::ApplyEvaluationOverrides()
+{
+	ConfigBeforeOverrides = Config;
+	EnvironmentOverrides = FEnvironmentOverrides();
+	FEnvironmentOverrides& Env = EnvironmentOverrides;
+
+	if (const FString Value = ReadTrimmedEnvironment(TEXT("ORVANEAI_EVAL_MODEL")); !Value.IsEmpty())
+	{
+		const FString Resolved = FOrvaneAIAgent::ResolveModelAlias(Value);
+		if (Resolved.IsEmpty()) { UE_LOG(LogOrvaneAI, Warning, TEXT("Ignoring unknown ORVANEAI_EVAL_MODEL='%s'"), *Value); }
+		else
+		{
+			Config.Model = Resolved;
+			Env.Model = Resolved;
+			UE_LOG(LogOrvaneAI, Log, TEXT("Eval model override: ORVANEAI_EVAL_MODEL=%s resolved to %s"), *Value, *Resolved);
+		}
+	}
+
+	if (const FString Value = ReadTrimmedEnvironment(TEXT("ORVANEAI_EVAL_THINKING"), TEXT("ORVANEAI_EVAL_THINKING_MODE")); !Value.IsEmpty())
+	{
+		if (const TOptional<EThinkingMode> Mode = ParseEvaluationThinking(Value))
+		{
+			Config.ThinkingMode = *Mode;
+			Env.ThinkingMode = *Mode;
+			UE_LOG(LogOrvaneAI, Log, TEXT("Eval thinking override: %s"), *FOrvaneAIAgent::ThinkingModeToString(*Mode));
+		}
+		else
+		{
+			UE_LOG(LogOrvaneAI, Warning, TEXT("Ignoring unknown ORVANEAI_EVAL_THINKING='%s' (expected disabled, enabled, or adaptive)"), *Value);
+		}
+	}
+
+	if (const FString Value = ReadTrimmedEnvironment(TEXT("ORVANEAI_EVAL_THINKING_BUDGET_TOKENS"), TEXT("ORVANEAI_EVAL_THINKING_BUDGET")); !Value.IsEmpty())
+	{
+		const int32 Budget = FCString::Atoi(*Value);
+		if (Budget >= 1)
+		{
+			Config.ThinkingBudgetTokens = Budget;
+			Env.ThinkingBudgetTokens = Budget;
+			UE_LOG(LogOrvaneAI, Log, TEXT("Eval thinking budget override: %d"), Budget);
+		}
+		else
+		{
+			UE_LOG(LogOrvaneAI, Warning, TEXT("Ignoring invalid ORVANEAI_EVAL_THINKING_BUDGET_TOKENS='%s'"), *Value);
+		}
+	}
+
+	if (const FString Value = ReadTrimmedEnvironment(TEXT("ORVANEAI_EVAL_EFFORT"), TEXT("ORVANEAI_EVAL_EFFORT_LEVEL")); !Value.IsEmpty())
+	{
+		if (const TOptional<EEffortLevel> Level = FOrvaneAIAgent::StringToEffortLevel(Value))
+		{
+			Config.EffortLevel = *Level;
+			Env.EffortLevel = *Level;
+			UE_LOG(LogOrvaneAI, Log, TEXT("Eval effort override: %s"), *FOrvaneAIAgent::EffortLevelToString(*Level));
+		}
+		else
+		{
+			UE_LOG(LogOrvaneAI, Warning, TEXT("Ignoring unknown ORVANEAI_EVAL_EFFORT='%s' (expected low, medium, high, xhigh, or max)"), *Value);
+		}
+	}
+
+	if (const FString Value = ReadTrimmedEnvironment(TEXT("ORVANEAI_EVAL_FAST_MODE")); !Value.IsEmpty())
+	{
+		if (const TOptional<bool> bFast = ParseBoolString(Value))
+		{
+			Config.bFastMode = *bFast;
+			Env.bFastMode = *bFast;
+			UE_LOG(LogOrvaneAI, Log, TEXT("Eval fast mode override: %s"), *bFast ? TEXT("true") : TEXT("false"));
+		}
+		else
+		{
+			UE_LOG(LogOrvaneAI, Warning, TEXT("Ignoring invalid ORVANEAI_EVAL_FAST_MODE='%s' (expected true/false)"), *Value);
+		}
+	}
+
+	// Forcing fast mode on wins over everything else; off or unreadable values say nothing.
+	if (ParseBoolString(ReadTrimmedEnvironment(TEXT("ORVANEAI_FAST_MODE"))).Get(false))
+	{
+		Config.bFastMode = true;
+		Env.bFastMode = true;
+		UE_LOG(LogOrvaneAI, Log, TEXT("Fast mode force-enabled via ORVANEAI_FAST_MODE (2x token pricing)"));
+	}
+
+	UE_LOG(LogOrvaneAI, Log, TEXT("Orvane ready: model=%s, thinking=%s"), *Config.Model, *FOrvaneAIAgent::ThinkingModeToString(Config.ThinkingMode));
+	UE_LOG(LogOrvaneAI, Log, TEXT("Settings: budget=%d, effort=%s"), Config.ThinkingBudgetTokens, *FOrvaneAIAgent::EffortLevelToString(Config.EffortLevel));
+}

@@ -1,0 +1,51 @@
+// The project context file at the project root ("ORVANE.md", "AGENTS.md", ...), which the agent puts into its
+// system prompt, and the rule files of other AI coding tools that can be imported into it. Game thread only.
+//
+// Targets are written through a temporary file and a rename, so a failed write leaves the user's file as it
+// was; a target that exists but cannot be read is never written. A source that is a symbolic link resolving
+// outside the project folder is never imported.
+#pragma once
+
+#include "CoreMinimal.h"
+
+class FOrvaneAIProjectContext
+{
+public:
+	struct FScanResult
+	{
+		/** The first context file name that exists at the root; empty when none. */
+		FString ContextFile;
+		/** Ids of the existing single sources and of the rule folders that count, in table order. */
+		TArray<FString> Importable;
+	};
+
+	struct FDetectedSource
+	{
+		FString Id;
+		FString Label;
+		bool bIsDir = false;
+	};
+
+	struct FInitResult
+	{
+		/** 0 exists, 1 imported, 2 created, 3 failed. */
+		uint8 Status = 3;
+		FString TargetPath;
+		TArray<FString> ImportedFrom;
+		FString Message;
+	};
+
+	static FScanResult ScanProjectRoot(const FString& ProjectRoot);
+	static FString FindExistingTarget(const FString& ProjectRoot);
+	static TArray<FDetectedSource> DetectSources(const FString& ProjectRoot);
+	static FInitResult InitProjectContext(const FString& ProjectRoot);
+	static FInitResult ImportSelected(const FString& ProjectRoot, const TArray<FString>& SelectedIds);
+	static FString BuildTemplate();
+
+	static FString InitResultToJson(const FInitResult& Result);
+	static FString SourcesToJson(const TArray<FDetectedSource>& Sources, const FString& ExistingTarget, bool bOnboardingDismissed);
+	static FString StatusToJson(const FScanResult& Scan, bool bOnboardingDismissed);
+
+	static bool TryImportSingleFile(const FString& ProjectRoot, const FString& RelativePath, const FString& Label, FString& OutBlock);
+	static bool TryImportRulesDir(const FString& ProjectRoot, const FString& RelativeDir, const FString& Label, FString& OutBlock);
+};

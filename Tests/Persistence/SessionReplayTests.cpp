@@ -1,0 +1,147 @@
+// Replay of a session file into a conversation, and loading of all its entries.
+#include "PersistenceTestSupport.h"
+
+#include "OrvaneAISessionStorage.h"
+#include "Dom/JsonObject.h"
+#include "Dom/JsonValue.h"
+#include "StandIn/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+using namespace PersistenceTest;
+
+namespace
+{
+	class SessionReplayTest : public ::testing::Test
+	{
+	protected:
+		FTempWorld World;
+
+		void WriteSession(const FString& Id, const std::string& Bytes) { WriteFileBytes(Utf8(FOrvaneAISessionStorage::GetSessionFilePath(Id)), Bytes); }
+
+		/** The conversation as condensed JSON, one message per element: compact to compare whole. */
+		static std::vector<std::string> AsText(const TArray<TSharedPtr<FJsonValue>>& Messages)
+		{
+			std::vector<std::string> Texts;
+			for (const TSharedPtr<FJsonValue>& Message : Messages) { Texts.push_back(Utf8(FOrvaneAISessionStorage::JsonToString(Message->AsObject()))); }
+			return Texts;
+		}
+	};
+
+	const std::string SixEntries =
+		"{\"type\":\"session_start\",\"v\":1,\"model\":\"claude-sonnet-4-6\",\"tools\":[\"read_blueprint\"]}\n"
+		"{\"type\":\"user_message\",\"uuid\":\"u1\",\"content\":\"hello\"}\n"
+		"{\"type\":\"assistant_message\",\"content\":[{\"type\":\"thinking\",\"thinking\":\"hm\",\"signature\":\"s\"},{\"type\":\"text\",\"text\":\"Reading.\"},{\"type\":\"tool_use\",\"id\":\"tc1\",\"name\":\"read_blueprint\",\"input\":{\"path\":\"/Game/BP\"}}]}\n"
+		"{\"type\":\"tool_result_message\",\"results\":[{\"type\":\"tool_result\",\"tool_use_id\":\"tc1\",\"content\":\"ok\"}]}\n"
+		"{\"type\":\"error\",\"error_code\":\"overloaded_error\",\"message\":\"busy\",\"http_status\":529,\"suggestions\":[]}\n"
+		"{\"type\":\"session_meta\",\"status\":\"failed\",\"stop_reason\":\"overloaded_error\"}\n";
+}
+
+TEST_F(SessionReplayTest, MessagesComeFromTheThreeMessageTypesOnly)
+{
+	WriteSession(TEXT("six"), SixEntries);
+	const TArray<TSharedPtr<FJsonObject>> Entries = FOrvaneAISessionStorage::LoadAllEntries(TEXT("six"));
+	ASSERT_EQ(Entries.Num(), 6);
+	const char* const Types[] = { "session_start", "user_message", "assistant_message", "tool_result_message", "error", "session_meta" };
+	for (int32 Index = 0; Index < 6; ++Index) { EXPECT_EQ(Utf8(Entries[Index]->GetStringField(TEXT("type"))), Types[Index]); }
+
+	const UE::StandIn::FLogCapture Log;
+	EXPECT_EQ(AsText(FOrvaneAISessionStorage::LoadMessages(TEXT("six"))), (std::vector<std::string>{
+		R"({"role":"user","content":"hello"})",
+		R"({"role":"assistant","content":[{"type":"text","text":"Reading."},{"type":"tool_use","id":"tc1","name":"read_blueprint","input":{"path":"/Game/BP"}}]})",
+		R"({"role":"user","content":[{"type":"tool_result","tool_use_id":"tc1","content":"ok"}]})",
+	}));
+	EXPECT_TRUE(Log.Contains(TEXT("LogOrvaneAISession"), ELogVerbosity::Log, TEXT("Loaded 3 messages from session six")));
+}
+
+TEST_F(SessionReplayTest, DuplicateAssistantTurnsAndTheirResultsAreDropped)
+{
+	const std::string Turn = "{\"type\":\"assistant_message\",\"content\":[{\"type\":\"text\",\"text\":\"again\"},{\"type\":\"tool_use\",\"id\":\"dup1\",\"name\":\"t\",\"input\":{}}]}\n";
+	const std::string Result = "{\"type\":\"tool_result_message\",\"results\":[{\"type\":\"tool_result\",\"tool_use_id\":\"dup1\",\"content\":\"r\"}]}\n";
+	WriteSession(TEXT("dup"),
+		"{\"type\":\"user_message\",\"content\":\"go\"}\n" + Turn + Result + Turn + Result +
+		"{\"type\":\"assistant_message\",\"content\":[{\"type\":\"tool_use\",\"id\":\"next\",\"name\":\"t\",\"input\":{}}]}\n"
+		"{\"type\":\"tool_result_message\",\"results\":[{\"type\":\"tool_result\",\"tool_use_id\":\"next\",\"content\":\"r2\"}]}\n");
+	const UE::StandIn::FLogCapture Log;
+	const std::vector<std::string> Messages = AsText(FOrvaneAISessionStorage::LoadMessages(TEXT("dup")));
+	ASSERT_EQ(Messages.size(), 5u);
+	std::string All;
+	for (const std::string& Message : Messages) { All += Message; }
+	size_t Occurrences = 0;
+	for (size_t At = All.find("\"dup1\""); At != std::string::npos; At = All.find("\"dup1\"", At + 1)) { ++Occurrences; }
+	EXPECT_EQ(Occurrences, 2u) << "dup1 once as a tool_use and once as a tool_result: " << All;
+	EXPECT_NE(Messages[3].find("\"id\":\"next\""), std::string::npos);
+	EXPECT_EQ(Log.CountIn(TEXT("LogOrvaneAISession"), ELogVerbosity::Warning), 1);
+	EXPECT_TRUE(Log.Contains(TEXT("LogOrvaneAISession"), ELogVerbosity::Warning, TEXT("LoadMessages: dropping duplicate assistant turn (1 tool_use id(s) already seen) in session dup")));
+}
+
+TEST_F(SessionReplayTest, ATurnWithOneSeenIdIsDroppedWholeWithTheResultsOfBothIds)
+{
+	WriteSession(TEXT("partial"),
+		"{\"type\":\"assistant_message\",\"content\":[{\"type\":\"tool_use\",\"id\":\"A\",\"name\":\"t\",\"input\":{}}]}\n"
+		"{\"type\":\"tool_result_message\",\"results\":[{\"type\":\"tool_result\",\"tool_use_id\":\"A\",\"content\":\"1\"}]}\n"
+		"{\"type\":\"assistant_message\",\"content\":[{\"type\":\"tool_use\",\"id\":\"a\",\"name\":\"t\",\"input\":{}},{\"type\":\"tool_use\",\"id\":\"B\",\"name\":\"t\",\"input\":{}}]}\n"
+		"{\"type\":\"tool_result_message\",\"results\":[{\"type\":\"tool_result\",\"tool_use_id\":\"A\",\"content\":\"2\"},{\"type\":\"tool_result\",\"tool_use_id\":\"B\",\"content\":\"3\"},{\"type\":\"text\",\"text\":\"[orchestrator] note\"}]}\n");
+	const UE::StandIn::FLogCapture Log;
+	EXPECT_EQ(AsText(FOrvaneAISessionStorage::LoadMessages(TEXT("partial"))), (std::vector<std::string>{
+		R"({"role":"assistant","content":[{"type":"tool_use","id":"A","name":"t","input":{}}]})",
+		R"({"role":"user","content":[{"type":"tool_result","tool_use_id":"A","content":"1"}]})",
+		R"({"role":"user","content":[{"type":"text","text":"[orchestrator] note"}]})",
+	})) << "ids compare without case; the closing text block of the dropped turn's results stays";
+	EXPECT_TRUE(Log.ContainsText(TEXT("(2 tool_use id(s) already seen)")));
+}
+
+TEST_F(SessionReplayTest, ShapesOfReplayedMessages)
+{
+	struct FRow { const char* Line; const char* Message; };
+	const FRow Rows[] = {
+		{ R"({"type":"USER_MESSAGE","content":"caps type"})", R"({"role":"user","content":"caps type"})" },
+		{ R"({"type":"user_message","content":"two images","images":[{"media_type":"image/png","data":"AAA"},7,{"data":"BBB"}]})",
+			R"({"role":"user","content":[{"type":"image","source":{"type":"base64","media_type":"image/png","data":"AAA"}},{"type":"image","source":{"type":"base64","media_type":"","data":"BBB"}},{"type":"text","text":"two images"}]})" },
+		{ R"({"type":"user_message","content":"no images","images":[]})", R"({"role":"user","content":"no images"})" },
+		{ R"({"type":"user_message","synthetic":true,"content":"Continue."})", R"({"role":"user","content":"Continue."})" },
+		{ R"({"type":"user_message"})", R"({"role":"user","content":""})" },
+		{ R"({"type":"assistant_message","content":[{"type":"thinking","thinking":"a"},{"type":"Redacted_Thinking","data":"b"}]})", R"({"role":"assistant","content":[]})" },
+		{ R"({"type":"assistant_message","truncated":true,"content":[{"type":"text","text":"[Previous response was cut off by the output token limit.]"},"stray",{"no":"type"}]})",
+			R"({"role":"assistant","content":[{"type":"text","text":"[Previous response was cut off by the output token limit.]"},{"no":"type"}]})" },
+		{ R"({"type":"assistant_message"})", R"({"role":"assistant"})" },
+		{ R"({"type":"tool_result_message"})", R"({"role":"user"})" },
+	};
+	for (const FRow& Row : Rows)
+	{
+		WriteSession(TEXT("shape"), std::string(Row.Line) + "\n");
+		EXPECT_EQ(AsText(FOrvaneAISessionStorage::LoadMessages(TEXT("shape"))), std::vector<std::string>{ Row.Message }) << Row.Line;
+	}
+	WriteSession(TEXT("shape"), "{\"type\":\"tool_result_message\",\"results\":[]}\n");
+	EXPECT_EQ(FOrvaneAISessionStorage::LoadMessages(TEXT("shape")).Num(), 0) << "results with nothing left add no message";
+}
+
+TEST_F(SessionReplayTest, DamagedLinesAreSkippedOneByOne)
+{
+	const std::string Good = "{\"type\":\"user_message\",\"content\":\"kept\"}\n";
+	WriteSession(TEXT("damaged"), "\n\r\n" + Good + "not json\n[1,2]\n{\"no\":\"type\"}\n{\"type\":5}\n\"text\"\n{\"type\":\"user_message\",\"content\":\"x\"} trailing\r" + Good);
+	EXPECT_EQ(FOrvaneAISessionStorage::LoadMessages(TEXT("damaged")).Num(), 2);
+	EXPECT_EQ(FOrvaneAISessionStorage::LoadAllEntries(TEXT("damaged")).Num(), 4) << "objects count, even without a usable type";
+}
+
+TEST_F(SessionReplayTest, ALastLineCutAtAnyByteIsSkipped)
+{
+	const std::string Whole = SixEntries.substr(0, SixEntries.find("{\"type\":\"tool_result_message\""));
+	const std::string Last = "{\"type\":\"tool_result_message\",\"results\":[{\"type\":\"tool_result\",\"tool_use_id\":\"tc1\",\"content\":\"Ünïcödé ✓ \\\"q\\\"\"}]}";
+	for (size_t Cut = 0; Cut <= Last.size(); ++Cut)
+	{
+		WriteSession(TEXT("cut"), Whole + Last.substr(0, Cut));
+		const bool bWhole = Cut == Last.size();
+		EXPECT_EQ(FOrvaneAISessionStorage::LoadAllEntries(TEXT("cut")).Num(), bWhole ? 4 : 3) << "cut at " << Cut;
+		EXPECT_EQ(FOrvaneAISessionStorage::LoadMessages(TEXT("cut")).Num(), bWhole ? 3 : 2) << "cut at " << Cut;
+	}
+}
+
+TEST_F(SessionReplayTest, AMissingFileGivesNothingAndOneWarningNamingOnlyTheFile)
+{
+	const UE::StandIn::FLogCapture Log;
+	EXPECT_EQ(FOrvaneAISessionStorage::LoadMessages(TEXT("never-written")).Num(), 0);
+	EXPECT_EQ(FOrvaneAISessionStorage::LoadAllEntries(TEXT("never-written")).Num(), 0);
+	EXPECT_EQ(Log.CountIn(TEXT("LogOrvaneAISession"), ELogVerbosity::Warning), 1);
+	EXPECT_TRUE(Log.Contains(TEXT("LogOrvaneAISession"), ELogVerbosity::Warning, TEXT("Failed to load session file: never-written.jsonl")));
+}
