@@ -78,7 +78,7 @@ IModuleInterface* FModuleManager::LoadModule(const FName& ModuleName, ELoadModul
 {
 	check(IsInGameThread());
 	FManagerState& S = State();
-	std::lock_guard<std::recursive_mutex> Lock(S.Mutex);
+	std::unique_lock<std::recursive_mutex> Lock(S.Mutex);
 	if (S.Unavailable.Contains(ModuleName)) { return nullptr; }
 	if (IModuleInterface* Existing = GetModule(ModuleName)) { return Existing; }
 
@@ -116,6 +116,8 @@ IModuleInterface* FModuleManager::LoadModule(const FName& ModuleName, ELoadModul
 	Record.Module.reset((*Factory)());
 	IModuleInterface* Module = Record.Module.get();
 	S.Loaded.push_back(std::move(Record));
+	// Start-up runs without the manager's lock: a module may wait on a worker that looks modules up.
+	Lock.unlock();
 	Module->StartupModule();
 	return Module;
 }

@@ -49,9 +49,10 @@ namespace UE::StandIn
 	CORE_API void SetModuleUnavailable(const FName& ModuleName, bool bUnavailable);
 }
 
+// Each library exports its factory as Initialize<Name>Module and registers it by name when loaded.
 #define IMPLEMENT_MODULE(ModuleImplClass, ModuleName) \
-	extern "C" DLLEXPORT IModuleInterface* InitializeModule_##ModuleName() { return new ModuleImplClass(); } \
-	namespace { struct FModuleRegistrant_##ModuleName { FModuleRegistrant_##ModuleName() { FModuleManager::RegisterStaticModule(TEXT(#ModuleName), &InitializeModule_##ModuleName); } } GModuleRegistrant_##ModuleName; }
+	extern "C" DLLEXPORT IModuleInterface* Initialize##ModuleName##Module() { return new ModuleImplClass(); } \
+	namespace { struct FModuleRegistrant_##ModuleName { FModuleRegistrant_##ModuleName() { FModuleManager::RegisterStaticModule(TEXT(#ModuleName), &Initialize##ModuleName##Module); } } GModuleRegistrant_##ModuleName; }
 
 #define IMPLEMENT_GAME_MODULE(ModuleImplClass, ModuleName) IMPLEMENT_MODULE(ModuleImplClass, ModuleName)
 #define IMPLEMENT_PRIMARY_GAME_MODULE(ModuleImplClass, GameName, ModuleName) IMPLEMENT_MODULE(ModuleImplClass, GameName)
