@@ -1,4 +1,5 @@
-// The agent's settings record, its reasoning settings and the model registry that shapes each request.
+// The agent's settings record, its reasoning settings and the model registry that shapes each request; the
+// result record of a model call, the provider and stream-decoder interfaces, and the event-stream framing.
 #pragma once
 
 #include "CoreMinimal.h"
@@ -33,6 +34,16 @@ struct FModelCost
 	double OutputPerMillion = 0.0;
 	double CacheReadPerMillion = 0.0;
 	double CacheWritePerMillion = 0.0;
+
+	/**
+	 * Cost of a usage in US dollars. Each count is priced once at its own rate, so the input count must not
+	 * hold the cached tokens again (the decoders report uncached input and cache reads apart).
+	 */
+	double CostUsd(int64 InputTokens, int64 OutputTokens, int64 CacheReadTokens, int64 CacheWriteTokens) const
+	{
+		return InputTokens / 1000000.0 * InputPerMillion + OutputTokens / 1000000.0 * OutputPerMillion
+			+ CacheReadTokens / 1000000.0 * CacheReadPerMillion + CacheWriteTokens / 1000000.0 * CacheWritePerMillion;
+	}
 };
 
 /** Settings of one agent run. The module keeps one; every run works on its own copy. */
@@ -127,4 +138,138 @@ public:
 	// Context windows and prices
 	static int32 GetModelContextLimit(const FString& ModelId);
 	static FModelCost GetModelCost(const FString& ModelId, bool bFastMode);
+};
+
+// -------------------------------------------------------------------------------------------------
+// Result of one model call
+
+/** Outcome class of one model call; only the agent's model call sets it. */
+enum class EAnthropicCallResult : uint8
+{
+	Success = 0,
+	RetryableError = 1,
+	NetworkUnreachable = 2,
+	PromptTooLong = 3,
+	MaxTokensOverflow = 4,
+	FatalError = 5,
+};
+
+/** Result record of one model call. A provider's ParseErrorBody fills only its error fields. */
+struct FAnthropicCallOutcome
+{
+	EAnthropicCallResult Result = EAnthropicCallResult::FatalError;
+	/** The normalised response on success; on failure the error body where the adapter keeps it. */
+	TSharedPtr<FJsonObject> Response;
+	/** 0 when no answer came; 200 for a failure reported inside a streamed answer. */
+	int32 HttpStatus = 0;
+	FString ErrorType;
+	FString ErrorMessage;
+	/** The server's retry hint in seconds; -1 means none. */
+	double RetryAfterSeconds = -1.0;
+	int32 OverflowInputTokens = 0;
+	int32 OverflowContextLimit = 0;
+};
+
+// -------------------------------------------------------------------------------------------------
+// Provider adapters and stream decoders (the adapters live in OrvaneAI*Provider)
+
+/** What a built request body asked for; the header lines of the same call depend on it. */
+struct FLLMRequestShape
+{
+	bool bThinkingEnabled = false;
+	bool bEffortEnabled = false;
+};
+
+/**
+ * Decoder of one streamed answer into the normalised, Anthropic-shaped response: "content" (text, thinking,
+ * redacted_thinking and tool_use blocks in completion order), "stop_reason" and "usage" ("input_tokens",
+ * "output_tokens", "cache_read_input_tokens", "cache_creation_input_tokens"). One decoder serves one call
+ * on one thread; both callbacks run inside ProcessEvent, and only when bound.
+ */
+class ILLMStreamState
+{
+public:
+	/** Called once with the whole text of a thinking (or reasoning-summary) block when it is complete. */
+	TFunction<void(const FString&)> OnThinkingDone;
+	/** Called with each piece of thinking text as it is decoded. */
+	TFunction<void(const FString&)> OnThinkingDelta;
+
+	virtual ~ILLMStreamState() = default;
+
+	/** Decodes one event; true when it produced answer text, which is then in OutTextDelta. */
+	virtual bool ProcessEvent(const FString& EventName, const TSharedPtr<FJsonObject>& Data, FString& OutTextDelta) = 0;
+	/** The normalised response of everything decoded so far; the state is unchanged. */
+	virtual TSharedPtr<FJsonObject> BuildResponseJson() const = 0;
+	/**
+	 * Whether a 200 answer failed inside its stream: the server reported an error, or the stream ended before
+	 * its final event. Ask only after the last event. On false the out arguments are untouched.
+	 */
+	virtual bool HasStreamError(FString& OutMessage, FString& OutCode) const { return false; }
+};
+
+/** One API family: request body, endpoint, header lines and error body of a model call. Stateless. */
+class ILLMProvider
+{
+public:
+	virtual ~ILLMProvider() = default;
+
+	virtual FString GetName() const = 0;
+	virtual int32 CacheTtlSeconds() const = 0;
+	/** Builds the body and writes both flags of OutShape. The Anthropic adapter marks the caller's messages. */
+	virtual TSharedPtr<FJsonObject> BuildRequestBody(const FOrvaneAIAgentConfig& Config, const TArray<TSharedPtr<FJsonValue>>& Messages,
+		const TArray<TSharedPtr<FJsonValue>>& Tools, const FString& SystemPrompt, FLLMRequestShape& OutShape) const = 0;
+	/** The full request URL; empty when the configured or environment URL was refused (see ValidateRequestSettings). */
+	virtual FString GetEndpointUrl(const FOrvaneAIAgentConfig& Config) const = 0;
+	/** Whole header lines ("Name: value"), sent beside the JSON content type. */
+	virtual TArray<FString> GetExtraCurlHeaders(const FOrvaneAIAgentConfig& Config, const FLLMRequestShape& Shape) const = 0;
+	virtual TSharedPtr<ILLMStreamState> CreateStreamState() const = 0;
+	/** Copies the provider's error type and message (and what else the adapter reads) into the outcome. */
+	virtual void ParseErrorBody(const TSharedPtr<FJsonObject>& ErrorBody, FAnthropicCallOutcome& Outcome) const = 0;
+	/**
+	 * Checks the keys, header values and endpoint URL that the next call would send. A key or header value
+	 * with a line break or another control character, or a URL with quotes, white space or control
+	 * characters, cannot be sent safely: the call must fail with OutProblem, which names the setting and
+	 * never its value. Environment variables are read afresh, as the call itself reads them.
+	 */
+	virtual bool ValidateRequestSettings(const FOrvaneAIAgentConfig& Config, FString& OutProblem) const = 0;
+};
+
+/** A new adapter for the model id (never null): OpenAI, else MiniMax, else Anthropic (the empty id included). */
+TUniquePtr<ILLMProvider> MakeProviderForModel(const FString& ModelId);
+/** The id begins with "gpt-", "gpt5", "o3", "o4" or "codex" (any case). */
+bool IsOpenAIModel(const FString& ModelId);
+/** The id contains "codex" (any case): the model is served by the local Codex proxy. */
+bool IsCodexModelId(const FString& ModelId);
+/** The id begins with "minimax-" (any case). */
+bool IsMinimaxModel(const FString& ModelId);
+
+// -------------------------------------------------------------------------------------------------
+// Server-sent event framing
+
+/** One framed event: its name (empty without an event line) and its data object. */
+struct FAnthropicSSEEvent
+{
+	FString EventName;
+	TSharedPtr<FJsonObject> Data;
+};
+
+/**
+ * Frames one whole streamed answer into events, after the transfer has ended, and hands each event whose
+ * data is a JSON object to a decoder. One parser serves one answer.
+ */
+class FAnthropicSSEParser
+{
+public:
+	/** Dispatches every event in stream order; OnTextDelta (when bound) gets each text the decoder reports. */
+	void Parse(const TArray<uint8>& AnswerBytes, ILLMStreamState& Decoder, const TFunction<void(const FString&)>& OnTextDelta);
+
+	/** The prefix of Data up to the brace that closes its first top-level object; all of Data when none does. */
+	static FString ExtractJsonObject(const FString& Data);
+
+private:
+	void ReadLine(const TCHAR* Line, int32 Length, ILLMStreamState& Decoder, const TFunction<void(const FString&)>& OnTextDelta);
+	void DispatchEvent(ILLMStreamState& Decoder, const TFunction<void(const FString&)>& OnTextDelta);
+
+	FString CurrentEventName;
+	FString CurrentData;
 };
