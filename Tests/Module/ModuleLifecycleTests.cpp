@@ -8,29 +8,6 @@ using namespace ModuleTest;
 
 namespace
 {
-	/** Index of the first captured line of LogOrvaneAI that starts with Prefix, or -1. */
-	int32 IndexOfLine(const TArray<UE::StandIn::FCapturedLogLine>& Lines, const FString& Prefix)
-	{
-		for (int32 Index = 0; Index < Lines.Num(); ++Index)
-		{
-			if (Lines[Index].Text.StartsWith(Prefix, ESearchCase::CaseSensitive)) { return Index; }
-		}
-		return INDEX_NONE;
-	}
-
-	::testing::AssertionResult InOrder(const TArray<UE::StandIn::FCapturedLogLine>& Lines, const std::vector<FString>& Prefixes)
-	{
-		int32 Previous = INDEX_NONE;
-		for (const FString& Prefix : Prefixes)
-		{
-			const int32 At = IndexOfLine(Lines, Prefix);
-			if (At == INDEX_NONE) { return ::testing::AssertionFailure() << "missing line: " << Utf8(Prefix); }
-			if (At <= Previous) { return ::testing::AssertionFailure() << "out of order: " << Utf8(Prefix); }
-			Previous = At;
-		}
-		return ::testing::AssertionSuccess();
-	}
-
 	/** Local addresses of listening TCP sockets on Port, from the kernel's table ("0100007F" is 127.0.0.1). */
 	std::vector<std::string> ListeningAddresses(uint16 Port)
 	{
@@ -57,6 +34,7 @@ TEST_F(FModuleFixture, StartUpAndShutDownRunInOrderAndServeStatus)
 	Start();
 	EXPECT_TRUE(InOrder(Log.GetLines(), {
 		TEXT("Orvane starting up..."),
+		TEXT("Session sweep: deleted=0, kept=0, rechmodded=0 (retention=30d)"),
 		TEXT("No API key found (checked ANTHROPIC_API_KEY env var and encrypted keystore)"),
 		TEXT("Orvane ready: model=claude-sonnet-4-6, thinking=adaptive"),
 		TEXT("Settings: budget=10000, effort=medium"),

@@ -30,6 +30,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -49,6 +50,16 @@ namespace ModuleTest
 	{
 		struct stat Status {};
 		return ::stat(Utf8(Path).c_str(), &Status) == 0 ? (int)(Status.st_mode & 07777) : -1;
+	}
+
+	/** Sets the modification time of a file to Days days before now (fractions allowed). */
+	inline void SetAgeInDays(const FString& Path, double Days)
+	{
+		const double Then = (double)::time(nullptr) - Days * 86400.0;
+		struct timeval Times[2];
+		Times[0].tv_sec = Times[1].tv_sec = (time_t)Then;
+		Times[0].tv_usec = Times[1].tv_usec = (suseconds_t)((Then - (double)(time_t)Then) * 1e6);
+		::utimes(Utf8(Path).c_str(), Times);
 	}
 
 	inline uint16 FreeLoopbackPort()
@@ -141,6 +152,30 @@ namespace ModuleTest
 		return Object.IsValid() && Object->TryGetObjectField(TEXT("error"), Error) ? (*Error)->GetStringField(TEXT("error_code")) : FString();
 	}
 
+	/** Index of the first captured line that starts with Prefix, or INDEX_NONE. */
+	inline int32 IndexOfLine(const TArray<UE::StandIn::FCapturedLogLine>& Lines, const FString& Prefix)
+	{
+		for (int32 Index = 0; Index < Lines.Num(); ++Index)
+		{
+			if (Lines[Index].Text.StartsWith(Prefix, ESearchCase::CaseSensitive)) { return Index; }
+		}
+		return INDEX_NONE;
+	}
+
+	/** Every prefix starts a captured line, each one after the line of the prefix before it. */
+	inline ::testing::AssertionResult InOrder(const TArray<UE::StandIn::FCapturedLogLine>& Lines, const std::vector<FString>& Prefixes)
+	{
+		int32 Previous = INDEX_NONE;
+		for (const FString& Prefix : Prefixes)
+		{
+			const int32 At = IndexOfLine(Lines, Prefix);
+			if (At == INDEX_NONE) { return ::testing::AssertionFailure() << "missing line: " << Utf8(Prefix); }
+			if (At <= Previous) { return ::testing::AssertionFailure() << "out of order: " << Utf8(Prefix); }
+			Previous = At;
+		}
+		return ::testing::AssertionSuccess();
+	}
+
 	/** Names every variable the module reads, so the real environment of the test run never leaks in. */
 	inline const TCHAR* const ModuleVariables[] = {
 		TEXT("ANTHROPIC_API_KEY"), TEXT("OPENAI_API_KEY"), TEXT("MINIMAX_API_KEY"), TEXT("ORVANEAI_CODEX_PROXY_URL"),
@@ -191,6 +226,7 @@ namespace ModuleTest
 		}
 
 		FString ConfigDir() const { return FPaths::Combine(Home.Path(), TEXT(".orvane")); }
+		FString SessionsDir() const { return FPaths::Combine(ProjectDir, TEXT("Saved"), TEXT("OrvaneAI"), TEXT("sessions")); }
 		FString SettingsPath() const { return FPaths::Combine(ConfigDir(), TEXT("settings.json")); }
 		void WriteSettings(const std::string& Text) const { WriteFileBytes(Utf8(SettingsPath()), Text); }
 		std::string ReadSettings() const { return ReadFileBytes(Utf8(SettingsPath())); }

@@ -185,18 +185,40 @@ TEST_F(FSettingsTest, ApiKeysAndCodexProxyFromTheEnvironment)
 	EXPECT_FALSE(Log.ContainsText(TEXT("No API key found")));
 }
 
-TEST_F(FSettingsTest, SessionRetentionDaysWarnOnlyWhenNotNumeric)
+TEST_F(FSettingsTest, SessionRetentionDaysDecideTheStartUpSweep)
 {
-	struct FCase { const TCHAR* Value; bool bWarning; };
-	for (const FCase& Case : { FCase{ TEXT("-5"), false }, FCase{ TEXT("7.9"), false }, FCase{ TEXT("week"), true }, FCase{ TEXT("1.2.3"), true } })
+	// Two sessions, 1000 and 7.5 days old: which of them go shows the days the sweep was given.
+	struct FCase { const TCHAR* Value; const TCHAR* SweepLine; bool bWarning; };
+	const FCase Cases[] = {
+		{ nullptr, TEXT("Session sweep: deleted=1, kept=1, rechmodded=1 (retention=30d)"), false },
+		{ TEXT("-5"), TEXT("Session sweep: deleted=0, kept=2, rechmodded=2 (retention=0d)"), false },
+		{ TEXT("7.9"), TEXT("Session sweep: deleted=2, kept=0, rechmodded=0 (retention=7d)"), false },
+		{ TEXT("week"), TEXT("Session sweep: deleted=1, kept=1, rechmodded=1 (retention=30d)"), true },
+		{ TEXT("1.2.3"), TEXT("Session sweep: deleted=1, kept=1, rechmodded=1 (retention=30d)"), true },
+	};
+	const FString Ancient = FPaths::Combine(SessionsDir(), TEXT("ancient.jsonl"));
+	const FString Recent = FPaths::Combine(SessionsDir(), TEXT("recent.jsonl"));
+	for (const FCase& Case : Cases)
 	{
-		SCOPED_TRACE(Utf8(Case.Value));
-		Environment.Set(TEXT("ORVANEAI_SESSION_RETENTION_DAYS"), Case.Value);
+		SCOPED_TRACE(Case.Value ? Utf8(Case.Value) : "unset");
+		if (Case.Value) { Environment.Set(TEXT("ORVANEAI_SESSION_RETENTION_DAYS"), Case.Value); }
+		else { Environment.Unset(TEXT("ORVANEAI_SESSION_RETENTION_DAYS")); }
+		for (const FString& Path : { Ancient, Recent })
+		{
+			WriteFileBytes(Utf8(Path), "{\"type\":\"user_message\",\"content\":\"hi\"}\n");
+			::chmod(Utf8(Path).c_str(), 0644);
+		}
+		SetAgeInDays(Ancient, 1000.0);
+		SetAgeInDays(Recent, 7.5);
+
 		FOrvaneAIModule Fresh;
 		UE::StandIn::FLogCapture Log;
 		Fresh.StartupModule();
 		Fresh.ShutdownModule();
-		EXPECT_EQ(HasWarning(Log, FString::Printf(TEXT("ORVANEAI_SESSION_RETENTION_DAYS=%s not numeric; using default 30"), Case.Value)), Case.bWarning);
+		EXPECT_TRUE(Log.Contains(TEXT("LogOrvaneAI"), ELogVerbosity::Log, Case.SweepLine));
+		EXPECT_EQ(Log.ContainsText(TEXT("ORVANEAI_SESSION_RETENTION_DAYS=")), Case.bWarning);
+		if (Case.bWarning) { EXPECT_TRUE(HasWarning(Log, FString::Printf(TEXT("ORVANEAI_SESSION_RETENTION_DAYS=%s not numeric; using default 30"), Case.Value))); }
+		if (FPaths::FileExists(Recent)) { EXPECT_EQ(ModeOf(Recent), 0600) << "a kept session is private again"; }
 	}
 }
 

@@ -60,7 +60,7 @@ public:
 	typedef TCHAR ElementType;
 
 	FString() = default;
-	FString(const TCHAR* Str) { if (Str) { Data = Str; } }
+	FString(const TCHAR* Str) : Data(Str ? std::u16string_view(Str) : std::u16string_view()) {}
 	FString(const ANSICHAR* Str);
 	FString(int32 Count, const TCHAR* Str) { if (Str && Count > 0) { Data.assign(Str, (size_t)Count); } }
 	explicit FString(std::u16string_view View) : Data(View) {}

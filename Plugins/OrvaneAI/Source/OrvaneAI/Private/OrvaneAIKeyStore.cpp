@@ -1,6 +1,7 @@
 #include "OrvaneAIKeyStore.h"
 
 #include "OrvaneAIModule.h"
+#include "OrvaneAIPrivateFiles.h"
 #include "HAL/FileManager.h"
 #include "HAL/PlatformMisc.h"
 #include "Misc/AES.h"
@@ -10,17 +11,16 @@
 #include "Misc/SecureHash.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 
 DEFINE_LOG_CATEGORY(LogOrvaneAIKeyStore);
 
 namespace
 {
+	using OrvaneAIPrivateFiles::ToUtf8;
+
 	constexpr int32 MarkerSize = 4;
 	constexpr int32 SaltSize = 16;
 	constexpr int32 BlockSize = 16;
@@ -53,12 +53,6 @@ namespace
 	void SecureZero(TArray<ElementType>& Buffer)
 	{
 		SecureZero(Buffer.GetData(), (size_t)Buffer.Num() * sizeof(ElementType));
-	}
-
-	std::string ToUtf8(const FString& Text)
-	{
-		const FTCHARToUTF8 Converted(*Text, Text.Len());
-		return std::string(Converted.Get(), (size_t)Converted.Length());
 	}
 
 	FString GetKeyPath(const FProviderSecrets& Provider)
@@ -101,60 +95,6 @@ namespace
 		}
 	}
 
-	/** The key folder is private to the user: created 0700 (missing parents get the default mode). */
-	void MakePrivateDirectory(const FString& Directory)
-	{
-		IFileManager& FileManager = IFileManager::Get();
-		if (Directory.IsEmpty() || FileManager.DirectoryExists(*Directory)) { return; }
-		const FString Parent = FPaths::GetPath(Directory);
-		if (!Parent.IsEmpty()) { FileManager.MakeDirectory(*Parent, true); }
-		::mkdir(ToUtf8(Directory).c_str(), 0700);
-	}
-
-	bool WriteWhole(int FileDescriptor, const uint8* Bytes, size_t Count)
-	{
-		while (Count > 0)
-		{
-			const ssize_t Written = ::write(FileDescriptor, Bytes, Count);
-			if (Written < 0 && errno == EINTR) { continue; }
-			if (Written <= 0) { return false; }
-			Bytes += Written;
-			Count -= (size_t)Written;
-		}
-		return true;
-	}
-
-	void SyncDirectory(const std::string& Directory)
-	{
-		const int FileDescriptor = ::open(Directory.empty() ? "." : Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-		if (FileDescriptor >= 0)
-		{
-			(void)::fsync(FileDescriptor);
-			::close(FileDescriptor);
-		}
-	}
-
-	/**
-	 * Writes a new file beside the old one (created 0600 by mkostemp), flushes it and renames it over the old
-	 * one: a crash leaves either the old key or the new one, never a torn or empty file.
-	 */
-	bool ReplaceFilePrivately(const FString& Path, const TArray<uint8>& Image)
-	{
-		const std::string Target = ToUtf8(Path);
-		std::string Temporary = Target + ".XXXXXX";
-		const int FileDescriptor = ::mkostemp(Temporary.data(), O_CLOEXEC);
-		if (FileDescriptor < 0) { return false; }
-		bool bWritten = WriteWhole(FileDescriptor, Image.GetData(), (size_t)Image.Num()) && ::fsync(FileDescriptor) == 0;
-		bWritten = (::close(FileDescriptor) == 0) && bWritten;
-		if (!bWritten || ::rename(Temporary.c_str(), Target.c_str()) != 0)
-		{
-			::unlink(Temporary.c_str());
-			return false;
-		}
-		SyncDirectory(ToUtf8(FPaths::GetPath(Path)));
-		return true;
-	}
-
 	bool SaveKeyInternal(const FString& Key, const FString& Path, const char* Label, const uint8* Marker)
 	{
 		if (Key.IsEmpty()) { return false; }
@@ -182,8 +122,10 @@ namespace
 		Image.Append(Salt, SaltSize);
 		Image.Append(Plain);
 
-		MakePrivateDirectory(FPaths::GetPath(Path));
-		const bool bWritten = ReplaceFilePrivately(Path, Image);
+		// The folder's outcome is not checked: a missing folder makes the write below fail and say so. The new
+		// file replaces the old one only once it is whole, so a crash never loses the stored key.
+		OrvaneAIPrivateFiles::MakePrivateDirectory(FPaths::GetPath(Path));
+		const bool bWritten = OrvaneAIPrivateFiles::ReplaceFile(ToUtf8(Path), Image.GetData(), (size_t)Image.Num(), OrvaneAIPrivateFiles::OwnerOnlyMode);
 		SecureZero(Plain);
 		SecureZero(Image);
 		if (!bWritten)

@@ -38,6 +38,8 @@ public:
 	// Configuration folder and settings file
 	/** The user configuration folder: $HOME/.orvane, else an existing $HOME/.orvaneai. Creates nothing. */
 	static FString GetConfigDir();
+	/** HOME, or the user's entry in the password database when HOME is unset or empty. */
+	static FString GetHomeDir();
 	static FString GetSettingsPath();
 	/** Creates the configuration folder (owner-only) when it is missing; true when it exists afterwards. */
 	static bool EnsureConfigDir();

@@ -1,5 +1,6 @@
-// The configuration record at start-up: API keys and Codex proxy values from the environment, "settings.json"
-// in the user configuration folder, and the evaluation overrides that scripted runs set in the environment.
+// The configuration record at start-up: API keys from the environment or the encrypted key store (moving an old
+// plaintext key file into the store), Codex proxy values, "settings.json" in the user configuration folder and
+// the evaluation overrides that scripted runs set in the environment; also the start-up sweep of old sessions.
 #include "OrvaneAIModule.h"
 
 #include "Dom/JsonObject.h"
@@ -7,11 +8,12 @@
 #include "HAL/PlatformMisc.h"
 #include "Misc/FileHelper.h"
 #include "Misc/Paths.h"
+#include "OrvaneAIKeyStore.h"
+#include "OrvaneAIPrivateFiles.h"
+#include "OrvaneAISessionStorage.h"
 #include "Serialization/JsonReader.h"
 #include "Serialization/JsonSerializer.h"
 #include "Serialization/JsonWriter.h"
-
-#include <sys/stat.h>
 
 namespace
 {
@@ -68,6 +70,68 @@ namespace
 		return FMath::Max(0, FCString::Atoi(*Value));
 	}
 
+	/** Where a provider's key comes from at start-up: its environment variable, else the key store. */
+	struct FProviderKeySource
+	{
+		const TCHAR* Variable;
+		bool (*HasStoredKey)();
+		bool (*LoadStoredKey)(FString&);
+		/** Said when the environment hides a stored key, so a user who signed in sees why it is not used. */
+		const TCHAR* ShadowWarning;
+	};
+
+	const FProviderKeySource AnthropicKeySource = { TEXT("ANTHROPIC_API_KEY"), &OrvaneAIKeyStore::HasAnthropicKey, &OrvaneAIKeyStore::LoadAnthropicKey,
+		TEXT("ANTHROPIC_API_KEY env var is set; ignoring stored Anthropic key. Unset the env var to use the key from /login.") };
+	const FProviderKeySource OpenAIKeySource = { TEXT("OPENAI_API_KEY"), &OrvaneAIKeyStore::HasOpenAIKey, &OrvaneAIKeyStore::LoadOpenAIKey,
+		TEXT("OPENAI_API_KEY env var is set; ignoring stored OpenAI key. Unset the env var to use the key from /login.") };
+	const FProviderKeySource MinimaxKeySource = { TEXT("MINIMAX_API_KEY"), &OrvaneAIKeyStore::HasMinimaxKey, &OrvaneAIKeyStore::LoadMinimaxKey,
+		TEXT("MINIMAX_API_KEY env var is set; ignoring stored MiniMax key. Unset the env var to use the key from /login.") };
+
+	/** The environment's key when set (it wins over the store), else the stored key, else empty. */
+	void LoadProviderKey(const FProviderKeySource& Source, FString& OutKey)
+	{
+		// Keys are taken as they are, never trimmed: a key with a stray space fails loudly at the provider.
+		OutKey = ReadEnvironment(Source.Variable);
+		if (OutKey.IsEmpty())
+		{
+			Source.LoadStoredKey(OutKey);
+		}
+		else if (Source.HasStoredKey())
+		{
+			UE_LOG(LogOrvaneAI, Warning, TEXT("%s"), Source.ShadowWarning);
+		}
+	}
+
+	void DeleteLegacyKeyFile(const FString& Path)
+	{
+		IFileManager& FileManager = IFileManager::Get();
+		if (FileManager.FileExists(*Path) && !FileManager.Delete(*Path, false, true, true))
+		{
+			// The key is safe in the store by now; a plaintext copy left behind is worth the user's attention.
+			UE_LOG(LogOrvaneAI, Warning, TEXT("Failed to delete old plaintext key file %s"), *Path);
+		}
+	}
+
+	/**
+	 * Older versions kept the Anthropic key as plain text in "credentials". The first of the two files that
+	 * can be read decides (an empty one ends the search). Both files go only once the store holds the key, so
+	 * a key the store refuses is never lost.
+	 */
+	bool MoveLegacyPlaintextKey(FString& OutKey)
+	{
+		const FString Candidates[] = {
+			FPaths::Combine(FOrvaneAIModule::GetConfigDir(), TEXT("credentials")),
+			FPaths::Combine(FOrvaneAIModule::GetHomeDir(), TEXT(".orvaneai"), TEXT("credentials")),
+		};
+		FString Text;
+		if (!FFileHelper::LoadFileToString(Text, *Candidates[0]) && !FFileHelper::LoadFileToString(Text, *Candidates[1])) { return false; }
+		Text.TrimStartAndEndInline();
+		if (Text.IsEmpty() || !OrvaneAIKeyStore::SaveAnthropicKey(Text)) { return false; }
+		for (const FString& Path : Candidates) { DeleteLegacyKeyFile(Path); }
+		OutKey = MoveTemp(Text);
+		return true;
+	}
+
 	TSharedPtr<FJsonObject> ReadSettingsObject(const FString& Path, bool& bOutFileRead)
 	{
 		FString Text;
@@ -86,14 +150,8 @@ FString FOrvaneAIModule::GetSettingsPath()
 
 bool FOrvaneAIModule::EnsureConfigDir()
 {
-	const FString Directory = GetConfigDir();
-	IFileManager& FileManager = IFileManager::Get();
-	if (FileManager.DirectoryExists(*Directory)) { return true; }
-	// Created owner-only from the start: it holds the server token and the key files.
-	const FString Parent = FPaths::GetPath(Directory);
-	if (!Parent.IsEmpty()) { FileManager.MakeDirectory(*Parent, true); }
-	::mkdir(TCHAR_TO_UTF8(*Directory), 0700);
-	return FileManager.DirectoryExists(*Directory);
+	// Owner-only from the start: it holds the server token and the key files.
+	return OrvaneAIPrivateFiles::MakePrivateDirectory(GetConfigDir());
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -102,16 +160,17 @@ bool FOrvaneAIModule::EnsureConfigDir()
 void FOrvaneAIModule::RunSessionRetentionSweep()
 {
 	const int32 RetentionDays = ReadSessionRetentionDays();
-	// The sweep itself (and its "Session sweep: ..." line) joins with the session storage.
-	(void)RetentionDays;
+	const FOrvaneAISessionStorage::FSweepResult Result = FOrvaneAISessionStorage::SweepExpiredSessions(FOrvaneAISessionStorage::GetSessionsDirectory(), RetentionDays);
+	UE_LOG(LogOrvaneAI, Log, TEXT("Session sweep: deleted=%d, kept=%d, rechmodded=%d (retention=%dd)"), Result.Deleted, Result.Kept, Result.Rechmodded, RetentionDays);
 }
 
 void FOrvaneAIModule::LoadAnthropicApiKey()
 {
-	// Keys are taken as they are, never trimmed: a key with a stray space fails loudly at the provider.
-	Config.AnthropicApiKey = ReadEnvironment(TEXT("ANTHROPIC_API_KEY"));
-	// The encrypted key store (the stored key, its shadowing warning and the move of an old plaintext key
-	// file) joins here with the key store.
+	LoadProviderKey(AnthropicKeySource, Config.AnthropicApiKey);
+	if (Config.AnthropicApiKey.IsEmpty() && MoveLegacyPlaintextKey(Config.AnthropicApiKey))
+	{
+		UE_LOG(LogOrvaneAI, Log, TEXT("Migrated plaintext API key to encrypted keystore"));
+	}
 	if (Config.AnthropicApiKey.IsEmpty())
 	{
 		UE_LOG(LogOrvaneAI, Warning, TEXT("No API key found (checked ANTHROPIC_API_KEY env var and encrypted keystore)"));
@@ -120,8 +179,7 @@ void FOrvaneAIModule::LoadAnthropicApiKey()
 
 void FOrvaneAIModule::LoadOpenAIApiKey()
 {
-	Config.OpenAIApiKey = ReadEnvironment(TEXT("OPENAI_API_KEY"));
-	// The stored OpenAI key joins here with the key store.
+	LoadProviderKey(OpenAIKeySource, Config.OpenAIApiKey);
 }
 
 void FOrvaneAIModule::LoadCodexProxySettings()
@@ -134,8 +192,7 @@ void FOrvaneAIModule::LoadCodexProxySettings()
 
 void FOrvaneAIModule::LoadMinimaxApiKey()
 {
-	Config.MinimaxApiKey = ReadEnvironment(TEXT("MINIMAX_API_KEY"));
-	// The stored MiniMax key joins here with the key store.
+	LoadProviderKey(MinimaxKeySource, Config.MinimaxApiKey);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -4,19 +4,16 @@
 #include "Dom/JsonValue.h"
 #include "HAL/FileManager.h"
 #include "Misc/FileHelper.h"
-#include "Misc/Guid.h"
 #include "Misc/Paths.h"
+#include "OrvaneAIPrivateFiles.h"
 #include "Policies/CondensedJsonPrintPolicy.h"
 #include "Serialization/JsonSerializer.h"
 #include "Serialization/JsonWriter.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -98,11 +95,7 @@ namespace
 		TEXT("- (add project-specific notes here)"),
 	};
 
-	std::string ToUtf8(const FString& Text)
-	{
-		const FTCHARToUTF8 Converted(*Text, Text.Len());
-		return std::string(Converted.Get(), (size_t)Converted.Length());
-	}
+	using OrvaneAIPrivateFiles::ToUtf8;
 
 	bool IsFileAt(const FString& Root, const TCHAR* RelativePath)
 	{
@@ -162,48 +155,24 @@ namespace
 		}
 	};
 
-	bool WriteWhole(int FileDescriptor, const char* Bytes, size_t Count)
-	{
-		while (Count > 0)
-		{
-			const ssize_t Written = ::write(FileDescriptor, Bytes, Count);
-			if (Written < 0 && errno == EINTR) { continue; }
-			if (Written <= 0) { return false; }
-			Bytes += Written;
-			Count -= (size_t)Written;
-		}
-		return true;
-	}
-
 	/**
-	 * Writes Text as UTF-8 without a byte-order mark into a new file beside the target and renames it over the
-	 * target, so a failed write never leaves the user's file half written. A linked target is written where the
-	 * link points, and an existing file keeps its mode.
+	 * Writes Text as UTF-8 without a byte-order mark through a new file that replaces the target only once it
+	 * is whole, so a failed write never leaves the user's file half written. A linked target is written where
+	 * the link points, and an existing file keeps its mode.
 	 */
 	bool ReplaceTextFile(const FString& Path, const FString& Text)
 	{
 		std::string Target = ToUtf8(Path);
+		int32 Mode = OrvaneAIPrivateFiles::UserDefaultMode;
 		struct stat Status {};
-		const bool bExists = ::stat(Target.c_str(), &Status) == 0;
-		if (bExists)
+		if (::stat(Target.c_str(), &Status) == 0)
 		{
 			const std::string Resolved = RealPath(Path);
 			if (!Resolved.empty()) { Target = Resolved; }
+			Mode = (int32)(Status.st_mode & 07777);
 		}
-		const std::string Temporary = Target + ".tmp-" + ToUtf8(FGuid::NewGuid().ToString(EGuidFormats::DigitsLower));
-		const int FileDescriptor = ::open(Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-		if (FileDescriptor < 0) { return false; }
 		const std::string Bytes = ToUtf8(Text);
-		bool bWritten = WriteWhole(FileDescriptor, Bytes.data(), Bytes.size())
-			&& (!bExists || ::fchmod(FileDescriptor, Status.st_mode & 07777) == 0)
-			&& ::fsync(FileDescriptor) == 0;
-		bWritten = (::close(FileDescriptor) == 0) && bWritten;
-		if (!bWritten || ::rename(Temporary.c_str(), Target.c_str()) != 0)
-		{
-			::unlink(Temporary.c_str());
-			return false;
-		}
-		return true;
+		return OrvaneAIPrivateFiles::ReplaceFile(Target, Bytes.data(), Bytes.size(), Mode);
 	}
 
 	FString ToCondensedJson(const TSharedRef<FJsonObject>& Object)

@@ -6,12 +6,11 @@
 #include "Misc/Guid.h"
 #include "Misc/Paths.h"
 #include "OrvaneAIModule.h"
+#include "OrvaneAIPrivateFiles.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 
 DEFINE_LOG_CATEGORY(LogOrvaneAIServerAuth);
 
@@ -44,42 +43,21 @@ namespace
 		return Result;
 	}
 
-	bool WriteAll(int FileDescriptor, const char* Bytes, size_t Count)
-	{
-		while (Count > 0)
-		{
-			const ssize_t Written = ::write(FileDescriptor, Bytes, Count);
-			if (Written < 0 && errno == EINTR) { continue; }
-			if (Written <= 0) { return false; }
-			Bytes += Written;
-			Count -= (size_t)Written;
-		}
-		return true;
-	}
-
 	/**
-	 * Writes the token into a new file that is private from its creation (mkostemp makes it 0600 whatever the
-	 * umask) and renames it over the old one, so the token is never readable by others, not even for a moment.
+	 * Writes the token into a new owner-only file and renames it over the old one, so the token is never
+	 * readable by others, not even for a moment; then sets 0600 on the final file once more and warns when
+	 * that fails, because local tools trust that only the user can read it.
 	 */
 	bool WriteTokenFile(const FString& Path)
 	{
 		if (!FOrvaneAIModule::EnsureConfigDir()) { return false; }
-		const std::string Target = TCHAR_TO_UTF8(*Path);
-		std::string Temporary = Target + ".XXXXXX";
-		const int FileDescriptor = ::mkostemp(Temporary.data(), O_CLOEXEC);
-		if (FileDescriptor < 0) { return false; }
-
-		if (::fchmod(FileDescriptor, S_IRUSR | S_IWUSR) != 0)
+		const std::string Target = OrvaneAIPrivateFiles::ToUtf8(Path);
+		const std::string Content = OrvaneAIPrivateFiles::ToUtf8(Token);
+		if (!OrvaneAIPrivateFiles::ReplaceFile(Target, Content.data(), Content.size(), OrvaneAIPrivateFiles::OwnerOnlyMode)) { return false; }
+		if (::chmod(Target.c_str(), S_IRUSR | S_IWUSR) != 0)
 		{
-			UE_LOG(LogOrvaneAIServerAuth, Warning, TEXT("ServerAuth: chmod 0600 failed on %s (errno=%d) — token may be world-readable"), *Path, errno);
-		}
-		const FTCHARToUTF8 Utf8(*Token, Token.Len());
-		bool bWritten = WriteAll(FileDescriptor, Utf8.Get(), (size_t)Utf8.Length());
-		bWritten = (::close(FileDescriptor) == 0) && bWritten;
-		if (!bWritten || ::rename(Temporary.c_str(), Target.c_str()) != 0)
-		{
-			::unlink(Temporary.c_str());
-			return false;
+			const int32 ErrorNumber = errno;
+			UE_LOG(LogOrvaneAIServerAuth, Warning, TEXT("ServerAuth: chmod 0600 failed on %s (errno=%d) — token may be world-readable"), *Path, ErrorNumber);
 		}
 		return true;
 	}

@@ -12,6 +12,7 @@
 #include "Misc/Guid.h"
 #include "Misc/Paths.h"
 #include "Misc/ScopeLock.h"
+#include "OrvaneAIPrivateFiles.h"
 #include "Policies/CondensedJsonPrintPolicy.h"
 #include "Serialization/JsonReader.h"
 #include "Serialization/JsonSerializer.h"
@@ -27,6 +28,8 @@ DEFINE_LOG_CATEGORY(LogOrvaneAISession);
 
 namespace
 {
+	using OrvaneAIPrivateFiles::ToUtf8;
+
 	constexpr int32 TitleMaxChars = 200;
 	constexpr double TicksPerDay = 864000000000.0;
 	constexpr int32 MaxRememberedFailures = 1024;
@@ -74,42 +77,11 @@ namespace
 		}
 	}
 
-	std::string ToUtf8(const FString& Text)
-	{
-		const FTCHARToUTF8 Converted(*Text, Text.Len());
-		return std::string(Converted.Get(), (size_t)Converted.Length());
-	}
-
 	FString FromUtf8(const uint8* Bytes, int64 Count)
 	{
 		if (Count <= 0) { return FString(); }
 		const FUTF8ToTCHAR Converted(reinterpret_cast<const ANSICHAR*>(Bytes), (int32)Count);
 		return FString(Converted.Length(), Converted.Get());
-	}
-
-	/** The sessions folder, created 0700 (its parents with the default mode) when it is missing. */
-	bool MakeSessionsDirectory(int32& OutErrno)
-	{
-		const FString Directory = FOrvaneAISessionStorage::GetSessionsDirectory();
-		IFileManager& FileManager = IFileManager::Get();
-		if (FileManager.DirectoryExists(*Directory)) { return true; }
-		FileManager.MakeDirectory(*FPaths::GetPath(Directory), true);
-		if (::mkdir(ToUtf8(Directory).c_str(), 0700) == 0 || FileManager.DirectoryExists(*Directory)) { return true; }
-		OutErrno = errno;
-		return false;
-	}
-
-	bool WriteWhole(int FileDescriptor, const char* Bytes, size_t Count)
-	{
-		while (Count > 0)
-		{
-			const ssize_t Written = ::write(FileDescriptor, Bytes, Count);
-			if (Written < 0 && errno == EINTR) { continue; }
-			if (Written <= 0) { return false; }
-			Bytes += Written;
-			Count -= (size_t)Written;
-		}
-		return true;
 	}
 
 	/** True when the file is empty or ends with a line feed; a line cut by a crash must not swallow the next. */
@@ -134,7 +106,7 @@ namespace
 		struct stat Status {};
 		const off_t SizeBefore = ::fstat(FileDescriptor, &Status) == 0 ? Status.st_size : -1;
 		if (SizeBefore > 0 && !EndsAtLineStart(FileDescriptor, SizeBefore)) { Line.insert(Line.begin(), '\n'); }
-		const bool bWritten = WriteWhole(FileDescriptor, Line.data(), Line.size());
+		const bool bWritten = OrvaneAIPrivateFiles::WriteAll(FileDescriptor, Line.data(), Line.size());
 		OutErrno = bWritten ? 0 : errno;
 		if (!bWritten && SizeBefore >= 0) { (void)::ftruncate(FileDescriptor, SizeBefore); }
 		const bool bClosed = ::close(FileDescriptor) == 0;
@@ -358,7 +330,8 @@ bool FOrvaneAISessionStorage::AppendEntry(const FString& SessionId, TSharedPtr<F
 		return false;
 	}
 	int32 ErrorNumber = 0;
-	if (!MakeSessionsDirectory(ErrorNumber))
+	// The folder is private to the user, like every session file in it.
+	if (!OrvaneAIPrivateFiles::MakePrivateDirectory(GetSessionsDirectory(), &ErrorNumber))
 	{
 		WarnAppendFailureOnce(SessionId, TEXT("the sessions folder cannot be created"), ErrorNumber);
 		return false;

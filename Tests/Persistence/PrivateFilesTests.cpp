@@ -1,0 +1,72 @@
+// The shared file-writing steps: the mode a replaced file ends with whatever the umask, private folders, and a
+// failed replacement that leaves the target as it was.
+#include "PersistenceTestSupport.h"
+
+#include "OrvaneAIPrivateFiles.h"
+
+#include <gtest/gtest.h>
+
+using namespace PersistenceTest;
+
+TEST(PrivateFilesTest, ReplacedFileGetsTheAskedModeWhateverTheUmask)
+{
+	struct FCase { mode_t Umask; int32 Mode; int ExpectedMode; };
+	const FCase Cases[] = {
+		{ 0277, OrvaneAIPrivateFiles::OwnerOnlyMode, 0600 }, // the umask would have taken the owner's write bit
+		{ 0, OrvaneAIPrivateFiles::OwnerOnlyMode, 0600 },
+		{ 022, OrvaneAIPrivateFiles::UserDefaultMode, 0644 },
+		{ 077, OrvaneAIPrivateFiles::UserDefaultMode, 0600 },
+		{ 077, 0640, 0640 }, // the bits of a file being replaced win over the umask
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(std::to_string(Case.Mode) + " under umask " + std::to_string(Case.Umask));
+		const UE::StandIn::Test::FTempDir Folder;
+		const std::string Target = Utf8(FPaths::Combine(Folder.Path(), TEXT("target.txt")));
+		WriteFileBytes(Target, "old");
+		const mode_t Saved = ::umask(Case.Umask);
+		const bool bReplaced = OrvaneAIPrivateFiles::ReplaceFile(Target, "new", 3, Case.Mode);
+		::umask(Saved);
+		ASSERT_TRUE(bReplaced);
+		EXPECT_EQ(ReadFileBytes(Target), "new");
+		EXPECT_EQ(ModeOf(FromUtf8(Target)), Case.ExpectedMode);
+		EXPECT_EQ(ListTree(Folder.Path()), std::set<std::string>{ "target.txt" });
+	}
+}
+
+TEST(PrivateFilesTest, FailedReplacementLeavesTheTargetAndNoTemporaryFile)
+{
+	const UE::StandIn::Test::FTempDir Folder;
+	const std::string Target = Utf8(FPaths::Combine(Folder.Path(), TEXT("target.txt")));
+	WriteFileBytes(Target, "old");
+	const std::string Large(4096, 'x');
+	{
+		const FScopedFileSizeLimit Limit(100);
+		EXPECT_FALSE(OrvaneAIPrivateFiles::ReplaceFile(Target, Large.data(), Large.size(), OrvaneAIPrivateFiles::OwnerOnlyMode));
+	}
+	// A folder where the target should be: the rename fails after a whole write.
+	const std::string Blocked = Utf8(FPaths::Combine(Folder.Path(), TEXT("blocked")));
+	std::filesystem::create_directories(Blocked + "/inside");
+	EXPECT_FALSE(OrvaneAIPrivateFiles::ReplaceFile(Blocked, "new", 3, OrvaneAIPrivateFiles::OwnerOnlyMode));
+
+	EXPECT_EQ(ReadFileBytes(Target), "old");
+	EXPECT_EQ(ListTree(Folder.Path()), (std::set<std::string>{ "blocked", "blocked/inside", "target.txt" }));
+}
+
+TEST(PrivateFilesTest, PrivateDirectoryIsMadeWithItsParentsOrReportsWhyNot)
+{
+	const UE::StandIn::Test::FTempDir Root;
+	const FString Directory = FPaths::Combine(Root.Path(), TEXT("a"), TEXT("b"), TEXT("private"));
+	const mode_t Saved = ::umask(022);
+	EXPECT_TRUE(OrvaneAIPrivateFiles::MakePrivateDirectory(Directory));
+	::umask(Saved);
+	EXPECT_EQ(ModeOf(Directory), 0700);
+	EXPECT_EQ(ModeOf(FPaths::GetPath(Directory)), 0755) << "parents get the default mode";
+	EXPECT_TRUE(OrvaneAIPrivateFiles::MakePrivateDirectory(Directory)) << "an existing folder is fine";
+
+	const FString FileInTheWay = FPaths::Combine(Root.Path(), TEXT("file"));
+	WriteFileBytes(Utf8(FileInTheWay), "x");
+	int32 ErrorNumber = 0;
+	EXPECT_FALSE(OrvaneAIPrivateFiles::MakePrivateDirectory(FPaths::Combine(FileInTheWay, TEXT("sub")), &ErrorNumber));
+	EXPECT_EQ(ErrorNumber, ENOTDIR);
+}
