@@ -9,6 +9,10 @@
 #include "Modules/ModuleManager.h"
 #include "StandIn/GameThread.h"
 #include "StandIn/Project.h"
+#if WITH_STANDIN_OBJECTS
+#include "StandIn/ObjectSystem.h"
+#include "StandIn/EditorSeams.h"
+#endif
 #if WITH_STANDIN_HTTPSERVER
 #include "HttpServerModule.h"
 #endif
@@ -57,8 +61,13 @@ void FEditorHostEngine::InstallLogDevices()
 void FEditorHostEngine::InitializeObjectSystemAndEditor()
 {
 	// Start-up steps 2-4 of the editor: read the reflection catalogue and register the native classes, mount
-	// /Game/ and /Engine/ and scan the asset registry, create GEditor with its transaction buffer and the
-	// headless UI recorders. The object system does not exist in the stand-in yet; this is where it starts.
+	// /Game/ and /Engine/ (package names follow the project folder) and scan the asset registry, create GEditor
+	// with its transaction buffer. The headless UI recorders join here when they exist.
+#if WITH_STANDIN_OBJECTS
+	UE::StandIn::InitializeObjectSystem();
+	FModuleManager::Get().LoadModule(FName(TEXT("AssetRegistry")));
+	UE::StandIn::CreateEditorEngine();
+#endif
 }
 
 void FEditorHostEngine::StartEngineModules()

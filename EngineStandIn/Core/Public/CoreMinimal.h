@@ -19,6 +19,7 @@
 #include "Misc/Timespan.h"
 #include "Misc/DateTime.h"
 #include "Misc/Guid.h"
+#include "Containers/EnumAsByte.h"
 #include "UObject/NameTypes.h"
 #include "Internationalization/Text.h"
 #include "Delegates/Delegate.h"

@@ -1,0 +1,55 @@
+// IAssetTools: making, copying, renaming and moving assets.
+//
+// - CreateAsset(Name, PackagePath, Class, Factory) makes package "<PackagePath>/<Name>" and its object "<Name>"
+//   (RF_Public | RF_Standalone | RF_Transactional) through the factory (a null factory makes a plain object of
+//   the class), records it in the asset registry as in-memory, dirties it and never saves. An object already
+//   there (in memory or on disk), an invalid name or a factory that makes nothing gives null and a Warning.
+// - DuplicateAsset deep-copies the object's tree into a new package (not saved); a taken target gives null.
+// - RenameAssets moves or renames in memory, dirties the new package, deletes the old package file and registry
+//   record, and makes no redirector. References need no redirector: objects in memory still point at the same
+//   object, and soft references (paths) in loaded packages that named the old path are rewritten and their
+//   packages dirtied. Any invalid or taken target makes the whole call fail with nothing changed.
+// - CreateUniqueAssetName appends "_<N>" (N from 1) until neither memory nor disk holds the name.
+#pragma once
+
+#include "CoreUObject.h"
+#include "AssetRegistry/AssetData.h"
+
+#ifndef ASSETTOOLS_API
+#define ASSETTOOLS_API
+#endif
+
+class UFactory;
+
+struct FAssetRenameData
+{
+	FAssetRenameData() = default;
+	FAssetRenameData(UObject* InAsset, const FString& InNewPackagePath, const FString& InNewName)
+		: Asset(InAsset), NewPackagePath(InNewPackagePath), NewName(InNewName) {}
+	FAssetRenameData(const FSoftObjectPath& InOldObjectPath, const FSoftObjectPath& InNewObjectPath, bool bInOnlyFixSoftReferences = false)
+		: OldObjectPath(InOldObjectPath), NewObjectPath(InNewObjectPath), bOnlyFixSoftReferences(bInOnlyFixSoftReferences) {}
+
+	TWeakObjectPtr<UObject> Asset;
+	FString NewPackagePath;
+	FString NewName;
+	FSoftObjectPath OldObjectPath;
+	FSoftObjectPath NewObjectPath;
+	bool bOnlyFixSoftReferences = false;
+	bool bAlsoRenameLocalizedVariants = false;
+};
+
+enum class EAssetRenameResult : uint8 { Failure, Success, Pending };
+
+class ASSETTOOLS_API IAssetTools
+{
+public:
+	virtual ~IAssetTools() = default;
+	static IAssetTools& Get();
+
+	virtual UObject* CreateAsset(const FString& AssetName, const FString& PackagePath, UClass* AssetClass, UFactory* Factory, FName CallingContext = NAME_None) = 0;
+	virtual UObject* DuplicateAsset(const FString& AssetName, const FString& PackagePath, UObject* OriginalObject) = 0;
+	virtual bool RenameAssets(const TArray<FAssetRenameData>& AssetsAndNames) = 0;
+	virtual EAssetRenameResult RenameAssetsWithDialog(const TArray<FAssetRenameData>& AssetsAndNames, bool bAutoCheckout = false) = 0;
+	virtual void CreateUniqueAssetName(const FString& InBasePackageName, const FString& InSuffix, FString& OutPackageName, FString& OutAssetName) = 0;
+	virtual void FindSoftReferencesToObject(FSoftObjectPath TargetObject, TArray<UObject*>& ReferencingObjects) = 0;
+};

@@ -1,0 +1,25 @@
+// Scanning helpers shared by the property text forms and the package reader.
+#pragma once
+
+#include "CoreMinimal.h"
+
+namespace UE::CoreUObject::Private::PropertyText
+{
+	const TCHAR* SkipWhitespace(const TCHAR* Cursor);
+	/** Letters, digits and '_'. */
+	const TCHAR* ReadIdentifier(const TCHAR* Cursor, FString& Out);
+	/** Letters, digits, '_' and "::" (enum entries). */
+	const TCHAR* ReadEnumToken(const TCHAR* Cursor, FString& Out);
+	/** A "..." string with \" \\ \n \r \t escapes; null when the closing quote is missing. Cursor is on the quote. */
+	const TCHAR* ReadQuotedString(const TCHAR* Cursor, FString& Out);
+	/** A value that stops at ',' or ')' outside quotes and brackets (trailing blanks dropped). */
+	const TCHAR* ReadBareValue(const TCHAR* Cursor, FString& Out);
+	/** Quoted with escapes when the text starts with '"', else bare. */
+	const TCHAR* ReadQuotedOrBare(const TCHAR* Cursor, FString& Out);
+	/** Moves past one value of any form to the ',' or ')' that ends it (not consumed). */
+	const TCHAR* SkipValue(const TCHAR* Cursor);
+	FString QuoteString(const FString& Text);
+	bool NameNeedsQuotes(const FString& Text);
+	void ReportError(FOutputDevice* ErrorText, const FString& Message);
+	FString FormatFloatingPoint(double Value);
+}

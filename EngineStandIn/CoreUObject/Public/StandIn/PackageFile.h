@@ -1,0 +1,27 @@
+// The header of the stand-in's package files: what the asset registry reads without loading a package.
+#pragma once
+
+#include "CoreMinimal.h"
+
+namespace UE::StandIn
+{
+	struct FPackageFileAsset
+	{
+		FName Name;
+		/** "/Script/Engine.Blueprint" */
+		FString ClassPath;
+		TArray<TPair<FName, FString>> Tags;
+	};
+
+	struct FPackageFileHeader
+	{
+		TArray<FPackageFileAsset> Assets;
+		/** Referenced packages in order of first appearance. */
+		TArray<FName> Dependencies;
+	};
+
+	/** Reads the header lines of a package file's text; false when the text is not a package file. */
+	COREUOBJECT_API bool ParsePackageFileHeader(const FString& Text, FPackageFileHeader& OutHeader);
+	/** Reads a package file's header from disk. */
+	COREUOBJECT_API bool ReadPackageFileHeader(const FString& Filename, FPackageFileHeader& OutHeader);
+}

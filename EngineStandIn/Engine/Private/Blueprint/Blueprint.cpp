@@ -1,0 +1,137 @@
+#include "Engine/Blueprint.h"
+
+#include "EdGraph/EdGraph.h"
+#include "Engine/BlueprintGeneratedClass.h"
+#include "UObject/UObjectGlobals.h"
+
+namespace
+{
+	void AddWithChildren(UEdGraph* Graph, TArray<UEdGraph*>& Graphs)
+	{
+		if (Graph)
+		{
+			Graphs.Add(Graph);
+			Graph->GetAllChildrenGraphs(Graphs);
+		}
+	}
+
+	const FString EmptyMetaData;
+}
+
+void FBPVariableDescription::SetMetaData(FName Key, FString Value)
+{
+	const int32 Index = FindMetaDataEntryIndexForKey(Key);
+	if (Index != INDEX_NONE)
+	{
+		MetaDataArray[Index].DataValue = MoveTemp(Value);
+	}
+	else
+	{
+		MetaDataArray.Add(FBPVariableMetaDataEntry(Key, MoveTemp(Value)));
+	}
+}
+
+const FString& FBPVariableDescription::GetMetaData(FName Key) const
+{
+	const int32 Index = FindMetaDataEntryIndexForKey(Key);
+	return Index != INDEX_NONE ? MetaDataArray[Index].DataValue : EmptyMetaData;
+}
+
+void FBPVariableDescription::RemoveMetaData(FName Key)
+{
+	const int32 Index = FindMetaDataEntryIndexForKey(Key);
+	if (Index != INDEX_NONE)
+	{
+		MetaDataArray.RemoveAt(Index);
+	}
+}
+
+int32 FBPVariableDescription::FindMetaDataEntryIndexForKey(FName Key) const
+{
+	for (int32 Index = 0; Index < MetaDataArray.Num(); ++Index)
+	{
+		if (MetaDataArray[Index].DataKey == Key)
+		{
+			return Index;
+		}
+	}
+	return INDEX_NONE;
+}
+
+void UBlueprint::GetAllGraphs(TArray<UEdGraph*>& Graphs) const
+{
+	for (UEdGraph* Graph : FunctionGraphs) { AddWithChildren(Graph, Graphs); }
+	for (UEdGraph* Graph : MacroGraphs) { AddWithChildren(Graph, Graphs); }
+	for (UEdGraph* Graph : UbergraphPages) { AddWithChildren(Graph, Graphs); }
+	for (UEdGraph* Graph : DelegateSignatureGraphs) { AddWithChildren(Graph, Graphs); }
+	for (const FBPInterfaceDescription& Interface : ImplementedInterfaces)
+	{
+		for (UEdGraph* Graph : Interface.Graphs) { AddWithChildren(Graph, Graphs); }
+	}
+}
+
+UBlueprint* UBlueprint::GetBlueprintFromClass(const UClass* InClass)
+{
+	return InClass ? Cast<UBlueprint>(InClass->ClassGeneratedBy) : nullptr;
+}
+
+bool UBlueprint::GetBlueprintHierarchyFromClass(const UClass* InClass, TArray<UBlueprint*>& OutBlueprintParents)
+{
+	OutBlueprintParents.Reset();
+	bool bNoErrors = true;
+	for (const UClass* Class = InClass; Class; Class = Class->GetSuperClass())
+	{
+		if (UBlueprint* Blueprint = GetBlueprintFromClass(Class))
+		{
+			OutBlueprintParents.Add(Blueprint);
+			bNoErrors &= Blueprint->Status != BS_Error;
+		}
+	}
+	return bNoErrors;
+}
+
+UClass* UBlueprint::GetBlueprintClass() const
+{
+	return UBlueprintGeneratedClass::StaticClass();
+}
+
+void UBlueprint::GetAssetRegistryTags(TArray<FAssetRegistryTag>& OutTags) const
+{
+	Super::GetAssetRegistryTags(OutTags);
+	if (UClass* Parent = ParentClass.Get())
+	{
+		OutTags.Add(FAssetRegistryTag(FName(TEXT("ParentClass")), Parent->GetPathName(), FAssetRegistryTag::TT_Alphabetical));
+	}
+	if (UClass* Generated = GeneratedClass.Get())
+	{
+		OutTags.Add(FAssetRegistryTag(FName(TEXT("GeneratedClass")), Generated->GetPathName(), FAssetRegistryTag::TT_Alphabetical));
+	}
+}
+
+UClass* UAnimBlueprint::GetBlueprintClass() const
+{
+	return UBlueprintGeneratedClass::StaticClass();
+}
+
+bool UBlueprintGeneratedClass::GetGeneratedClassesHierarchy(const UClass* InClass, TArray<const UBlueprintGeneratedClass*>& OutBPGClasses)
+{
+	OutBPGClasses.Reset();
+	bool bNoErrors = true;
+	for (const UClass* Class = InClass; Class; Class = Class->GetSuperClass())
+	{
+		if (const UBlueprintGeneratedClass* Generated = Cast<UBlueprintGeneratedClass>(Class))
+		{
+			OutBPGClasses.Add(Generated);
+			if (const UBlueprint* Blueprint = Cast<UBlueprint>(Generated->ClassGeneratedBy))
+			{
+				bNoErrors &= Blueprint->Status != BS_Error;
+			}
+		}
+	}
+	return bNoErrors;
+}
+
+UInheritableComponentHandler* UBlueprint::GetInheritableComponentHandler(bool bCreateIfNecessary)
+{
+	return InheritableComponentHandler.Get();
+}

@@ -1,0 +1,307 @@
+#include "StandIn/EdGraphPinText.h"
+
+#include "EdGraph/EdGraphNode.h"
+#include "EdGraph/EdGraphPin.h"
+#include "StandIn/T3DValue.h"
+#include "UObject/Class.h"
+#include "UObject/Package.h"
+#include "UObject/UObjectGlobals.h"
+
+namespace UE::StandIn
+{
+	namespace
+	{
+		FString NameText(FName Name)
+		{
+			return Name.IsNone() ? FString() : Name.ToString();
+		}
+
+		FName TextName(const FString& Text)
+		{
+			return Text.IsEmpty() ? FName() : FName(*Text);
+		}
+
+		/** An object member of the pin type: the object, or the text kept for one that did not resolve. */
+		FString ObjectOrUnresolved(const UObject* Object, const FString& Unresolved)
+		{
+			if (Object)
+			{
+				return MakeT3DObjectText(Object);
+			}
+			return Unresolved.IsEmpty() ? FString(TEXT("None")) : Unresolved;
+		}
+
+		FString MemberReferenceText(const FSimpleMemberReference& Reference)
+		{
+			FT3DValue Value = FT3DValue::MakeList();
+			if (Reference.MemberParent)
+			{
+				Value.AddMember(TEXT("MemberParent"), FT3DValue::MakeBare(MakeT3DObjectText(Reference.MemberParent)));
+			}
+			if (!Reference.MemberName.IsNone())
+			{
+				Value.AddMember(TEXT("MemberName"), FT3DValue::MakeString(Reference.MemberName.ToString()));
+			}
+			if (Reference.MemberGuid.IsValid())
+			{
+				Value.AddMember(TEXT("MemberGuid"), FT3DValue::MakeBare(Reference.MemberGuid.ToString(EGuidFormats::Digits)));
+			}
+			return Value.ToText();
+		}
+
+		void ReadMemberReference(const FString& Raw, FSimpleMemberReference& Out)
+		{
+			Out.Reset();
+			const FT3DValue Value = ParseT3DValue(Raw);
+			if (const FT3DValue* Parent = Value.FindMember(TEXT("MemberParent")))
+			{
+				Out.MemberParent = ResolveT3DObjectText(Parent->ToText());
+			}
+			if (const FT3DValue* Name = Value.FindMember(TEXT("MemberName")))
+			{
+				Out.MemberName = TextName(Name->AsString());
+			}
+			if (const FT3DValue* Guid = Value.FindMember(TEXT("MemberGuid")))
+			{
+				ParseT3DGuid(Guid->AsString(), Out.MemberGuid);
+			}
+		}
+
+		bool IsDefaultTerminal(const FEdGraphTerminalType& Terminal)
+		{
+			return Terminal == FEdGraphTerminalType();
+		}
+
+		FString TerminalTypeText(const FEdGraphTerminalType& Terminal)
+		{
+			if (IsDefaultTerminal(Terminal))
+			{
+				return TEXT("()");
+			}
+			FT3DValue Value = FT3DValue::MakeList();
+			Value.AddMember(TEXT("TerminalCategory"), FT3DValue::MakeString(NameText(Terminal.TerminalCategory)));
+			Value.AddMember(TEXT("TerminalSubCategory"), FT3DValue::MakeString(NameText(Terminal.TerminalSubCategory)));
+			Value.AddMember(TEXT("TerminalSubCategoryObject"), FT3DValue::MakeBare(MakeT3DObjectText(Terminal.TerminalSubCategoryObject.Get())));
+			Value.AddMember(TEXT("bTerminalIsConst"), FT3DValue::MakeBare(T3DBoolText(Terminal.bTerminalIsConst)));
+			Value.AddMember(TEXT("bTerminalIsWeakPointer"), FT3DValue::MakeBare(T3DBoolText(Terminal.bTerminalIsWeakPointer)));
+			Value.AddMember(TEXT("bTerminalIsUObjectWrapper"), FT3DValue::MakeBare(T3DBoolText(Terminal.bTerminalIsUObjectWrapper)));
+			return Value.ToText();
+		}
+
+		void ReadTerminalType(const FString& Raw, FEdGraphTerminalType& Out)
+		{
+			Out = FEdGraphTerminalType();
+			const FT3DValue Value = ParseT3DValue(Raw);
+			auto ReadBool = [&Value](const TCHAR* Key, bool& Target) {
+				if (const FT3DValue* Member = Value.FindMember(Key)) { ParseT3DBool(Member->AsString(), Target); }
+			};
+			if (const FT3DValue* Member = Value.FindMember(TEXT("TerminalCategory"))) { Out.TerminalCategory = TextName(Member->AsString()); }
+			if (const FT3DValue* Member = Value.FindMember(TEXT("TerminalSubCategory"))) { Out.TerminalSubCategory = TextName(Member->AsString()); }
+			if (const FT3DValue* Member = Value.FindMember(TEXT("TerminalSubCategoryObject"))) { Out.TerminalSubCategoryObject = ResolveT3DObjectText(Member->ToText()); }
+			ReadBool(TEXT("bTerminalIsConst"), Out.bTerminalIsConst);
+			ReadBool(TEXT("bTerminalIsWeakPointer"), Out.bTerminalIsWeakPointer);
+			ReadBool(TEXT("bTerminalIsUObjectWrapper"), Out.bTerminalIsUObjectWrapper);
+		}
+
+		const TCHAR* ContainerText(EPinContainerType Type)
+		{
+			switch (Type)
+			{
+			case EPinContainerType::Array: return TEXT("Array");
+			case EPinContainerType::Set: return TEXT("Set");
+			case EPinContainerType::Map: return TEXT("Map");
+			default: return TEXT("None");
+			}
+		}
+
+		EPinContainerType ReadContainer(const FString& Text)
+		{
+			if (Text.Equals(TEXT("Array"), ESearchCase::IgnoreCase)) { return EPinContainerType::Array; }
+			if (Text.Equals(TEXT("Set"), ESearchCase::IgnoreCase)) { return EPinContainerType::Set; }
+			if (Text.Equals(TEXT("Map"), ESearchCase::IgnoreCase)) { return EPinContainerType::Map; }
+			return EPinContainerType::None;
+		}
+
+		bool ReferenceTo(const UEdGraphPin* Other, FT3DPinReference& Out)
+		{
+			if (!Other || !Other->GetOwningNodeUnchecked())
+			{
+				return false;
+			}
+			Out.NodeName = Other->GetOwningNodeUnchecked()->GetName();
+			Out.PinId = Other->PinId;
+			return true;
+		}
+	}
+
+	FString MakeT3DObjectText(const UObject* Object)
+	{
+		if (!Object)
+		{
+			return TEXT("None");
+		}
+		return MakeT3DObjectReference(Object->GetClass()->GetPathName(), Object->GetPathName());
+	}
+
+	UObject* ResolveT3DObjectText(const FString& Raw)
+	{
+		FString ClassPath;
+		FString ObjectPath;
+		if (!ParseT3DObjectReference(Raw, ClassPath, ObjectPath))
+		{
+			return nullptr;
+		}
+		if (UObject* Found = StaticFindObject(UObject::StaticClass(), nullptr, *ObjectPath))
+		{
+			return Found;
+		}
+		// Class default objects are made on first use: "/Script/Engine.Default__KismetSystemLibrary".
+		int32 Dot = INDEX_NONE;
+		if (ObjectPath.FindLastChar('.', Dot) && ObjectPath.Mid(Dot + 1).StartsWith(TEXT("Default__"), ESearchCase::CaseSensitive))
+		{
+			const FString ClassObjectPath = ObjectPath.Left(Dot + 1) + ObjectPath.Mid(Dot + 1 + 9);
+			if (UClass* Class = Cast<UClass>(StaticFindObject(UClass::StaticClass(), nullptr, *ClassObjectPath)))
+			{
+				return Class->GetDefaultObject();
+			}
+			return nullptr;
+		}
+		if (ObjectPath.StartsWith(TEXT("/Script/")) || !ObjectPath.StartsWith(TEXT("/")))
+		{
+			return nullptr; // script objects are all in memory; relative names are not objects to load
+		}
+		return StaticLoadObject(UObject::StaticClass(), nullptr, *ObjectPath);
+	}
+
+	FString MakeT3DTextValue(const FText& Text)
+	{
+		if (Text.IsEmpty())
+		{
+			return FString();
+		}
+		const FString Key = FTextInspector::GetKey(Text);
+		if (Key.IsEmpty())
+		{
+			return QuoteT3DString(Text.ToString());
+		}
+		return MakeT3DTextLiteral(FTextInspector::GetNamespace(Text), Key, Text.ToString());
+	}
+
+	FText ParseT3DTextValue(const FString& Raw)
+	{
+		const FT3DValue Value = ParseT3DValue(Raw);
+		if (Value.Kind == ET3DValueKind::Call && Value.Text.Equals(TEXT("NSLOCTEXT"), ESearchCase::IgnoreCase) && Value.Items.Num() == 3)
+		{
+			return FText::AsLocalizable_Advanced(*Value.Items[0].Value.AsString(), *Value.Items[1].Value.AsString(), *Value.Items[2].Value.AsString());
+		}
+		return FText::FromString(T3DTextLiteralToString(Raw));
+	}
+
+	FT3DPinType MakeT3DPinType(const FEdGraphPinType& Type)
+	{
+		FT3DPinType Record;
+		Record.PinCategory = NameText(Type.PinCategory);
+		Record.PinSubCategory = NameText(Type.PinSubCategory);
+		Record.PinSubCategoryObject = ObjectOrUnresolved(Type.PinSubCategoryObject.Get(), Type.StandInUnresolvedSubCategoryObject);
+		Record.PinSubCategoryMemberReference = MemberReferenceText(Type.PinSubCategoryMemberReference);
+		Record.PinValueType = TerminalTypeText(Type.PinValueType);
+		Record.ContainerType = ContainerText(Type.ContainerType);
+		Record.bIsReference = Type.bIsReference;
+		Record.bIsConst = Type.bIsConst;
+		Record.bIsWeakPointer = Type.bIsWeakPointer;
+		Record.bIsUObjectWrapper = Type.bIsUObjectWrapper;
+		Record.bSerializeAsSinglePrecisionFloat = Type.bSerializeAsSinglePrecisionFloat;
+		return Record;
+	}
+
+	void ApplyT3DPinType(FEdGraphPinType& Type, const FT3DPinType& Record)
+	{
+		Type = FEdGraphPinType();
+		Type.PinCategory = TextName(Record.PinCategory);
+		Type.PinSubCategory = TextName(Record.PinSubCategory);
+		if (UObject* SubCategoryObject = ResolveT3DObjectText(Record.PinSubCategoryObject))
+		{
+			Type.PinSubCategoryObject = SubCategoryObject;
+		}
+		else if (!ParseT3DValue(Record.PinSubCategoryObject).IsNone())
+		{
+			Type.StandInUnresolvedSubCategoryObject = Record.PinSubCategoryObject;
+		}
+		ReadMemberReference(Record.PinSubCategoryMemberReference, Type.PinSubCategoryMemberReference);
+		ReadTerminalType(Record.PinValueType, Type.PinValueType);
+		Type.ContainerType = ReadContainer(Record.ContainerType);
+		Type.bIsReference = Record.bIsReference;
+		Type.bIsConst = Record.bIsConst;
+		Type.bIsWeakPointer = Record.bIsWeakPointer;
+		Type.bIsUObjectWrapper = Record.bIsUObjectWrapper;
+		Type.bSerializeAsSinglePrecisionFloat = Record.bSerializeAsSinglePrecisionFloat;
+	}
+
+	FT3DPinRecord MakeT3DPinRecord(const UEdGraphPin& Pin)
+	{
+		FT3DPinRecord Record;
+		Record.PinId = Pin.PinId;
+		Record.PinName = NameText(Pin.PinName);
+		Record.PinFriendlyName = MakeT3DTextValue(Pin.PinFriendlyName);
+		Record.PinToolTip = Pin.PinToolTip;
+		Record.bIsOutput = Pin.Direction == EGPD_Output;
+
+		Record.PinType = MakeT3DPinType(Pin.PinType);
+
+		Record.DefaultValue = Pin.DefaultValue;
+		Record.AutogeneratedDefaultValue = Pin.AutogeneratedDefaultValue;
+		if (Pin.DefaultObject)
+		{
+			Record.DefaultObject = MakeT3DObjectReference(FString(), Pin.DefaultObject->GetPathName());
+		}
+		else
+		{
+			Record.DefaultObject = Pin.StandInUnresolvedDefaultObject;
+		}
+		Record.DefaultTextValue = MakeT3DTextValue(Pin.DefaultTextValue);
+
+		FT3DPinReference Reference;
+		for (const UEdGraphPin* Other : Pin.LinkedTo)
+		{
+			if (ReferenceTo(Other, Reference)) { Record.LinkedTo.Add(Reference); }
+		}
+		for (const UEdGraphPin* SubPin : Pin.SubPins)
+		{
+			if (ReferenceTo(SubPin, Reference)) { Record.SubPins.Add(Reference); }
+		}
+		Record.bHasParentPin = ReferenceTo(Pin.ParentPin, Record.ParentPin);
+		Record.bHasReferencePassThroughConnection = ReferenceTo(Pin.ReferencePassThroughConnection, Record.ReferencePassThroughConnection);
+		Record.PersistentGuid = Pin.PersistentGuid;
+		Record.bHidden = Pin.bHidden;
+		Record.bNotConnectable = Pin.bNotConnectable;
+		Record.bDefaultValueIsReadOnly = Pin.bDefaultValueIsReadOnly;
+		Record.bDefaultValueIsIgnored = Pin.bDefaultValueIsIgnored;
+		Record.bAdvancedView = Pin.bAdvancedView;
+		Record.bOrphanedPin = Pin.bOrphanedPin;
+		return Record;
+	}
+
+	void ApplyT3DPinRecord(UEdGraphPin& Pin, const FT3DPinRecord& Record)
+	{
+		Pin.PinId = Record.PinId.IsValid() ? Record.PinId : FGuid::NewGuid();
+		Pin.PinName = TextName(Record.PinName);
+		Pin.PinFriendlyName = Record.PinFriendlyName.IsEmpty() ? FText() : ParseT3DTextValue(Record.PinFriendlyName);
+		Pin.PinToolTip = Record.PinToolTip;
+		Pin.Direction = Record.bIsOutput ? EGPD_Output : EGPD_Input;
+
+		ApplyT3DPinType(Pin.PinType, Record.PinType);
+
+		Pin.DefaultValue = Record.DefaultValue;
+		Pin.AutogeneratedDefaultValue = Record.AutogeneratedDefaultValue;
+		Pin.DefaultObject = Record.DefaultObject.IsEmpty() ? nullptr : ResolveT3DObjectText(Record.DefaultObject);
+		Pin.StandInUnresolvedDefaultObject = (Pin.DefaultObject || Record.DefaultObject.IsEmpty()) ? FString() : Record.DefaultObject;
+		Pin.DefaultTextValue = Record.DefaultTextValue.IsEmpty() ? FText() : ParseT3DTextValue(Record.DefaultTextValue);
+		Pin.PersistentGuid = Record.PersistentGuid;
+		Pin.bHidden = Record.bHidden;
+		Pin.bNotConnectable = Record.bNotConnectable;
+		Pin.bDefaultValueIsReadOnly = Record.bDefaultValueIsReadOnly;
+		Pin.bDefaultValueIsIgnored = Record.bDefaultValueIsIgnored;
+		Pin.bAdvancedView = Record.bAdvancedView;
+		Pin.bOrphanedPin = Record.bOrphanedPin;
+	}
+}

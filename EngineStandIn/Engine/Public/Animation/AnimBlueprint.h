@@ -1,0 +1,4 @@
+// UAnimBlueprint lives with the other Blueprint classes (Engine/Blueprint.h).
+#pragma once
+
+#include "Engine/Blueprint.h"

@@ -1,0 +1,31 @@
+// Stand-in seam (not engine API): a pin and its T3D pin record, both ways. Undo records and package files carry
+// a node's pins this way, and the editor's copy and paste writes and reads the same records.
+#pragma once
+
+#include "CoreMinimal.h"
+#include "StandIn/T3DPinRecord.h"
+
+class UEdGraphPin;
+struct FEdGraphPinType;
+class UObject;
+class UEdGraphNode;
+
+namespace UE::StandIn
+{
+	/** Every field of the pin, links as `<node name> <pin id>` (null and ownerless entries are left out). */
+	ENGINE_API FT3DPinRecord MakeT3DPinRecord(const UEdGraphPin& Pin);
+	/** Sets every field but the links (and sub-pin and parent references), which need the other nodes. Objects
+	 *  named by the record are found or loaded; one that cannot be is kept as text on the pin. */
+	ENGINE_API void ApplyT3DPinRecord(UEdGraphPin& Pin, const FT3DPinRecord& Record);
+	/** A pin type and its record, both ways (objects found or loaded, or kept as text when they cannot be). */
+	ENGINE_API FT3DPinType MakeT3DPinType(const FEdGraphPinType& Type);
+	ENGINE_API void ApplyT3DPinType(FEdGraphPinType& Type, const FT3DPinType& Record);
+
+	/** Object reference text of the editor's newer form (`"<ClassPath>'<ObjectPath>'"`), `None` for null. */
+	ENGINE_API FString MakeT3DObjectText(const UObject* Object);
+	/** The object a reference names, found in memory or loaded; null for None and for what does not resolve. */
+	ENGINE_API UObject* ResolveT3DObjectText(const FString& Raw);
+	/** FText in the editor's text form: NSLOCTEXT with a key, a quoted string without one, empty for empty text. */
+	ENGINE_API FString MakeT3DTextValue(const FText& Text);
+	ENGINE_API FText ParseT3DTextValue(const FString& Raw);
+}

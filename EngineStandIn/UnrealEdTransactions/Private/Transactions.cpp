@@ -1,0 +1,356 @@
+#include "Editor.h"
+#include "ScopedTransaction.h"
+#include "StandIn/EditorSeams.h"
+#include "UObject/GeneratedCppIncludes.h"
+#include "Misc/FeedbackContext.h"
+#include <cstdlib>
+#include <cstring>
+
+DEFINE_LOG_CATEGORY_STATIC(LogEditorTransaction, Log, All);
+
+UEditorEngine* GEditor = nullptr;
+
+IMPLEMENT_CLASS(UTransactor)
+IMPLEMENT_CLASS(UTransBuffer)
+IMPLEMENT_CLASS(UEditorEngine)
+
+// ---------------------------------------------------------------------------------------------
+// Object state
+
+struct FTransaction::FObjectState
+{
+	FName Name;
+	UObject* Outer = nullptr;
+	bool bGarbage = false;
+	TArray<TPair<FProperty*, uint8*>> Values;
+	FString Custom;
+
+	static FObjectState* Capture(UObject* Object)
+	{
+		FObjectState* State = new FObjectState();
+		State->Name = Object->GetFName();
+		State->Outer = Object->GetOuter();
+		State->bGarbage = Object->IsGarbage();
+		UClass* Class = Object->GetClass();
+		Class->StandInLink();
+		for (FProperty* Property : Class->StandInAllProperties)
+		{
+			if (Property->HasAnyPropertyFlags(CPF_NonTransactional)) { continue; }
+			const size_t Size = ((size_t)FMath::Max(Property->GetSize(), 1) + 15) & ~(size_t)15;
+			uint8* Memory = (uint8*)std::aligned_alloc(16, Size);
+			std::memset(Memory, 0, Size);
+			Property->InitializeValue(Memory);
+			Property->CopyCompleteValue(Memory, Property->ContainerPtrToValuePtr<void>(Object));
+			State->Values.Add(TPair<FProperty*, uint8*>(Property, Memory));
+		}
+		FStringOutputDevice Custom;
+		Object->ExportCustomProperties(Custom, 0);
+		State->Custom = Custom;
+		return State;
+	}
+
+	~FObjectState()
+	{
+		for (const TPair<FProperty*, uint8*>& Value : Values)
+		{
+			Value.Key->DestroyValue(Value.Value);
+			std::free(Value.Value);
+		}
+	}
+};
+
+struct FTransaction::FObjectRecord
+{
+	UObject* Object = nullptr;
+	FObjectState* Before = nullptr;
+	FObjectState* After = nullptr;
+	~FObjectRecord() { delete Before; delete After; }
+};
+
+// ---------------------------------------------------------------------------------------------
+// FTransaction
+
+FTransaction::FTransaction(const TCHAR* InContext, const FText& InTitle) : Context(InContext ? InContext : TEXT("")), Title(InTitle) {}
+
+FTransaction::~FTransaction()
+{
+	for (FObjectRecord* Record : Records) { delete Record; }
+}
+
+void FTransaction::SaveObject(UObject* Object)
+{
+	check(IsInGameThread());
+	if (!Object || RecordIndex.Contains(Object)) { return; }
+	FObjectRecord* Record = new FObjectRecord();
+	Record->Object = Object;
+	Record->Before = FObjectState::Capture(Object);
+	RecordIndex.Add(Object, Records.Add(Record));
+}
+
+bool FTransaction::ContainsObject(const UObject* Object) const { return RecordIndex.Contains(Object); }
+int32 FTransaction::GetRecordCount() const { return Records.Num(); }
+
+void FTransaction::GetTransactionObjects(TArray<UObject*>& OutObjects) const
+{
+	for (const FObjectRecord* Record : Records) { OutObjects.AddUnique(Record->Object); }
+}
+
+void FTransaction::Restore(const TArray<TPair<UObject*, FObjectState*>>& States)
+{
+	// Revive first so names, outers and references resolve; mark garbage last.
+	for (const TPair<UObject*, FObjectState*>& Item : States)
+	{
+		if (!Item.Value->bGarbage && Item.Key->IsGarbage()) { Item.Key->ClearGarbage(); }
+	}
+	for (const TPair<UObject*, FObjectState*>& Item : States)
+	{
+		UObject* Object = Item.Key;
+		const FObjectState& State = *Item.Value;
+		Object->PreEditUndo();
+		if (Object->GetFName() != State.Name || Object->GetOuter() != State.Outer)
+		{
+			if (!Object->Rename(*State.Name.ToString(), State.Outer, REN_NonTransactional | REN_DoNotDirty | REN_ForceNoResetLoaders))
+			{
+				UE_LOG(LogEditorTransaction, Warning, TEXT("Undo could not give %s back its name %s"), *Object->GetPathName(), *State.Name.ToString());
+			}
+		}
+		for (const TPair<FProperty*, uint8*>& Value : State.Values)
+		{
+			Value.Key->CopyCompleteValue(Value.Key->ContainerPtrToValuePtr<void>(Object), Value.Value);
+		}
+		Object->ImportCustomProperties(*State.Custom, GWarn);
+	}
+	for (const TPair<UObject*, FObjectState*>& Item : States)
+	{
+		if (Item.Value->bGarbage && !Item.Key->IsGarbage()) { Item.Key->MarkAsGarbage(); }
+	}
+	for (const TPair<UObject*, FObjectState*>& Item : States)
+	{
+		if (!Item.Key->IsGarbage()) { Item.Key->PostEditUndo(); }
+	}
+}
+
+void FTransaction::ApplyUndo()
+{
+	TArray<TPair<UObject*, FObjectState*>> States;
+	for (FObjectRecord* Record : Records)
+	{
+		delete Record->After;
+		Record->After = FObjectState::Capture(Record->Object);
+		States.Add(TPair<UObject*, FObjectState*>(Record->Object, Record->Before));
+	}
+	Restore(States);
+}
+
+void FTransaction::ApplyRedo()
+{
+	TArray<TPair<UObject*, FObjectState*>> States;
+	for (FObjectRecord* Record : Records)
+	{
+		if (Record->After) { States.Add(TPair<UObject*, FObjectState*>(Record->Object, Record->After)); }
+	}
+	Restore(States);
+}
+
+// ---------------------------------------------------------------------------------------------
+// UTransBuffer
+
+int32 UTransBuffer::Begin(const TCHAR* SessionContext, const FText& Description)
+{
+	check(IsInGameThread());
+	if (ActiveCount++ > 0) { return UndoBuffer.Num(); }
+	if (UndoCount > 0)
+	{
+		UndoBuffer.RemoveAt(UndoBuffer.Num() - UndoCount, UndoCount);
+		UndoCount = 0;
+	}
+	Active = MakeShared<FTransaction>(SessionContext, Description);
+	GUndo = Active.Get();
+	return UndoBuffer.Num();
+}
+
+int32 UTransBuffer::End()
+{
+	check(IsInGameThread());
+	if (ActiveCount == 0) { return 0; }
+	if (--ActiveCount == 0)
+	{
+		if (!Active->IsTransient()) { UndoBuffer.Add(Active); }
+		Active.Reset();
+		GUndo = nullptr;
+	}
+	return ActiveCount;
+}
+
+void UTransBuffer::Cancel(int32 StartIndex)
+{
+	check(IsInGameThread());
+	if (ActiveCount == 0) { return; }
+	TSharedPtr<FTransaction> Cancelled = Active;
+	Active.Reset();
+	ActiveCount = 0;
+	GUndo = nullptr;
+	Cancelled->ApplyUndo();
+}
+
+void UTransBuffer::Reset(const FText& Reason)
+{
+	check(ActiveCount == 0);
+	UndoBuffer.Reset();
+	UndoCount = 0;
+}
+
+bool UTransBuffer::CanUndo(FText* Text)
+{
+	if (ActiveCount > 0)
+	{
+		if (Text) { *Text = FText::FromString(TEXT("A transaction is in progress")); }
+		return false;
+	}
+	if (UndoBuffer.Num() - UndoCount <= 0)
+	{
+		if (Text) { *Text = FText::FromString(TEXT("Nothing to undo")); }
+		return false;
+	}
+	return true;
+}
+
+bool UTransBuffer::CanRedo(FText* Text)
+{
+	if (ActiveCount > 0 || UndoCount == 0)
+	{
+		if (Text) { *Text = FText::FromString(ActiveCount > 0 ? TEXT("A transaction is in progress") : TEXT("Nothing to redo")); }
+		return false;
+	}
+	return true;
+}
+
+bool UTransBuffer::Undo(bool bCanRedo)
+{
+	check(IsInGameThread());
+	if (!CanUndo())
+	{
+		UndoDelegate.Broadcast(FTransactionContext(), false);
+		return false;
+	}
+	const int32 Index = UndoBuffer.Num() - UndoCount - 1;
+	TSharedPtr<FTransaction> Transaction = UndoBuffer[Index];
+	Transaction->ApplyUndo();
+	++UndoCount;
+	if (!bCanRedo)
+	{
+		UndoBuffer.RemoveAt(Index, UndoCount);
+		UndoCount = 0;
+	}
+	UndoDelegate.Broadcast(Transaction->GetTransactionContext(), true);
+	return true;
+}
+
+bool UTransBuffer::Redo()
+{
+	check(IsInGameThread());
+	if (!CanRedo())
+	{
+		RedoDelegate.Broadcast(FTransactionContext(), false);
+		return false;
+	}
+	TSharedPtr<FTransaction> Transaction = UndoBuffer[UndoBuffer.Num() - UndoCount];
+	Transaction->ApplyRedo();
+	--UndoCount;
+	RedoDelegate.Broadcast(Transaction->GetTransactionContext(), true);
+	return true;
+}
+
+FTransactionContext UTransBuffer::GetUndoContext(bool bCheckWhetherUndoPossible)
+{
+	if (bCheckWhetherUndoPossible && !CanUndo()) { return FTransactionContext(); }
+	const int32 Index = UndoBuffer.Num() - UndoCount - 1;
+	return UndoBuffer.IsValidIndex(Index) ? UndoBuffer[Index]->GetTransactionContext() : FTransactionContext();
+}
+
+FTransactionContext UTransBuffer::GetRedoContext()
+{
+	if (!CanRedo()) { return FTransactionContext(); }
+	return UndoBuffer[UndoBuffer.Num() - UndoCount]->GetTransactionContext();
+}
+
+// ---------------------------------------------------------------------------------------------
+// UEditorEngine
+
+int32 UEditorEngine::BeginTransaction(const TCHAR* TransactionContext, const FText& Description, UObject* PrimaryObject)
+{
+	if (!Trans) { return INDEX_NONE; }
+	const int32 Index = Trans->Begin(TransactionContext, Description);
+	if (GUndo && PrimaryObject) { GUndo->SetPrimaryObject(PrimaryObject); }
+	return Index;
+}
+
+int32 UEditorEngine::EndTransaction() { return Trans ? Trans->End() : 0; }
+void UEditorEngine::CancelTransaction(int32 Index) { if (Trans) { Trans->Cancel(Index); } }
+void UEditorEngine::ResetTransaction(const FText& Reason) { if (Trans) { Trans->Reset(Reason); } }
+bool UEditorEngine::UndoTransaction(bool bCanRedo) { return Trans && Trans->Undo(bCanRedo); }
+bool UEditorEngine::RedoTransaction() { return Trans && Trans->Redo(); }
+
+void UEditorEngine::PlayEditorSound(const FString& SoundAssetName)
+{
+	StandInSoundJournal.Add(SoundAssetName);
+}
+
+// ---------------------------------------------------------------------------------------------
+// FScopedTransaction
+
+FScopedTransaction::FScopedTransaction(const FText& SessionName, const bool bShouldActuallyTransact)
+{
+	Construct(TEXT(""), SessionName, nullptr, bShouldActuallyTransact);
+}
+
+FScopedTransaction::FScopedTransaction(const TCHAR* TransactionContext, const FText& SessionName, UObject* PrimaryObject, const bool bShouldActuallyTransact)
+{
+	Construct(TransactionContext, SessionName, PrimaryObject, bShouldActuallyTransact);
+}
+
+void FScopedTransaction::Construct(const TCHAR* TransactionContext, const FText& SessionName, UObject* PrimaryObject, const bool bShouldActuallyTransact)
+{
+	check(IsInGameThread());
+	if (bShouldActuallyTransact && GEditor && GEditor->Trans)
+	{
+		Index = GEditor->BeginTransaction(TransactionContext, SessionName, PrimaryObject);
+	}
+}
+
+FScopedTransaction::~FScopedTransaction()
+{
+	if (Index != INDEX_NONE && GEditor && GEditor->IsTransactionActive()) { GEditor->EndTransaction(); }
+}
+
+void FScopedTransaction::Cancel()
+{
+	if (Index != INDEX_NONE && GEditor) { GEditor->CancelTransaction(Index); }
+	Index = INDEX_NONE;
+}
+
+bool FScopedTransaction::IsOutstanding() const { return Index != INDEX_NONE && GEditor && GEditor->IsTransactionActive(); }
+
+// ---------------------------------------------------------------------------------------------
+// Seams
+
+namespace UE::StandIn
+{
+	UEditorEngine* CreateEditorEngine()
+	{
+		check(IsInGameThread());
+		UEditorEngine* Editor = NewObject<UEditorEngine>(GetTransientPackage(), UEditorEngine::StaticClass(), NAME_None, RF_Transient);
+		Editor->Trans = NewObject<UTransBuffer>(Editor, UTransBuffer::StaticClass(), NAME_None, RF_Transient);
+		Editor->AddToRoot();
+		GUndo = nullptr;
+		GEditor = Editor;
+		return Editor;
+	}
+
+	void DestroyEditorEngine()
+	{
+		GUndo = nullptr;
+		GEditor = nullptr;
+	}
+}
+

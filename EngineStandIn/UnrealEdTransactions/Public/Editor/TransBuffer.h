@@ -1,0 +1,38 @@
+// UTransBuffer: the undo buffer the editor uses (see Editor/Transactor.h for the rules).
+#pragma once
+
+#include "Editor/Transactor.h"
+
+class UNREALED_API UTransBuffer : public UTransactor
+{
+	DECLARE_CLASS(UTransBuffer, UTransactor, CLASS_Transient, CASTCLASS_None, TEXT("/Script/UnrealEd"), UNREALED_API)
+public:
+	UTransBuffer() = default;
+
+	int32 Begin(const TCHAR* SessionContext, const FText& Description) override;
+	int32 End() override;
+	void Cancel(int32 StartIndex = 0) override;
+	void Reset(const FText& Reason) override;
+	bool CanUndo(FText* Text = nullptr) override;
+	bool CanRedo(FText* Text = nullptr) override;
+	bool Undo(bool bCanRedo = true) override;
+	bool Redo() override;
+	int32 GetQueueLength() const override { return UndoBuffer.Num(); }
+	int32 GetUndoCount() const override { return UndoCount; }
+	const FTransaction* GetTransaction(int32 QueueIndex) const override { return UndoBuffer.IsValidIndex(QueueIndex) ? UndoBuffer[QueueIndex].Get() : nullptr; }
+	FTransactionContext GetUndoContext(bool bCheckWhetherUndoPossible = true) override;
+	FTransactionContext GetRedoContext() override;
+	bool IsActive() override { return ActiveCount > 0; }
+
+	DECLARE_MULTICAST_DELEGATE_TwoParams(FOnTransactorUndoRedo, const FTransactionContext&, bool /*bSucceeded*/);
+	FOnTransactorUndoRedo& OnUndo() { return UndoDelegate; }
+	FOnTransactorUndoRedo& OnRedo() { return RedoDelegate; }
+
+private:
+	TArray<TSharedPtr<FTransaction>> UndoBuffer;
+	TSharedPtr<FTransaction> Active;
+	int32 ActiveCount = 0;
+	int32 UndoCount = 0;
+	FOnTransactorUndoRedo UndoDelegate;
+	FOnTransactorUndoRedo RedoDelegate;
+};

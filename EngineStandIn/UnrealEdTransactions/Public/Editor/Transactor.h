@@ -1,0 +1,96 @@
+// Undo transactions.
+//
+// - Recording: the first Modify of an RF_Transactional object in an open transaction stores its whole state:
+//   every reflected property except CPF_NonTransactional ones, its custom properties
+//   (UObject::ExportCustomProperties: what the class keeps outside reflection, e.g. a node's pins), its name,
+//   outer and whether it is garbage. Changes made before that first Modify, after the transaction closed, or to
+//   objects never Modify'd are not recorded and survive undo.
+// - Undo restores every recorded object of the newest entry (after capturing its current state for redo), then
+//   calls PostEditUndo on each. Objects created inside the transaction are not destroyed: they drop out through
+//   their owners' restored lists. Packages stay dirty. Redo reapplies the captured state. A new transaction
+//   clears the redo list.
+// - A transaction that recorded nothing leaves no undo entry.
+// - Cancel restores every recorded object and removes the entry (atomic batches really roll back).
+#pragma once
+
+#include "CoreUObject.h"
+#include "Misc/ITransaction.h"
+
+#ifndef UNREALED_API
+#define UNREALED_API
+#endif
+
+struct FTransactionContext
+{
+	FTransactionContext() = default;
+	FTransactionContext(const FString& InContext, const FText& InTitle, UObject* InPrimaryObject) : Context(InContext), Title(InTitle), PrimaryObject(InPrimaryObject) {}
+	bool IsValid() const { return !Title.IsEmpty() || !Context.IsEmpty(); }
+	FString Context;
+	FText Title;
+	UObject* PrimaryObject = nullptr;
+};
+
+class UNREALED_API FTransaction : public ITransaction
+{
+public:
+	FTransaction(const TCHAR* InContext, const FText& InTitle);
+	~FTransaction() override;
+	FTransaction(const FTransaction&) = delete;
+	FTransaction& operator=(const FTransaction&) = delete;
+
+	// ITransaction
+	void SaveObject(UObject* Object) override;
+	bool ContainsObject(const UObject* Object) const override;
+	void SetPrimaryObject(UObject* Object) override { PrimaryObject = Object; }
+	FText GetTitle() const override { return Title; }
+	FString GetContext() const override { return Context; }
+	int32 GetRecordCount() const override;
+
+	FTransactionContext GetTransactionContext() const { return FTransactionContext(Context, Title, PrimaryObject); }
+	/** The recorded objects, in recording order. */
+	void GetTransactionObjects(TArray<UObject*>& OutObjects) const;
+	bool IsTransient() const { return GetRecordCount() == 0; }
+
+	/** Restores the state stored when each object was first recorded; captures the current one for redo. */
+	void ApplyUndo();
+	/** Restores the state captured by the last ApplyUndo. */
+	void ApplyRedo();
+
+private:
+	struct FObjectState;
+	struct FObjectRecord;
+	FString Context;
+	FText Title;
+	UObject* PrimaryObject = nullptr;
+	TArray<FObjectRecord*> Records;
+	TMap<const UObject*, int32> RecordIndex;
+
+	static void Restore(const TArray<TPair<UObject*, FObjectState*>>& States);
+};
+
+/** The editor's undo buffer. */
+class UNREALED_API UTransactor : public UObject
+{
+	DECLARE_CLASS(UTransactor, UObject, CLASS_Abstract | CLASS_Transient, CASTCLASS_None, TEXT("/Script/UnrealEd"), UNREALED_API)
+public:
+	UTransactor() = default;
+
+	/** Opens a transaction, or joins the open one; the index of the transaction. */
+	virtual int32 Begin(const TCHAR* SessionContext, const FText& Description) { return INDEX_NONE; }
+	/** Closes one level; the transaction ends when the outermost closes. The number of levels still open. */
+	virtual int32 End() { return 0; }
+	/** Ends the open transaction at once, restoring what it recorded. */
+	virtual void Cancel(int32 StartIndex = 0) {}
+	virtual void Reset(const FText& Reason) {}
+	virtual bool CanUndo(FText* Text = nullptr) { return false; }
+	virtual bool CanRedo(FText* Text = nullptr) { return false; }
+	virtual bool Undo(bool bCanRedo = true) { return false; }
+	virtual bool Redo() { return false; }
+	virtual int32 GetQueueLength() const { return 0; }
+	virtual int32 GetUndoCount() const { return 0; }
+	virtual const FTransaction* GetTransaction(int32 QueueIndex) const { return nullptr; }
+	virtual FTransactionContext GetUndoContext(bool bCheckWhetherUndoPossible = true) { return FTransactionContext(); }
+	virtual FTransactionContext GetRedoContext() { return FTransactionContext(); }
+	virtual bool IsActive() { return false; }
+	virtual bool ContainsPieObjects() const { return false; }
+};

@@ -1,0 +1,305 @@
+// Packages: long names and files, the text form, saving (read-only targets, the failure seam), loading on demand
+// (the load counter), and a save read back by a fresh process.
+#include "ObjectTestSupport.h"
+#include "Misc/FileHelper.h"
+#include "Misc/Paths.h"
+#include "HAL/FileManager.h"
+#include "StandIn/LogCapture.h"
+#include "StandIn/Project.h"
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+#include <sys/stat.h>
+
+using UE::StandIn::Test::FObjectTest;
+using UE::StandIn::Test::FTestProject;
+
+namespace
+{
+	class FPackageTest : public FObjectTest
+	{
+	protected:
+		void SetUp() override
+		{
+			FObjectTest::SetUp();
+			Project = MakeUnique<FTestProject>();
+		}
+		void TearDown() override
+		{
+			FObjectTest::TearDown();
+			Project.Reset();
+		}
+
+		/** A package with a test object holding values of many kinds and a changed default sub-object. */
+		UObject* MakeRichAsset(const TCHAR* PackageName)
+		{
+			UPackage* Package = CreatePackage(PackageName);
+			const FString Name = FPackageName::GetShortName(PackageName);
+			UClass* Child = FixtureClass(TEXT("StandInTestChild"));
+			UObject* Asset = NewObject<UObject>(Package, Child, FName(*Name), RF_Public | RF_Standalone | RF_Transactional);
+			UStandInTestObject* Typed = (UStandInTestObject*)Asset;
+			Typed->NativeCount = 77;
+			Typed->NativeLabel = TEXT("line one\nline \"two\"");
+			Typed->bFlagA = true;
+			Typed->NativeRef = Asset->GetDefaultSubobjectByName(FName(TEXT("PartA")));
+			Set(Asset, TEXT("BagValue"), TEXT("-4.5"));
+			Set(Asset, TEXT("BagNames"), TEXT("(Alpha,\"Beta Gamma\")"));
+			Set(Asset, TEXT("ChildValue"), TEXT("123456789012"));
+			UObject* Kinds = NewObject<UObject>(Asset, FixtureClass(TEXT("StandInTestKinds")), FName(TEXT("Kinds")), RF_Transactional);
+			for (const TPair<const TCHAR*, const TCHAR*>& Value : KindValues()) { Set(Kinds, Value.Key, Value.Value); }
+			return Asset;
+		}
+
+		static TArray<TPair<const TCHAR*, const TCHAR*>> KindValues()
+		{
+			return {
+				{ TEXT("Bool"), TEXT("True") }, { TEXT("ByteEnum"), TEXT("TC_Blue") }, { TEXT("Int64"), TEXT("-9000000000") },
+				{ TEXT("Double"), TEXT("0.125") }, { TEXT("Str"), TEXT("\"with, comma)\"") }, { TEXT("Name"), TEXT("\"A Name\"") },
+				{ TEXT("Text"), TEXT("NSLOCTEXT(\"N\", \"K\", \"Src\")") }, { TEXT("Enum"), TEXT("Done") },
+				{ TEXT("Class"), TEXT("/Script/StandInTests.StandInTestChild") }, { TEXT("SoftObject"), TEXT("/Game/Other/Thing.Thing") },
+				{ TEXT("Struct"), TEXT("(X=9,Y=8,Label=\"s\")") }, { TEXT("Vector"), TEXT("(X=1,Y=2,Z=3)") }, { TEXT("Array"), TEXT("(3,2,1)") },
+				{ TEXT("StructArray"), TEXT("((Y=1),(Y=2))") }, { TEXT("Set"), TEXT("(x,y)") }, { TEXT("Map"), TEXT("((\"a\", 1),(\"b\", 2))") },
+				{ TEXT("Optional"), TEXT("0") }, { TEXT("FieldPath"), TEXT("/Script/StandInTests.StandInTestObject:NativeCount") },
+			};
+		}
+
+		static void Set(UObject* Object, const TCHAR* Property, const TCHAR* Value)
+		{
+			FProperty* P = Object->GetClass()->FindPropertyByName(FName(Property));
+			ASSERT_NE(P, nullptr) << TCHAR_TO_UTF8(Property);
+			ASSERT_NE(P->ImportText_InContainer(Value, Object, Object, PPF_None), nullptr) << TCHAR_TO_UTF8(Property);
+		}
+
+		static FString Get(UObject* Object, const TCHAR* Property)
+		{
+			FProperty* P = Object->GetClass()->FindPropertyByName(FName(Property));
+			FString Text;
+			P->ExportTextItem_InContainer(Text, Object, nullptr, Object, PPF_None);
+			return Text;
+		}
+
+		static bool Save(UObject* Asset)
+		{
+			UPackage* Package = Asset->GetOutermost();
+			return UPackage::SavePackage(Package, Asset, *FPackageName::LongPackageNameToFilename(Package->GetName(), FPackageName::GetAssetPackageExtension()), FSavePackageArgs());
+		}
+
+		TUniquePtr<FTestProject> Project;
+	};
+}
+
+TEST_F(FPackageTest, LongPackageNamesAndTheirFiles)
+{
+	struct FCase { const TCHAR* Name; bool bValid; bool bValidWithReadOnlyRoots; };
+	const FCase Cases[] = {
+		{ TEXT("/Game/Dir/Asset"), true, true }, { TEXT("/Engine/Basic"), true, true }, { TEXT("/Temp/Scratch"), true, true },
+		{ TEXT("/Script/Engine"), false, true }, { TEXT("/Memory/Thing"), false, true }, { TEXT("/Nowhere/Asset"), false, false },
+		{ TEXT("/Game/"), false, false }, { TEXT("/Game/Dir/"), false, false }, { TEXT("/Game//Asset"), false, false },
+		{ TEXT("/Game/A B"), false, false }, { TEXT("/Game/A.B"), false, false }, { TEXT("/Game/A:B"), false, false },
+		{ TEXT("/Game/A,B"), false, false }, { TEXT("/Game/A'B"), false, false }, { TEXT("/Game/A#B"), false, false },
+		{ TEXT("Game/Asset"), false, false }, { TEXT(""), false, false },
+	};
+	for (const FCase& Case : Cases)
+	{
+		EXPECT_EQ(FPackageName::IsValidLongPackageName(Case.Name), Case.bValid) << TCHAR_TO_UTF8(Case.Name);
+		EXPECT_EQ(FPackageName::IsValidLongPackageName(Case.Name, true), Case.bValidWithReadOnlyRoots) << TCHAR_TO_UTF8(Case.Name);
+	}
+	FText Reason;
+	EXPECT_FALSE(FPackageName::IsValidLongPackageName(TEXT("/Game/Bad Name"), false, &Reason));
+	EXPECT_FALSE(Reason.IsEmpty());
+
+	const FString File = FPackageName::LongPackageNameToFilename(TEXT("/Game/Dir/Asset"), FPackageName::GetAssetPackageExtension());
+	EXPECT_EQ(File, FPaths::ConvertRelativePathToFull(Project->ContentDir()) + TEXT("/Dir/Asset.uasset"));
+	FString Back;
+	EXPECT_TRUE(FPackageName::TryConvertFilenameToLongPackageName(File, Back));
+	EXPECT_EQ(Back, TEXT("/Game/Dir/Asset"));
+	EXPECT_EQ(FPackageName::GetAssetPackageExtension(), TEXT(".uasset"));
+	EXPECT_EQ(FPackageName::GetShortName(TEXT("/Game/Dir/Asset")), TEXT("Asset"));
+	EXPECT_EQ(FPackageName::GetLongPackagePath(TEXT("/Game/Dir/Asset")), TEXT("/Game/Dir"));
+	EXPECT_EQ(FPackageName::ObjectPathToPackageName(TEXT("/Game/Dir/Asset.Asset:Sub")), TEXT("/Game/Dir/Asset"));
+	EXPECT_EQ(FPackageName::ObjectPathToObjectName(TEXT("/Game/Dir/Asset.Asset:Sub")), TEXT("Sub"));
+	EXPECT_EQ(FPackageName::ExportTextPathToObjectPath(TEXT("/Script/Engine.Blueprint'/Game/BP.BP'")), TEXT("/Game/BP.BP"));
+	EXPECT_FALSE(FPackageName::DoesPackageExist(TEXT("/Game/Dir/Asset")));
+	EXPECT_FALSE(FPackageName::DoesPackageExist(TEXT("/Script/CoreUObject")));
+}
+
+TEST_F(FPackageTest, SavedFilesAreReadableText)
+{
+	UObject* Asset = MakeRichAsset(TEXT("/Game/Text/Rich"));
+	Asset->MarkPackageDirty();
+	ASSERT_TRUE(Save(Asset));
+	EXPECT_FALSE(Asset->GetOutermost()->IsDirty());
+	EXPECT_EQ(UE::StandIn::GetPackageSaveCount(FName(TEXT("/Game/Text/Rich"))), 1);
+
+	FString Text;
+	ASSERT_TRUE(FFileHelper::LoadFileToString(Text, *FPackageName::LongPackageNameToFilename(TEXT("/Game/Text/Rich"), TEXT(".uasset"))));
+	TArray<FString> Lines;
+	Text.ParseIntoArrayLines(Lines);
+	ASSERT_GT(Lines.Num(), 5);
+	EXPECT_EQ(Lines[0], TEXT("StandInPackage 1"));
+	EXPECT_TRUE(Text.Contains(TEXT("Asset Name=\"Rich\" Class=/Script/StandInTests.StandInTestChild")));
+	EXPECT_TRUE(Text.Contains(TEXT("Dependency /Script/StandInTests")));
+	EXPECT_TRUE(Text.Contains(TEXT("Begin Object Class=/Script/StandInTests.StandInTestChild Name=\"Rich\" Flags=Public|Standalone|Transactional")));
+	EXPECT_TRUE(Text.Contains(TEXT("   NativeCount=77")));
+	EXPECT_TRUE(Text.Contains(TEXT("   NativeLabel=\"line one\\nline \\\"two\\\"\"")));
+	EXPECT_TRUE(Text.Contains(TEXT("   Begin Object Class=/Script/StandInTests.StandInTestKinds Name=\"Kinds\"")));
+	EXPECT_FALSE(Text.Contains(TEXT("Scratch="))) << "transient properties are not saved";
+	EXPECT_FALSE(Text.Contains(TEXT("NativeCount=11"))) << "values equal to the archetype's are left out";
+}
+
+TEST_F(FPackageTest, FindNeverLoadsWhileLoadReadsTheFileOnce)
+{
+	ASSERT_TRUE(Save(MakeRichAsset(TEXT("/Game/Load/Rich"))));
+	UE::StandIn::ResetObjectsForTest();
+	UE::StandIn::ResetPackageLoadCount();
+
+	EXPECT_EQ(StaticFindObject(nullptr, nullptr, TEXT("/Game/Load/Rich.Rich")), nullptr);
+	EXPECT_EQ(UE::StandIn::GetPackageLoadCount(), 0);
+	UStandInTestObject* Loaded = LoadObject<UStandInTestObject>(nullptr, TEXT("/Game/Load/Rich"));
+	ASSERT_NE(Loaded, nullptr) << "the package path names its asset";
+	EXPECT_EQ(UE::StandIn::GetPackageLoadCount(), 1);
+	EXPECT_EQ(StaticLoadObject(UObject::StaticClass(), nullptr, TEXT("/Game/Load/Rich.Rich")), Loaded);
+	EXPECT_EQ(StaticLoadObject(UObject::StaticClass(), nullptr, TEXT("/Script/StandInTests.StandInTestChild'/Game/Load/Rich.Rich'")), Loaded);
+	EXPECT_NE(StaticLoadObject(UObject::StaticClass(), nullptr, TEXT("/Game/Load/Rich.Rich:Kinds")), nullptr);
+	EXPECT_EQ(UE::StandIn::GetPackageLoadCount(), 1) << "found in memory the second time";
+	EXPECT_FALSE(Loaded->GetOutermost()->IsDirty());
+	EXPECT_TRUE(Loaded->HasAnyFlags(RF_WasLoaded));
+	EXPECT_EQ(Loaded->PostLoadCalls, 1);
+
+	UE::StandIn::FLogCapture Log;
+	EXPECT_EQ(LoadObject<UStandInTestPart>(nullptr, TEXT("/Game/Load/Rich.Rich")), nullptr) << "wrong class";
+	EXPECT_EQ(StaticLoadObject(UObject::StaticClass(), nullptr, TEXT("/Game/Load/Missing.Missing")), nullptr);
+	EXPECT_EQ(StaticLoadObject(UObject::StaticClass(), nullptr, TEXT("not a path")), nullptr);
+	EXPECT_GE(Log.CountIn(TEXT("LogUObjectGlobals"), ELogVerbosity::Warning), 3);
+	EXPECT_EQ(StaticLoadClass(UStandInTestObject::StaticClass(), nullptr, TEXT("/Script/StandInTests.StandInTestChild")), FixtureClass(TEXT("StandInTestChild")));
+	EXPECT_EQ(StaticLoadClass(UStandInTestPart::StaticClass(), nullptr, TEXT("/Script/StandInTests.StandInTestChild"), nullptr, LOAD_Quiet), nullptr);
+}
+
+TEST_F(FPackageTest, SaveThenLoadGivesBackTheSameObjectsAndValues)
+{
+	UObject* Asset = MakeRichAsset(TEXT("/Game/Round/Rich"));
+	TMap<FString, FString> Before;
+	UObject* Kinds = StaticFindObject(nullptr, Asset, TEXT("Kinds"));
+	for (TFieldIterator<FProperty> It(Kinds->GetClass()); It; ++It) { Before.Add(It->GetName(), Get(Kinds, *It->GetName())); }
+	const FString LabelBefore = ((UStandInTestObject*)Asset)->NativeLabel;
+	ASSERT_TRUE(Save(Asset));
+	UE::StandIn::ResetObjectsForTest();
+
+	UStandInTestObject* Loaded = LoadObject<UStandInTestObject>(nullptr, TEXT("/Game/Round/Rich.Rich"));
+	ASSERT_NE(Loaded, nullptr);
+	EXPECT_NE((UObject*)Loaded, Asset);
+	EXPECT_EQ(Loaded->GetClass(), FixtureClass(TEXT("StandInTestChild")));
+	EXPECT_EQ(Loaded->NativeCount, 77);
+	EXPECT_EQ(Loaded->NativeLabel, LabelBefore);
+	EXPECT_TRUE(Loaded->bFlagA);
+	EXPECT_EQ(Get(Loaded, TEXT("BagValue")), TEXT("-4.500000"));
+	EXPECT_EQ(Get(Loaded, TEXT("BagNames")), TEXT("(Alpha,\"Beta Gamma\")"));
+	EXPECT_EQ(Get(Loaded, TEXT("ChildValue")), TEXT("123456789012"));
+	EXPECT_EQ(Loaded->NativeRef.Get(), Loaded->GetDefaultSubobjectByName(FName(TEXT("PartA")))) << "references inside the package point at the loaded objects";
+	UObject* LoadedKinds = StaticFindObject(nullptr, Loaded, TEXT("Kinds"));
+	ASSERT_NE(LoadedKinds, nullptr);
+	for (const TPair<FString, FString>& Value : Before) { EXPECT_EQ(Get(LoadedKinds, *Value.Key), Value.Value) << TCHAR_TO_UTF8(*Value.Key); }
+}
+
+TEST_F(FPackageTest, ReferencesToOtherPackagesLoadThem)
+{
+	UObject* Target = MakeRichAsset(TEXT("/Game/Refs/Target"));
+	ASSERT_TRUE(Save(Target));
+	UStandInTestObject* Holder = NewObject<UStandInTestObject>(CreatePackage(TEXT("/Game/Refs/Holder")), FName(TEXT("Holder")), RF_Public);
+	Holder->NativeRef = Target;
+	ASSERT_TRUE(Save(Holder));
+	FString Text;
+	FFileHelper::LoadFileToString(Text, *FPackageName::LongPackageNameToFilename(TEXT("/Game/Refs/Holder"), TEXT(".uasset")));
+	EXPECT_TRUE(Text.Contains(TEXT("Dependency /Game/Refs/Target")));
+	UE::StandIn::ResetObjectsForTest();
+
+	UStandInTestObject* Loaded = LoadObject<UStandInTestObject>(nullptr, TEXT("/Game/Refs/Holder.Holder"));
+	ASSERT_NE(Loaded, nullptr);
+	ASSERT_NE(Loaded->NativeRef.Get(), nullptr);
+	EXPECT_EQ(Loaded->NativeRef->GetPathName(), TEXT("/Game/Refs/Target.Target"));
+	EXPECT_EQ(UE::StandIn::GetPackageLoadCount(), 2);
+}
+
+TEST_F(FPackageTest, ReadOnlyTargetsMakeTheSaveFailAndLeaveTheFile)
+{
+	UObject* Asset = MakeRichAsset(TEXT("/Game/ReadOnly/Rich"));
+	ASSERT_TRUE(Save(Asset));
+	const FString File = FPackageName::LongPackageNameToFilename(TEXT("/Game/ReadOnly/Rich"), TEXT(".uasset"));
+	FString Original;
+	FFileHelper::LoadFileToString(Original, *File);
+	((UStandInTestObject*)Asset)->NativeCount = 5;
+	Asset->MarkPackageDirty();
+
+	ASSERT_EQ(chmod(TCHAR_TO_UTF8(*File), 0444), 0);
+	UE::StandIn::FLogCapture Log;
+	EXPECT_FALSE(Save(Asset));
+	EXPECT_TRUE(Asset->GetOutermost()->IsDirty());
+	FString After;
+	FFileHelper::LoadFileToString(After, *File);
+	EXPECT_EQ(After, Original);
+	chmod(TCHAR_TO_UTF8(*File), 0644);
+
+	const FString Folder = FPaths::GetPath(File);
+	ASSERT_EQ(chmod(TCHAR_TO_UTF8(*Folder), 0555), 0);
+	EXPECT_FALSE(Save(Asset)) << "a read-only folder";
+	UObject* Nested = MakeRichAsset(TEXT("/Game/ReadOnly/Deeper/New"));
+	EXPECT_FALSE(Save(Nested)) << "a folder that would be made inside a read-only one";
+	chmod(TCHAR_TO_UTF8(*Folder), 0755);
+
+	UE::StandIn::SetSavePackageFailure(true);
+	EXPECT_FALSE(Save(Asset));
+	UE::StandIn::SetSavePackageFailure(false);
+	EXPECT_TRUE(Save(Asset));
+	EXPECT_FALSE(Asset->GetOutermost()->IsDirty());
+	EXPECT_GE(Log.CountIn(TEXT("LogSavePackage"), ELogVerbosity::Error), 3);
+	EXPECT_FALSE(UPackage::SavePackage(UStandInTestObject::StaticClass()->GetOutermost(), nullptr, TEXT("/tmp/script.uasset"), FSavePackageArgs()));
+}
+
+TEST_F(FPackageTest, DuplicateCopiesTheTreeAndItsInnerReferences)
+{
+	UObject* Asset = MakeRichAsset(TEXT("/Game/Dup/Source"));
+	UPackage* Target = CreatePackage(TEXT("/Game/Dup/Copy"));
+	UStandInTestObject* Copy = (UStandInTestObject*)StaticDuplicateObject(Asset, Target, FName(TEXT("Copy")));
+	ASSERT_NE(Copy, nullptr);
+	EXPECT_EQ(Copy->GetPathName(), TEXT("/Game/Dup/Copy.Copy"));
+	EXPECT_EQ(Copy->NativeCount, 77);
+	EXPECT_EQ(Copy->NativeRef.Get(), Copy->GetDefaultSubobjectByName(FName(TEXT("PartA")))) << "inner references follow the copy";
+	UObject* Kinds = StaticFindObject(nullptr, Copy, TEXT("Kinds"));
+	ASSERT_NE(Kinds, nullptr);
+	EXPECT_EQ(Get(Kinds, TEXT("Map")), TEXT("((\"a\", 1),(\"b\", 2))"));
+}
+
+namespace
+{
+	const char* const FreshProcessDirVariable = "STANDIN_FRESH_PROCESS_PROJECT";
+}
+
+// Run by SaveIsReadByAFreshProcess in a child process: loads what the parent saved.
+TEST_F(FPackageTest, DISABLED_FreshProcessReader)
+{
+	const char* Dir = std::getenv(FreshProcessDirVariable);
+	ASSERT_NE(Dir, nullptr) << "runs only as the child of SaveIsReadByAFreshProcess";
+	UE::StandIn::SetProjectFile(FString(UTF8_TO_TCHAR(Dir)) / TEXT("Test.uproject"));
+	UStandInTestObject* Loaded = LoadObject<UStandInTestObject>(nullptr, TEXT("/Game/Fresh/Rich"));
+	ASSERT_NE(Loaded, nullptr);
+	EXPECT_EQ(Loaded->NativeCount, 77);
+	EXPECT_EQ(Get(Loaded, TEXT("BagNames")), TEXT("(Alpha,\"Beta Gamma\")"));
+	UObject* Kinds = StaticFindObject(nullptr, Loaded, TEXT("Kinds"));
+	ASSERT_NE(Kinds, nullptr);
+	for (const TPair<const TCHAR*, const TCHAR*>& Value : KindValues())
+	{
+		UObject* Probe = NewObject<UObject>(GetTransientPackage(), FixtureClass(TEXT("StandInTestKinds")));
+		Set(Probe, Value.Key, Value.Value);
+		EXPECT_EQ(Get(Kinds, Value.Key), Get(Probe, Value.Key)) << TCHAR_TO_UTF8(Value.Key);
+	}
+}
+
+TEST_F(FPackageTest, SaveIsReadByAFreshProcess)
+{
+	ASSERT_TRUE(Save(MakeRichAsset(TEXT("/Game/Fresh/Rich"))));
+	char Self[4096] = {};
+	ASSERT_GT(readlink("/proc/self/exe", Self, sizeof(Self) - 1), 0);
+	const std::string Command = std::string(FreshProcessDirVariable) + "='" + TCHAR_TO_UTF8(*Project->Dir()) + "' '" + Self
+		+ "' --gtest_filter=FPackageTest.DISABLED_FreshProcessReader --gtest_also_run_disabled_tests --gtest_brief=1 > /dev/null 2>&1";
+	EXPECT_EQ(std::system(Command.c_str()), 0);
+}

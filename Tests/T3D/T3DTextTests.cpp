@@ -1,0 +1,398 @@
+// The T3D text layer against the real pastes in the shared fixtures (byte-exact round trip) and against
+// the looser text a person or a language model writes.
+#include "CoreMinimal.h"
+#include "Misc/FileHelper.h"
+#include "StandIn/T3DDocument.h"
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace UE::StandIn;
+
+namespace
+{
+	std::string Utf8(const FString& S) { return TCHAR_TO_UTF8(*S); }
+
+	std::vector<std::filesystem::path> FixtureFiles()
+	{
+		std::vector<std::filesystem::path> Files;
+		const std::filesystem::path Root = std::filesystem::path(ORVANE_SHARED_DIR) / "fixtures" / "t3d";
+		for (const char* Folder : { "blueprint", "material", "other" })
+		{
+			for (const auto& Entry : std::filesystem::directory_iterator(Root / Folder))
+			{
+				if (Entry.path().extension() == ".t3d")
+				{
+					Files.push_back(Entry.path());
+				}
+			}
+		}
+		std::sort(Files.begin(), Files.end());
+		return Files;
+	}
+
+	FString LoadText(const std::filesystem::path& Path)
+	{
+		FString Text;
+		EXPECT_TRUE(FFileHelper::LoadFileToString(Text, UTF8_TO_TCHAR(Path.string().c_str()))) << Path;
+		return Text;
+	}
+
+	template <typename FunctionType>
+	void ForEachBlock(const TArray<FT3DBlock>& Blocks, FunctionType&& Function)
+	{
+		for (const FT3DBlock& Block : Blocks)
+		{
+			Function(Block);
+			ForEachBlock(Block.Children, Function);
+		}
+	}
+
+	// The Branch node's first pin exactly as the editor wrote it.
+	const TCHAR* const BranchExecuteLine =
+		TEXT("CustomProperties Pin (PinId=370DE2594FC6D3DF81672491D09FA4F2,PinName=\"execute\",PinType.PinCategory=\"exec\",PinType.PinSubCategory=\"\",")
+		TEXT("PinType.PinSubCategoryObject=None,PinType.PinSubCategoryMemberReference=(),PinType.PinValueType=(),PinType.ContainerType=None,")
+		TEXT("PinType.bIsReference=False,PinType.bIsConst=False,PinType.bIsWeakPointer=False,PinType.bIsUObjectWrapper=False,")
+		TEXT("PinType.bSerializeAsSinglePrecisionFloat=False,LinkedTo=(K2Node_ComponentBoundEvent_2 CA668D354E07DD5D3FDF828A8DCB31E2,),")
+		TEXT("PersistentGuid=00000000000000000000000000000000,bHidden=False,bNotConnectable=False,bDefaultValueIsReadOnly=False,")
+		TEXT("bDefaultValueIsIgnored=False,bAdvancedView=False,bOrphanedPin=False,)");
+}
+
+TEST(T3DText, EveryFixtureRoundTripsByteForByte)
+{
+	const std::vector<std::filesystem::path> Files = FixtureFiles();
+	ASSERT_GE(Files.size(), 100u);
+	for (const std::filesystem::path& File : Files)
+	{
+		const FString Text = LoadText(File);
+		const TArray<FT3DBlock> Blocks = ReadT3DDocument(Text);
+		EXPECT_GT(Blocks.Num(), 0) << File;
+		EXPECT_EQ(Utf8(WriteT3DDocument(Blocks)), Utf8(Text)) << File;
+		// Nothing of a pin line falls back to raw text: every one is read as a record.
+		ForEachBlock(Blocks, [&File](const FT3DBlock& Block) {
+			for (const FT3DCustomLine& Line : Block.CustomLines)
+			{
+				EXPECT_FALSE(Line.Kind.Equals(TEXT("Pin"), ESearchCase::IgnoreCase)) << File;
+			}
+			for (const FT3DPinRecord& Pin : Block.Pins)
+			{
+				EXPECT_EQ(Pin.UnknownTokens.Num(), 0) << File;
+			}
+		});
+	}
+}
+
+TEST(T3DText, EveryFixtureValueReadsAndWritesBackUnchanged)
+{
+	int32 Checked = 0;
+	for (const std::filesystem::path& File : FixtureFiles())
+	{
+		ForEachBlock(ReadT3DDocument(LoadText(File)), [&](const FT3DBlock& Block) {
+			for (const FT3DProperty& Property : Block.Properties)
+			{
+				EXPECT_EQ(Utf8(Property.ParseValue().ToText()), Utf8(Property.RawValue)) << File;
+				++Checked;
+			}
+			for (const FT3DAttribute& Attribute : Block.Attributes)
+			{
+				int32 Pos = 0;
+				const FT3DValue Value = ParseT3DValue(Attribute.RawValue, Pos);
+				EXPECT_EQ(Utf8(Value.ToText()), Utf8(Attribute.RawValue)) << File;
+			}
+			for (const FT3DCustomLine& Line : Block.CustomLines)
+			{
+				EXPECT_EQ(Utf8(ParseT3DValue(Line.Body).ToText()), Utf8(Line.Body)) << File;
+			}
+			for (const FT3DPinRecord& Pin : Block.Pins)
+			{
+				if (!Pin.PinFriendlyName.IsEmpty())
+				{
+					EXPECT_EQ(Utf8(ParseT3DValue(Pin.PinFriendlyName).ToText()), Utf8(Pin.PinFriendlyName)) << File;
+				}
+			}
+		});
+	}
+	EXPECT_GT(Checked, 500);
+}
+
+TEST(T3DText, PinRecordFieldsOfARealBranchNode)
+{
+	const FString Text = LoadText(std::filesystem::path(ORVANE_SHARED_DIR) / "fixtures/t3d/blueprint/nodeBranch-3d21bbdd8e.t3d");
+	const TArray<FT3DBlock> Blocks = ReadT3DDocument(Text);
+	ASSERT_EQ(Blocks.Num(), 1);
+	const FT3DBlock& Node = Blocks[0];
+	EXPECT_EQ(Utf8(Node.GetClass()), "/Script/BlueprintGraph.K2Node_IfThenElse");
+	EXPECT_EQ(Utf8(Node.GetName()), "K2Node_IfThenElse_3");
+	EXPECT_EQ(Utf8(Node.GetPropertyValue(TEXT("nodeposx"))), "-864");
+	ASSERT_EQ(Node.Pins.Num(), 4);
+
+	const FT3DPinRecord& Condition = Node.Pins[1];
+	EXPECT_EQ(Utf8(Condition.PinName), "Condition");
+	EXPECT_FALSE(Condition.bIsOutput);
+	EXPECT_EQ(Utf8(Condition.PinType.PinCategory), "bool");
+	EXPECT_EQ(Utf8(Condition.DefaultValue), "true");
+	EXPECT_EQ(Utf8(Condition.AutogeneratedDefaultValue), "true");
+	ASSERT_EQ(Condition.LinkedTo.Num(), 1);
+	EXPECT_EQ(Utf8(Condition.LinkedTo[0].NodeName), "K2Node_VariableGet_6");
+	EXPECT_EQ(Utf8(Condition.LinkedTo[0].PinId.ToString()), "67589E5F4FC4B9ADA6B13EA1FE75D4BD");
+
+	const FT3DPinRecord& Then = Node.Pins[2];
+	EXPECT_TRUE(Then.bIsOutput);
+	EXPECT_EQ(Utf8(Then.PinFriendlyName), "NSLOCTEXT(\"K2Node\", \"true\", \"true\")");
+	EXPECT_EQ(Utf8(Then.GetFriendlyNameString()), "true");
+}
+
+TEST(T3DText, RecordBuiltInCodeIsWrittenInTheEditorsForm)
+{
+	FT3DPinRecord Pin;
+	Pin.PinId = FGuid(0x370DE259, 0x4FC6D3DF, 0x81672491, 0xD09FA4F2);
+	Pin.PinName = TEXT("execute");
+	Pin.PinType.PinCategory = TEXT("exec");
+	Pin.LinkedTo.Add({ TEXT("K2Node_ComponentBoundEvent_2"), FGuid(0xCA668D35, 0x4E07DD5D, 0x3FDF828A, 0x8DCB31E2) });
+	EXPECT_EQ(Utf8(TEXT("CustomProperties Pin ") + WriteT3DPinRecord(Pin)), Utf8(BranchExecuteLine));
+
+	FT3DBlock Node;
+	Node.SetAttribute(TEXT("Class"), TEXT("/Script/BlueprintGraph.K2Node_IfThenElse"));
+	Node.SetAttribute(TEXT("Name"), QuoteT3DString(TEXT("K2Node_IfThenElse_3")));
+	Node.AddProperty(TEXT("NodePosX"), TEXT("-864"));
+	Node.AddPin(Pin);
+	FT3DBlock& Sub = Node.AddChild();
+	Sub.SetAttribute(TEXT("Name"), TEXT("\"Inner\""));
+	Sub.AddProperty(TEXT("Items"), TEXT("\"a\""), 2);
+	EXPECT_EQ(Utf8(WriteT3DDocument({ Node })),
+		"Begin Object Class=/Script/BlueprintGraph.K2Node_IfThenElse Name=\"K2Node_IfThenElse_3\"\n"
+		"    NodePosX=-864\n"
+		"    " + Utf8(BranchExecuteLine) + "\n"
+		"    Begin Object Name=\"Inner\"\n"
+		"        Items(2)=\"a\"\n"
+		"    End Object\n"
+		"End Object\n");
+}
+
+TEST(T3DText, ReadsWhatALanguageModelWrites)
+{
+	// CR LF, tabs, lower-case keywords, prose and a code fence around the block, spaces around tokens,
+	// unquoted names and direction, the struct form of PinType, missing tokens, quoted property names.
+	const FString Text = TEXT(
+		"Here are the nodes:\r\n```\r\n"
+		"begin object class=K2Node_CallFunction name=MyCall\r\n"
+		"\t\"NodePosX\" = 100\r\n"
+		"\tNodeGuid=GUID_MYNODE\r\n"
+		"\r\n"
+		"\tcustomproperties pin ( PinId=LINK_EXEC , PinName=execute, PinType=(PinCategory=\"exec\"), LinkedTo=(Other LINK_THEN) )\r\n"
+		"\tCustomProperties Pin (PinId=11111111111111111111111111111111,PinName=\"then\",Direction=EGPD_Output,PinType.PinCategory=\"exec\",bOverridePinName=False)\r\n"
+		"  END OBJECT\r\n```\r\nDone.");
+	const TArray<FT3DBlock> Blocks = ReadT3DDocument(Text);
+	ASSERT_EQ(Blocks.Num(), 1);
+	const FT3DBlock& Node = Blocks[0];
+	EXPECT_EQ(Utf8(Node.GetClass()), "K2Node_CallFunction");
+	EXPECT_EQ(Utf8(Node.GetName()), "MyCall");
+	EXPECT_TRUE(Node.bTerminated);
+	ASSERT_NE(Node.FindProperty(TEXT("NodePosX")), nullptr);
+	EXPECT_EQ(Utf8(Node.FindProperty(TEXT("NodePosX"))->RawValue), "100");
+	ASSERT_EQ(Node.Pins.Num(), 2);
+
+	const FT3DPinRecord& Execute = Node.Pins[0];
+	EXPECT_EQ(Utf8(Execute.PinName), "execute");
+	EXPECT_EQ(Utf8(Execute.PinType.PinCategory), "exec");
+	EXPECT_FALSE(Execute.bIsOutput);
+	EXPECT_TRUE(Execute.PinId.IsValid());
+	ASSERT_EQ(Execute.LinkedTo.Num(), 1);
+	EXPECT_EQ(Utf8(Execute.LinkedTo[0].NodeName), "Other");
+
+	const FT3DPinRecord& Then = Node.Pins[1];
+	EXPECT_TRUE(Then.bIsOutput);
+	EXPECT_EQ(Utf8(Then.PinId.ToString()), "11111111111111111111111111111111");
+	EXPECT_EQ(Utf8(Then.PinType.PinSubCategoryObject), "None");
+	EXPECT_EQ(Utf8(Then.PinType.ContainerType), "None");
+	ASSERT_EQ(Then.UnknownTokens.Num(), 1);
+	// The unknown token goes back after the known token it followed.
+	EXPECT_NE(Utf8(WriteT3DPinRecord(Then)).find("PinType.PinCategory=\"exec\",bOverridePinName=False,PinType.PinSubCategory=\"\","), std::string::npos);
+
+	// An id that is no GUID names the same pin wherever it is written, whatever its case.
+	FGuid A, B, C;
+	ASSERT_TRUE(ParseT3DGuid(TEXT("LINK_THEN"), A));
+	ASSERT_TRUE(ParseT3DGuid(TEXT("link_then"), B));
+	ASSERT_TRUE(ParseT3DGuid(TEXT("LINK_EXEC"), C));
+	EXPECT_EQ(A, B);
+	EXPECT_NE(A, C);
+	EXPECT_EQ(Execute.LinkedTo[0].PinId, A);
+	EXPECT_EQ(Execute.PinId, C);
+	EXPECT_FALSE(ParseT3DGuid(TEXT("  "), A));
+}
+
+TEST(T3DText, UnterminatedAndStrayLines)
+{
+	const TArray<FT3DBlock> Blocks = ReadT3DDocument(TEXT(
+		"End Object\n"
+		"Begin Object Class=/Script/BlueprintGraph.K2Node_Knot Name=\"K2Node_Knot_0\"\n"
+		"   not a property line\n"
+		"   =7\n"
+		"   NodePosX=16\n"
+		"   Begin Object Class=EdGraphPin Name=\"Inner\"\n"));
+	ASSERT_EQ(Blocks.Num(), 1);
+	EXPECT_FALSE(Blocks[0].bTerminated);
+	ASSERT_EQ(Blocks[0].Properties.Num(), 1);
+	ASSERT_EQ(Blocks[0].Children.Num(), 1);
+	EXPECT_FALSE(Blocks[0].Children[0].bTerminated);
+	EXPECT_EQ(Utf8(WriteT3DDocument(Blocks)),
+		"Begin Object Class=/Script/BlueprintGraph.K2Node_Knot Name=\"K2Node_Knot_0\"\n"
+		"    NodePosX=16\n"
+		"    Begin Object Class=EdGraphPin Name=\"Inner\"\n");
+
+	// Header words without a value, and values with spaces inside quotes.
+	const TArray<FT3DBlock> Odd = ReadT3DDocument(TEXT("Begin Object = Stray Class=\"/Script/A.B\" Name=\"A B\" ExportPath=X'\"/Game/A B.C\"'\nEnd Object"));
+	ASSERT_EQ(Odd.Num(), 1);
+	EXPECT_EQ(Utf8(Odd[0].GetClass()), "/Script/A.B");
+	EXPECT_EQ(Utf8(Odd[0].GetName()), "A B");
+	EXPECT_EQ(Utf8(*Odd[0].FindAttribute(TEXT("exportpath"))), "X'\"/Game/A B.C\"'");
+	EXPECT_EQ(ReadT3DDocument(TEXT("")).Num(), 0);
+}
+
+TEST(T3DText, LegacyPinSubObjectsBecomeRecords)
+{
+	const FString Text = LoadText(std::filesystem::path(ORVANE_SHARED_DIR) / "fixtures/t3d/blueprint/nodeFlipFlopLegacy-1d445033de.t3d");
+	const TArray<FT3DBlock> Blocks = ReadT3DDocument(Text);
+	ASSERT_EQ(Blocks.Num(), 1);
+	TArray<FT3DPinRecord> Pins;
+	CollectT3DPinRecords(Blocks[0], Pins);
+	ASSERT_EQ(Pins.Num(), 4);
+	EXPECT_EQ(Utf8(Pins[0].PinName), "");
+	EXPECT_FALSE(Pins[0].bIsOutput);
+	EXPECT_EQ(Utf8(Pins[0].PinType.PinCategory), "exec");
+	ASSERT_EQ(Pins[0].LinkedTo.Num(), 2);
+	EXPECT_EQ(Utf8(Pins[0].LinkedTo[1].NodeName), "K2Node_InputKey_14487");
+	FGuid Expected;
+	ParseT3DGuid(TEXT("K2Node_InputKey_14487.EdGraphPin_45417"), Expected);
+	EXPECT_EQ(Pins[0].LinkedTo[1].PinId, Expected);
+	ParseT3DGuid(TEXT("K2Node_MacroInstance_1262.EdGraphPin_59689"), Expected);
+	EXPECT_EQ(Pins[1].PinId, Expected);
+	EXPECT_EQ(Utf8(Pins[1].PinName), "A");
+	EXPECT_TRUE(Pins[1].bIsOutput);
+	EXPECT_EQ(Utf8(Pins[3].PinName), "IsA");
+	EXPECT_EQ(Utf8(Pins[3].PinType.PinCategory), "bool");
+
+	// Modern pin lines win over sub-objects.
+	const TArray<FT3DBlock> Modern = ReadT3DDocument(LoadText(std::filesystem::path(ORVANE_SHARED_DIR) / "fixtures/t3d/blueprint/nodeBranch-3d21bbdd8e.t3d"));
+	CollectT3DPinRecords(Modern[0], Pins);
+	EXPECT_EQ(Pins.Num(), 4);
+
+	// `PinType=(...,bIsArray=True)` of old engines names the container.
+	FT3DPinRecord Array;
+	ASSERT_TRUE(ParseT3DPinRecord(TEXT("(PinName=\"Items\",PinType=(PinCategory=\"int\",bIsArray=True,bIsReference=True))"), Array));
+	EXPECT_EQ(Utf8(Array.PinType.ContainerType), "Array");
+	EXPECT_TRUE(Array.PinType.bIsReference);
+	EXPECT_FALSE(ParseT3DPinRecord(TEXT("PinName=\"x\""), Array));
+}
+
+TEST(T3DText, ValueForms)
+{
+	struct FRow
+	{
+		const TCHAR* Text;
+		ET3DValueKind Kind;
+		const char* AsString;
+		int32 Items;
+	};
+	const FRow Rows[] = {
+		{ TEXT("-864"), ET3DValueKind::Bare, "-864", 0 },
+		{ TEXT("\"a\\\"b\\\\c\\nd\\'e\""), ET3DValueKind::Quoted, "a\"b\\c\nd'e", 0 },
+		{ TEXT("(X=1.000000,Y=2.000000,Z=3.000000)"), ET3DValueKind::List, nullptr, 3 },
+		{ TEXT("(K2Node_Knot_8 009095D54E2C15EBBB57DC9098EC7D8B,)"), ET3DValueKind::List, nullptr, 1 },
+		{ TEXT("()"), ET3DValueKind::List, "()", 0 },
+		{ TEXT("NSLOCTEXT(\"K2Node\", \"true\", \"true\")"), ET3DValueKind::Call, nullptr, 3 },
+		{ TEXT("/Script/CoreUObject.Class'\"/Script/Engine.Actor\"'"), ET3DValueKind::Bare, "/Script/CoreUObject.Class'\"/Script/Engine.Actor\"'", 0 },
+		{ TEXT("EdGraphPin'A.B, C'"), ET3DValueKind::Bare, "EdGraphPin'A.B, C'", 0 },
+		{ TEXT("(A=(B=(C=\"x)\")),D=\"\")"), ET3DValueKind::List, nullptr, 2 },
+		{ TEXT("(A=1, B = 2 ,"), ET3DValueKind::List, nullptr, 2 }, // unterminated: what was read is kept
+	};
+	for (const FRow& Row : Rows)
+	{
+		const FT3DValue Value = ParseT3DValue(Row.Text);
+		EXPECT_EQ(Value.Kind, Row.Kind) << Utf8(Row.Text);
+		EXPECT_EQ(Value.Items.Num(), Row.Items) << Utf8(Row.Text);
+		if (Row.AsString)
+		{
+			EXPECT_EQ(Utf8(Value.AsString()), Row.AsString) << Utf8(Row.Text);
+		}
+	}
+	const FT3DValue Nested = ParseT3DValue(TEXT("(A=(B=(C=\"x)\")),D=\"\")"));
+	ASSERT_NE(Nested.FindMember(TEXT("a")), nullptr);
+	ASSERT_NE(Nested.FindMember(TEXT("a"))->FindMember(TEXT("B")), nullptr);
+	EXPECT_EQ(Utf8(Nested.FindMember(TEXT("a"))->FindMember(TEXT("B"))->FindMember(TEXT("C"))->AsString()), "x)");
+	EXPECT_TRUE(Nested.FindMember(TEXT("D"))->IsNone());
+	EXPECT_EQ(Nested.FindMember(TEXT("E")), nullptr);
+
+	FT3DValue Built = FT3DValue::MakeList();
+	Built.AddMember(TEXT("MemberParent"), FT3DValue::MakeBare(MakeT3DObjectReference(TEXT("/Script/CoreUObject.Class"), TEXT("/Script/Engine.KismetSystemLibrary"))));
+	Built.AddMember(TEXT("MemberName"), FT3DValue::MakeString(TEXT("PrintString")));
+	EXPECT_EQ(Utf8(Built.ToText()), "(MemberParent=\"/Script/CoreUObject.Class'/Script/Engine.KismetSystemLibrary'\",MemberName=\"PrintString\")");
+
+	bool bValue = false;
+	EXPECT_TRUE(ParseT3DBool(TEXT("yes"), bValue) && bValue);
+	EXPECT_TRUE(ParseT3DBool(TEXT(" FALSE "), bValue) && !bValue);
+	EXPECT_FALSE(ParseT3DBool(TEXT("maybe"), bValue));
+}
+
+TEST(T3DText, ObjectReferencesInEverySpelling)
+{
+	struct FRow
+	{
+		const TCHAR* Raw;
+		bool bOk;
+		const char* ClassPath;
+		const char* ObjectPath;
+	};
+	const FRow Rows[] = {
+		{ TEXT("/Script/CoreUObject.Class'\"/Script/Engine.Actor\"'"), true, "/Script/CoreUObject.Class", "/Script/Engine.Actor" },
+		{ TEXT("\"/Script/CoreUObject.Class'/Script/Engine.Actor'\""), true, "/Script/CoreUObject.Class", "/Script/Engine.Actor" },
+		{ TEXT("Class'/Script/Engine.Actor'"), true, "Class", "/Script/Engine.Actor" },
+		{ TEXT("\"/Script/Engine.Default__KismetSystemLibrary\""), true, "", "/Script/Engine.Default__KismetSystemLibrary" },
+		{ TEXT("/Script/Engine.Actor"), true, "", "/Script/Engine.Actor" },
+		{ TEXT("None"), false, "", "" },
+		{ TEXT("\"\""), false, "", "" },
+		{ TEXT("Class'/Script/Engine.Actor"), false, "", "" },
+		{ TEXT("Class'\"/Script/Engine.Actor'"), false, "", "" },
+	};
+	for (const FRow& Row : Rows)
+	{
+		FString ClassPath = TEXT("unchanged");
+		FString ObjectPath;
+		EXPECT_EQ(ParseT3DObjectReference(Row.Raw, ClassPath, ObjectPath), Row.bOk) << Utf8(Row.Raw);
+		if (Row.bOk)
+		{
+			EXPECT_EQ(Utf8(ClassPath), Row.ClassPath) << Utf8(Row.Raw);
+			EXPECT_EQ(Utf8(ObjectPath), Row.ObjectPath) << Utf8(Row.Raw);
+		}
+	}
+	EXPECT_EQ(Utf8(MakeT3DObjectReference(TEXT("/Script/CoreUObject.Class"), TEXT("/Script/Engine.Actor"))), "\"/Script/CoreUObject.Class'/Script/Engine.Actor'\"");
+	EXPECT_EQ(Utf8(MakeT3DObjectReference(TEXT(""), TEXT("/Script/Engine.Default__X"))), "\"/Script/Engine.Default__X\"");
+	EXPECT_EQ(Utf8(MakeT3DObjectReference(TEXT("/Script/CoreUObject.Class"), TEXT(""))), "None");
+}
+
+TEST(T3DText, TextLiterals)
+{
+	struct FRow
+	{
+		const TCHAR* Raw;
+		const char* Display;
+	};
+	const FRow Rows[] = {
+		{ TEXT("NSLOCTEXT(\"K2Node\", \"true\", \"true\")"), "true" },
+		{ TEXT("LOCTEXT(\"Key\", \"Source \\\"quoted\\\"\")"), "Source \"quoted\"" },
+		{ TEXT("INVTEXT(\"Plain\")"), "Plain" },
+		{ TEXT("\"Overrides\""), "Overrides" },
+		{ TEXT("LOCGEN_FORMAT_NAMED(NSLOCTEXT(\"KismetSchema\", \"SplitPinFriendlyNameFormat\", \"{PinDisplayName} {ProtoPinDisplayName}\"), \"PinDisplayName\", NSLOCTEXT(\"\", \"8F13\", \"New Rotation\"), \"ProtoPinDisplayName\", NSLOCTEXT(\"\", \"9A\", \"Roll\"))"), "New Rotation Roll" },
+		{ TEXT("LOCGEN_FORMAT_ORDERED(NSLOCTEXT(\"A\", \"B\", \"{0}: {1}\"), \"x\", INVTEXT(\"y\"))"), "x: y" },
+	};
+	for (const FRow& Row : Rows)
+	{
+		EXPECT_EQ(Utf8(T3DTextLiteralToString(Row.Raw)), Row.Display) << Utf8(Row.Raw);
+	}
+	EXPECT_EQ(Utf8(MakeT3DTextLiteral(TEXT("K2Node"), TEXT("true"), TEXT("true"))), "NSLOCTEXT(\"K2Node\", \"true\", \"true\")");
+	EXPECT_EQ(Utf8(MakeT3DTextLiteral(TEXT(""), TEXT(""), TEXT("It's"))), "INVTEXT(\"It\\'s\")");
+	EXPECT_EQ(Utf8(T3DTextLiteralToString(MakeT3DTextLiteral(TEXT("N"), TEXT("K"), TEXT("a\"b\nc")))), "a\"b\nc");
+}
