@@ -135,7 +135,8 @@ TEST_F(FAssetToolsTest, RenameMovesWithoutRedirectorAndFixesReferences)
 	EXPECT_EQ(Target->GetPathName(), TEXT("/Game/Archive/Gate.Gate"));
 	EXPECT_FALSE(FileOf(TEXT("/Game/Props/Door"))) << "the old file is gone, no redirector";
 	EXPECT_EQ(FindPackage(nullptr, TEXT("/Game/Props/Door")), nullptr);
-	EXPECT_TRUE(Target->GetOutermost()->IsDirty());
+	EXPECT_TRUE(FileOf(TEXT("/Game/Archive/Gate"))) << "a saved asset is written under its new name before the old file goes";
+	EXPECT_FALSE(Target->GetOutermost()->IsDirty());
 	EXPECT_FALSE(Registry->GetAssetByObjectPath(FSoftObjectPath(TEXT("/Game/Props/Door.Door"))).IsValid());
 	EXPECT_TRUE(Registry->GetAssetByObjectPath(FSoftObjectPath(TEXT("/Game/Archive/Gate.Gate"))).IsValid());
 	EXPECT_EQ(Get(User, TEXT("Hard")), TEXT("/Script/AssetToolsTests.ToolsTestAsset'/Game/Archive/Gate.Gate'"));

@@ -1,3 +1,4 @@
+#include "UObject/SavePackage.h"
 #include "AssetToolsModule.h"
 #include "ObjectTools.h"
 #include "Factories/Factory.h"
@@ -255,6 +256,14 @@ namespace
 		}
 
 	private:
+		static bool SaveMovedAsset(UPackage* Package, UObject* Asset)
+		{
+			FSavePackageArgs Args;
+			Args.TopLevelFlags = RF_Public | RF_Standalone;
+			const FString Filename = FPackageName::LongPackageNameToFilename(Package->GetName(), FPackageName::GetAssetPackageExtension());
+			return UPackage::SavePackage(Package, Asset, *Filename, Args);
+		}
+
 		void Move(UObject* Asset, const FString& NewPackageName, const FString& NewName)
 		{
 			UPackage* OldPackage = Asset->GetOutermost();
@@ -263,11 +272,21 @@ namespace
 			TArray<FName> Referencers;
 			if (IAssetRegistry* AssetRegistry = Registry()) { AssetRegistry->GetReferencers(OldPackageName, Referencers); }
 
+			const bool bOldOnDisk = FPackageName::DoesPackageExist(OldPackageName.ToString());
 			UPackage* NewPackage = CreatePackage(*NewPackageName);
 			verify(Asset->Rename(*NewName, NewPackage, REN_DontCreateRedirectors));
 			NewPackage->MarkPackageDirty();
 			if (IAssetRegistry* AssetRegistry = Registry()) { AssetRegistry->AssetRenamed(Asset, OldObjectPath); }
-			RemovePackageIfEmpty(OldPackage);
+			// The old file goes only once the asset is on disk under its new name, so a rename never leaves
+			// a saved asset in memory alone.
+			if (!bOldOnDisk || SaveMovedAsset(NewPackage, Asset))
+			{
+				RemovePackageIfEmpty(OldPackage);
+			}
+			else
+			{
+				UE_LOG(LogAssetTools, Warning, TEXT("Could not save %s; keeping %s on disk"), *NewPackageName, *OldPackageName.ToString());
+			}
 
 			// No redirector: loaded referencers keep their pointers; soft references by path are rewritten.
 			const FString NewObjectPath = Asset->GetPathName();
