@@ -250,6 +250,16 @@ TEST(T3DText, UnterminatedAndStrayLines)
 	EXPECT_EQ(Utf8(Odd[0].GetName()), "A B");
 	EXPECT_EQ(Utf8(*Odd[0].FindAttribute(TEXT("exportpath"))), "X'\"/Game/A B.C\"'");
 	EXPECT_EQ(ReadT3DDocument(TEXT("")).Num(), 0);
+
+	// Nesting deeper than any paste is cut, instead of exhausting the stack.
+	FString Deep;
+	for (int32 Level = 0; Level < 100000; ++Level) { Deep += TEXT("Begin Object Name=\"N\"\n"); }
+	const TArray<FT3DBlock> DeepBlocks = ReadT3DDocument(Deep);
+	ASSERT_EQ(DeepBlocks.Num(), 1);
+	const FT3DBlock* Innermost = &DeepBlocks[0];
+	int32 Levels = 1;
+	while (Innermost->Children.Num() > 0) { Innermost = &Innermost->Children[0]; ++Levels; }
+	EXPECT_EQ(Levels, 65);
 }
 
 TEST(T3DText, LegacyPinSubObjectsBecomeRecords)
@@ -330,6 +340,12 @@ TEST(T3DText, ValueForms)
 	Built.AddMember(TEXT("MemberParent"), FT3DValue::MakeBare(MakeT3DObjectReference(TEXT("/Script/CoreUObject.Class"), TEXT("/Script/Engine.KismetSystemLibrary"))));
 	Built.AddMember(TEXT("MemberName"), FT3DValue::MakeString(TEXT("PrintString")));
 	EXPECT_EQ(Utf8(Built.ToText()), "(MemberParent=\"/Script/CoreUObject.Class'/Script/Engine.KismetSystemLibrary'\",MemberName=\"PrintString\")");
+
+	// Nesting deeper than any paste is read as one token instead of exhausting the stack.
+	const FString Deep = FString::ChrN(200000, '(') + TEXT("x") + FString::ChrN(200000, ')');
+	EXPECT_EQ(ParseT3DValue(Deep).ToText().Len(), Deep.Len());
+	FT3DPinRecord DeepPin;
+	EXPECT_TRUE(ParseT3DPinRecord(TEXT("(PinName=") + Deep + TEXT(")"), DeepPin));
 
 	bool bValue = false;
 	EXPECT_TRUE(ParseT3DBool(TEXT("yes"), bValue) && bValue);

@@ -7,6 +7,9 @@
 #include "Engine/Blueprint.h"
 #include "UObject/UnrealType.h"
 #include "UObject/EnumProperty.h"
+#include "UObject/GeneratedCppIncludes.h"
+
+IMPLEMENT_CLASS(UEdGraphSchema_K2)
 
 const FName UEdGraphSchema_K2::PC_Exec(TEXT("exec"));
 const FName UEdGraphSchema_K2::PC_Boolean(TEXT("bool"));
@@ -556,7 +559,14 @@ void UEdGraphSchema_K2::CreateFunctionGraphTerminators(UEdGraph& Graph, UClass* 
 {
 	FGraphNodeCreator<UK2Node_FunctionEntry> Creator(Graph);
 	UK2Node_FunctionEntry* Entry = Creator.CreateNode(false);
-	Entry->FunctionReference.SetExternalMember(Graph.GetFName(), Class);
+	if (!Class || Class->HasAnyClassFlags(CLASS_CompiledFromBlueprint))
+	{
+		Entry->FunctionReference.SetSelfMember(Graph.GetFName()); // a function of the Blueprint itself: its classes are remade by compiles
+	}
+	else
+	{
+		Entry->FunctionReference.SetExternalMember(Graph.GetFName(), Class);
+	}
 	Entry->NodePosX = 0;
 	Entry->NodePosY = 0;
 	Creator.Finalize();

@@ -17,6 +17,8 @@
 using namespace UE::StandIn;
 using UE::CoreUObject::Private::FNativeClassDescription;
 
+IMPLEMENT_CLASS(UK2Node)
+
 // -------------------------------------------------------------------------------------------------
 // UK2Node
 
@@ -157,10 +159,9 @@ UEdGraphPin* UK2Node_EditablePinBase::CreatePinFromUserDefinition(const TSharedP
 	return Pin;
 }
 
-void UK2Node_EditablePinBase::ExportCustomProperties(FOutputDevice& Out, uint32 Indent)
+void UK2Node_EditablePinBase::StandInExportCustomBlock(FT3DBlock& Block) const
 {
-	Super::ExportCustomProperties(Out, Indent);
-	const FString Prefix = FString::ChrN((int32)Indent, ' ');
+	Super::StandInExportCustomBlock(Block);
 	for (const TSharedPtr<FUserPinInfo>& Info : UserDefinedPins)
 	{
 		if (!Info.IsValid())
@@ -178,20 +179,15 @@ void UK2Node_EditablePinBase::ExportCustomProperties(FOutputDevice& Out, uint32 
 		{
 			Value.AddMember(TEXT("PinDefaultValue"), FT3DValue::MakeString(Info->PinDefaultValue));
 		}
-		Out.Log(Prefix + TEXT("CustomProperties UserDefinedPin ") + Value.ToText() + LINE_TERMINATOR);
+		Block.AddCustomLine(TEXT("UserDefinedPin"), Value.ToText());
 	}
 }
 
-void UK2Node_EditablePinBase::ImportCustomProperties(const TCHAR* SourceText, FFeedbackContext* Warn)
+void UK2Node_EditablePinBase::StandInImportCustomBlock(const FT3DBlock& Block)
 {
-	Super::ImportCustomProperties(SourceText, Warn);
-	const TArray<FT3DBlock> Blocks = ReadT3DDocument(FString(TEXT("Begin Object\n")) + SourceText + TEXT("\nEnd Object\n"));
-	if (Blocks.Num() == 0)
-	{
-		return;
-	}
+	Super::StandInImportCustomBlock(Block);
 	UserDefinedPins.Reset();
-	for (const FT3DCustomLine& Line : Blocks[0].CustomLines)
+	for (const FT3DCustomLine& Line : Block.CustomLines)
 	{
 		if (!Line.Kind.Equals(TEXT("UserDefinedPin"), ESearchCase::IgnoreCase))
 		{
@@ -339,6 +335,8 @@ namespace
 
 	void DescribeGraphReference(FNativeClassDescription& D)
 	{
+		UEdGraph::StaticClass();
+		UBlueprint::StaticClass();
 		D.Property(TEXT("MacroGraph"), &FGraphReference::MacroGraph, TEXT("TObjectPtr<UEdGraph>"))
 		 .Property(TEXT("GraphBlueprint"), &FGraphReference::GraphBlueprint, TEXT("TObjectPtr<UBlueprint>"))
 		 .Property(TEXT("GraphGuid"), &FGraphReference::GraphGuid, TEXT("FGuid"));

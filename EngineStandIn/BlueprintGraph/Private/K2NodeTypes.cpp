@@ -50,6 +50,7 @@
 #include "K2Node_CreateWidget.h"
 #include "K2Node_EnumLiteral.h"
 #include "K2Node_ForEachElementInEnum.h"
+#include "EdGraph/EdGraph.h"
 #include "UObject/GeneratedCppIncludes.h"
 
 using UE::CoreUObject::Private::FNativeClassDescription;
@@ -70,22 +71,27 @@ void UK2Node_Tunnel::StandInDescribeNative(FNativeClassDescription& D)
 IMPLEMENT_CLASS_DESCRIBED(UK2Node_Composite)
 void UK2Node_Composite::StandInDescribeNative(FNativeClassDescription& D)
 {
+	UEdGraph::StaticClass();
 	D.Property(TEXT("BoundGraph"), &UK2Node_Composite::BoundGraph, TEXT("TObjectPtr<UEdGraph>"));
 }
 IMPLEMENT_CLASS_DESCRIBED(UK2Node_MacroInstance)
 void UK2Node_MacroInstance::StandInDescribeNative(FNativeClassDescription& D)
 {
+	FGraphReference::StaticStruct();
+	FEdGraphPinType::StaticStruct();
 	D.Property(TEXT("MacroGraphReference"), &UK2Node_MacroInstance::MacroGraphReference, TEXT("FGraphReference"));
 	D.Property(TEXT("ResolvedWildcardType"), &UK2Node_MacroInstance::ResolvedWildcardType, TEXT("FEdGraphPinType"));
 }
 IMPLEMENT_CLASS_DESCRIBED(UK2Node_FunctionTerminator)
 void UK2Node_FunctionTerminator::StandInDescribeNative(FNativeClassDescription& D)
 {
+	FMemberReference::StaticStruct();
 	D.Property(TEXT("FunctionReference"), &UK2Node_FunctionTerminator::FunctionReference, TEXT("FMemberReference"));
 }
 IMPLEMENT_CLASS_DESCRIBED(UK2Node_FunctionEntry)
 void UK2Node_FunctionEntry::StandInDescribeNative(FNativeClassDescription& D)
 {
+	FBPVariableDescription::StaticStruct();
 	D.Property(TEXT("ExtraFlags"), &UK2Node_FunctionEntry::ExtraFlags, TEXT("int32"));
 	D.Property(TEXT("LocalVariables"), &UK2Node_FunctionEntry::LocalVariables, TEXT("TArray<FBPVariableDescription>"));
 }
@@ -93,6 +99,7 @@ IMPLEMENT_CLASS(UK2Node_FunctionResult)
 IMPLEMENT_CLASS_DESCRIBED(UK2Node_Event)
 void UK2Node_Event::StandInDescribeNative(FNativeClassDescription& D)
 {
+	FMemberReference::StaticStruct();
 	D.Property(TEXT("EventReference"), &UK2Node_Event::EventReference, TEXT("FMemberReference"));
 	D.Property(TEXT("bOverrideFunction"), &UK2Node_Event::bOverrideFunction, TEXT("bool"));
 	D.Property(TEXT("bInternalEvent"), &UK2Node_Event::bInternalEvent, TEXT("bool"));
@@ -127,6 +134,7 @@ void UK2Node_Timeline::StandInDescribeNative(FNativeClassDescription& D)
 IMPLEMENT_CLASS_DESCRIBED(UK2Node_BaseMCDelegate)
 void UK2Node_BaseMCDelegate::StandInDescribeNative(FNativeClassDescription& D)
 {
+	FMemberReference::StaticStruct();
 	D.Property(TEXT("DelegateReference"), &UK2Node_BaseMCDelegate::DelegateReference, TEXT("FMemberReference"));
 }
 IMPLEMENT_CLASS(UK2Node_AddDelegate)
@@ -142,6 +150,7 @@ void UK2Node_CreateDelegate::StandInDescribeNative(FNativeClassDescription& D)
 IMPLEMENT_CLASS_DESCRIBED(UK2Node_CallFunction)
 void UK2Node_CallFunction::StandInDescribeNative(FNativeClassDescription& D)
 {
+	FMemberReference::StaticStruct();
 	D.Property(TEXT("bIsPureFunc"), &UK2Node_CallFunction::bIsPureFunc, TEXT("bool"));
 	D.Property(TEXT("bIsConstFunc"), &UK2Node_CallFunction::bIsConstFunc, TEXT("bool"));
 	D.Property(TEXT("bIsInterfaceCall"), &UK2Node_CallFunction::bIsInterfaceCall, TEXT("bool"));
@@ -188,6 +197,7 @@ void UK2Node_SwitchString::StandInDescribeNative(FNativeClassDescription& D)
 IMPLEMENT_CLASS_DESCRIBED(UK2Node_Select)
 void UK2Node_Select::StandInDescribeNative(FNativeClassDescription& D)
 {
+	FEdGraphPinType::StaticStruct();
 	D.Property(TEXT("NumOptionPins"), &UK2Node_Select::NumOptionPins, TEXT("int32"));
 	D.Property(TEXT("IndexPinType"), &UK2Node_Select::IndexPinType, TEXT("FEdGraphPinType"));
 	D.Property(TEXT("Enum"), &UK2Node_Select::Enum, TEXT("TObjectPtr<UEnum>"));
@@ -195,6 +205,7 @@ void UK2Node_Select::StandInDescribeNative(FNativeClassDescription& D)
 IMPLEMENT_CLASS_DESCRIBED(UK2Node_Variable)
 void UK2Node_Variable::StandInDescribeNative(FNativeClassDescription& D)
 {
+	FMemberReference::StaticStruct();
 	D.Property(TEXT("VariableReference"), &UK2Node_Variable::VariableReference, TEXT("FMemberReference"));
 }
 IMPLEMENT_CLASS_DESCRIBED(UK2Node_VariableGet)

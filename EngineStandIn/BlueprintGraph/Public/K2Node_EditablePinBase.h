@@ -33,8 +33,8 @@ public:
 	virtual bool CanCreateUserDefinedPin(const FEdGraphPinType& InPinType, EEdGraphPinDirection InDesiredDirection, FText& OutErrorMessage) { return true; }
 	/** The pin of a user definition (direction as desired, or the node's own rule). */
 	virtual UEdGraphPin* CreatePinFromUserDefinition(const TSharedPtr<FUserPinInfo> NewPinInfo);
-	void ExportCustomProperties(FOutputDevice& Out, uint32 Indent) override;
-	void ImportCustomProperties(const TCHAR* SourceText, FFeedbackContext* Warn) override;
+	void StandInExportCustomBlock(UE::StandIn::FT3DBlock& Block) const override;
+	void StandInImportCustomBlock(const UE::StandIn::FT3DBlock& Block) override;
 
 protected:
 	/** Pins the node always has, made before the user pins. */

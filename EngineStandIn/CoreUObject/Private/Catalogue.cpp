@@ -535,6 +535,9 @@ namespace UE::StandIn
 		FString Error;
 		checkf(Loader.Load(Documents, Error), TEXT("%s"), *Error);
 		for (FNativeStructRegistration* Registration : FObjectRegistry::StructRegistrations()) { Registration->GetStruct(); }
+		// Native classes exist from start-up, as the engine registers them when their module loads, so they can be
+		// found by name before their first use (a pasted node names its class).
+		for (FNativeClassRegistration* Registration : FObjectRegistry::ClassRegistrations()) { Registration->GetClass(); }
 		S.bStarting = false;
 		S.bInitialized = true;
 		UE_LOG(LogUObjectGlobals, Log, TEXT("Reflection catalogue loaded from %s (%d files)"), *Dir, Files->Num());

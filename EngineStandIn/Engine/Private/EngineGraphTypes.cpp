@@ -5,6 +5,8 @@
 #include "Engine/Blueprint.h"
 #include "Engine/BlueprintGeneratedClass.h"
 #include "Engine/MemberReference.h"
+#include "Engine/InheritableComponentHandler.h"
+#include "Engine/SimpleConstructionScript.h"
 #include "Modules/ModuleManager.h"
 #include "StandIn/EdGraphPinText.h"
 #include "StandIn/T3DValue.h"
@@ -45,6 +47,10 @@ namespace
 
 	void DescribeFEdGraphPinType(FNativeClassDescription& D)
 	{
+		// Types named by a description must exist before it is read: a library loaded after start-up registers its
+		// types on first use only.
+		FSimpleMemberReference::StaticStruct();
+		FEdGraphTerminalType::StaticStruct();
 		D.Property(TEXT("PinCategory"), &FEdGraphPinType::PinCategory, TEXT("FName"))
 		 .Property(TEXT("PinSubCategory"), &FEdGraphPinType::PinSubCategory, TEXT("FName"))
 		 .Property(TEXT("PinSubCategoryObject"), &FEdGraphPinType::PinSubCategoryObject, TEXT("TWeakObjectPtr<UObject>"))
@@ -129,6 +135,8 @@ namespace
 
 	void DescribeFBPVariableDescription(FNativeClassDescription& D)
 	{
+		FEdGraphPinType::StaticStruct();
+		FBPVariableMetaDataEntry::StaticStruct();
 		D.Property(TEXT("VarName"), &FBPVariableDescription::VarName, TEXT("FName"))
 		 .Property(TEXT("VarGuid"), &FBPVariableDescription::VarGuid, TEXT("FGuid"))
 		 .Property(TEXT("VarType"), &FBPVariableDescription::VarType, TEXT("FEdGraphPinType"))
@@ -141,8 +149,26 @@ namespace
 		 .Property(TEXT("DefaultValue"), &FBPVariableDescription::DefaultValue, TEXT("FString"));
 	}
 
+	void DescribeFComponentKey(FNativeClassDescription& D)
+	{
+		D.Property(TEXT("OwnerClass"), &FComponentKey::OwnerClass, TEXT("TObjectPtr<UClass>"))
+		 .Property(TEXT("SCSVariableName"), &FComponentKey::SCSVariableName, TEXT("FName"))
+		 .Property(TEXT("AssociatedGuid"), &FComponentKey::AssociatedGuid, TEXT("FGuid"));
+	}
+
+	void DescribeFComponentOverrideRecord(FNativeClassDescription& D)
+	{
+		FComponentKey::StaticStruct();
+		D.Property(TEXT("ComponentClass"), &FComponentOverrideRecord::ComponentClass, TEXT("TObjectPtr<UClass>"))
+		 .Property(TEXT("ComponentTemplate"), &FComponentOverrideRecord::ComponentTemplate, TEXT("TObjectPtr<UObject>"))
+		 .Property(TEXT("ComponentKey"), &FComponentOverrideRecord::ComponentKey, TEXT("FComponentKey"));
+	}
+
 	void DescribeFBPInterfaceDescription(FNativeClassDescription& D)
 	{
+		// Types named by the descriptions must exist before them: native classes are made on first use.
+		UEdGraph::StaticClass();
+		UInterface::StaticClass();
 		D.Property(TEXT("Interface"), &FBPInterfaceDescription::Interface, TEXT("TSubclassOf<UInterface>"))
 		 .Property(TEXT("Graphs"), &FBPInterfaceDescription::Graphs, TEXT("TArray<TObjectPtr<UEdGraph>>"));
 	}
@@ -154,6 +180,8 @@ IMPLEMENT_ENGINE_STRUCT(FEdGraphPinType, "/Script/Engine.EdGraphPinType", &MakeD
 IMPLEMENT_ENGINE_STRUCT(FMemberReference, "/Script/Engine.MemberReference", &MakeMemberReferenceOps)
 IMPLEMENT_ENGINE_STRUCT(FBPVariableMetaDataEntry, "/Script/Engine.BPVariableMetaDataEntry", &MakeDefaultOps<FBPVariableMetaDataEntry>)
 IMPLEMENT_ENGINE_STRUCT(FBPVariableDescription, "/Script/Engine.BPVariableDescription", &MakeDefaultOps<FBPVariableDescription>)
+IMPLEMENT_ENGINE_STRUCT(FComponentKey, "/Script/Engine.ComponentKey", &MakeDefaultOps<FComponentKey>)
+IMPLEMENT_ENGINE_STRUCT(FComponentOverrideRecord, "/Script/Engine.ComponentOverrideRecord", &MakeDefaultOps<FComponentOverrideRecord>)
 IMPLEMENT_ENGINE_STRUCT(FBPInterfaceDescription, "/Script/Engine.BPInterfaceDescription", &MakeDefaultOps<FBPInterfaceDescription>)
 
 IMPLEMENT_CLASS_DESCRIBED(UEdGraphNode)
@@ -180,6 +208,8 @@ void UEdGraphNode::StandInDescribeNative(FNativeClassDescription& D)
 IMPLEMENT_CLASS_DESCRIBED(UEdGraph)
 void UEdGraph::StandInDescribeNative(FNativeClassDescription& D)
 {
+	UEdGraphSchema::StaticClass();
+	UEdGraphNode::StaticClass();
 	D.Property(TEXT("Schema"), &UEdGraph::Schema, TEXT("TSubclassOf<UEdGraphSchema>"))
 	 .Property(TEXT("Nodes"), &UEdGraph::Nodes, TEXT("TArray<TObjectPtr<UEdGraphNode>>"))
 	 .Property(TEXT("bEditable"), &UEdGraph::bEditable, TEXT("bool"))
@@ -203,6 +233,11 @@ void UBlueprintCore::StandInDescribeNative(FNativeClassDescription& D)
 IMPLEMENT_CLASS_DESCRIBED(UBlueprint)
 void UBlueprint::StandInDescribeNative(FNativeClassDescription& D)
 {
+	UEdGraph::StaticClass();
+	FBPVariableDescription::StaticStruct();
+	FBPInterfaceDescription::StaticStruct();
+	USimpleConstructionScript::StaticClass();
+	UInheritableComponentHandler::StaticClass();
 	D.Property(TEXT("ParentClass"), &UBlueprint::ParentClass, TEXT("TSubclassOf<UObject>"))
 	 .Property(TEXT("Status"), &UBlueprint::Status, TEXT("TEnumAsByte<EBlueprintStatus>"), CPF_Transient)
 	 .Property(TEXT("BlueprintType"), &UBlueprint::BlueprintType, TEXT("TEnumAsByte<EBlueprintType>"))
@@ -217,8 +252,8 @@ void UBlueprint::StandInDescribeNative(FNativeClassDescription& D)
 	 .Property(TEXT("IntermediateGeneratedGraphs"), &UBlueprint::IntermediateGeneratedGraphs, TEXT("TArray<TObjectPtr<UEdGraph>>"), CPF_Transient)
 	 .Property(TEXT("EventGraphs"), &UBlueprint::EventGraphs, TEXT("TArray<TObjectPtr<UEdGraph>>"))
 	 .Property(TEXT("ImplementedInterfaces"), &UBlueprint::ImplementedInterfaces, TEXT("TArray<FBPInterfaceDescription>"))
-	 .Property(TEXT("SimpleConstructionScript"), &UBlueprint::SimpleConstructionScript, TEXT("TObjectPtr<UObject>"))
-	 .Property(TEXT("InheritableComponentHandler"), &UBlueprint::InheritableComponentHandler, TEXT("TObjectPtr<UObject>"));
+	 .Property(TEXT("SimpleConstructionScript"), &UBlueprint::SimpleConstructionScript, TEXT("TObjectPtr<USimpleConstructionScript>"))
+	 .Property(TEXT("InheritableComponentHandler"), &UBlueprint::InheritableComponentHandler, TEXT("TObjectPtr<UInheritableComponentHandler>"));
 }
 
 IMPLEMENT_CLASS_DESCRIBED(UAnimBlueprint)
@@ -229,3 +264,33 @@ void UAnimBlueprint::StandInDescribeNative(FNativeClassDescription& D)
 }
 
 IMPLEMENT_CLASS(UBlueprintGeneratedClass)
+
+IMPLEMENT_CLASS_DESCRIBED(USCS_Node)
+void USCS_Node::StandInDescribeNative(FNativeClassDescription& D)
+{
+	D.Property(TEXT("ComponentClass"), &USCS_Node::ComponentClass, TEXT("TObjectPtr<UClass>"))
+	 .Property(TEXT("ComponentTemplate"), &USCS_Node::ComponentTemplate, TEXT("TObjectPtr<UObject>"))
+	 .Property(TEXT("AttachToName"), &USCS_Node::AttachToName, TEXT("FName"))
+	 .Property(TEXT("ParentComponentOrVariableName"), &USCS_Node::ParentComponentOrVariableName, TEXT("FName"))
+	 .Property(TEXT("ParentComponentOwnerClassName"), &USCS_Node::ParentComponentOwnerClassName, TEXT("FName"))
+	 .Property(TEXT("bIsParentComponentNative"), &USCS_Node::bIsParentComponentNative, TEXT("bool"))
+	 .Property(TEXT("ChildNodes"), &USCS_Node::ChildNodes, TEXT("TArray<TObjectPtr<USCS_Node>>"))
+	 .Property(TEXT("VariableGuid"), &USCS_Node::VariableGuid, TEXT("FGuid"))
+	 .Property(TEXT("InternalVariableName"), &USCS_Node::InternalVariableName, TEXT("FName"));
+}
+
+IMPLEMENT_CLASS_DESCRIBED(USimpleConstructionScript)
+void USimpleConstructionScript::StandInDescribeNative(FNativeClassDescription& D)
+{
+	USCS_Node::StaticClass();
+	D.Property(TEXT("RootNodes"), &USimpleConstructionScript::RootNodes, TEXT("TArray<TObjectPtr<USCS_Node>>"))
+	 .Property(TEXT("AllNodes"), &USimpleConstructionScript::AllNodes, TEXT("TArray<TObjectPtr<USCS_Node>>"))
+	 .Property(TEXT("DefaultSceneRootNode"), &USimpleConstructionScript::DefaultSceneRootNode, TEXT("TObjectPtr<USCS_Node>"));
+}
+
+IMPLEMENT_CLASS_DESCRIBED(UInheritableComponentHandler)
+void UInheritableComponentHandler::StandInDescribeNative(FNativeClassDescription& D)
+{
+	FComponentOverrideRecord::StaticStruct();
+	D.Property(TEXT("Records"), &UInheritableComponentHandler::Records, TEXT("TArray<FComponentOverrideRecord>"));
+}

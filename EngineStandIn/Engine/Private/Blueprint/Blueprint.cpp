@@ -2,10 +2,14 @@
 
 #include "EdGraph/EdGraph.h"
 #include "Engine/BlueprintGeneratedClass.h"
+#include "Engine/InheritableComponentHandler.h"
+#include "StandIn/BlueprintLoadHook.h"
 #include "UObject/UObjectGlobals.h"
 
 namespace
 {
+	void (*GPostLoadHook)(UBlueprint*) = nullptr;
+
 	void AddWithChildren(UEdGraph* Graph, TArray<UEdGraph*>& Graphs)
 	{
 		if (Graph)
@@ -133,5 +137,26 @@ bool UBlueprintGeneratedClass::GetGeneratedClassesHierarchy(const UClass* InClas
 
 UInheritableComponentHandler* UBlueprint::GetInheritableComponentHandler(bool bCreateIfNecessary)
 {
+	if (!InheritableComponentHandler && bCreateIfNecessary)
+	{
+		InheritableComponentHandler = NewObject<UInheritableComponentHandler>(this, UInheritableComponentHandler::StaticClass(), FName(TEXT("InheritableComponentHandler")), RF_Transactional);
+	}
 	return InheritableComponentHandler.Get();
+}
+
+void UBlueprint::PostLoad()
+{
+	Super::PostLoad();
+	if (GPostLoadHook)
+	{
+		GPostLoadHook(this);
+	}
+}
+
+namespace UE::StandIn
+{
+	void SetBlueprintPostLoadHook(void (*Hook)(UBlueprint* Blueprint))
+	{
+		GPostLoadHook = Hook;
+	}
 }

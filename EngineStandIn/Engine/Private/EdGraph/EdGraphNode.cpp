@@ -227,26 +227,44 @@ const UEdGraphSchema* UEdGraphNode::GetSchema() const
 
 void UEdGraphNode::ExportCustomProperties(FOutputDevice& Out, uint32 Indent)
 {
+	FT3DBlock Block;
+	StandInExportCustomBlock(Block);
 	const FString Prefix = FString::ChrN((int32)Indent, ' ');
+	for (const FT3DEntry& Entry : Block.Entries)
+	{
+		if (Entry.Kind == ET3DEntryKind::Pin)
+		{
+			Out.Log(Prefix + TEXT("CustomProperties Pin ") + WriteT3DPinRecord(Block.Pins[Entry.Index]) + LINE_TERMINATOR);
+		}
+		else if (Entry.Kind == ET3DEntryKind::Custom)
+		{
+			Out.Log(Prefix + TEXT("CustomProperties ") + Block.CustomLines[Entry.Index].Kind + TEXT(" ") + Block.CustomLines[Entry.Index].Body + LINE_TERMINATOR);
+		}
+	}
+}
+
+void UEdGraphNode::StandInExportCustomBlock(FT3DBlock& Block) const
+{
 	for (const UEdGraphPin* Pin : Pins)
 	{
 		if (Pin)
 		{
-			Out.Log(Prefix + TEXT("CustomProperties Pin ") + WriteT3DPinRecord(MakeT3DPinRecord(*Pin)) + LINE_TERMINATOR);
+			Block.AddPin(MakeT3DPinRecord(*Pin));
 		}
 	}
 }
 
 void UEdGraphNode::ImportCustomProperties(const TCHAR* SourceText, FFeedbackContext* Warn)
 {
-	// Read as the body of a block so that the pin lines go through the same reader as pasted text.
+	// Read as the body of a block so that the lines go through the same reader as pasted text.
 	const TArray<FT3DBlock> Blocks = ReadT3DDocument(FString(TEXT("Begin Object\n")) + SourceText + TEXT("\nEnd Object\n"));
-	if (Blocks.Num() == 0)
-	{
-		return;
-	}
+	StandInImportCustomBlock(Blocks.Num() > 0 ? Blocks[0] : FT3DBlock());
+}
+
+void UEdGraphNode::StandInImportCustomBlock(const FT3DBlock& Block)
+{
 	TArray<FT3DPinRecord> Records;
-	CollectT3DPinRecords(Blocks[0], Records);
+	CollectT3DPinRecords(Block, Records);
 
 	// Pins keep their identity by PinId, so pointers held by other nodes stay valid (undo restores nodes one by one).
 	TArray<UEdGraphPin*> OldPins = MoveTemp(Pins);

@@ -193,8 +193,11 @@ namespace UE::StandIn
 			Block.AddCustomLine(Kind, Body);
 		}
 
+		/** Blocks nested deeper than any paste are skipped, so hostile text cannot exhaust the stack. */
+		constexpr int32 MaxBlockNesting = 64;
+
 		/** Reads the lines of a block after its Begin Object line, up to its End Object. */
-		void ParseBlockBody(const TArray<FString>& Lines, int32& LineIndex, FT3DBlock& Block)
+		void ParseBlockBody(const TArray<FString>& Lines, int32& LineIndex, FT3DBlock& Block, int32 Depth)
 		{
 			while (LineIndex < Lines.Num())
 			{
@@ -205,9 +208,12 @@ namespace UE::StandIn
 				}
 				if (const int32 After = MatchWords(Line, TEXT("Begin Object")); After != INDEX_NONE)
 				{
-					FT3DBlock& Child = Block.AddChild();
-					ParseAttributes(Line, After, Child);
-					ParseBlockBody(Lines, LineIndex, Child);
+					if (Depth < MaxBlockNesting)
+					{
+						FT3DBlock& Child = Block.AddChild();
+						ParseAttributes(Line, After, Child);
+						ParseBlockBody(Lines, LineIndex, Child, Depth + 1);
+					}
 					continue;
 				}
 				if (MatchWords(Line, TEXT("End Object")) != INDEX_NONE)
@@ -330,7 +336,7 @@ namespace UE::StandIn
 			}
 			FT3DBlock& Block = Blocks.AddDefaulted_GetRef();
 			ParseAttributes(Line, After, Block);
-			ParseBlockBody(Lines, LineIndex, Block);
+			ParseBlockBody(Lines, LineIndex, Block, 0);
 		}
 		return Blocks;
 	}

@@ -8,6 +8,9 @@ namespace UE::StandIn
 {
 	namespace
 	{
+		/** Deeper nesting is read as one bare token, so hostile text cannot exhaust the stack. */
+		constexpr int32 MaxNesting = 128;
+
 		bool IsSpace(TCHAR C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n'; }
 		bool IsKeyChar(TCHAR C) { return FChar::IsAlnum(C) || C == '_' || C == '.'; }
 		bool IsIdentifierStart(TCHAR C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_'; }
@@ -130,8 +133,10 @@ namespace UE::StandIn
 			}
 		}
 
+		FT3DValue ParseValueAt(const FString& Text, int32& Pos, int32 Depth);
+
 		/** Members up to the closing parenthesis; Pos just after the opening one. */
-		void ParseMembers(const FString& Text, int32& Pos, FT3DValue& Out, bool bAllowKeys)
+		void ParseMembers(const FString& Text, int32& Pos, FT3DValue& Out, bool bAllowKeys, int32 Depth)
 		{
 			bool bLastWasComma = false;
 			bool bSeparatorKnown = false;
@@ -160,7 +165,7 @@ namespace UE::StandIn
 				{
 					TryReadKey(Text, Pos, Item.Key, Item.bKeyQuoted);
 				}
-				Item.Value = ParseT3DValue(Text, Pos);
+				Item.Value = ParseValueAt(Text, Pos, Depth + 1);
 				Out.Items.Add(MoveTemp(Item));
 				bLastWasComma = false;
 				SkipSpaces(Text, Pos);
@@ -351,6 +356,13 @@ namespace UE::StandIn
 
 	FT3DValue ParseT3DValue(const FString& Text, int32& Pos)
 	{
+		return ParseValueAt(Text, Pos, 0);
+	}
+
+	namespace
+	{
+	FT3DValue ParseValueAt(const FString& Text, int32& Pos, int32 Depth)
+	{
 		SkipSpaces(Text, Pos);
 		FT3DValue Value;
 		if (Pos >= Text.Len())
@@ -365,18 +377,18 @@ namespace UE::StandIn
 			Pos = FMath::Min(Close + 1, Text.Len());
 			return Value;
 		}
-		if (Text[Pos] == '(')
+		if (Text[Pos] == '(' && Depth < MaxNesting)
 		{
 			Value = FT3DValue::MakeList();
 			++Pos;
-			ParseMembers(Text, Pos, Value, true);
+			ParseMembers(Text, Pos, Value, true, Depth);
 			return Value;
 		}
 
 		// A bare token runs to the next top-level comma or closing parenthesis; quoted sections (the
 		// '...' of object references, "..." inside them) and parenthesised parts belong to it.
 		const int32 Start = Pos;
-		int32 Depth = 0;
+		int32 Nesting = 0;
 		int32 I = Pos;
 		while (I < Text.Len())
 		{
@@ -398,25 +410,25 @@ namespace UE::StandIn
 			}
 			if (C == '(')
 			{
-				if (Depth == 0 && IsIdentifier(Text, Start, I))
+				if (Nesting == 0 && Depth < MaxNesting && IsIdentifier(Text, Start, I))
 				{
 					Value.Kind = ET3DValueKind::Call;
 					Value.Text = Slice(Text, Start, I);
 					Pos = I + 1;
-					ParseMembers(Text, Pos, Value, false);
+					ParseMembers(Text, Pos, Value, false, Depth);
 					return Value;
 				}
-				++Depth;
+				++Nesting;
 			}
 			else if (C == ')')
 			{
-				if (Depth == 0)
+				if (Nesting == 0)
 				{
 					break;
 				}
-				--Depth;
+				--Nesting;
 			}
-			else if (C == ',' && Depth == 0)
+			else if (C == ',' && Nesting == 0)
 			{
 				break;
 			}
@@ -432,6 +444,8 @@ namespace UE::StandIn
 		Pos = I;
 		return Value;
 	}
+
+	} // namespace
 
 	FT3DValue ParseT3DValue(const FString& Text)
 	{

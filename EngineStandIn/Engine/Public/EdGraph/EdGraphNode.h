@@ -18,6 +18,7 @@
 
 class UEdGraph;
 class UEdGraphSchema;
+namespace UE::StandIn { struct FT3DBlock; }
 
 namespace ENodeTitleType
 {
@@ -128,6 +129,10 @@ public:
 	// Pins as text
 	void ExportCustomProperties(FOutputDevice& Out, uint32 Indent) override;
 	void ImportCustomProperties(const TCHAR* SourceText, FFeedbackContext* Warn) override;
+	/** Stand-in: the custom lines as a block (pins first, then the lines subclasses add), without going through text. */
+	virtual void StandInExportCustomBlock(UE::StandIn::FT3DBlock& Block) const;
+	/** Stand-in: rebuilds the pins (and what subclasses keep in custom lines) from a block's lines. */
+	virtual void StandInImportCustomBlock(const UE::StandIn::FT3DBlock& Block);
 	/** Resolves the links of pins read from text whose other node was not there yet; entries still unresolved stay. */
 	void ResolvePendingPinLinks();
 	void PostEditUndo() override;

@@ -122,6 +122,7 @@ public:
 	virtual bool SupportedByDefaultBlueprintFactory() const { return true; }
 	virtual UClass* GetBlueprintClass() const;
 	bool IsAsset() const override { return true; }
+	void PostLoad() override;
 	void GetAssetRegistryTags(TArray<FAssetRegistryTag>& OutTags) const override;
 };
 

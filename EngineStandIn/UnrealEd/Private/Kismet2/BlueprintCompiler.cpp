@@ -1,0 +1,553 @@
+// The stand-in's Blueprint compiler: class regeneration and the checks of each graph, in a fixed order.
+//
+// Messages (stand-in wording), per graph in GetAllGraphs order, then per node in graph order:
+//   Error   "Function graph @@ has no entry node"
+//   Error   "Could not find a function named \"<Name>\" for @@"                 (call whose function does not resolve)
+//   Error   "Variable \"<Name>\" of @@ does not exist"                          (variable node, member missing)
+//   Error   "Macro of @@ could not be found"                                    (macro instance without its graph)
+//   Error   "@@ has no target class"                                            (cast without target)
+//   Error   "@@ needs its target connected: <Class> is not a <Owner>"            (member call, self unlinked)
+//   Error   "Required input @@ of @@ is not connected"                          (non-const or container by-reference input, no link)
+//   Error   "@@ of @@ is linked to a missing pin"                               (null entry)
+//   Error   "@@ of @@ is linked to @@ of @@, which does not link back"          (one-sided entry)
+//   Error   "@@ of @@ is linked to @@ of a node in another graph"               (cross-graph entry)
+//   Error   "Cannot link @@ of @@ to @@ of @@: <schema message>"                 (link the schema refuses)
+//   Error   "@@ of @@ accepts one link but has <N>"                             (single-link pin with several links)
+//   Warning "The outputs of pure @@ are not used"                               (pure call, no output linked)
+//   Warning "@@ of @@ is orphaned: it no longer exists on the node"
+//   PerformanceWarning "@@ casts to <Class>, which the input already is"
+//   Info    "Compiled <Blueprint>: <E> error(s), <W> warning(s)"                (one line per compile)
+#include "Kismet2/KismetEditorUtilities.h"
+
+#include "EdGraph/EdGraph.h"
+#include "EdGraphSchema_K2.h"
+#include "Engine/BlueprintGeneratedClass.h"
+#include "Engine/SimpleConstructionScript.h"
+#include "K2Node_CallFunction.h"
+#include "K2Node_DynamicCast.h"
+#include "K2Node_FunctionEntry.h"
+#include "K2Node_FunctionResult.h"
+#include "K2Node_MacroInstance.h"
+#include "K2Node_Variable.h"
+#include "Kismet2/BlueprintEditorUtils.h"
+#include "Kismet2/CompilerResultsLog.h"
+#include "StandIn/BlueprintCompilerSeams.h"
+#include "StandIn/BlueprintLoadHook.h"
+#include "UObject/Package.h"
+#include "UObject/UnrealType.h"
+
+DEFINE_LOG_CATEGORY_STATIC(LogBlueprintCompiler, Log, All);
+
+namespace
+{
+	using K2 = UEdGraphSchema_K2;
+
+	TMap<FName, UE::StandIn::FForcedCompileResult>& ForcedResults()
+	{
+		static TMap<FName, UE::StandIn::FForcedCompileResult> Results;
+		return Results;
+	}
+
+	int32 GCompileCount = 0;
+
+	/** A loaded Blueprint compiles itself (its classes are not saved), without changing its package. */
+	void CompileAfterLoad(UBlueprint* Blueprint)
+	{
+		UPackage* Package = Blueprint->GetOutermost();
+		const bool bWasDirty = Package->IsDirty();
+		FCompilerResultsLog Log;
+		Log.bSilentMode = true;
+		FKismetEditorUtilities::CompileBlueprint(Blueprint, EBlueprintCompileOptions::None, &Log);
+		Package->SetDirtyFlag(bWasDirty);
+	}
+
+	struct FRegisterCompileAfterLoad
+	{
+		FRegisterCompileAfterLoad() { UE::StandIn::SetBlueprintPostLoadHook(&CompileAfterLoad); }
+	} GRegisterCompileAfterLoad;
+
+	// ---------------------------------------------------------------------------------------------
+	// Properties from pin types
+
+	FProperty* MakeElementProperty(FFieldVariant Owner, FName Name, const FEdGraphPinType& Type)
+	{
+		const FName Cat = Type.PinCategory;
+		UObject* SubObject = Type.PinSubCategoryObject.Get();
+		if (Cat == K2::PC_Boolean) { return new FBoolProperty(Owner, Name, RF_NoFlags); }
+		if (Cat == K2::PC_Byte)
+		{
+			FByteProperty* Byte = new FByteProperty(Owner, Name, RF_NoFlags);
+			Byte->Enum = Cast<UEnum>(SubObject);
+			return Byte;
+		}
+		if (Cat == K2::PC_Int) { return new FIntProperty(Owner, Name, RF_NoFlags); }
+		if (Cat == K2::PC_Int64) { return new FInt64Property(Owner, Name, RF_NoFlags); }
+		if (Cat == K2::PC_Real)
+		{
+			if (Type.PinSubCategory == K2::PC_Float) { return new FFloatProperty(Owner, Name, RF_NoFlags); }
+			return new FDoubleProperty(Owner, Name, RF_NoFlags);
+		}
+		if (Cat == K2::PC_Name) { return new FNameProperty(Owner, Name, RF_NoFlags); }
+		if (Cat == K2::PC_String) { return new FStrProperty(Owner, Name, RF_NoFlags); }
+		if (Cat == K2::PC_Text) { return new FTextProperty(Owner, Name, RF_NoFlags); }
+		if (Cat == K2::PC_Struct)
+		{
+			UScriptStruct* Struct = Cast<UScriptStruct>(SubObject);
+			if (!Struct) { return nullptr; }
+			FStructProperty* Property = new FStructProperty(Owner, Name, RF_NoFlags);
+			Property->Struct = Struct;
+			return Property;
+		}
+		if (Cat == K2::PC_Object || Cat == K2::PC_Interface)
+		{
+			FObjectProperty* Property = new FObjectProperty(Owner, Name, RF_NoFlags);
+			Property->PropertyClass = Cast<UClass>(SubObject) ? Cast<UClass>(SubObject) : UObject::StaticClass();
+			return Property;
+		}
+		if (Cat == K2::PC_Class)
+		{
+			FClassProperty* Property = new FClassProperty(Owner, Name, RF_NoFlags);
+			Property->PropertyClass = UClass::StaticClass();
+			Property->MetaClass = Cast<UClass>(SubObject) ? Cast<UClass>(SubObject) : UObject::StaticClass();
+			return Property;
+		}
+		if (Cat == K2::PC_SoftObject)
+		{
+			FSoftObjectProperty* Property = new FSoftObjectProperty(Owner, Name, RF_NoFlags);
+			Property->PropertyClass = Cast<UClass>(SubObject) ? Cast<UClass>(SubObject) : UObject::StaticClass();
+			return Property;
+		}
+		if (Cat == K2::PC_SoftClass)
+		{
+			FSoftClassProperty* Property = new FSoftClassProperty(Owner, Name, RF_NoFlags);
+			Property->PropertyClass = UClass::StaticClass();
+			Property->MetaClass = Cast<UClass>(SubObject) ? Cast<UClass>(SubObject) : UObject::StaticClass();
+			return Property;
+		}
+		return nullptr;
+	}
+
+	/** The property of a variable or parameter of that type; null for types a property cannot hold (exec, wildcard). */
+	FProperty* MakeProperty(FFieldVariant Owner, FName Name, const FEdGraphPinType& Type, EPropertyFlags Flags)
+	{
+		FProperty* Property = nullptr;
+		if (Type.IsArray())
+		{
+			FArrayProperty* Array = new FArrayProperty(Owner, Name, RF_NoFlags);
+			FProperty* Inner = MakeElementProperty(Array, Name, FEdGraphPinType::GetTerminalTypeForContainer(Type));
+			if (!Inner) { delete Array; return nullptr; }
+			Array->AddCppProperty(Inner);
+			Property = Array;
+		}
+		else if (Type.IsSet())
+		{
+			FSetProperty* Set = new FSetProperty(Owner, Name, RF_NoFlags);
+			FProperty* Element = MakeElementProperty(Set, Name, FEdGraphPinType::GetTerminalTypeForContainer(Type));
+			if (!Element) { delete Set; return nullptr; }
+			Set->AddCppProperty(Element);
+			Property = Set;
+		}
+		else if (Type.IsMap())
+		{
+			FMapProperty* Map = new FMapProperty(Owner, Name, RF_NoFlags);
+			FProperty* Key = MakeElementProperty(Map, Name, FEdGraphPinType::GetTerminalTypeForContainer(Type));
+			FProperty* Value = MakeElementProperty(Map, Name, FEdGraphPinType::GetPinTypeForTerminalType(Type.PinValueType));
+			if (!Key || !Value) { delete Key; delete Value; delete Map; return nullptr; }
+			Map->AddCppProperty(Key);
+			Map->AddCppProperty(Value);
+			Property = Map;
+		}
+		else
+		{
+			Property = MakeElementProperty(Owner, Name, Type);
+		}
+		if (Property)
+		{
+			Property->PropertyFlags = Flags;
+		}
+		return Property;
+	}
+
+	// ---------------------------------------------------------------------------------------------
+	// Classes
+
+	/** Frees the class name in the package: the previous class moves to the transient package unchanged. */
+	void MoveOldClassAway(UPackage* Package, const FString& ClassName)
+	{
+		UObject* Old = StaticFindObjectFast(UObject::StaticClass(), Package, FName(*ClassName));
+		if (!Old)
+		{
+			return;
+		}
+		const FName Retired = MakeUniqueObjectName(GetTransientPackage(), Old->GetClass(), FName(*(TEXT("REINST_") + ClassName)));
+		Old->Rename(*Retired.ToString(), GetTransientPackage(), REN_DontCreateRedirectors | REN_NonTransactional | REN_DoNotDirty | REN_ForceNoResetLoaders);
+	}
+
+	void AddFunction(UBlueprintGeneratedClass* Class, const UEdGraph* Graph)
+	{
+		const FName Name = Graph->GetFName();
+		if (Class->FindFunctionByName(Name, EIncludeSuperFlag::ExcludeSuper) || StaticFindObjectFast(UObject::StaticClass(), Class, Name))
+		{
+			return;
+		}
+		UFunction* Function = NewObject<UFunction>(Class, UFunction::StaticClass(), Name, RF_Public | RF_Transient);
+		Function->FunctionFlags = FUNC_Public | FUNC_BlueprintCallable | FUNC_BlueprintEvent;
+		for (const UEdGraphNode* Node : Graph->Nodes)
+		{
+			const bool bEntry = Node && Node->IsA<UK2Node_FunctionEntry>();
+			const bool bResult = Node && Node->IsA<UK2Node_FunctionResult>();
+			if (!bEntry && !bResult)
+			{
+				continue;
+			}
+			if (bEntry) { Function->FunctionFlags |= (EFunctionFlags)((const UK2Node_FunctionEntry*)Node)->GetExtraFlags(); }
+			for (const UEdGraphPin* Pin : Node->Pins)
+			{
+				if (!Pin || K2::IsExecPin(*Pin) || Function->FindPropertyByName(Pin->PinName))
+				{
+					continue;
+				}
+				const EPropertyFlags Flags = bEntry ? CPF_Parm : (CPF_Parm | CPF_OutParm);
+				if (FProperty* Param = MakeProperty(Function, Pin->PinName, Pin->PinType, Flags))
+				{
+					Function->AddCppProperty(Param);
+				}
+			}
+			if (bResult) { break; }
+		}
+		Function->StandInLink();
+		Class->AddChildField(Function);
+		Class->AddFunctionToFunctionMap(Function, Name);
+		Class->StandInCompiledFunctionNames.Add(Name);
+	}
+
+	UBlueprintGeneratedClass* MakeClass(UBlueprint* Blueprint, const FString& ClassName)
+	{
+		UPackage* Package = Blueprint->GetOutermost();
+		MoveOldClassAway(Package, ClassName);
+		UClass* Parent = Blueprint->ParentClass.Get() ? Blueprint->ParentClass.Get() : UObject::StaticClass();
+		UBlueprintGeneratedClass* Class = NewObject<UBlueprintGeneratedClass>(Package, UBlueprintGeneratedClass::StaticClass(), FName(*ClassName), RF_Public | RF_Transient);
+		Class->SetSuperStruct(Parent);
+		Class->ClassFlags |= CLASS_CompiledFromBlueprint | (Parent->ClassFlags & CLASS_Inherit);
+		Class->ClassCastFlags |= Parent->ClassCastFlags;
+		Class->ClassGeneratedBy = Blueprint;
+		for (const FBPVariableDescription& Variable : Blueprint->NewVariables)
+		{
+			if (Class->FindPropertyByName(Variable.VarName))
+			{
+				continue;
+			}
+			if (FProperty* Property = MakeProperty(Class, Variable.VarName, Variable.VarType, (EPropertyFlags)Variable.PropertyFlags))
+			{
+				Property->SetMetaData(TEXT("Category"), *Variable.Category.ToString());
+				for (const FBPVariableMetaDataEntry& Entry : Variable.MetaDataArray)
+				{
+					Property->SetMetaData(*Entry.DataKey.ToString(), *Entry.DataValue);
+				}
+				Property->RepNotifyFunc = Variable.RepNotifyFunc;
+				Class->AddCppProperty(Property);
+			}
+		}
+		for (const UEdGraph* Graph : Blueprint->FunctionGraphs)
+		{
+			if (Graph) { AddFunction(Class, Graph); }
+		}
+		Class->StandInLink();
+		return Class;
+	}
+
+	/** The new default object: previous values where the property still has the same type, else the variable's default. */
+	void FillDefaultObject(UBlueprint* Blueprint, UClass* NewClass, UClass* OldClass)
+	{
+		UObject* NewDefaults = NewClass->GetDefaultObject();
+		NewDefaults->SetFlags(RF_Transient); // remade by each compile, like its class
+		UObject* OldDefaults = OldClass ? OldClass->GetDefaultObject(false) : nullptr;
+		for (const FBPVariableDescription& Variable : Blueprint->NewVariables)
+		{
+			FProperty* Property = NewClass->FindPropertyByName(Variable.VarName);
+			if (!Property || Property->GetOwnerClass() != NewClass)
+			{
+				continue;
+			}
+			const FProperty* OldProperty = OldDefaults ? OldClass->FindPropertyByName(Variable.VarName) : nullptr;
+			if (OldProperty && OldProperty->SameType(Property))
+			{
+				Property->CopyCompleteValue_InContainer(NewDefaults, OldDefaults);
+			}
+			else if (!Variable.DefaultValue.IsEmpty())
+			{
+				FOutputDeviceNull Errors;
+				Property->ImportText_InContainer(*Variable.DefaultValue, NewDefaults, NewDefaults, PPF_None, &Errors);
+			}
+		}
+	}
+
+	// ---------------------------------------------------------------------------------------------
+	// Checks
+
+	bool IsSingleLinkPin(const UEdGraphPin* Pin)
+	{
+		const bool bExec = K2::IsExecPin(*Pin);
+		return bExec ? Pin->Direction == EGPD_Output : Pin->Direction == EGPD_Input;
+	}
+
+	void CheckPinLinks(FCompilerResultsLog& Log, const K2* Schema, const UEdGraph* Graph, const UEdGraphNode* Node, const UEdGraphPin* Pin)
+	{
+		if (Pin->bOrphanedPin)
+		{
+			Log.Warning(TEXT("@@ of @@ is orphaned: it no longer exists on the node"), Pin, Node);
+		}
+		if (IsSingleLinkPin(Pin) && Pin->LinkedTo.Num() > 1)
+		{
+			Log.Error(*FString::Printf(TEXT("@@ of @@ accepts one link but has %d"), Pin->LinkedTo.Num()), Pin, Node);
+		}
+		for (const UEdGraphPin* Other : Pin->LinkedTo)
+		{
+			if (!Other || !Other->GetOwningNodeUnchecked() || Other->WasTrashed())
+			{
+				Log.Error(TEXT("@@ of @@ is linked to a missing pin"), Pin, Node);
+				continue;
+			}
+			const UEdGraphNode* OtherNode = Other->GetOwningNodeUnchecked();
+			if (OtherNode->GetGraph() != Graph)
+			{
+				Log.Error(TEXT("@@ of @@ is linked to @@ of a node in another graph"), Pin, Node, Other);
+				continue;
+			}
+			if (!Other->LinkedTo.Contains(Pin))
+			{
+				Log.Error(TEXT("@@ of @@ is linked to @@ of @@, which does not link back"), { Pin, Node, Other, OtherNode });
+				continue;
+			}
+			if (Pin->Direction != EGPD_Output)
+			{
+				continue; // each two-sided link is checked once, from its output
+			}
+			// The link's own presence makes the schema answer "break others"; only a refusal matters here.
+			const FPinConnectionResponse Response = Schema->CanCreateConnection(Pin, Other);
+			if (Response.Response == CONNECT_RESPONSE_DISALLOW || Response.Response == CONNECT_RESPONSE_MAKE_WITH_CONVERSION_NODE)
+			{
+				Log.Error(*(FString(TEXT("Cannot link @@ of @@ to @@ of @@: ")) + Response.Message.ToString()), { Pin, Node, Other, OtherNode });
+			}
+		}
+	}
+
+	void CheckCallFunction(FCompilerResultsLog& Log, const UBlueprint* Blueprint, const UK2Node_CallFunction* Call)
+	{
+		const UFunction* Function = Call->GetTargetFunction();
+		if (!Function)
+		{
+			Log.Error(*FString::Printf(TEXT("Could not find a function named \"%s\" for @@"), *Call->FunctionReference.GetMemberName().ToString()), Call);
+			return;
+		}
+		const UEdGraphPin* Self = Call->FindPin(K2::PN_Self, EGPD_Input);
+		const UClass* Owner = Function->GetOwnerClass();
+		const UClass* BlueprintClass = Call->GetBlueprintClassFromNode();
+		if (Self && !Self->bHidden && Self->LinkedTo.Num() == 0 && !Self->DefaultObject && !Function->HasAnyFunctionFlags(FUNC_Static)
+			&& Owner && !(BlueprintClass && BlueprintClass->IsChildOf(Owner)))
+		{
+			Log.Error(*FString::Printf(TEXT("@@ needs its target connected: %s is not a %s"),
+				BlueprintClass ? *BlueprintClass->GetName() : *Blueprint->GetName(), *Owner->GetName()), Call);
+		}
+		if (Call->IsNodePure())
+		{
+			bool bAnyOutputLinked = false;
+			bool bAnyOutput = false;
+			for (const UEdGraphPin* Pin : Call->Pins)
+			{
+				if (Pin && Pin->Direction == EGPD_Output && !K2::IsExecPin(*Pin))
+				{
+					bAnyOutput = true;
+					bAnyOutputLinked |= Pin->LinkedTo.Num() > 0;
+				}
+			}
+			if (bAnyOutput && !bAnyOutputLinked)
+			{
+				Log.Warning(TEXT("The outputs of pure @@ are not used"), Call);
+			}
+		}
+	}
+
+	void CheckNode(FCompilerResultsLog& Log, const UBlueprint* Blueprint, const K2* Schema, const UEdGraph* Graph, const UEdGraphNode* Node)
+	{
+		if (const UK2Node_CallFunction* Call = Cast<UK2Node_CallFunction>(Node))
+		{
+			CheckCallFunction(Log, Blueprint, Call);
+		}
+		else if (const UK2Node_Variable* Variable = Cast<UK2Node_Variable>(Node))
+		{
+			FEdGraphPinType Type;
+			if (!Variable->GetVariablePinType(Type))
+			{
+				Log.Error(*FString::Printf(TEXT("Variable \"%s\" of @@ does not exist"), *Variable->GetVarNameString()), Node);
+			}
+		}
+		else if (const UK2Node_MacroInstance* Macro = Cast<UK2Node_MacroInstance>(Node))
+		{
+			if (!Macro->GetMacroGraph())
+			{
+				Log.Error(TEXT("Macro of @@ could not be found"), Node);
+			}
+		}
+		else if (const UK2Node_DynamicCast* CastNode = Cast<UK2Node_DynamicCast>(Node))
+		{
+			UClass* Target = CastNode->TargetType.Get();
+			if (!Target)
+			{
+				Log.Error(TEXT("@@ has no target class"), Node);
+			}
+			else if (const UEdGraphPin* Source = CastNode->GetCastSourcePin())
+			{
+				for (const UEdGraphPin* Other : Source->LinkedTo)
+				{
+					const UClass* Given = Other ? Cast<UClass>(Other->PinType.PinSubCategoryObject.Get()) : nullptr;
+					if (Given && Given->IsChildOf(Target))
+					{
+						Log.PerformanceWarning(*FString::Printf(TEXT("@@ casts to %s, which the input already is"), *Target->GetName()), { Node });
+					}
+				}
+			}
+		}
+		for (const UEdGraphPin* Pin : Node->Pins)
+		{
+			if (!Pin)
+			{
+				continue;
+			}
+			// By-reference inputs that are written to (non-const) or are containers need a value to refer to.
+			const bool bNeedsLink = Pin->PinType.bIsReference && (!Pin->PinType.bIsConst || Pin->PinType.IsContainer());
+			if (Pin->Direction == EGPD_Input && bNeedsLink && !Pin->bHidden && Pin->LinkedTo.Num() == 0 && !K2::IsExecPin(*Pin))
+			{
+				Log.Error(TEXT("Required input @@ of @@ is not connected"), Pin, Node);
+			}
+			CheckPinLinks(Log, Schema, Graph, Node, Pin);
+		}
+	}
+
+	bool IsFunctionGraph(const UBlueprint* Blueprint, const UEdGraph* Graph)
+	{
+		for (const UEdGraph* Function : Blueprint->FunctionGraphs)
+		{
+			if (Function == Graph) { return true; }
+		}
+		return false;
+	}
+
+	void CheckGraphs(FCompilerResultsLog& Log, const UBlueprint* Blueprint)
+	{
+		const K2* Schema = GetDefault<K2>();
+		TArray<UEdGraph*> Graphs;
+		Blueprint->GetAllGraphs(Graphs);
+		for (const UEdGraph* Graph : Graphs)
+		{
+			if (IsFunctionGraph(Blueprint, Graph))
+			{
+				bool bHasEntry = false;
+				for (const UEdGraphNode* Node : Graph->Nodes) { bHasEntry |= Node && Node->IsA<UK2Node_FunctionEntry>(); }
+				if (!bHasEntry)
+				{
+					Log.Error(TEXT("Function graph @@ has no entry node"), Graph);
+				}
+			}
+			for (const UEdGraphNode* Node : Graph->Nodes)
+			{
+				if (IsValid(Node))
+				{
+					CheckNode(Log, Blueprint, Schema, Graph, Node);
+				}
+			}
+		}
+	}
+}
+
+namespace UE::StandIn
+{
+	void RegenerateSkeletonClass(UBlueprint* Blueprint)
+	{
+		if (!Blueprint)
+		{
+			return;
+		}
+		UBlueprintGeneratedClass* Skeleton = MakeClass(Blueprint, TEXT("SKEL_") + Blueprint->GetName() + TEXT("_C"));
+		Skeleton->GetDefaultObject()->SetFlags(RF_Transient);
+		Blueprint->SkeletonGeneratedClass = Skeleton;
+	}
+
+	TArray<FName> GetBlueprintComponentVariableNames(const UBlueprint* Blueprint)
+	{
+		TArray<FName> Names;
+		if (const USimpleConstructionScript* Script = Blueprint ? Blueprint->SimpleConstructionScript.Get() : nullptr)
+		{
+			for (const USCS_Node* Node : Script->GetAllNodes()) { Names.Add(Node->GetVariableName()); }
+		}
+		return Names;
+	}
+
+	void SetForcedCompileResult(FName BlueprintName, const FForcedCompileResult& Result)
+	{
+		ForcedResults().Add(BlueprintName, Result);
+	}
+
+	void ClearForcedCompileResults()
+	{
+		ForcedResults().Reset();
+	}
+
+	int32 GetCompileCount()
+	{
+		return GCompileCount;
+	}
+}
+
+void FKismetEditorUtilities::CompileBlueprint(UBlueprint* BlueprintObj, EBlueprintCompileOptions CompileFlags, FCompilerResultsLog* pResults)
+{
+	check(IsInGameThread());
+	if (!BlueprintObj)
+	{
+		return;
+	}
+	++GCompileCount;
+	FCompilerResultsLog LocalLog;
+	FCompilerResultsLog& Log = pResults ? *pResults : LocalLog;
+	const int32 ErrorsBefore = Log.NumErrors;
+	const int32 WarningsBefore = Log.NumWarnings;
+
+	UClass* OldClass = BlueprintObj->GeneratedClass.Get();
+	UE::StandIn::RegenerateSkeletonClass(BlueprintObj);
+	UBlueprintGeneratedClass* NewClass = MakeClass(BlueprintObj, BlueprintObj->GetName() + TEXT("_C"));
+	BlueprintObj->GeneratedClass = NewClass;
+	NewClass->SimpleConstructionScript = BlueprintObj->SimpleConstructionScript;
+	NewClass->InheritableComponentHandler = BlueprintObj->InheritableComponentHandler;
+	FillDefaultObject(BlueprintObj, NewClass, OldClass);
+
+	if (!BlueprintObj->ParentClass.Get())
+	{
+		Log.Error(TEXT("@@ has no parent class"), BlueprintObj);
+	}
+	CheckGraphs(Log, BlueprintObj);
+
+	EBlueprintStatus Status = BS_UpToDate;
+	if (const UE::StandIn::FForcedCompileResult* Forced = ForcedResults().Find(BlueprintObj->GetFName()))
+	{
+		for (const TPair<EMessageSeverity::Type, FString>& Message : Forced->Messages)
+		{
+			switch (Message.Key)
+			{
+			case EMessageSeverity::Error: Log.Error(*Message.Value); break;
+			case EMessageSeverity::Warning: Log.Warning(*Message.Value); break;
+			case EMessageSeverity::PerformanceWarning: Log.PerformanceWarning(*Message.Value); break;
+			default: Log.Note(*Message.Value); break;
+			}
+		}
+		Status = Forced->Status;
+	}
+	else
+	{
+		const int32 Errors = Log.NumErrors - ErrorsBefore;
+		const int32 Warnings = Log.NumWarnings - WarningsBefore;
+		Status = Errors > 0 ? BS_Error : (Warnings > 0 ? BS_UpToDateWithWarnings : BS_UpToDate);
+	}
+	Log.Note(*FString::Printf(TEXT("Compiled %s: %d error(s), %d warning(s)"), *BlueprintObj->GetName(), Log.NumErrors - ErrorsBefore, Log.NumWarnings - WarningsBefore));
+	BlueprintObj->Status = Status;
+	UE_LOG(LogBlueprintCompiler, Verbose, TEXT("Compiled %s"), *BlueprintObj->GetPathName());
+}

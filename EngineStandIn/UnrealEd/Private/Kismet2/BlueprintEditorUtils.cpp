@@ -1,0 +1,479 @@
+#include "Kismet2/BlueprintEditorUtils.h"
+
+#include "EdGraphSchema_K2.h"
+#include "Engine/BlueprintGeneratedClass.h"
+#include "K2Node_Event.h"
+#include "K2Node_FunctionEntry.h"
+#include "K2Node_FunctionResult.h"
+#include "K2Node_Tunnel.h"
+#include "K2Node_Variable.h"
+#include "Kismet2/KismetEditorUtilities.h"
+#include "StandIn/BlueprintCompilerSeams.h"
+#include "UObject/Interface.h"
+#include "UObject/Package.h"
+#include "UObject/TopLevelAssetPath.h"
+
+namespace
+{
+	template <typename NodeType>
+	NodeType* PlaceNode(UEdGraph* Graph, int32 PosX, int32 PosY)
+	{
+		FGraphNodeCreator<NodeType> Creator(*Graph);
+		NodeType* Node = Creator.CreateNode(false);
+		Node->NodePosX = PosX;
+		Node->NodePosY = PosY;
+		Creator.Finalize();
+		return Node;
+	}
+
+	void RemoveFromList(TArray<TObjectPtr<UEdGraph>>& Graphs, UEdGraph* Graph)
+	{
+		Graphs.RemoveAll([Graph](const TObjectPtr<UEdGraph>& Entry) { return Entry.Get() == Graph; });
+	}
+}
+
+// -------------------------------------------------------------------------------------------------
+// Finding
+
+UBlueprint* FBlueprintEditorUtils::FindBlueprintForGraph(const UEdGraph* Graph)
+{
+	return Graph ? Graph->GetTypedOuter<UBlueprint>() : nullptr;
+}
+
+UBlueprint* FBlueprintEditorUtils::FindBlueprintForGraphChecked(const UEdGraph* Graph)
+{
+	UBlueprint* Blueprint = FindBlueprintForGraph(Graph);
+	checkf(Blueprint, TEXT("The graph is not part of a Blueprint"));
+	return Blueprint;
+}
+
+UBlueprint* FBlueprintEditorUtils::FindBlueprintForNode(const UEdGraphNode* Node)
+{
+	return Node ? Node->GetTypedOuter<UBlueprint>() : nullptr;
+}
+
+UBlueprint* FBlueprintEditorUtils::FindBlueprintForNodeChecked(const UEdGraphNode* Node)
+{
+	UBlueprint* Blueprint = FindBlueprintForNode(Node);
+	checkf(Blueprint, TEXT("The node is not part of a Blueprint"));
+	return Blueprint;
+}
+
+UEdGraph* FBlueprintEditorUtils::FindEventGraph(const UBlueprint* Blueprint)
+{
+	for (UEdGraph* Graph : Blueprint->UbergraphPages)
+	{
+		if (Graph && Graph->GetFName() == UEdGraphSchema_K2::GN_EventGraph) { return Graph; }
+	}
+	return Blueprint->UbergraphPages.Num() > 0 ? Blueprint->UbergraphPages[0].Get() : nullptr;
+}
+
+UEdGraph* FBlueprintEditorUtils::GetDelegateSignatureGraphByName(UBlueprint* Blueprint, FName FunctionName)
+{
+	for (UEdGraph* Graph : Blueprint->DelegateSignatureGraphs)
+	{
+		if (Graph && Graph->GetFName() == FunctionName) { return Graph; }
+	}
+	return nullptr;
+}
+
+UK2Node_Event* FBlueprintEditorUtils::FindOverrideForFunction(const UBlueprint* Blueprint, const UClass* SignatureClass, FName SignatureName)
+{
+	TArray<UK2Node_Event*> Events;
+	GetAllNodesOfClass(Blueprint, Events);
+	for (UK2Node_Event* Event : Events)
+	{
+		if (Event->bOverrideFunction && Event->EventReference.GetMemberName() == SignatureName
+			&& (!SignatureClass || Event->EventReference.GetMemberParentClass() == SignatureClass))
+		{
+			return Event;
+		}
+	}
+	return nullptr;
+}
+
+void FBlueprintEditorUtils::GetAllNodesOfClass(const UBlueprint* Blueprint, UClass* NodeClass, TArray<UEdGraphNode*>& OutNodes)
+{
+	TArray<UEdGraph*> Graphs;
+	Blueprint->GetAllGraphs(Graphs);
+	for (const UEdGraph* Graph : Graphs)
+	{
+		for (UEdGraphNode* Node : Graph->Nodes)
+		{
+			if (Node && Node->IsA(NodeClass)) { OutNodes.Add(Node); }
+		}
+	}
+}
+
+// -------------------------------------------------------------------------------------------------
+// Graphs
+
+UEdGraph* FBlueprintEditorUtils::CreateNewGraph(UObject* ParentScope, const FName& GraphName, TSubclassOf<UEdGraph> GraphClass, TSubclassOf<UEdGraphSchema> SchemaClass)
+{
+	check(ParentScope);
+	if (GraphName.IsNone() || StaticFindObjectFast(UObject::StaticClass(), ParentScope, GraphName))
+	{
+		return nullptr;
+	}
+	UClass* Class = GraphClass.Get() ? GraphClass.Get() : UEdGraph::StaticClass();
+	UEdGraph* Graph = NewObject<UEdGraph>(ParentScope, Class, GraphName, RF_Transactional);
+	Graph->Schema = SchemaClass.Get();
+	Graph->GraphGuid = FGuid::NewGuid();
+	return Graph;
+}
+
+void FBlueprintEditorUtils::AddFunctionGraphImpl(UBlueprint* Blueprint, UEdGraph* Graph, bool bIsUserCreated, UObject* SignatureFromObject)
+{
+	check(Blueprint && Graph);
+	Blueprint->FunctionGraphs.AddUnique(Graph);
+	if (const UEdGraphSchema_K2* Schema = Cast<UEdGraphSchema_K2>(Graph->GetSchema()))
+	{
+		UClass* Signature = Cast<UClass>(SignatureFromObject);
+		Schema->CreateFunctionGraphTerminators(*Graph, Signature ? Signature : Blueprint->SkeletonGeneratedClass.Get());
+		Schema->MarkFunctionEntryAsEditable(Graph, bIsUserCreated);
+	}
+	MarkBlueprintAsStructurallyModified(Blueprint);
+}
+
+void FBlueprintEditorUtils::AddMacroGraph(UBlueprint* Blueprint, UEdGraph* Graph, bool bIsUserCreated, UClass* SignatureFromClass)
+{
+	check(Blueprint && Graph);
+	Blueprint->MacroGraphs.AddUnique(Graph);
+	UK2Node_Tunnel* Entry = PlaceNode<UK2Node_Tunnel>(Graph, -200, 0);
+	Entry->bCanHaveOutputs = true;
+	Entry->bCanHaveInputs = false;
+	UK2Node_Tunnel* Exit = PlaceNode<UK2Node_Tunnel>(Graph, 400, 0);
+	Exit->bCanHaveInputs = true;
+	Exit->bCanHaveOutputs = false;
+	Entry->InputSinkNode = Exit;
+	Exit->OutputSourceNode = Entry;
+	Entry->bIsEditable = bIsUserCreated;
+	Exit->bIsEditable = bIsUserCreated;
+	MarkBlueprintAsStructurallyModified(Blueprint);
+}
+
+void FBlueprintEditorUtils::AddUbergraphPage(UBlueprint* Blueprint, UEdGraph* Graph)
+{
+	check(Blueprint && Graph);
+	Blueprint->UbergraphPages.AddUnique(Graph);
+}
+
+void FBlueprintEditorUtils::AddDelegateSignatureGraph(UBlueprint* Blueprint, UEdGraph* Graph)
+{
+	check(Blueprint && Graph);
+	Blueprint->DelegateSignatureGraphs.AddUnique(Graph);
+}
+
+void FBlueprintEditorUtils::RemoveGraph(UBlueprint* Blueprint, UEdGraph* GraphToRemove, EGraphRemoveFlags::Type Flags)
+{
+	if (!Blueprint || !GraphToRemove)
+	{
+		return;
+	}
+	Blueprint->Modify();
+	GraphToRemove->Modify();
+	RemoveFromList(Blueprint->FunctionGraphs, GraphToRemove);
+	RemoveFromList(Blueprint->MacroGraphs, GraphToRemove);
+	RemoveFromList(Blueprint->UbergraphPages, GraphToRemove);
+	RemoveFromList(Blueprint->DelegateSignatureGraphs, GraphToRemove);
+	RemoveFromList(Blueprint->EventGraphs, GraphToRemove);
+	for (FBPInterfaceDescription& Interface : Blueprint->ImplementedInterfaces)
+	{
+		RemoveFromList(Interface.Graphs, GraphToRemove);
+	}
+	if (UEdGraph* OuterGraph = Cast<UEdGraph>(GraphToRemove->GetOuter()))
+	{
+		OuterGraph->Modify();
+		RemoveFromList(OuterGraph->SubGraphs, GraphToRemove);
+	}
+	for (UEdGraphNode* Node : GraphToRemove->Nodes)
+	{
+		if (Node) { Node->BreakAllNodeLinks(); }
+	}
+	if (Flags & EGraphRemoveFlags::MarkTransient)
+	{
+		GraphToRemove->MarkAsGarbage();
+	}
+	if (Flags & EGraphRemoveFlags::Recompile)
+	{
+		MarkBlueprintAsStructurallyModified(Blueprint);
+	}
+}
+
+void FBlueprintEditorUtils::RenameGraph(UEdGraph* Graph, const FString& NewNameStr)
+{
+	if (!Graph || NewNameStr.IsEmpty())
+	{
+		return;
+	}
+	const FName NewName(*NewNameStr);
+	UBlueprint* Blueprint = FindBlueprintForGraph(Graph);
+	if (Blueprint && Graph->GetFName() != NewName && IsNameTaken(Blueprint, NewName))
+	{
+		return; // a taken name leaves the graph as it is
+	}
+	if (!Graph->Rename(*NewNameStr, Graph->GetOuter(), REN_DontCreateRedirectors))
+	{
+		return;
+	}
+	for (UEdGraphNode* Node : Graph->Nodes)
+	{
+		if (UK2Node_FunctionEntry* Entry = Cast<UK2Node_FunctionEntry>(Node))
+		{
+			Entry->FunctionReference.MemberName = NewName;
+		}
+	}
+	if (Blueprint)
+	{
+		MarkBlueprintAsStructurallyModified(Blueprint);
+	}
+}
+
+bool FBlueprintEditorUtils::IsNameTaken(const UBlueprint* Blueprint, const FName& Name)
+{
+	if (FindNewVariableIndex(Blueprint, Name) != INDEX_NONE)
+	{
+		return true;
+	}
+	TArray<UEdGraph*> Graphs;
+	Blueprint->GetAllGraphs(Graphs);
+	for (const UEdGraph* Graph : Graphs)
+	{
+		if (Graph && Graph->GetFName() == Name) { return true; }
+	}
+	for (const FName& Component : UE::StandIn::GetBlueprintComponentVariableNames(Blueprint))
+	{
+		if (Component == Name) { return true; }
+	}
+	return false;
+}
+
+// -------------------------------------------------------------------------------------------------
+// Variables
+
+bool FBlueprintEditorUtils::AddMemberVariable(UBlueprint* Blueprint, const FName& NewVarName, const FEdGraphPinType& NewVarType, const FString& DefaultValue)
+{
+	if (!Blueprint || NewVarName.IsNone() || IsNameTaken(Blueprint, NewVarName))
+	{
+		return false;
+	}
+	Blueprint->Modify();
+	FBPVariableDescription Variable;
+	Variable.VarName = NewVarName;
+	Variable.VarGuid = FGuid::NewGuid();
+	Variable.VarType = NewVarType;
+	Variable.FriendlyName = UEdGraphSchema_K2::GetFriendlyNameForPropertyOrFunction(NewVarName.ToString(), NewVarType.PinCategory == UEdGraphSchema_K2::PC_Boolean);
+	Variable.Category = UEdGraphSchema_K2::VR_DefaultCategory;
+	Variable.PropertyFlags = CPF_Edit | CPF_BlueprintVisible | CPF_DisableEditOnInstance;
+	Variable.DefaultValue = DefaultValue;
+	Blueprint->NewVariables.Add(Variable);
+	MarkBlueprintAsStructurallyModified(Blueprint);
+	return true;
+}
+
+void FBlueprintEditorUtils::RemoveMemberVariable(UBlueprint* Blueprint, const FName VarName)
+{
+	const int32 Index = FindNewVariableIndex(Blueprint, VarName);
+	if (Index == INDEX_NONE)
+	{
+		return;
+	}
+	Blueprint->Modify();
+	Blueprint->NewVariables.RemoveAt(Index);
+	MarkBlueprintAsStructurallyModified(Blueprint);
+}
+
+int32 FBlueprintEditorUtils::FindNewVariableIndex(const UBlueprint* Blueprint, const FName& InName)
+{
+	if (!Blueprint)
+	{
+		return INDEX_NONE;
+	}
+	for (int32 Index = 0; Index < Blueprint->NewVariables.Num(); ++Index)
+	{
+		if (Blueprint->NewVariables[Index].VarName == InName) { return Index; }
+	}
+	return INDEX_NONE;
+}
+
+void FBlueprintEditorUtils::ChangeMemberVariableType(UBlueprint* Blueprint, const FName VariableName, const FEdGraphPinType& NewPinType)
+{
+	const int32 Index = FindNewVariableIndex(Blueprint, VariableName);
+	if (Index == INDEX_NONE || Blueprint->NewVariables[Index].VarType == NewPinType)
+	{
+		return;
+	}
+	Blueprint->Modify();
+	Blueprint->NewVariables[Index].VarType = NewPinType;
+	Blueprint->NewVariables[Index].DefaultValue.Reset();
+	MarkBlueprintAsStructurallyModified(Blueprint);
+}
+
+void FBlueprintEditorUtils::SetBlueprintVariableCategory(UBlueprint* Blueprint, const FName& VarName, const UStruct* InLocalVarScope, const FText& NewCategory, bool bDontRecompile)
+{
+	const int32 Index = FindNewVariableIndex(Blueprint, VarName);
+	if (Index == INDEX_NONE)
+	{
+		return;
+	}
+	Blueprint->Modify();
+	Blueprint->NewVariables[Index].Category = NewCategory.IsEmpty() ? UEdGraphSchema_K2::VR_DefaultCategory : NewCategory;
+	if (!bDontRecompile)
+	{
+		MarkBlueprintAsModified(Blueprint);
+	}
+}
+
+void FBlueprintEditorUtils::SetBlueprintVariableRepNotifyFunc(UBlueprint* Blueprint, const FName& VarName, const FName& RepNotifyFunc)
+{
+	const int32 Index = FindNewVariableIndex(Blueprint, VarName);
+	if (Index == INDEX_NONE)
+	{
+		return;
+	}
+	Blueprint->Modify();
+	Blueprint->NewVariables[Index].RepNotifyFunc = RepNotifyFunc;
+	MarkBlueprintAsModified(Blueprint);
+}
+
+void FBlueprintEditorUtils::ReplaceVariableReferences(UBlueprint* Blueprint, const FName OldName, const FName NewName)
+{
+	TArray<UK2Node_Variable*> Nodes;
+	GetAllNodesOfClass(Blueprint, Nodes);
+	for (UK2Node_Variable* Node : Nodes)
+	{
+		if (Node->VariableReference.IsSelfContext() && Node->GetVarName() == OldName)
+		{
+			Node->Modify();
+			Node->VariableReference.MemberName = NewName;
+			if (UEdGraphPin* ValuePin = Node->FindPin(OldName))
+			{
+				ValuePin->PinName = NewName;
+			}
+		}
+	}
+}
+
+uint64 FBlueprintEditorUtils::GetBlueprintVariablePropertyFlags(const UBlueprint* Blueprint, const FName& VarName)
+{
+	const int32 Index = FindNewVariableIndex(Blueprint, VarName);
+	return Index == INDEX_NONE ? 0 : Blueprint->NewVariables[Index].PropertyFlags;
+}
+
+// -------------------------------------------------------------------------------------------------
+// Interfaces
+
+bool FBlueprintEditorUtils::ImplementNewInterface(UBlueprint* Blueprint, const FTopLevelAssetPath& InterfaceClassPathName)
+{
+	UClass* Interface = Cast<UClass>(StaticFindObject(UClass::StaticClass(), nullptr, *InterfaceClassPathName.ToString()));
+	if (!Blueprint || !Interface || !Interface->HasAnyClassFlags(CLASS_Interface))
+	{
+		return false;
+	}
+	for (const FBPInterfaceDescription& Existing : Blueprint->ImplementedInterfaces)
+	{
+		if (Existing.Interface.Get() == Interface) { return false; }
+	}
+	Blueprint->Modify();
+	FBPInterfaceDescription Description;
+	Description.Interface = Interface;
+	Blueprint->ImplementedInterfaces.Add(Description);
+	MarkBlueprintAsStructurallyModified(Blueprint);
+	return true;
+}
+
+void FBlueprintEditorUtils::RemoveInterface(UBlueprint* Blueprint, const FTopLevelAssetPath& InterfaceClassPathName, bool bPreserveFunctions)
+{
+	for (int32 Index = 0; Index < Blueprint->ImplementedInterfaces.Num(); ++Index)
+	{
+		UClass* Interface = Blueprint->ImplementedInterfaces[Index].Interface.Get();
+		if (!Interface || Interface->GetPathName() != InterfaceClassPathName.ToString())
+		{
+			continue;
+		}
+		Blueprint->Modify();
+		if (bPreserveFunctions)
+		{
+			for (UEdGraph* Graph : Blueprint->ImplementedInterfaces[Index].Graphs)
+			{
+				if (Graph) { Blueprint->FunctionGraphs.Add(Graph); }
+			}
+		}
+		Blueprint->ImplementedInterfaces.RemoveAt(Index);
+		MarkBlueprintAsStructurallyModified(Blueprint);
+		return;
+	}
+}
+
+// -------------------------------------------------------------------------------------------------
+// State
+
+void FBlueprintEditorUtils::MarkBlueprintAsModified(UBlueprint* Blueprint)
+{
+	if (!Blueprint)
+	{
+		return;
+	}
+	Blueprint->Status = BS_Dirty;
+	Blueprint->MarkPackageDirty();
+}
+
+void FBlueprintEditorUtils::MarkBlueprintAsStructurallyModified(UBlueprint* Blueprint)
+{
+	if (!Blueprint)
+	{
+		return;
+	}
+	UE::StandIn::RegenerateSkeletonClass(Blueprint);
+	MarkBlueprintAsModified(Blueprint);
+}
+
+void FBlueprintEditorUtils::RefreshAllNodes(UBlueprint* Blueprint)
+{
+	TArray<UEdGraph*> Graphs;
+	Blueprint->GetAllGraphs(Graphs);
+	for (UEdGraph* Graph : Graphs)
+	{
+		for (UEdGraphNode* Node : Graph->Nodes)
+		{
+			if (Node) { Node->ReconstructNode(); }
+		}
+	}
+	MarkBlueprintAsStructurallyModified(Blueprint);
+}
+
+void FBlueprintEditorUtils::RemoveNode(UBlueprint* Blueprint, UEdGraphNode* Node, bool bDontRecompile)
+{
+	if (!Node)
+	{
+		return;
+	}
+	UEdGraph* Graph = Node->GetGraph();
+	if (Graph) { Graph->Modify(); }
+	Node->Modify();
+	for (UEdGraphPin* Pin : Node->Pins)
+	{
+		if (!Pin) { continue; }
+		for (UEdGraphPin* Other : Pin->LinkedTo)
+		{
+			if (Other && Other->GetOwningNodeUnchecked()) { Other->GetOwningNodeUnchecked()->Modify(); }
+		}
+	}
+	Node->BreakAllNodeLinks();
+	if (Graph)
+	{
+		Graph->RemoveNode(Node, false);
+	}
+	Node->MarkAsGarbage();
+	if (Blueprint && !bDontRecompile)
+	{
+		MarkBlueprintAsStructurallyModified(Blueprint);
+	}
+}
+
+bool FBlueprintEditorUtils::IsActorBased(const UBlueprint* Blueprint)
+{
+	const UClass* Parent = Blueprint ? Blueprint->ParentClass.Get() : nullptr;
+	const UClass* Actor = Cast<UClass>(StaticFindObject(UClass::StaticClass(), nullptr, TEXT("/Script/Engine.Actor")));
+	return Parent && Actor && Parent->IsChildOf(Actor);
+}

@@ -1,0 +1,209 @@
+// Compiling: generated classes and defaults, each error kind on a fixture, warnings, determinism and the seams.
+#include "BlueprintTestSupport.h"
+
+#include "EdGraphSchema_K2.h"
+#include "Engine/BlueprintGeneratedClass.h"
+#include "K2Node_CallFunction.h"
+#include "K2Node_IfThenElse.h"
+#include "K2Node_VariableGet.h"
+#include "Kismet2/BlueprintEditorUtils.h"
+#include "Kismet2/CompilerResultsLog.h"
+#include "Kismet2/KismetEditorUtilities.h"
+#include "StandIn/BlueprintCompilerSeams.h"
+#include "StandIn/BlueprintFixtures.h"
+#include "UObject/UnrealType.h"
+
+using namespace UE::StandIn;
+using namespace UE::StandIn::Test;
+
+namespace
+{
+	using K2 = UEdGraphSchema_K2;
+
+	class FCompileTest : public FBlueprintTest
+	{
+	protected:
+		struct FResult
+		{
+			TArray<std::string> Errors;
+			TArray<std::string> Warnings;
+			TArray<std::string> All;
+			EBlueprintStatus Status = BS_Unknown;
+		};
+
+		FResult Compile(UBlueprint* Blueprint)
+		{
+			FCompilerResultsLog Log;
+			FKismetEditorUtilities::CompileBlueprint(Blueprint, EBlueprintCompileOptions::None, &Log);
+			FResult Result;
+			for (const TSharedRef<FTokenizedMessage>& Message : Log.Messages)
+			{
+				const std::string Text = Utf8(Message->ToText().ToString());
+				Result.All.Add(std::string(Utf8(FString(FTokenizedMessage::GetSeverityText(Message->GetSeverity()).ToString()))) + ": " + Text);
+				if (Message->GetSeverity() == EMessageSeverity::Error) { Result.Errors.Add(Text); }
+				if (Message->GetSeverity() == EMessageSeverity::Warning) { Result.Warnings.Add(Text); }
+			}
+			EXPECT_EQ(Log.NumErrors, Result.Errors.Num());
+			EXPECT_EQ(Log.NumWarnings, Result.Warnings.Num());
+			Result.Status = Blueprint->Status;
+			return Result;
+		}
+
+		template <typename NodeType, typename SetupType>
+		NodeType* Place(UEdGraph* Graph, SetupType&& Setup)
+		{
+			FGraphNodeCreator<NodeType> Creator(*Graph);
+			NodeType* Node = Creator.CreateNode();
+			Setup(Node);
+			Creator.Finalize();
+			return Node;
+		}
+
+		UK2Node_CallFunction* PlaceCall(UEdGraph* Graph, const TCHAR* ClassPath, const TCHAR* Function)
+		{
+			return Place<UK2Node_CallFunction>(Graph, [&](UK2Node_CallFunction* Node) { Node->SetFromFunction(FindClass(ClassPath)->FindFunctionByName(FName(Function))); });
+		}
+
+		static bool HasMessage(const TArray<std::string>& Messages, const std::string& Part)
+		{
+			for (const std::string& Message : Messages)
+			{
+				if (Message.find(Part) != std::string::npos) { return true; }
+			}
+			return false;
+		}
+	};
+}
+
+TEST_F(FCompileTest, CleanFixtureCompilesAndItsClassCarriesTheVariables)
+{
+	UBlueprint* Blueprint = BuildActorBlueprintFixture(TEXT("/Game/Tests/BP_Door"));
+	ASSERT_NE(Blueprint, nullptr);
+	const FResult Result = Compile(Blueprint);
+	EXPECT_TRUE(Result.Errors.IsEmpty()) << (Result.Errors.IsEmpty() ? "" : Result.Errors[0]);
+	EXPECT_TRUE(Result.Warnings.IsEmpty()) << (Result.Warnings.IsEmpty() ? "" : Result.Warnings[0]);
+	EXPECT_EQ(Result.Status, BS_UpToDate);
+	ASSERT_EQ(Result.All.Num(), 1);
+	EXPECT_EQ(Result.All[0], "Info: Compiled BP_Door: 0 error(s), 0 warning(s)");
+
+	UClass* Generated = Blueprint->GeneratedClass.Get();
+	ASSERT_NE(Generated, nullptr);
+	EXPECT_EQ(Utf8(Generated->GetPathName()), "/Game/Tests/BP_Door.BP_Door_C");
+	EXPECT_TRUE(Generated->IsChildOf(FindClass(TEXT("/Script/Engine.Actor"))));
+	EXPECT_EQ(UBlueprint::GetBlueprintFromClass(Generated), Blueprint);
+	EXPECT_NE(Generated->FindFunctionByName(FName(TEXT("ToggleDoor"))), nullptr);
+
+	FDoubleProperty* Speed = CastField<FDoubleProperty>(Generated->FindPropertyByName(FName(TEXT("OpenSpeed"))));
+	ASSERT_NE(Speed, nullptr);
+	EXPECT_TRUE(Speed->HasAllPropertyFlags(CPF_Edit | CPF_BlueprintVisible | CPF_DisableEditOnInstance));
+	UObject* Defaults = Generated->GetDefaultObject();
+	EXPECT_DOUBLE_EQ(Speed->GetPropertyValue_InContainer(Defaults), 2.5);
+	ASSERT_NE(CastField<FBoolProperty>(Generated->FindPropertyByName(FName(TEXT("bIsOpen")))), nullptr);
+	ASSERT_NE(CastField<FObjectProperty>(Generated->FindPropertyByName(FName(TEXT("Target")))), nullptr);
+
+	// A value set on the class defaults survives the next compile; the class object is a new one.
+	Speed->SetPropertyValue_InContainer(Defaults, 7.0);
+	Compile(Blueprint);
+	UClass* Recompiled = Blueprint->GeneratedClass.Get();
+	EXPECT_NE(Recompiled, Generated);
+	EXPECT_EQ(Utf8(Recompiled->GetPathName()), "/Game/Tests/BP_Door.BP_Door_C");
+	FDoubleProperty* NewSpeed = CastField<FDoubleProperty>(Recompiled->FindPropertyByName(FName(TEXT("OpenSpeed"))));
+	EXPECT_DOUBLE_EQ(NewSpeed->GetPropertyValue_InContainer(Recompiled->GetDefaultObject()), 7.0);
+}
+
+TEST_F(FCompileTest, EachErrorKindOnAFixture)
+{
+	UBlueprint* Blueprint = BuildActorBlueprintFixture(TEXT("/Game/Tests/BP_Broken"));
+	UEdGraph* Graph = EventGraph(Blueprint);
+
+	// A call of a function that does not exist.
+	Place<UK2Node_CallFunction>(Graph, [](UK2Node_CallFunction* Node) {
+		Node->FunctionReference.SetExternalMember(FName(TEXT("NoSuchFunction")), FindObject<UClass>(nullptr, TEXT("/Script/Engine.KismetSystemLibrary")));
+	});
+	// A variable that does not exist.
+	Place<UK2Node_VariableGet>(Graph, [](UK2Node_VariableGet* Node) { Node->VariableReference.SetSelfMember(FName(TEXT("Missing"))); });
+	// A required input left unlinked (the array of Array_Add).
+	PlaceCall(Graph, TEXT("/Script/Engine.KismetArrayLibrary"), TEXT("Array_Add"));
+	// A link between incompatible types, made past the schema.
+	UK2Node_IfThenElse* Branch = Place<UK2Node_IfThenElse>(Graph, [](UK2Node_IfThenElse*) {});
+	UK2Node_CallFunction* Print = PlaceCall(Graph, TEXT("/Script/Engine.KismetSystemLibrary"), TEXT("PrintString"));
+	UK2Node_VariableGet* Speed = Place<UK2Node_VariableGet>(Graph, [](UK2Node_VariableGet* Node) { Node->VariableReference.SetSelfMember(FName(TEXT("OpenSpeed"))); });
+	Speed->FindPin(TEXT("OpenSpeed"))->MakeLinkTo(Branch->GetConditionPin());
+	// Two links on a single-link input.
+	UK2Node_VariableGet* OpenA = Place<UK2Node_VariableGet>(Graph, [](UK2Node_VariableGet* Node) { Node->VariableReference.SetSelfMember(FName(TEXT("bIsOpen"))); });
+	UK2Node_VariableGet* OpenB = Place<UK2Node_VariableGet>(Graph, [](UK2Node_VariableGet* Node) { Node->VariableReference.SetSelfMember(FName(TEXT("bIsOpen"))); });
+	OpenA->FindPin(TEXT("bIsOpen"))->MakeLinkTo(Print->FindPin(TEXT("bPrintToLog")));
+	OpenB->FindPin(TEXT("bIsOpen"))->MakeLinkTo(Print->FindPin(TEXT("bPrintToLog")));
+	// A stale entry and a one-sided one, as an import can leave them.
+	Print->FindPin(K2::PN_Then)->LinkedTo.Add(nullptr);
+	Print->GetExecPin()->LinkedTo.Add(Branch->GetThenPin());
+
+	const FResult Result = Compile(Blueprint);
+	EXPECT_EQ(Result.Status, BS_Error);
+	std::string AllErrors;
+	for (const std::string& Error : Result.Errors) { AllErrors += Error + "\n"; }
+	EXPECT_TRUE(HasMessage(Result.Errors, "Could not find a function named \"NoSuchFunction\""));
+	EXPECT_TRUE(HasMessage(Result.Errors, "Variable \"Missing\""));
+	EXPECT_TRUE(HasMessage(Result.Errors, "Required input Target Array of Add is not connected")) << AllErrors;
+	EXPECT_TRUE(HasMessage(Result.Errors, "Cannot link Open Speed of OpenSpeed to Condition of Branch"));
+	EXPECT_TRUE(HasMessage(Result.Errors, "Print To Log of Print String accepts one link but has 2"));
+	EXPECT_TRUE(HasMessage(Result.Errors, "is linked to a missing pin"));
+	EXPECT_TRUE(HasMessage(Result.Errors, "which does not link back"));
+	// The unused pure getter of the missing variable is not a call; the unlinked getter of OpenSpeed is linked.
+	EXPECT_EQ(Result.Errors.Num(), 7) << AllErrors;
+
+	// Deterministic: a second compile gives the same messages in the same order.
+	const FResult Again = Compile(Blueprint);
+	EXPECT_EQ(Again.All, Result.All);
+}
+
+TEST_F(FCompileTest, WarningsAndForcedResults)
+{
+	UBlueprint* Blueprint = BuildActorBlueprintFixture(TEXT("/Game/Tests/BP_Warn"));
+	UEdGraph* Graph = EventGraph(Blueprint);
+	// A pure call whose outputs nobody reads.
+	PlaceCall(Graph, TEXT("/Script/Engine.KismetMathLibrary"), TEXT("Multiply_DoubleDouble"));
+	const FResult Result = Compile(Blueprint);
+	EXPECT_TRUE(Result.Errors.IsEmpty());
+	ASSERT_EQ(Result.Warnings.Num(), 1);
+	EXPECT_TRUE(HasMessage(Result.Warnings, "The outputs of pure"));
+	EXPECT_EQ(Result.Status, BS_UpToDateWithWarnings);
+
+	FForcedCompileResult Forced;
+	Forced.Messages.Add({ EMessageSeverity::Error, TEXT("Injected failure") });
+	Forced.Status = BS_Error;
+	SetForcedCompileResult(Blueprint->GetFName(), Forced);
+	const FResult ForcedResult = Compile(Blueprint);
+	EXPECT_EQ(ForcedResult.Status, BS_Error);
+	EXPECT_TRUE(HasMessage(ForcedResult.Errors, "Injected failure"));
+}
+
+TEST_F(FCompileTest, FunctionGraphWithoutEntryAndStructuralEdits)
+{
+	UBlueprint* Blueprint = MakeActorBlueprint(TEXT("BP_Edits"));
+	UEdGraph* Orphan = FBlueprintEditorUtils::CreateNewGraph(Blueprint, FName(TEXT("NoEntry")), UEdGraph::StaticClass(), K2::StaticClass());
+	ASSERT_NE(Orphan, nullptr);
+	EXPECT_EQ(FBlueprintEditorUtils::CreateNewGraph(Blueprint, FName(TEXT("NoEntry")), UEdGraph::StaticClass(), K2::StaticClass()), nullptr);
+	Blueprint->FunctionGraphs.Add(Orphan);
+	EXPECT_TRUE(HasMessage(Compile(Blueprint).Errors, "Function graph NoEntry has no entry node"));
+	FBlueprintEditorUtils::RemoveGraph(Blueprint, Orphan);
+
+	FEdGraphPinType IntType;
+	IntType.PinCategory = K2::PC_Int;
+	EXPECT_TRUE(FBlueprintEditorUtils::AddMemberVariable(Blueprint, FName(TEXT("Count")), IntType, TEXT("3")));
+	EXPECT_FALSE(FBlueprintEditorUtils::AddMemberVariable(Blueprint, FName(TEXT("count")), IntType)); // any case
+	EXPECT_FALSE(FBlueprintEditorUtils::AddMemberVariable(Blueprint, FName(TEXT("EventGraph")), IntType)); // a graph's name
+	EXPECT_EQ(Blueprint->Status, BS_Dirty);
+	// The skeleton class follows structural edits before any compile.
+	ASSERT_NE(Blueprint->SkeletonGeneratedClass.Get(), nullptr);
+	EXPECT_NE(Blueprint->SkeletonGeneratedClass->FindPropertyByName(FName(TEXT("Count"))), nullptr);
+	const FResult Result = Compile(Blueprint);
+	EXPECT_EQ(Result.Status, BS_UpToDate);
+	FIntProperty* Count = CastField<FIntProperty>(Blueprint->GeneratedClass->FindPropertyByName(FName(TEXT("Count"))));
+	ASSERT_NE(Count, nullptr);
+	EXPECT_EQ(Count->GetPropertyValue_InContainer(Blueprint->GeneratedClass->GetDefaultObject()), 3);
+	FBlueprintEditorUtils::RemoveMemberVariable(Blueprint, FName(TEXT("Count")));
+	FBlueprintEditorUtils::RemoveMemberVariable(Blueprint, FName(TEXT("Count"))); // missing: nothing happens
+	Compile(Blueprint);
+	EXPECT_EQ(Blueprint->GeneratedClass->FindPropertyByName(FName(TEXT("Count"))), nullptr);
+}
