@@ -200,3 +200,18 @@ TEST(DelegateTest, MulticastOrderAndRemovalDuringBroadcast)
 	Event.Broadcast(Log);
 	EXPECT_EQ(Listener.Calls, 1);
 }
+
+TEST(TArrayTest, GetRefSurvivesReallocation)
+{
+	// The returned reference must point into the grown storage, not the block the add freed.
+	TArray<std::vector<int>> Items;
+	for (int i = 0; i < 64; ++i)
+	{
+		std::vector<int>& Added = (i % 2) ? Items.Add_GetRef(std::vector<int>{ i }) : Items.Emplace_GetRef(1, i);
+		EXPECT_EQ(&Added, &Items.Last());
+		EXPECT_EQ(Added, std::vector<int>{ i });
+		std::vector<int>& Defaulted = Items.AddDefaulted_GetRef();
+		EXPECT_EQ(&Defaulted, &Items.Last());
+		EXPECT_TRUE(Defaulted.empty());
+	}
+}
