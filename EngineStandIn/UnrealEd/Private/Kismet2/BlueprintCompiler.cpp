@@ -50,6 +50,12 @@ namespace
 
 	int32 GCompileCount = 0;
 
+	TArray<TPair<int32, UE::StandIn::FBlueprintFamilyExtension>>& FamilyExtensions()
+	{
+		static TArray<TPair<int32, UE::StandIn::FBlueprintFamilyExtension>> Extensions;
+		return Extensions;
+	}
+
 	/** A loaded Blueprint compiles itself (its classes are not saved), without changing its package. */
 	void CompileAfterLoad(UBlueprint* Blueprint)
 	{
@@ -497,6 +503,32 @@ namespace UE::StandIn
 	{
 		return GCompileCount;
 	}
+
+	int32 RegisterBlueprintFamilyExtension(FBlueprintFamilyExtension Extension)
+	{
+		static int32 NextHandle = 1;
+		const int32 Handle = NextHandle++;
+		FamilyExtensions().Emplace(Handle, MoveTemp(Extension));
+		return Handle;
+	}
+
+	void UnregisterBlueprintFamilyExtension(int32 Handle)
+	{
+		FamilyExtensions().RemoveAll([Handle](const TPair<int32, FBlueprintFamilyExtension>& Entry) { return Entry.Key == Handle; });
+	}
+
+	TArray<const FBlueprintFamilyExtension*> GetBlueprintFamilyExtensions(const UBlueprint* Blueprint)
+	{
+		TArray<const FBlueprintFamilyExtension*> Found;
+		for (const TPair<int32, FBlueprintFamilyExtension>& Entry : FamilyExtensions())
+		{
+			if (Blueprint && Entry.Value.BlueprintClass && Blueprint->IsA(Entry.Value.BlueprintClass))
+			{
+				Found.Add(&Entry.Value);
+			}
+		}
+		return Found;
+	}
 }
 
 void FKismetEditorUtilities::CompileBlueprint(UBlueprint* BlueprintObj, EBlueprintCompileOptions CompileFlags, FCompilerResultsLog* pResults)
@@ -518,6 +550,11 @@ void FKismetEditorUtilities::CompileBlueprint(UBlueprint* BlueprintObj, EBluepri
 	BlueprintObj->GeneratedClass = NewClass;
 	NewClass->SimpleConstructionScript = BlueprintObj->SimpleConstructionScript;
 	NewClass->InheritableComponentHandler = BlueprintObj->InheritableComponentHandler;
+	const TArray<const UE::StandIn::FBlueprintFamilyExtension*> Extensions = UE::StandIn::GetBlueprintFamilyExtensions(BlueprintObj);
+	for (const UE::StandIn::FBlueprintFamilyExtension* Extension : Extensions)
+	{
+		if (Extension->AddClassMembers) { Extension->AddClassMembers(BlueprintObj, NewClass); }
+	}
 	FillDefaultObject(BlueprintObj, NewClass, OldClass);
 
 	if (!BlueprintObj->ParentClass.Get())
@@ -525,6 +562,10 @@ void FKismetEditorUtilities::CompileBlueprint(UBlueprint* BlueprintObj, EBluepri
 		Log.Error(TEXT("@@ has no parent class"), BlueprintObj);
 	}
 	CheckGraphs(Log, BlueprintObj);
+	for (const UE::StandIn::FBlueprintFamilyExtension* Extension : Extensions)
+	{
+		if (Extension->CheckBlueprint) { Extension->CheckBlueprint(BlueprintObj, Log); }
+	}
 
 	EBlueprintStatus Status = BS_UpToDate;
 	if (const UE::StandIn::FForcedCompileResult* Forced = ForcedResults().Find(BlueprintObj->GetFName()))

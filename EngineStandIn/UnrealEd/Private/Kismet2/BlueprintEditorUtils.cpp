@@ -245,6 +245,12 @@ bool FBlueprintEditorUtils::IsNameTaken(const UBlueprint* Blueprint, const FName
 	{
 		if (Component == Name) { return true; }
 	}
+	for (const UE::StandIn::FBlueprintFamilyExtension* Extension : UE::StandIn::GetBlueprintFamilyExtensions(Blueprint))
+	{
+		TArray<FName> Taken;
+		if (Extension->GatherTakenNames) { Extension->GatherTakenNames(Blueprint, Taken); }
+		if (Taken.Contains(Name)) { return true; }
+	}
 	return false;
 }
 

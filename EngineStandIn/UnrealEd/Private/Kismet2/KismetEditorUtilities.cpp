@@ -5,6 +5,7 @@
 #include "Engine/SimpleConstructionScript.h"
 #include "Kismet2/BlueprintEditorUtils.h"
 #include "Kismet2/CompilerResultsLog.h"
+#include "StandIn/BlueprintCompilerSeams.h"
 
 bool FKismetEditorUtilities::CanCreateBlueprintOfClass(const UClass* Class)
 {
@@ -38,6 +39,10 @@ UBlueprint* FKismetEditorUtilities::CreateBlueprint(UClass* ParentClass, UObject
 			UEdGraph* Construction = FBlueprintEditorUtils::CreateNewGraph(Blueprint, UEdGraphSchema_K2::FN_UserConstructionScript, UEdGraph::StaticClass(), UEdGraphSchema_K2::StaticClass());
 			FBlueprintEditorUtils::AddFunctionGraph(Blueprint, Construction, false, ParentClass);
 		}
+	}
+	for (const UE::StandIn::FBlueprintFamilyExtension* Extension : UE::StandIn::GetBlueprintFamilyExtensions(Blueprint))
+	{
+		if (Extension->OnCreated) { Extension->OnCreated(Blueprint); }
 	}
 	FCompilerResultsLog Log;
 	CompileBlueprint(Blueprint, EBlueprintCompileOptions::None, &Log);

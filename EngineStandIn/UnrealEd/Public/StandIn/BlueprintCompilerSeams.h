@@ -5,6 +5,9 @@
 #include "Engine/Blueprint.h"
 #include "Logging/TokenizedMessage.h"
 
+class FCompilerResultsLog;
+class UBlueprintGeneratedClass;
+
 namespace UE::StandIn
 {
 	/** Rebuilds the skeleton class from the Blueprint's parent, variables and function graphs (no node changes). */
@@ -23,4 +26,25 @@ namespace UE::StandIn
 	UNREALED_API void ClearForcedCompileResults();
 	/** Compiles run since start (all Blueprints). */
 	UNREALED_API int32 GetCompileCount();
+
+	/** What a Blueprint family (animation, widget Blueprints) adds to creation, compile and naming. The modules of
+	 *  those families sit above this one and register their steps when they load; every step is optional. */
+	struct FBlueprintFamilyExtension
+	{
+		/** The Blueprint class the steps apply to (and its children). */
+		UClass* BlueprintClass = nullptr;
+		/** After CreateBlueprint made the default graphs, before the first compile. */
+		TFunction<void(UBlueprint*)> OnCreated;
+		/** During compile, after the variables became properties and before the default object is filled. */
+		TFunction<void(UBlueprint*, UBlueprintGeneratedClass*)> AddClassMembers;
+		/** During compile, after the checks of the graphs. */
+		TFunction<void(UBlueprint*, FCompilerResultsLog&)> CheckBlueprint;
+		/** Further member names that are taken (widgets of a widget Blueprint). */
+		TFunction<void(const UBlueprint*, TArray<FName>&)> GatherTakenNames;
+	};
+	/** Registers a family's steps; returns a handle for UnregisterBlueprintFamilyExtension. */
+	UNREALED_API int32 RegisterBlueprintFamilyExtension(FBlueprintFamilyExtension Extension);
+	UNREALED_API void UnregisterBlueprintFamilyExtension(int32 Handle);
+	/** The registered extensions that apply to the Blueprint, in registration order. */
+	UNREALED_API TArray<const FBlueprintFamilyExtension*> GetBlueprintFamilyExtensions(const UBlueprint* Blueprint);
 }
