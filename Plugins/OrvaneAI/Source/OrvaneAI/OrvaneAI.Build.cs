@@ -18,6 +18,12 @@ public class OrvaneAI : ModuleRules
 			"HTTP",
 			"Projects",
 			"ApplicationCore",
+			"CoreUObject",
+			"AssetRegistry",
+			"Engine",
+			"UnrealEd",
+			"BlueprintGraph",
+			"AssetTools",
 			"OrvaneLayoutCore",
 		});
 	}
