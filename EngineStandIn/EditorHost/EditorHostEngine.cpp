@@ -16,6 +16,11 @@
 #if WITH_STANDIN_HTTPSERVER
 #include "HttpServerModule.h"
 #endif
+#if WITH_STANDIN_UI
+#include "Framework/Application/SlateApplication.h"
+#include "StandIn/SlateSeams.h"
+#include "StandIn/ToolMenusSeams.h"
+#endif
 
 DEFINE_LOG_CATEGORY_STATIC(LogEditorHost, Log, All);
 
@@ -44,6 +49,10 @@ bool FEditorHostEngine::Start(const FString& ProjectFile)
 	InitializeObjectSystemAndEditor();
 	StartEngineModules();
 	if (!LoadPluginModules()) { return false; }
+#if WITH_STANDIN_UI
+	// Menus become ready once the modules that extend them have started (their start-up callbacks run now).
+	UE::StandIn::SetToolMenusReady();
+#endif
 
 	GIsRunning = true;
 	FCoreDelegates::OnFEngineLoopInitComplete.Broadcast();
@@ -67,6 +76,9 @@ void FEditorHostEngine::InitializeObjectSystemAndEditor()
 	UE::StandIn::InitializeObjectSystem();
 	FModuleManager::Get().LoadModule(FName(TEXT("AssetRegistry")));
 	UE::StandIn::CreateEditorEngine();
+#endif
+#if WITH_STANDIN_UI
+	UE::StandIn::InitializeSlateApplication();
 #endif
 }
 
@@ -121,6 +133,9 @@ void FEditorHostEngine::Tick()
 	// Runs the tasks queued before this frame (HTTP requests and completions arrive this way), ticks the
 	// tickers with the measured delta and delivers log lines queued by other threads.
 	UE::StandIn::PumpGameThread(Delta);
+#if WITH_STANDIN_UI
+	if (FSlateApplication::IsInitialized()) { FSlateApplication::Get().TickStandIn(Delta); }
+#endif
 }
 
 void FEditorHostEngine::Stop(const TCHAR* Reason)
@@ -131,6 +146,9 @@ void FEditorHostEngine::Stop(const TCHAR* Reason)
 	GIsRunning = false;
 
 	ShutdownPluginModules();
+#if WITH_STANDIN_UI
+	UE::StandIn::ShutdownSlateApplication();
+#endif
 	// Nothing queued for a module that is gone may run.
 	UE::StandIn::DiscardGameThreadTasks();
 	StopHttpListeners();

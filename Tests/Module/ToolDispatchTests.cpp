@@ -54,7 +54,7 @@ TEST_F(FDispatchTest, WorkerAndGameThreadGetTheSameEnvelope)
 	const FString Status = Module->ExecuteHandlerDirect(&FOrvaneAIModule::HandleStatus, MakeShared<FJsonObject>());
 	EXPECT_EQ(Utf8(Status), Get("/api/v1/status").Body) << "the text a client of the server would receive";
 	const FString Pending = Module->ExecuteHandlerDirect(&FOrvaneAIModule::HandleBlueprintOverview, MakeShared<FJsonObject>());
-	EXPECT_EQ(ErrorCodeOf(Utf8(UnwrapToolError(Pending))), TEXT("NOT_IMPLEMENTED")) << "a failure comes back wrapped: " << Utf8(Pending);
+	EXPECT_EQ(ErrorCodeOf(Utf8(UnwrapToolError(Pending))), TEXT("MISSING_FIELD")) << "a failure comes back wrapped: " << Utf8(Pending);
 }
 
 TEST(FFailureMarkingTest, DecidedByTheEnvelopeNotItsText)

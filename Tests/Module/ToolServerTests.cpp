@@ -85,7 +85,7 @@ TEST_F(FToolServerTest, BodyCapOfOneMebibyte)
 	const std::string AtCap(FOrvaneAIModule::MaxRequestBodyBytes, 'x');
 	const FAnswer Passes = Post("/api/v1/describe_graph", AtCap);
 	EXPECT_EQ(Passes.Status, 200);
-	EXPECT_EQ(ErrorCodeOf(Passes.Body), TEXT("NOT_IMPLEMENTED")) << "the handler ran";
+	EXPECT_EQ(ErrorCodeOf(Passes.Body), TEXT("INVALID_JSON")) << "the handler ran";
 
 	const FAnswer TooLarge = Post("/api/v1/describe_graph", AtCap + "x");
 	EXPECT_EQ(TooLarge.Status, 413);
@@ -97,12 +97,19 @@ TEST_F(FToolServerTest, BodyCapOfOneMebibyte)
 
 TEST_F(FToolServerTest, EveryRouteIsBoundWithItsVerb)
 {
-	const char* const PendingPosts[] = {
-		"export_t3d", "inject_t3d", "compile", "describe_graph", "describe_material", "material_overview", "compile_material",
+	for (const char* Tool : { "export_t3d", "inject_t3d", "compile", "describe_graph", "describe_material", "material_overview", "compile_material",
 		"create_material_expression", "edit_material", "create_material_instance", "set_material_instance_parameter", "manage_material",
-		"describe_widget", "widget_overview", "edit_widget", "edit_graph", "layout_graph", "manage_blueprint", "manage_components",
-		"manage_state_machine", "search_assets", "get_references", "inspect_class", "create_asset", "manage_asset", "manage_animation",
-		"search_nodes", "insert_node", "read_source", "read_logs", "agent/run", "agent/answer",
+		"describe_widget", "widget_overview", "edit_widget", "manage_blueprint", "manage_components" })
+	{
+		const FAnswer Answer = Post(std::string("/api/v1/") + Tool, "{}");
+		EXPECT_EQ(Answer.Status, 200) << Tool;
+		EXPECT_EQ(Answer.ContentType, "application/json") << Tool;
+		EXPECT_EQ(ErrorCodeOf(Answer.Body), TEXT("MISSING_FIELD")) << Tool;
+	}
+	const char* const PendingPosts[] = {
+		"edit_graph", "layout_graph",
+		"manage_state_machine", "search_assets", "get_references", "create_asset", "manage_asset", "manage_animation",
+		"search_nodes", "insert_node", "read_source", "read_logs",
 	};
 	for (const char* Tool : PendingPosts)
 	{
@@ -111,7 +118,10 @@ TEST_F(FToolServerTest, EveryRouteIsBoundWithItsVerb)
 		EXPECT_EQ(Answer.ContentType, "application/json") << Tool;
 		EXPECT_EQ(ErrorCodeOf(Answer.Body), TEXT("NOT_IMPLEMENTED")) << Tool;
 	}
-	EXPECT_EQ(ErrorCodeOf(Get("/api/v1/agent/session?id=abc").Body), TEXT("NOT_IMPLEMENTED"));
+	EXPECT_EQ(ErrorCodeOf(Post("/api/v1/inspect_class", "{}").Body), TEXT("CLASS_NOT_FOUND"));
+	EXPECT_EQ(ErrorCodeOf(Post("/api/v1/agent/run", "{}").Body), TEXT("missing_input"));
+	EXPECT_EQ(ErrorCodeOf(Post("/api/v1/agent/answer", "{}").Body), TEXT("MISSING_FIELD"));
+	EXPECT_EQ(ErrorCodeOf(Get("/api/v1/agent/session").Body), TEXT("missing_id"));
 	EXPECT_EQ(Post("/api/v1/status", "{}").Status, 404) << "the router answers a wrong verb itself";
 	EXPECT_EQ(Get("/api/v1/export_t3d").Status, 404);
 	EXPECT_EQ(Get("/api/v1/nothing_here").Status, 404);

@@ -117,7 +117,7 @@ public:
 	void CreateFunctionGraphTerminators(UEdGraph& Graph, const UFunction* FunctionSignature) const;
 	void AddExtraFunctionFlags(const UEdGraph* CurrentGraph, int32 ExtraFlags) const;
 	void MarkFunctionEntryAsEditable(const UEdGraph* CurrentGraph, bool bNewEditable) const;
-	EGraphType GetGraphType(const UEdGraph* TestEdGraph) const;
+	virtual EGraphType GetGraphType(const UEdGraph* TestEdGraph) const;
 	void GetGraphDisplayInformation(const UEdGraph& Graph, FGraphDisplayInfo& DisplayInfo) const override;
 
 	// Types

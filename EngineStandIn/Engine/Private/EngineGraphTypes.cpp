@@ -3,6 +3,7 @@
 #include "EdGraph/EdGraphNode.h"
 #include "EdGraph/EdGraphSchema.h"
 #include "Engine/Blueprint.h"
+#include "Animation/Skeleton.h"
 #include "Engine/BlueprintGeneratedClass.h"
 #include "Engine/MemberReference.h"
 #include "Engine/InheritableComponentHandler.h"
@@ -259,7 +260,8 @@ void UBlueprint::StandInDescribeNative(FNativeClassDescription& D)
 IMPLEMENT_CLASS_DESCRIBED(UAnimBlueprint)
 void UAnimBlueprint::StandInDescribeNative(FNativeClassDescription& D)
 {
-	D.Property(TEXT("TargetSkeleton"), &UAnimBlueprint::TargetSkeleton, TEXT("TObjectPtr<UObject>"))
+	USkeleton::StaticClass();
+	D.Property(TEXT("TargetSkeleton"), &UAnimBlueprint::TargetSkeleton, TEXT("TObjectPtr<USkeleton>"))
 	 .Property(TEXT("bIsTemplate"), &UAnimBlueprint::bIsTemplate, TEXT("bool"));
 }
 

@@ -3,6 +3,8 @@
 #include "EdGraph/EdGraph.h"
 #include "EdGraph/EdGraphNode.h"
 #include "EdGraph/EdGraphSchema.h"
+#include "MaterialGraph/MaterialGraph.h"
+#include "MaterialGraph/MaterialGraphNode.h"
 #include "StandIn/EdGraphPinText.h"
 #include "StandIn/GraphImportSeams.h"
 #include "StandIn/StandardMacros.h"
@@ -38,7 +40,13 @@ namespace
 	{
 		if (const FObjectPropertyBase* Object = CastField<FObjectPropertyBase>(Property))
 		{
-			return MakeT3DObjectText(Object->GetObjectPropertyValue(Value));
+			// A material node names its nested expression relative to itself, as the material editor's copy does.
+			const UObject* Target = Object->GetObjectPropertyValue(Value);
+			if (Target && Parent && Parent->IsA<UMaterialGraphNode>() && Target->IsIn(Parent))
+			{
+				return MakeT3DObjectReference(Target->GetClass()->GetPathName(), Target->GetPathName(Parent));
+			}
+			return MakeT3DObjectText(Target);
 		}
 		if (CastField<FNameProperty>(Property))
 		{
@@ -449,6 +457,24 @@ namespace
 	}
 }
 
+namespace
+{
+	/** A material node whose text carried no usable expression shows nothing: the paste leaves it out. */
+	bool DropMaterialNodeWithoutExpression(UEdGraph* Graph, UEdGraphNode* Node)
+	{
+		const UMaterialGraphNode* MaterialNode = Cast<UMaterialGraphNode>(Node);
+		if (!MaterialNode || MaterialNode->MaterialExpression)
+		{
+			return false;
+		}
+		UE_LOG(LogEdGraphUtilities, Verbose, TEXT("ImportNodesFromText: %s carries no material expression; left out"), *Node->GetName());
+		Node->BreakAllNodeLinks();
+		Graph->Nodes.Remove(Node);
+		Node->MarkAsGarbage();
+		return true;
+	}
+}
+
 namespace UE::StandIn
 {
 	void SetT3DExistingLinkMode(ET3DExistingLinkMode Mode) { GExistingLinkMode = Mode; }
@@ -464,7 +490,11 @@ void FEdGraphUtilities::ExportNodesToText(TSet<UObject*> NodesToExport, FString&
 	{
 		if (IsValid(Object) && Object->IsA<UEdGraphNode>())
 		{
+			// A material node's text nests its expression, as the material editor's copy does.
+			UMaterialGraphNode* MaterialNode = Cast<UMaterialGraphNode>(Object);
+			if (MaterialNode) { MaterialNode->PrepareForCopying(); }
 			BuildNodeBlock(Object, Blocks.AddDefaulted_GetRef());
+			if (MaterialNode) { MaterialNode->PostCopyNode(); }
 		}
 	}
 	ExportedText = WriteT3DDocument(Blocks);
@@ -506,13 +536,23 @@ void FEdGraphUtilities::ImportNodesFromText(UEdGraph* DestinationGraph, const FS
 			Inner->StandInPendingLinks.Reset();
 		}
 	}
+	int32 Added = 0;
 	for (UEdGraphNode* Node : Imported)
 	{
 		DestinationGraph->Nodes.Add(Node);
-		ImportedNodeSet.Add(Node);
 		Node->PostPasteNode();
+		if (DropMaterialNodeWithoutExpression(DestinationGraph, Node))
+		{
+			continue;
+		}
+		ImportedNodeSet.Add(Node);
+		++Added;
 	}
-	if (Imported.Num() > 0)
+	if (UMaterialGraph* MaterialGraph = Cast<UMaterialGraph>(DestinationGraph))
+	{
+		MaterialGraph->LinkMaterialExpressionsFromGraph(); // the pasted links become the expressions' inputs
+	}
+	if (Added > 0)
 	{
 		DestinationGraph->NotifyGraphChanged();
 	}
@@ -527,7 +567,9 @@ bool FEdGraphUtilities::CanImportNodesFromText(const UEdGraph* DestinationGraph,
 	FString Reason;
 	for (const FT3DBlock& Block : ReadT3DDocument(TextToImport))
 	{
-		if (ResolveNodeClass(DestinationGraph, Block, Reason))
+		UClass* Class = ResolveNodeClass(DestinationGraph, Block, Reason);
+		const bool bNeedsExpression = Class && Class->IsChildOf(UMaterialGraphNode::StaticClass());
+		if (Class && (!bNeedsExpression || Block.Children.ContainsByPredicate([](const FT3DBlock& Child) { return !Child.IsDefinition(); })))
 		{
 			return true;
 		}

@@ -31,8 +31,7 @@ struct UAssetEditorSubsystem::FOpenEditor : public IAssetEditorInstance
 	void FocusWindow(UObject* ObjectToFocusOn) override { ++FocusCount; }
 	bool CloseWindow() override
 	{
-		for (const TWeakObjectPtr<UObject>& Asset : Assets) { Owner->AssetClosedEvent.Broadcast(Asset.Get(true)); }
-		Owner->OpenEditors.RemoveAll([this](const TSharedPtr<FOpenEditor>& Editor) { return Editor.Get() == this; });
+		Owner->StandInNotifyEditorClosed(this);
 		return true;
 	}
 	bool IsPrimaryEditor() const override { return true; }
@@ -49,6 +48,50 @@ struct UAssetEditorSubsystem::FOpenEditor : public IAssetEditorInstance
 	TArray<TWeakObjectPtr<UObject>> Assets;
 	int32 FocusCount = 0;
 };
+
+namespace
+{
+	struct FEditorMakerEntry
+	{
+		FString ClassPath;
+		UAssetEditorSubsystem::FStandInEditorMaker Make;
+	};
+
+	TArray<FEditorMakerEntry>& EditorMakers()
+	{
+		static TArray<FEditorMakerEntry> Makers;
+		return Makers;
+	}
+}
+
+void UAssetEditorSubsystem::StandInRegisterEditorMaker(const FString& AssetClassPath, FStandInEditorMaker Make)
+{
+	EditorMakers().Add(FEditorMakerEntry{ AssetClassPath, MoveTemp(Make) });
+}
+
+void UAssetEditorSubsystem::StandInNotifyEditorClosed(IAssetEditorInstance* Editor)
+{
+	const int32 Index = OpenEditors.IndexOfByPredicate([Editor](const TSharedPtr<IAssetEditorInstance>& Open) { return Open.Get() == Editor; });
+	if (Index == INDEX_NONE) { return; }
+	const TSharedPtr<IAssetEditorInstance> Keep = OpenEditors[Index]; // the editor may be the caller: it lives until we return
+	OpenEditors.RemoveAt(Index);
+	for (UObject* Asset : Keep->GetEditedAssets()) { AssetClosedEvent.Broadcast(Asset); }
+}
+
+TSharedPtr<IAssetEditorInstance> UAssetEditorSubsystem::MakeEditor(UObject* Asset)
+{
+	const UClass* Best = nullptr;
+	const FStandInEditorMaker* BestMake = nullptr;
+	for (const FEditorMakerEntry& Entry : EditorMakers())
+	{
+		UClass* Class = FindObject<UClass>(nullptr, *Entry.ClassPath);
+		if (Class && Asset->IsA(Class) && (!Best || Class->IsChildOf(Best))) { Best = Class; BestMake = &Entry.Make; }
+	}
+	TSharedPtr<IAssetEditorInstance> Made = BestMake ? (*BestMake)(*this, Asset) : nullptr;
+	if (Made.IsValid()) { return Made; }
+	TSharedPtr<FOpenEditor> Recording = MakeShared<FOpenEditor>(this, Asset, EditorNameFor(Asset));
+	return Recording;
+}
 
 FName UAssetEditorSubsystem::EditorNameFor(const UObject* Asset) const
 {
@@ -82,7 +125,7 @@ bool UAssetEditorSubsystem::OpenEditorForAsset(UObject* Asset, const EToolkitMod
 	check(IsInGameThread());
 	if (!IsValid(Asset)) { return false; }
 	if (FindEditorForAsset(Asset, true)) { return true; }
-	OpenEditors.Add(MakeShared<FOpenEditor>(this, Asset, EditorNameFor(Asset)));
+	OpenEditors.Add(MakeEditor(Asset));
 	AssetEditorOpenedEvent.Broadcast(Asset);
 	return true;
 }
@@ -96,9 +139,9 @@ bool UAssetEditorSubsystem::OpenEditorForAssets(const TArray<UObject*>& Assets)
 
 IAssetEditorInstance* UAssetEditorSubsystem::FindEditorForAsset(UObject* Asset, bool bFocusIfOpen)
 {
-	for (const TSharedPtr<FOpenEditor>& Editor : OpenEditors)
+	for (const TSharedPtr<IAssetEditorInstance>& Editor : OpenEditors)
 	{
-		if (Editor->Assets.ContainsByPredicate([Asset](const TWeakObjectPtr<UObject>& Edited) { return Edited.Get() == Asset; }))
+		if (Asset && Editor->GetEditedAssets().Contains(Asset))
 		{
 			if (bFocusIfOpen) { Editor->FocusWindow(Asset); }
 			return Editor.Get();
@@ -120,6 +163,7 @@ int32 UAssetEditorSubsystem::CloseAllEditorsForAsset(UObject* Asset)
 	while (IAssetEditorInstance* Editor = FindEditorForAsset(Asset, false))
 	{
 		Editor->CloseWindow();
+		StandInNotifyEditorClosed(Editor); // in case the editor did not report it
 		++Closed;
 	}
 	return Closed;
@@ -127,13 +171,18 @@ int32 UAssetEditorSubsystem::CloseAllEditorsForAsset(UObject* Asset)
 
 void UAssetEditorSubsystem::CloseAllAssetEditors()
 {
-	while (OpenEditors.Num() > 0) { OpenEditors[0]->CloseWindow(); }
+	while (OpenEditors.Num() > 0)
+	{
+		IAssetEditorInstance* Editor = OpenEditors[0].Get();
+		Editor->CloseWindow();
+		StandInNotifyEditorClosed(Editor); // in case the editor did not report it
+	}
 }
 
 TArray<UObject*> UAssetEditorSubsystem::GetAllEditedAssets()
 {
 	TArray<UObject*> Result;
-	for (const TSharedPtr<FOpenEditor>& Editor : OpenEditors)
+	for (const TSharedPtr<IAssetEditorInstance>& Editor : OpenEditors)
 	{
 		for (UObject* Asset : Editor->GetEditedAssets()) { Result.AddUnique(Asset); }
 	}

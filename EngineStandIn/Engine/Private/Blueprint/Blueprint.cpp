@@ -1,4 +1,5 @@
 #include "Engine/Blueprint.h"
+#include "Animation/AnimBlueprintGeneratedClass.h"
 
 #include "EdGraph/EdGraph.h"
 #include "Engine/BlueprintGeneratedClass.h"
@@ -114,7 +115,7 @@ void UBlueprint::GetAssetRegistryTags(TArray<FAssetRegistryTag>& OutTags) const
 
 UClass* UAnimBlueprint::GetBlueprintClass() const
 {
-	return UBlueprintGeneratedClass::StaticClass();
+	return UAnimBlueprintGeneratedClass::StaticClass();
 }
 
 bool UBlueprintGeneratedClass::GetGeneratedClassesHierarchy(const UClass* InClass, TArray<const UBlueprintGeneratedClass*>& OutBPGClasses)

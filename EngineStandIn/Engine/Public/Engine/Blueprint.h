@@ -16,6 +16,7 @@ class UEdGraph;
 class USimpleConstructionScript;
 class UInheritableComponentHandler;
 class UBlueprintGeneratedClass;
+class USkeleton;
 
 enum EBlueprintStatus
 {
@@ -132,7 +133,10 @@ class ENGINE_API UAnimBlueprint : public UBlueprint
 	DECLARE_CLASS(UAnimBlueprint, UBlueprint, CLASS_None, CASTCLASS_None, TEXT("/Script/Engine"), ENGINE_API)
 public:
 	UAnimBlueprint() = default;
-	TObjectPtr<UObject> TargetSkeleton;
+	/** The skeleton its animations are made for; null for a template (skeleton-agnostic) Animation Blueprint. */
+	TObjectPtr<USkeleton> TargetSkeleton;
 	bool bIsTemplate = false;
 	UClass* GetBlueprintClass() const override;
+	/** Animation Blueprints come from their own factory (they need a skeleton or the template flag). */
+	bool SupportedByDefaultBlueprintFactory() const override { return false; }
 };

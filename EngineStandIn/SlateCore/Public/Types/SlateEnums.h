@@ -27,3 +27,33 @@ namespace ESlateSizeRule
 		Fill = 1,
 	};
 }
+
+/** How an editable text's value was committed. */
+namespace ETextCommit
+{
+	enum Type : int
+	{
+		Default,
+		OnEnter,
+		OnUserMovedFocus,
+		OnCleared,
+	};
+}
+
+/** Why a selection changed. */
+namespace ESelectInfo
+{
+	enum Type : int
+	{
+		OnKeyPress,
+		OnNavigation,
+		OnMouseClick,
+		Direct,
+	};
+}
+
+enum EOrientation : int
+{
+	Orient_Horizontal,
+	Orient_Vertical,
+};

@@ -232,9 +232,13 @@ namespace
 		UPackage* Package = Blueprint->GetOutermost();
 		MoveOldClassAway(Package, ClassName);
 		UClass* Parent = Blueprint->ParentClass.Get() ? Blueprint->ParentClass.Get() : UObject::StaticClass();
-		UBlueprintGeneratedClass* Class = NewObject<UBlueprintGeneratedClass>(Package, UBlueprintGeneratedClass::StaticClass(), FName(*ClassName), RF_Public | RF_Transient);
+		// A Blueprint family compiles into its own generated class kind (widget Blueprints into widget classes).
+		UClass* GeneratedClassKind = Blueprint->GetBlueprintClass();
+		if (!GeneratedClassKind || !GeneratedClassKind->IsChildOf(UBlueprintGeneratedClass::StaticClass())) { GeneratedClassKind = UBlueprintGeneratedClass::StaticClass(); }
+		UBlueprintGeneratedClass* Class = NewObject<UBlueprintGeneratedClass>(Package, GeneratedClassKind, FName(*ClassName), RF_Public | RF_Transient);
 		Class->SetSuperStruct(Parent);
 		Class->ClassFlags |= CLASS_CompiledFromBlueprint | (Parent->ClassFlags & CLASS_Inherit);
+		if (Blueprint->BlueprintType == BPTYPE_Interface) { Class->ClassFlags |= CLASS_Interface; }
 		Class->ClassCastFlags |= Parent->ClassCastFlags;
 		Class->ClassGeneratedBy = Blueprint;
 		for (const FBPVariableDescription& Variable : Blueprint->NewVariables)
@@ -268,6 +272,33 @@ namespace
 		UObject* NewDefaults = NewClass->GetDefaultObject();
 		NewDefaults->SetFlags(RF_Transient); // remade by each compile, like its class
 		UObject* OldDefaults = OldClass ? OldClass->GetDefaultObject(false) : nullptr;
+		// Inherited defaults that the previous class's default object changed carry over, as the engine copies them.
+		// Instanced sub-objects are not shared: the new default object made its own.
+		for (TFieldIterator<FProperty> It(NewClass); OldDefaults && It; ++It)
+		{
+			FProperty* Property = *It;
+			if (Property->HasAnyPropertyFlags(CPF_InstancedReference | CPF_ContainsInstancedReference)) { continue; }
+			const FProperty* OldProperty = Property->GetOwnerClass() != NewClass ? OldClass->FindPropertyByName(Property->GetFName()) : nullptr;
+			if (OldProperty && OldProperty->GetOwnerClass() == Property->GetOwnerClass() && OldProperty->SameType(Property))
+			{
+				Property->CopyCompleteValue_InContainer(NewDefaults, OldDefaults);
+			}
+		}
+		// So do the values of the default sub-objects (native components), sub-object by name and class.
+		TArray<UObject*> NewSubobjects;
+		NewDefaults->GetDefaultSubobjects(NewSubobjects);
+		for (UObject* NewSubobject : NewSubobjects)
+		{
+			const UObject* OldSubobject = OldDefaults ? OldDefaults->GetDefaultSubobjectByName(NewSubobject->GetFName()) : nullptr;
+			if (!OldSubobject || OldSubobject->GetClass() != NewSubobject->GetClass()) { continue; }
+			for (TFieldIterator<FProperty> It(NewSubobject->GetClass()); It; ++It)
+			{
+				if (!It->HasAnyPropertyFlags(CPF_InstancedReference | CPF_ContainsInstancedReference | CPF_Transient))
+				{
+					It->CopyCompleteValue_InContainer(NewSubobject, OldSubobject);
+				}
+			}
+		}
 		for (const FBPVariableDescription& Variable : Blueprint->NewVariables)
 		{
 			FProperty* Property = NewClass->FindPropertyByName(Variable.VarName);
@@ -441,12 +472,18 @@ namespace
 
 	void CheckGraphs(FCompilerResultsLog& Log, const UBlueprint* Blueprint)
 	{
-		const K2* Schema = GetDefault<K2>();
 		TArray<UEdGraph*> Graphs;
 		Blueprint->GetAllGraphs(Graphs);
 		for (const UEdGraph* Graph : Graphs)
 		{
-			if (IsFunctionGraph(Blueprint, Graph))
+			// Graphs of other families (state machines) are checked by their family's CheckBlueprint; graphs under
+			// a schema derived from K2 (animation graphs) are checked with their own schema's link rules.
+			const K2* Schema = Graph->GetSchema() ? Cast<K2>(Graph->GetSchema()) : GetDefault<K2>();
+			if (!Schema)
+			{
+				continue;
+			}
+			if (IsFunctionGraph(Blueprint, Graph) && Schema->GetGraphType(Graph) != EGraphType::GT_Animation)
 			{
 				bool bHasEntry = false;
 				for (const UEdGraphNode* Node : Graph->Nodes) { bHasEntry |= Node && Node->IsA<UK2Node_FunctionEntry>(); }
@@ -475,6 +512,11 @@ namespace UE::StandIn
 			return;
 		}
 		UBlueprintGeneratedClass* Skeleton = MakeClass(Blueprint, TEXT("SKEL_") + Blueprint->GetName() + TEXT("_C"));
+		// Family members (widget variables) belong to the skeleton too: graph nodes resolve against it.
+		for (const FBlueprintFamilyExtension* Extension : GetBlueprintFamilyExtensions(Blueprint))
+		{
+			if (Extension->AddClassMembers) { Extension->AddClassMembers(Blueprint, Skeleton); }
+		}
 		Skeleton->GetDefaultObject()->SetFlags(RF_Transient);
 		Blueprint->SkeletonGeneratedClass = Skeleton;
 	}

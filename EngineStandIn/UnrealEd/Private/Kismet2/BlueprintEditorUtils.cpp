@@ -360,10 +360,10 @@ void FBlueprintEditorUtils::ReplaceVariableReferences(UBlueprint* Blueprint, con
 	}
 }
 
-uint64 FBlueprintEditorUtils::GetBlueprintVariablePropertyFlags(const UBlueprint* Blueprint, const FName& VarName)
+uint64* FBlueprintEditorUtils::GetBlueprintVariablePropertyFlags(UBlueprint* Blueprint, const FName& VarName)
 {
 	const int32 Index = FindNewVariableIndex(Blueprint, VarName);
-	return Index == INDEX_NONE ? 0 : Blueprint->NewVariables[Index].PropertyFlags;
+	return Index == INDEX_NONE ? nullptr : &Blueprint->NewVariables[Index].PropertyFlags;
 }
 
 // -------------------------------------------------------------------------------------------------
@@ -466,11 +466,8 @@ void FBlueprintEditorUtils::RemoveNode(UBlueprint* Blueprint, UEdGraphNode* Node
 		}
 	}
 	Node->BreakAllNodeLinks();
-	if (Graph)
-	{
-		Graph->RemoveNode(Node, false);
-	}
-	Node->MarkAsGarbage();
+	// DestroyNode takes the node out of its graph and lets node kinds remove what they own (a state's graph).
+	Node->DestroyNode();
 	if (Blueprint && !bDontRecompile)
 	{
 		MarkBlueprintAsStructurallyModified(Blueprint);

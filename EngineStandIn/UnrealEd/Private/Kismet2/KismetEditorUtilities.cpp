@@ -17,7 +17,9 @@ UBlueprint* FKismetEditorUtilities::CreateBlueprint(UClass* ParentClass, UObject
 	TSubclassOf<UBlueprint> BlueprintClassType, TSubclassOf<UBlueprintGeneratedClass> BlueprintGeneratedClassType, FName CallingContext)
 {
 	check(IsInGameThread());
-	if (!Outer || NewBPName.IsNone() || !CanCreateBlueprintOfClass(ParentClass) || StaticFindObjectFast(UObject::StaticClass(), Outer, NewBPName))
+	// Interface Blueprints are based on the Interface class itself, which no other Blueprint may use.
+	const bool bInterfaceBlueprint = BlueprintType == BPTYPE_Interface && ParentClass && ParentClass == UInterface::StaticClass();
+	if (!Outer || NewBPName.IsNone() || (!bInterfaceBlueprint && !CanCreateBlueprintOfClass(ParentClass)) || StaticFindObjectFast(UObject::StaticClass(), Outer, NewBPName))
 	{
 		return nullptr;
 	}

@@ -77,7 +77,8 @@ public:
 	static void SetBlueprintVariableCategory(UBlueprint* Blueprint, const FName& VarName, const UStruct* InLocalVarScope, const FText& NewCategory, bool bDontRecompile = false);
 	static void SetBlueprintVariableRepNotifyFunc(UBlueprint* Blueprint, const FName& VarName, const FName& RepNotifyFunc);
 	static void ReplaceVariableReferences(UBlueprint* Blueprint, const FName OldName, const FName NewName);
-	static uint64 GetBlueprintVariablePropertyFlags(const UBlueprint* Blueprint, const FName& VarName);
+	/** The address of the variable's property flags in NewVariables, or null when the Blueprint declares no such variable. */
+	static uint64* GetBlueprintVariablePropertyFlags(UBlueprint* Blueprint, const FName& VarName);
 
 	// Interfaces
 	static bool ImplementNewInterface(UBlueprint* Blueprint, const FTopLevelAssetPath& InterfaceClassPathName);

@@ -24,6 +24,16 @@ public class OrvaneAI : ModuleRules
 			"UnrealEd",
 			"BlueprintGraph",
 			"AssetTools",
+			"AnimGraph",
+			"MaterialEditor",
+			"UMG",
+			"UMGEditor",
+			"DeveloperSettings",
+			"FileUtilities",
+			"InputCore",
+			"SlateCore",
+			"Slate",
+			"ToolMenus",
 			"OrvaneLayoutCore",
 		});
 	}

@@ -823,3 +823,375 @@ FString FAnthropicSSEParser::ExtractJsonObject(const FString& Data)
 	}
 	return Data;
 }
+
+// -------------------------------------------------------------------------------------------------
+// Call outcome, retry policy and user-facing errors
+
+EAnthropicCallResult FOrvaneAIAgent::ClassifyCallOutcome(int32 CurlExitCode, int32 HttpStatus, const FString& ErrorType, const FString& ErrorMessage, bool bAborted)
+{
+	const bool bInvalidRequest = ErrorType.Equals(TEXT("invalid_request_error"), ESearchCase::IgnoreCase);
+	if (bAborted) { return EAnthropicCallResult::FatalError; }
+	if (bInvalidRequest && ErrorMessage.Contains(TEXT("prompt is too long"))) { return EAnthropicCallResult::PromptTooLong; }
+	if (bInvalidRequest && ErrorMessage.Contains(TEXT("max_tokens")) && ErrorMessage.Contains(TEXT("exceed context limit"))) { return EAnthropicCallResult::MaxTokensOverflow; }
+	if (ErrorType.Equals(TEXT("insufficient_quota"), ESearchCase::IgnoreCase)) { return EAnthropicCallResult::FatalError; }
+	if (ErrorType.Equals(TEXT("context_length_exceeded"), ESearchCase::IgnoreCase)) { return EAnthropicCallResult::MaxTokensOverflow; }
+	if (ErrorMessage.Contains(TEXT("maximum context length"))) { return EAnthropicCallResult::MaxTokensOverflow; }
+	if ((CurlExitCode == 6 || CurlExitCode == 7) && HttpStatus == 0) { return EAnthropicCallResult::NetworkUnreachable; }
+	if (HttpStatus >= 500 || (CurlExitCode != 0 && HttpStatus == 0) || HttpStatus == 408 || HttpStatus == 409 || HttpStatus == 429)
+	{
+		return EAnthropicCallResult::RetryableError;
+	}
+	return EAnthropicCallResult::FatalError;
+}
+
+int32 FOrvaneAIAgent::GetMaxRetriesForResult(EAnthropicCallResult Result, const FOrvaneAIAgentConfig& InConfig)
+{
+	return Result == EAnthropicCallResult::NetworkUnreachable ? 1 : InConfig.MaxRetries;
+}
+
+double FOrvaneAIAgent::ComputeRetryDelay(int32 Attempt, const FOrvaneAIAgentConfig& InConfig, double RetryAfterSeconds)
+{
+	double Delay = 0.0;
+	if (RetryAfterSeconds > 0.0)
+	{
+		Delay = RetryAfterSeconds;
+	}
+	else
+	{
+		const double Exponential = InConfig.RetryBaseDelayMs * FMath::Pow(2.0, (double)FMath::Max(Attempt, 0));
+		const double Base = FMath::Min(Exponential, InConfig.RetryMaxDelayMs) / 1000.0;
+		Delay = Base + InConfig.RetryJitter * Base * (double)FMath::FRand();
+	}
+	return Delay < 0.1 ? 0.1 : Delay;
+}
+
+FUserFacingError FOrvaneAIAgent::BuildUserFacingError(const FAnthropicCallOutcome& Outcome)
+{
+	FUserFacingError Error;
+	if (Outcome.Result == EAnthropicCallResult::NetworkUnreachable)
+	{
+		Error.Message = TEXT("Could not reach the Anthropic API. Check your internet connection.");
+		Error.Suggestions = { TEXT("Check your internet connection"), TEXT("Verify that api.anthropic.com is reachable from this machine") };
+	}
+	else if (Outcome.ErrorType.Equals(TEXT("overloaded_error"), ESearchCase::IgnoreCase) || Outcome.HttpStatus == 529)
+	{
+		Error.Message = TEXT("Claude is overloaded right now. This isn't your fault \u2014 please try again in a moment.");
+		Error.Suggestions = { TEXT("Wait a moment and retry"), TEXT("Check status.anthropic.com for ongoing incidents") };
+	}
+	else if (Outcome.Result == EAnthropicCallResult::RetryableError)
+	{
+		Error.Message = Outcome.ErrorMessage;
+		Error.Suggestions = { TEXT("Try again later") };
+	}
+	else
+	{
+		Error.Message = Outcome.ErrorMessage;
+		Error.Suggestions = { TEXT("Check API key"), TEXT("Reduce prompt size"), TEXT("Try again later") };
+	}
+	return Error;
+}
+
+// -------------------------------------------------------------------------------------------------
+// Turn decisions
+
+namespace
+{
+	bool HasType(const TSharedPtr<FJsonValue>& Value, const TCHAR* Type)
+	{
+		if (!Value.IsValid() || Value->Type != EJson::Object) { return false; }
+		FString Text;
+		return Value->AsObject()->TryGetStringField(TEXT("type"), Text) && Text.Equals(Type, ESearchCase::IgnoreCase);
+	}
+
+	bool IsThinkingBlock(const TSharedPtr<FJsonValue>& Value)
+	{
+		return HasType(Value, TEXT("thinking")) || HasType(Value, TEXT("redacted_thinking"));
+	}
+
+	/** The message object when the value is an object with that role; null otherwise. */
+	TSharedPtr<FJsonObject> MessageWithRole(const TSharedPtr<FJsonValue>& Value, const TCHAR* Role)
+	{
+		if (!Value.IsValid() || Value->Type != EJson::Object) { return nullptr; }
+		const TSharedPtr<FJsonObject> Message = Value->AsObject();
+		FString Text;
+		return Message->TryGetStringField(TEXT("role"), Text) && Text.Equals(Role, ESearchCase::IgnoreCase) ? Message : nullptr;
+	}
+
+	const TArray<TSharedPtr<FJsonValue>>* ContentBlocks(const TSharedPtr<FJsonObject>& Message)
+	{
+		const TArray<TSharedPtr<FJsonValue>>* Blocks = nullptr;
+		return Message.IsValid() && Message->TryGetArrayField(TEXT("content"), Blocks) ? Blocks : nullptr;
+	}
+
+	/** Ids of the blocks of one type ("tool_use" ids or "tool_result" tool_use_ids), empty ids skipped, in block order. */
+	TArray<FString> BlockIds(const TSharedPtr<FJsonObject>& Message, const TCHAR* Type, const TCHAR* IdField)
+	{
+		TArray<FString> Ids;
+		if (const TArray<TSharedPtr<FJsonValue>>* Blocks = ContentBlocks(Message))
+		{
+			for (const TSharedPtr<FJsonValue>& Block : *Blocks)
+			{
+				FString Id;
+				if (HasType(Block, Type) && Block->AsObject()->TryGetStringField(IdField, Id) && !Id.IsEmpty()) { Ids.Add(Id); }
+			}
+		}
+		return Ids;
+	}
+
+	/** Removes the tool_result blocks answering Ids; true when the message has no block left. */
+	bool RemoveToolResults(const TSharedPtr<FJsonObject>& Message, const TSet<FString>& Ids)
+	{
+		const TArray<TSharedPtr<FJsonValue>>* Blocks = ContentBlocks(Message);
+		if (!Blocks) { return false; }
+		TArray<TSharedPtr<FJsonValue>> Kept;
+		for (const TSharedPtr<FJsonValue>& Block : *Blocks)
+		{
+			FString Id;
+			const bool bAnswers = HasType(Block, TEXT("tool_result")) && Block->AsObject()->TryGetStringField(TEXT("tool_use_id"), Id) && !Id.IsEmpty() && Ids.Contains(Id);
+			if (!bAnswers) { Kept.Add(Block); }
+		}
+		if (Kept.Num() == 0) { return true; }
+		Message->SetArrayField(TEXT("content"), Kept);
+		return false;
+	}
+}
+
+ETurnDisposition FOrvaneAIAgent::DecideTurnAction(const FString& StopReason, int32 NumToolCalls, int32 ContinuationsUsed, int32 MaxContinuations)
+{
+	const bool bMaxTokens = StopReason.Equals(TEXT("max_tokens"), ESearchCase::IgnoreCase);
+	if (NumToolCalls >= 1)
+	{
+		return bMaxTokens || StopReason.Equals(TEXT("tool_use"), ESearchCase::IgnoreCase) ? ETurnDisposition::ExecuteTools : ETurnDisposition::Done;
+	}
+	return bMaxTokens && ContinuationsUsed < MaxContinuations ? ETurnDisposition::ContinueTruncated : ETurnDisposition::Done;
+}
+
+bool FOrvaneAIAgent::IsToolResultError(const FString& Result)
+{
+	return Result.Contains(TEXT("<tool_use_error>")) || Result.Contains(TEXT("\"success\":false")) || Result.Contains(TEXT("\"success\": false"));
+}
+
+EMutationOutcome FOrvaneAIAgent::ClassifyMutationOutcome(bool bIsMutation, bool bShortCircuited, bool bIsError)
+{
+	if (!bIsMutation || bShortCircuited) { return EMutationOutcome::NotAMutation; }
+	return bIsError ? EMutationOutcome::FailedRecord : EMutationOutcome::SucceededClear;
+}
+
+FString FOrvaneAIAgent::ExtractTargetBlueprint(const FString& UserMessage)
+{
+	const int32 Open = UserMessage.Find(TEXT("<references>"), ESearchCase::CaseSensitive);
+	const int32 Close = UserMessage.Find(TEXT("</references>"), ESearchCase::CaseSensitive);
+	const int32 BodyStart = Open + 12;
+	if (Open == INDEX_NONE || Close == INDEX_NONE || Close < BodyStart) { return FString(); }
+
+	TArray<FString> Lines;
+	UserMessage.Mid(BodyStart, Close - BodyStart).ParseIntoArrayLines(Lines, true);
+	FString First;
+	for (const FString& RawLine : Lines)
+	{
+		const FString Line = RawLine.TrimStart();
+		if (!Line.StartsWith(TEXT("- blueprint "), ESearchCase::IgnoreCase)) { continue; }
+		FString Path = Line.Mid(12);
+		int32 Space = INDEX_NONE;
+		if (Path.FindChar(TEXT(' '), Space)) { Path.LeftInline(Space); }
+		if (Path.IsEmpty()) { continue; }
+		if (First.IsEmpty()) { First = Path; }
+		if (Line.Contains(TEXT("(focused)"))) { return Path; }
+	}
+	return First;
+}
+
+FString FOrvaneAIAgent::EscapeEventText(const FString& Text)
+{
+	FString Out = Text.Replace(TEXT("\\"), TEXT("\\\\"));
+	Out.ReplaceInline(TEXT("\""), TEXT("\\\""));
+	Out.ReplaceInline(TEXT("\n"), TEXT("\\n"));
+	Out.ReplaceInline(TEXT("\r"), TEXT("\\r"));
+	Out.ReplaceInline(TEXT("\t"), TEXT("\\t"));
+	return Out;
+}
+
+// -------------------------------------------------------------------------------------------------
+// History repair
+
+void FOrvaneAIAgent::FilterThinkingFromHistory(TArray<TSharedPtr<FJsonValue>>& Messages)
+{
+	if (Messages.Num() == 0) { return; }
+
+	const TSharedPtr<FJsonObject> Last = MessageWithRole(Messages.Last(), TEXT("assistant"));
+	const TArray<TSharedPtr<FJsonValue>>* LastBlocks = ContentBlocks(Last);
+	if (LastBlocks && LastBlocks->Num() > 0)
+	{
+		int32 Keep = LastBlocks->Num();
+		while (Keep > 0 && IsThinkingBlock((*LastBlocks)[Keep - 1])) { --Keep; }
+		if (Keep < LastBlocks->Num())
+		{
+			TArray<TSharedPtr<FJsonValue>> Kept;
+			if (Keep > 0)
+			{
+				for (int32 Index = 0; Index < Keep; ++Index) { Kept.Add((*LastBlocks)[Index]); }
+			}
+			else
+			{
+				const TSharedPtr<FJsonObject> Placeholder = MakeShared<FJsonObject>();
+				Placeholder->SetStringField(TEXT("type"), TEXT("text"));
+				Placeholder->SetStringField(TEXT("text"), TEXT("[No message content]"));
+				Kept.Add(MakeShared<FJsonValueObject>(Placeholder));
+			}
+			Last->SetArrayField(TEXT("content"), Kept);
+		}
+	}
+
+	for (int32 Index = Messages.Num() - 1; Index >= 0; --Index)
+	{
+		const TArray<TSharedPtr<FJsonValue>>* Blocks = ContentBlocks(MessageWithRole(Messages[Index], TEXT("assistant")));
+		if (!Blocks) { continue; }
+		bool bOnlyThinking = true;
+		for (const TSharedPtr<FJsonValue>& Block : *Blocks)
+		{
+			if (Block.IsValid() && Block->Type == EJson::Object && !IsThinkingBlock(Block)) { bOnlyThinking = false; break; }
+		}
+		if (bOnlyThinking) { Messages.RemoveAt(Index); }
+	}
+}
+
+void FOrvaneAIAgent::ValidateToolPairing(TArray<TSharedPtr<FJsonValue>>& Messages)
+{
+	// Pass 1: an assistant message that repeats tool_use ids already seen is a duplicate turn.
+	TSet<FString> Seen;
+	for (int32 Index = 0; Index < Messages.Num();)
+	{
+		const TSharedPtr<FJsonObject> Assistant = MessageWithRole(Messages[Index], TEXT("assistant"));
+		if (!Assistant.IsValid()) { ++Index; continue; }
+		const TArray<FString> Ids = BlockIds(Assistant, TEXT("tool_use"), TEXT("id"));
+		bool bRepeats = false;
+		for (const FString& Id : Ids) { bRepeats |= Seen.Contains(Id); }
+		if (!bRepeats)
+		{
+			Seen.Append(Ids);
+			++Index;
+			continue;
+		}
+		UE_LOG(LogOrvaneAIAgent, Warning, TEXT("ValidateToolPairing: dropping duplicate assistant message at index %d (%d tool_use id(s) already seen)"), Index, Ids.Num());
+		Messages.RemoveAt(Index);
+		if (Messages.IsValidIndex(Index))
+		{
+			const TSharedPtr<FJsonObject> User = MessageWithRole(Messages[Index], TEXT("user"));
+			if (ContentBlocks(User) && RemoveToolResults(User, TSet<FString>(Ids))) { Messages.RemoveAt(Index); }
+		}
+	}
+
+	// Pass 2: every assistant message with tool_use must be answered by the user message after it.
+	if (Messages.Num() < 2) { return; }
+	for (int32 Index = Messages.Num() - 2; Index >= 0; --Index)
+	{
+		if (Index >= Messages.Num()) { continue; }
+		const TSharedPtr<FJsonObject> Assistant = MessageWithRole(Messages[Index], TEXT("assistant"));
+		if (!Assistant.IsValid()) { continue; }
+		const TSet<FString> Uses(BlockIds(Assistant, TEXT("tool_use"), TEXT("id")));
+		if (Uses.Num() == 0) { continue; }
+		if (Index + 1 >= Messages.Num())
+		{
+			UE_LOG(LogOrvaneAIAgent, Warning, TEXT("ValidateToolPairing: Removing assistant message at index %d \u2014 tool_use at end with no tool_result"), Index);
+			Messages.RemoveAt(Index);
+			continue;
+		}
+		const TSharedPtr<FJsonObject> User = MessageWithRole(Messages[Index + 1], TEXT("user"));
+		if (!User.IsValid())
+		{
+			UE_LOG(LogOrvaneAIAgent, Warning, TEXT("ValidateToolPairing: Removing assistant message at index %d \u2014 next message is not user role"), Index);
+			Messages.RemoveAt(Index);
+			continue;
+		}
+		const TSet<FString> Results(BlockIds(User, TEXT("tool_result"), TEXT("tool_use_id")));
+		int32 Missing = 0;
+		for (const FString& Id : Uses) { Missing += Results.Contains(Id) ? 0 : 1; }
+		if (Missing > 0)
+		{
+			UE_LOG(LogOrvaneAIAgent, Warning, TEXT("ValidateToolPairing: Removing assistant+user at index %d,%d \u2014 %d tool_use without matching tool_result"), Index, Index + 1, Missing);
+			Messages.RemoveAt(Index + 1);
+			Messages.RemoveAt(Index);
+			continue;
+		}
+		TSet<FString> Orphans;
+		for (const FString& Id : Results) { if (!Uses.Contains(Id)) { Orphans.Add(Id); } }
+		if (Orphans.Num() > 0)
+		{
+			UE_LOG(LogOrvaneAIAgent, Warning, TEXT("ValidateToolPairing: Removing %d orphaned tool_result blocks at index %d"), Orphans.Num(), Index + 1);
+			if (RemoveToolResults(User, Orphans)) { Messages.RemoveAt(Index + 1); }
+		}
+	}
+}
+
+// -------------------------------------------------------------------------------------------------
+// Context window management (the parts without a model call)
+
+int32 FOrvaneAIAgent::ComputeContextInputTokens(const FString& ProviderName, int32 InputTokens, int32 CacheReadTokens, int32 CacheCreationTokens)
+{
+	const int32 Input = FMath::Max(InputTokens, 0);
+	if (ProviderName.Equals(TEXT("openai"), ESearchCase::IgnoreCase)) { return Input; }
+	return Input + FMath::Max(CacheReadTokens, 0) + FMath::Max(CacheCreationTokens, 0);
+}
+
+void FOrvaneAIAgent::MicrocompactToolResults(TArray<TSharedPtr<FJsonValue>>& Messages, int32 KeepRecent)
+{
+	TArray<TSharedPtr<FJsonObject>> Results;
+	for (const TSharedPtr<FJsonValue>& Value : Messages)
+	{
+		if (!Value.IsValid() || Value->Type != EJson::Object) { continue; }
+		if (const TArray<TSharedPtr<FJsonValue>>* Blocks = ContentBlocks(Value->AsObject()))
+		{
+			for (const TSharedPtr<FJsonValue>& Block : *Blocks)
+			{
+				if (HasType(Block, TEXT("tool_result"))) { Results.Add(Block->AsObject()); }
+			}
+		}
+	}
+	const int32 ToClear = Results.Num() - KeepRecent;
+	if (ToClear < 1) { return; }
+	for (int32 Index = 0; Index < ToClear; ++Index)
+	{
+		FString Content;
+		Results[Index]->TryGetStringField(TEXT("content"), Content);
+		Results[Index]->SetStringField(TEXT("content"), FString::Printf(TEXT("[tool result cleared, was %d chars]"), Content.Len()));
+	}
+	UE_LOG(LogOrvaneAIAgent, Log, TEXT("Microcompacted %d old tool results (kept %d recent)"), ToClear, KeepRecent);
+}
+
+// -------------------------------------------------------------------------------------------------
+// Plan-mode gate and tool discovery (the parts without an agent)
+
+bool FOrvaneAIAgent::IsToolAllowedInPlanMode(const FString& ToolName)
+{
+	static const TCHAR* const Allowed[] = { TEXT("read_blueprint"), TEXT("read_material"), TEXT("read_widget"), TEXT("search_assets"),
+		TEXT("get_references"), TEXT("inspect_class"), TEXT("search_nodes"), TEXT("read_source"), TEXT("read_logs"), TEXT("discover_tools"),
+		TEXT("enter_plan_mode"), TEXT("exit_plan_mode"), TEXT("update_todos") };
+	for (const TCHAR* Name : Allowed)
+	{
+		if (ToolName.Equals(Name, ESearchCase::IgnoreCase)) { return true; }
+	}
+	return false;
+}
+
+TSet<FString> FOrvaneAIAgent::ExtractDiscoveredToolNames(const TArray<TSharedPtr<FJsonValue>>& Messages, const TSet<FString>& KnownToolNames)
+{
+	TSet<FString> Names;
+	for (const TSharedPtr<FJsonValue>& Value : Messages)
+	{
+		const TArray<TSharedPtr<FJsonValue>>* Blocks = ContentBlocks(MessageWithRole(Value, TEXT("assistant")));
+		if (!Blocks) { continue; }
+		for (const TSharedPtr<FJsonValue>& Block : *Blocks)
+		{
+			if (!HasType(Block, TEXT("tool_use"))) { continue; }
+			const TSharedPtr<FJsonObject> Use = Block->AsObject();
+			FString Name;
+			const TSharedPtr<FJsonObject>* Input = nullptr;
+			if (!Use->TryGetStringField(TEXT("name"), Name) || !Name.Equals(TEXT("discover_tools"), ESearchCase::IgnoreCase)) { continue; }
+			if (!Use->TryGetObjectField(TEXT("input"), Input)) { continue; }
+			FString ToolName;
+			(*Input)->TryGetStringField(TEXT("tool_name"), ToolName);
+			if (KnownToolNames.Contains(ToolName)) { Names.Add(ToolName); }
+		}
+	}
+	return Names;
+}

@@ -3,9 +3,19 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "Delegates/Delegate.h"
+#include "HAL/CriticalSection.h"
+#include "HAL/PlatformProcess.h"
+
+#include <atomic>
 
 class FJsonObject;
 class FJsonValue;
+class FOrvaneAIModule;
+class FEvent;
+class ILLMProvider;
+struct FAnthropicCallOutcome;
+enum class EAnthropicCallResult : uint8;
 
 DECLARE_LOG_CATEGORY_EXTERN(LogOrvaneAIAgent, Log, All);
 
@@ -84,6 +94,41 @@ struct FOrvaneAIAgentConfig
 	float CompactionThreshold = 0.9f;
 };
 
+/** One tool_use block of an assistant answer. */
+struct FOrvaneAIToolCall
+{
+	FString Id;
+	FString Name;
+	/** Null when the block's "input" is not an object. */
+	TSharedPtr<FJsonObject> Input;
+};
+
+/** What the user is shown for a model call that failed for good. */
+struct FUserFacingError
+{
+	FString Message;
+	TArray<FString> Suggestions;
+};
+
+/** Event type and the event's condensed JSON text; called on the run's thread. */
+DECLARE_DELEGATE_TwoParams(FAgentEventDelegate, const FString&, const FString&);
+
+/** What the turn loop does with one answer. */
+enum class ETurnDisposition : int32
+{
+	Done = 0,
+	ExecuteTools = 1,
+	ContinueTruncated = 2,
+};
+
+/** Bookkeeping decision after one tool call. */
+enum class EMutationOutcome : int32
+{
+	NotAMutation = 0,
+	FailedRecord = 1,
+	SucceededClear = 2,
+};
+
 /**
  * The agent of one run. The model registry lives here as static members: they use no instance state and
  * may be called from any thread without an agent.
@@ -91,6 +136,81 @@ struct FOrvaneAIAgentConfig
 class FOrvaneAIAgent
 {
 public:
+	using FTextCallback = TFunction<void(const FString&)>;
+
+	FOrvaneAIAgent(FOrvaneAIModule& InModule, const FOrvaneAIAgentConfig& InConfig);
+	~FOrvaneAIAgent();
+	FOrvaneAIAgent(const FOrvaneAIAgent&) = delete;
+	FOrvaneAIAgent& operator=(const FOrvaneAIAgent&) = delete;
+
+	// Run lifecycle (the run's thread calls RunTask; the others come from the game thread)
+	FString RunTask(const FString& UserMessage, const FAgentEventDelegate& InOnEvent, const FString& ImagesJson, const FString& ResumeSessionId);
+	void Abort();
+	bool WaitForCompletion(uint32 TimeoutMs);
+	bool SubmitAnswer(const FString& QuestionId, const FString& AnswersJson);
+
+	// Call outcome and retry policy
+	static EAnthropicCallResult ClassifyCallOutcome(int32 CurlExitCode, int32 HttpStatus, const FString& ErrorType, const FString& ErrorMessage, bool bAborted);
+	static int32 GetMaxRetriesForResult(EAnthropicCallResult Result, const FOrvaneAIAgentConfig& InConfig);
+	static double ComputeRetryDelay(int32 Attempt, const FOrvaneAIAgentConfig& InConfig, double RetryAfterSeconds);
+	static FUserFacingError BuildUserFacingError(const FAnthropicCallOutcome& Outcome);
+
+	// Turn decisions
+	static ETurnDisposition DecideTurnAction(const FString& StopReason, int32 NumToolCalls, int32 ContinuationsUsed, int32 MaxContinuations);
+	static bool IsToolResultError(const FString& Result);
+	static EMutationOutcome ClassifyMutationOutcome(bool bIsMutation, bool bShortCircuited, bool bIsError);
+	/** Package path of the focused (else the first) Blueprint of the message's references block. */
+	static FString ExtractTargetBlueprint(const FString& UserMessage);
+	/** Text escaped for a JSON string: backslash, quote, line feed, carriage return, tab. */
+	static FString EscapeEventText(const FString& Text);
+
+	// History repair
+	static void FilterThinkingFromHistory(TArray<TSharedPtr<FJsonValue>>& Messages);
+	static void ValidateToolPairing(TArray<TSharedPtr<FJsonValue>>& Messages);
+
+	// Context window management
+	static int32 ComputeContextInputTokens(const FString& ProviderName, int32 InputTokens, int32 CacheReadTokens, int32 CacheCreationTokens);
+	static void MicrocompactToolResults(TArray<TSharedPtr<FJsonValue>>& Messages, int32 KeepRecent);
+	int32 GetEffectiveContextLimit() const;
+	bool ShouldTrimConversation() const;
+	void TrimConversation(TArray<TSharedPtr<FJsonValue>>& Messages);
+	FString SummarizeConversation(const TArray<TSharedPtr<FJsonValue>>& DroppedMessages);
+
+	// Model calls
+	FAnthropicCallOutcome CallLLMOnce(const TArray<TSharedPtr<FJsonValue>>& Messages, FTextCallback OnTextDelta, FTextCallback OnThinkingDone, FTextCallback OnThinkingDelta);
+	FAnthropicCallOutcome CallLLMWithRetry(const TArray<TSharedPtr<FJsonValue>>& Messages, FTextCallback OnTextDelta, FTextCallback OnThinkingDone, FTextCallback OnThinkingDelta);
+
+	// Data files, tools and discovery
+	void LoadConfigFiles();
+	/** Overrides the plugin folder whose Config folder holds the data files (empty: beside the module library). */
+	void SetPluginDirForDataFiles(const FString& Dir) { PluginDirOverride = Dir; }
+	static bool IsToolAllowedInPlanMode(const FString& ToolName);
+	static TSet<FString> ExtractDiscoveredToolNames(const TArray<TSharedPtr<FJsonValue>>& Messages, const TSet<FString>& KnownToolNames);
+	TSet<FString> ExtractDiscoveredToolNames(const TArray<TSharedPtr<FJsonValue>>& Messages) const;
+	void ComposeToolsArray(const TArray<TSharedPtr<FJsonValue>>& Messages);
+	FString ExecuteTool(const FString& ToolName, TSharedPtr<FJsonObject> Input);
+	FString HandleAskUserTool(const TSharedPtr<FJsonObject>& Input);
+	FString HandleUpdateTodosTool(const TSharedPtr<FJsonObject>& Input);
+
+	// State the module and tests read
+	const FOrvaneAIAgentConfig& GetConfig() const { return Config; }
+	const FString& GetSystemPrompt() const { return SystemPrompt; }
+	const FString& GetCompactPrompt() const { return CompactPrompt; }
+	const TArray<TSharedPtr<FJsonValue>>& GetCoreTools() const { return CoreTools; }
+	const TMap<FString, TSharedPtr<FJsonValue>>& GetExtendedToolSchemas() const { return ExtendedToolSchemas; }
+	const TArray<TSharedPtr<FJsonValue>>& GetActiveTools() const { return ActiveTools; }
+	bool IsPlanMode() const { return bPlanMode; }
+	bool IsPlanReady() const { return bPlanReady; }
+	const FString& GetPlanFilePath() const { return PlanFilePath; }
+	int32 GetLastInputTokens() const { return LastInputTokens; }
+	void SetLastInputTokens(int32 Tokens) { LastInputTokens = Tokens; }
+	void SetCompactPrompt(const FString& Text) { CompactPrompt = Text; }
+	FString GetPendingQuestionId() const;
+
+	/** An interactive user can answer ask_user; set by the module for runs started from the panel. */
+	bool bUserAvailable = false;
+	FString SessionId;
+
 	/** One row of the model picker. */
 	struct FModelAliasInfo
 	{
@@ -138,6 +258,64 @@ public:
 	// Context windows and prices
 	static int32 GetModelContextLimit(const FString& ModelId);
 	static FModelCost GetModelCost(const FString& ModelId, bool bFastMode);
+
+private:
+	struct FRunState;
+
+	// Run pieces (OrvaneAIAgentRun.cpp)
+	void SendEvent(const FString& Type, const FString& JsonText) const;
+	void SendEventObject(const FString& Type, const TSharedPtr<FJsonObject>& Object) const;
+	void RunTurnLoop(FRunState& Run);
+	FString EndRun(FRunState& Run, const FString& Status, const FString& StopReason, const FString& ReturnText);
+	FString EndRunWithFailure(FRunState& Run, const FAnthropicCallOutcome& Outcome);
+	void RecordUsage(const TSharedPtr<FJsonObject>& Usage);
+	void AdaptOutputBudget(FRunState& Run, const TArray<FOrvaneAIToolCall>& Calls);
+	void CheckContext(FRunState& Run);
+	TSharedPtr<FJsonObject> RunToolCall(FRunState& Run, const FOrvaneAIToolCall& Call);
+	FString ResolvePluginDir() const;
+
+	FOrvaneAIModule& Module;
+	FOrvaneAIAgentConfig Config;
+	std::atomic<bool> bAbortRequested{ false };
+	TUniquePtr<ILLMProvider> Provider;
+	FEvent* CompletionEvent = nullptr;
+	FCriticalSection ProcessLock;
+	FProcHandle CurlProcess;
+	FString TargetBlueprint;
+	FString SystemPrompt;
+	FString CompactPrompt;
+	TArray<TSharedPtr<FJsonValue>> CoreTools;
+	TMap<FString, TSharedPtr<FJsonValue>> ExtendedToolSchemas;
+	TArray<TSharedPtr<FJsonValue>> ActiveTools;
+	TSet<FString> DiscoveredTools;
+	bool bConfigFilesLoaded = false;
+	bool bPlanMode = false;
+	bool bPlanReady = false;
+	FString PlanBody;
+	FString PlanTitle;
+	FString PlanDescription;
+	FString PlanFilePath;
+	FString PlanSlug;
+	TArray<TSharedPtr<FJsonValue>> Todos;
+	FEvent* AnswerEvent = nullptr;
+	mutable FCriticalSection QuestionLock;
+	FString PendingQuestionId;
+	FString PendingAnswer;
+	bool bAnswerReady = false;
+	FAgentEventDelegate OnEvent;
+	int32 TotalInputTokens = 0;
+	int32 TotalOutputTokens = 0;
+	int32 TotalCacheReadTokens = 0;
+	int32 TotalCacheWriteTokens = 0;
+	int32 TurnCount = 0;
+	double TotalCostUsd = 0.0;
+	int32 LastCallInputTokens = 0;
+	int32 LastCallOutputTokens = 0;
+	float ContextPercent = 0.0f;
+	int32 LastInputTokens = 0;
+	FString PluginDirOverride;
+	/** Per-run state of the tool calls: repeat sets, counters and flags the turn loop reads. */
+	FRunState* CurrentRun = nullptr;
 };
 
 // -------------------------------------------------------------------------------------------------

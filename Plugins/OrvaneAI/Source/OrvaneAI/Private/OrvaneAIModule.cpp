@@ -4,7 +4,11 @@
 
 #include "Misc/ScopeLock.h"
 #include "Modules/ModuleManager.h"
+#include "OrvaneAILayout.h"
+#include "OrvaneAILayoutCommands.h"
 #include "OrvaneAIServerAuth.h"
+#include "OrvaneAITelemetry.h"
+#include "OrvaneAIUpdater.h"
 
 DEFINE_LOG_CATEGORY(LogOrvaneAI);
 
@@ -77,15 +81,30 @@ TWeakPtr<uint8, ESPMode::ThreadSafe> FOrvaneAIModule::GetAliveToken() const
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// Steps that belong to subsystems which are not part of this build yet. Each stays a no-op until its
-// subsystem lands, so the order above never changes.
+// Steps of the other subsystems. Those whose subsystem is not part of this build yet stay no-ops, so the order
+// above never changes.
+
+void FOrvaneAIModule::FormatFocusedGraph(UEdGraph* Graph)
+{
+	if (!Graph)
+	{
+		UE_LOG(LogOrvaneAI, Warning, TEXT("FormatFocusedGraph: no focused graph"));
+		return;
+	}
+	FOrvaneAILayout::FormatGraphAsUndoableStep(Graph);
+}
 
 /** The updater removes what an earlier installation left behind. */
-void FOrvaneAIModule::CleanupStaleUpdateFiles() {}
+void FOrvaneAIModule::CleanupStaleUpdateFiles() { FOrvaneAIUpdater::CleanupStaleFiles(); }
+/** The log forwarder, the background crash-report scan and the plugin-loaded event. */
+void FOrvaneAIModule::InitializeTelemetry() { OrvaneAITelemetry::Initialize(); }
+/** Reports that the plugin was unloaded and removes the log forwarder. */
+void FOrvaneAIModule::ShutdownTelemetry() { OrvaneAITelemetry::Shutdown(); }
+/** The Format Graph command set. */
+void FOrvaneAIModule::RegisterLayoutCommands() { FOrvaneAILayoutCommands::Register(); }
+void FOrvaneAIModule::UnregisterLayoutCommands() { FOrvaneAILayoutCommands::Unregister(); }
 /** The Slate style set with the toolbar icons. */
 void FOrvaneAIModule::InitializeStyle() {}
-/** The Format Graph command set. */
-void FOrvaneAIModule::RegisterLayoutCommands() {}
 /** The chat panel's nomad tab spawner. */
 void FOrvaneAIModule::RegisterTabSpawner() {}
 /** Adds the toolbar and asset-editor entries once the editor's menus are ready. */
@@ -96,19 +115,11 @@ void FOrvaneAIModule::RegisterBlueprintEditorExtension() {}
 void FOrvaneAIModule::CreateDiffNodeFactory() {}
 /** The saved review state of earlier sessions. */
 void FOrvaneAIModule::LoadDiffStates() {}
-/** The log forwarder, the background crash-report scan and the plugin-loaded event. */
-void FOrvaneAIModule::InitializeTelemetry() {}
-
-/** Reports that the plugin was unloaded and removes the log forwarder. */
-void FOrvaneAIModule::ShutdownTelemetry() {}
-/** Stops a running agent and waits for it at most 5 seconds. */
-void FOrvaneAIModule::AbortAgent() {}
 void FOrvaneAIModule::ReleaseDiffNodeFactory() {}
 void FOrvaneAIModule::UnregisterTabSpawner() {}
 /** Removes the two Blueprint-editor callbacks, each only when the editor module is loaded and it was added. */
 void FOrvaneAIModule::UnregisterBlueprintEditorExtension() {}
 void FOrvaneAIModule::UnregisterToolMenus() {}
-void FOrvaneAIModule::UnregisterLayoutCommands() {}
 void FOrvaneAIModule::ShutdownStyle() {}
 
 IMPLEMENT_MODULE(FOrvaneAIModule, OrvaneAI)

@@ -11,6 +11,8 @@
 
 class FJsonObject;
 class IHttpRouter;
+class UEdGraph;
+class UEdGraphNode;
 class SOrvaneAIPanel;
 struct FHttpServerRequest;
 
@@ -114,6 +116,29 @@ public:
 	bool HandleAgentAnswer(const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete);
 	bool HandleGetSession(const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete);
 	bool HandleBlueprintOverview(const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete);
+
+	// Agent
+	/** Hands the page's answer to the panel run's pending question; false when no run waits for that id. */
+	bool SubmitAgentAnswer(const FString& QuestionId, const FString& AnswersJson);
+	/** One block of the agent-run route's event stream: "event: <name>\ndata: <json>\n\n". */
+	static FString FormatAgentStreamBlock(const FString& Type, const FString& JsonText);
+	const FString& GetCurrentSessionId() const { return CurrentSessionId; }
+
+	// T3D text of the Blueprint text tools; they keep no state. Text operations run anywhere, the others on the game thread.
+	/** The engine's T3D text compacted for reading: no export paths, hidden pins, tool tips or fields that restate defaults. */
+	static FString StripT3D(const FString& T3D);
+	/** Every LINK_/GUID_/NODEREF_/ID_ token replaced by a fresh GUID (one per token, case ignored). */
+	static FString ResolvePlaceholders(const FString& Text);
+	/** Completes macro instance references to the engine's standard macro libraries; returns how many changed. */
+	static int32 CompleteMacroReferences(FString& Text);
+	/** False with OutError for malformed pin records or links to pins that neither the text nor the graph has. */
+	static bool ValidateT3DForImport(const FString& Text, UEdGraph* Graph, FString& OutError);
+	/** Drops links of freshly imported nodes that lead nowhere; makes one-sided links to older nodes two-sided where allowed. */
+	static void SanitizeImportedNodes(const TSet<UEdGraphNode*>& Nodes);
+	/** Lays out the whole focused graph as one undo step (the Format Graph command). Game thread only. */
+	static void FormatFocusedGraph(UEdGraph* Graph);
+	/** Makes the links that the text declares from imported nodes to nodes that were already in the graph. */
+	static void WireExistingNodeConnections(UEdGraph* Graph, const TSet<UEdGraphNode*>& Nodes, const FString& Text);
 
 private:
 	// Start-up steps after the liveness token, in order. Steps of subsystems that are not built yet do

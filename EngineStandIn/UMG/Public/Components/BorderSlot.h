@@ -1,0 +1,25 @@
+// UBorderSlot: the child of a border: padding (4, 2 by default) and alignment (fill).
+#pragma once
+
+#include "CoreMinimal.h"
+#include "Components/PanelSlot.h"
+#include "Layout/Margin.h"
+#include "Types/SlateEnums.h"
+
+class UMG_API UBorderSlot : public UPanelSlot
+{
+	DECLARE_CLASS(UBorderSlot, UPanelSlot, CLASS_None, CASTCLASS_None, TEXT("/Script/UMG"), UMG_API)
+public:
+	UBorderSlot() = default;
+
+	FMargin Padding = FMargin(4.0f, 2.0f);
+	TEnumAsByte<EHorizontalAlignment> HorizontalAlignment = HAlign_Fill;
+	TEnumAsByte<EVerticalAlignment> VerticalAlignment = VAlign_Fill;
+
+	void SetPadding(FMargin InPadding) { Padding = InPadding; }
+	FMargin GetPadding() const { return Padding; }
+	void SetHorizontalAlignment(EHorizontalAlignment InHorizontalAlignment) { HorizontalAlignment = InHorizontalAlignment; }
+	EHorizontalAlignment GetHorizontalAlignment() const { return HorizontalAlignment; }
+	void SetVerticalAlignment(EVerticalAlignment InVerticalAlignment) { VerticalAlignment = InVerticalAlignment; }
+	EVerticalAlignment GetVerticalAlignment() const { return VerticalAlignment; }
+};

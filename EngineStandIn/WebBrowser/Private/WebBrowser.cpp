@@ -1,0 +1,353 @@
+#include "SWebBrowser.h"
+#include "WebBrowserModule.h"
+#include "StandIn/WebBrowserSeams.h"
+#include "StandIn/SlateJournal.h"
+#include "UObject/Object.h"
+#include "UObject/Class.h"
+#include "UObject/UnrealType.h"
+#include "Dom/JsonValue.h"
+#include "Serialization/JsonReader.h"
+#include "Serialization/JsonWriter.h"
+#include "Serialization/JsonSerializer.h"
+#include "Policies/CondensedJsonPrintPolicy.h"
+
+using UE::StandIn::RecordUICall;
+
+namespace
+{
+	bool GWebBrowserAvailable = true;
+}
+
+class FWebBrowserModule : public IWebBrowserModule
+{
+public:
+	IWebBrowserSingleton* GetSingleton() override { return nullptr; }
+	bool IsWebBrowserAvailable() const override { return GWebBrowserAvailable; }
+};
+
+IMPLEMENT_MODULE(FWebBrowserModule, WebBrowser)
+
+// ---------------------------------------------------------------------------------------------------------------
+// SWebBrowser
+
+SWebBrowser::~SWebBrowser() = default;
+
+void SWebBrowser::Construct(const FArguments& InArgs, const TSharedPtr<IWebBrowserWindow>&)
+{
+	check(IsInGameThread());
+	BackgroundColor = InArgs._BackgroundColor;
+	FrameRate = InArgs._BrowserFrameRate;
+	bShowControls = InArgs._ShowControls;
+	bShowAddressBar = InArgs._ShowAddressBar;
+	bShowErrorMessage = InArgs._ShowErrorMessage;
+	bSupportsTransparency = InArgs._SupportsTransparency;
+	OnLoadCompleted = InArgs._OnLoadCompleted;
+	OnLoadError = InArgs._OnLoadError;
+	OnLoadStarted = InArgs._OnLoadStarted;
+	OnConsoleMessage = InArgs._OnConsoleMessage;
+	RecordUICall(TEXT("SWebBrowser::Construct"), { InArgs._InitialURL });
+	if (InArgs._ContentsToLoad.IsSet())
+	{
+		LoadedContents = InArgs._ContentsToLoad.GetValue();
+	}
+	Url = InArgs._InitialURL;
+}
+
+void SWebBrowser::Navigate(const FString& NewUrl)
+{
+	Url = NewUrl;
+	bLoaded = false;
+	// A new page starts without the objects bound only for the previous one.
+	Bindings.RemoveAll([](const FStandInBinding& Binding) { return !Binding.bPermanent; });
+	OnLoadStarted.ExecuteIfBound();
+}
+
+void SWebBrowser::LoadURL(FString NewURL)
+{
+	check(IsInGameThread());
+	RecordUICall(TEXT("SWebBrowser::LoadURL"), { NewURL });
+	LoadedContents.Reset();
+	Navigate(NewURL);
+}
+
+void SWebBrowser::LoadString(FString Contents, FString DummyURL)
+{
+	check(IsInGameThread());
+	RecordUICall(TEXT("SWebBrowser::LoadString"), { DummyURL, FString::FromInt(Contents.Len()) });
+	LoadedContents = Contents;
+	Navigate(DummyURL);
+}
+
+void SWebBrowser::Reload()
+{
+	RecordUICall(TEXT("SWebBrowser::Reload"), { Url });
+	Navigate(Url);
+}
+
+void SWebBrowser::StopLoad()
+{
+	RecordUICall(TEXT("SWebBrowser::StopLoad"), { Url });
+}
+
+void SWebBrowser::ExecuteJavascript(const FString& ScriptText)
+{
+	check(IsInGameThread());
+	RecordUICall(TEXT("SWebBrowser::ExecuteJavascript"), { ScriptText });
+	ExecutedScripts.Add(ScriptText);
+}
+
+void SWebBrowser::BindUObject(const FString& Name, UObject* Object, bool bIsPermanent)
+{
+	check(IsInGameThread());
+	const FString Lower = Name.ToLower();
+	RecordUICall(TEXT("SWebBrowser::BindUObject"), { Lower, bIsPermanent ? TEXT("Permanent") : TEXT("Transient") });
+	Bindings.RemoveAll([&Lower](const FStandInBinding& Binding) { return Binding.Name == Lower; });
+	Bindings.Add(FStandInBinding{ Lower, Object, bIsPermanent });
+}
+
+void SWebBrowser::UnbindUObject(const FString& Name, UObject* Object, bool bIsPermanent)
+{
+	check(IsInGameThread());
+	const FString Lower = Name.ToLower();
+	RecordUICall(TEXT("SWebBrowser::UnbindUObject"), { Lower });
+	Bindings.RemoveAll([&](const FStandInBinding& Binding) { return Binding.Name == Lower && Binding.Object.Get() == Object; });
+}
+
+void SWebBrowser::StandInCompleteLoad()
+{
+	bLoaded = true;
+	OnLoadCompleted.ExecuteIfBound();
+}
+
+void SWebBrowser::StandInSendConsoleMessage(const FString& Message, const FString& Source, int32 Line, EWebBrowserConsoleLogSeverity Severity)
+{
+	OnConsoleMessage.ExecuteIfBound(Message, Source, Line, Severity);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Calls from the page into bound objects
+
+namespace
+{
+	bool JsonToValue(const FJsonValue& Json, const FProperty* Property, void* Value, FString& OutError);
+
+	bool JsonToString(const FJsonValue& Json, FString& Out)
+	{
+		double Number = 0.0;
+		bool bValue = false;
+		switch (Json.Type)
+		{
+		case EJson::String: return Json.TryGetString(Out);
+		case EJson::Number: Json.TryGetNumber(Number); Out = FString::SanitizeFloat(Number, 0); return true;
+		case EJson::Boolean: Json.TryGetBool(bValue); Out = bValue ? TEXT("true") : TEXT("false"); return true;
+		case EJson::Null: Out.Reset(); return true;
+		default: return false;
+		}
+	}
+
+	bool JsonToValue(const FJsonValue& Json, const FProperty* Property, void* Value, FString& OutError)
+	{
+		if (const FStrProperty* Str = CastField<FStrProperty>(Property))
+		{
+			FString Text;
+			if (!JsonToString(Json, Text)) { OutError = TEXT("expected a string"); return false; }
+			Str->SetPropertyValue(Value, Text);
+			return true;
+		}
+		if (const FNameProperty* NameProp = CastField<FNameProperty>(Property))
+		{
+			FString Text;
+			if (!JsonToString(Json, Text)) { OutError = TEXT("expected a string"); return false; }
+			NameProp->SetPropertyValue(Value, FName(*Text));
+			return true;
+		}
+		if (const FTextProperty* TextProp = CastField<FTextProperty>(Property))
+		{
+			FString Text;
+			if (!JsonToString(Json, Text)) { OutError = TEXT("expected a string"); return false; }
+			TextProp->SetPropertyValue(Value, FText::FromString(Text));
+			return true;
+		}
+		if (const FBoolProperty* Bool = CastField<FBoolProperty>(Property))
+		{
+			bool bValue = false;
+			double Number = 0.0;
+			if (Json.TryGetBool(bValue)) { Bool->SetPropertyValue(Value, bValue); return true; }
+			if (Json.Type == EJson::Number && Json.TryGetNumber(Number)) { Bool->SetPropertyValue(Value, Number != 0.0); return true; }
+			OutError = TEXT("expected a boolean");
+			return false;
+		}
+		if (const FNumericProperty* Numeric = CastField<FNumericProperty>(Property))
+		{
+			double Number = 0.0;
+			if (Json.Type != EJson::Number || !Json.TryGetNumber(Number)) { OutError = TEXT("expected a number"); return false; }
+			if (Numeric->IsFloatingPoint())
+			{
+				Numeric->SetFloatingPointPropertyValue(Value, Number);
+			}
+			else
+			{
+				Numeric->SetIntPropertyValue(Value, (int64)Number);
+			}
+			return true;
+		}
+		if (const FArrayProperty* Array = CastField<FArrayProperty>(Property))
+		{
+			const TArray<TSharedPtr<FJsonValue>>* Items = nullptr;
+			if (!Json.TryGetArray(Items)) { OutError = TEXT("expected an array"); return false; }
+			FScriptArrayHelper Helper(Array, Value);
+			Helper.EmptyAndAddValues(Items->Num());
+			for (int32 Index = 0; Index < Items->Num(); ++Index)
+			{
+				if (!(*Items)[Index].IsValid() || !JsonToValue(*(*Items)[Index], Array->Inner, Helper.GetRawPtr(Index), OutError))
+				{
+					OutError = FString::Printf(TEXT("element %d: %s"), Index, *OutError);
+					return false;
+				}
+			}
+			return true;
+		}
+		OutError = FString::Printf(TEXT("parameter type %s is not supported"), *Property->GetCPPType());
+		return false;
+	}
+
+	TSharedPtr<FJsonValue> ValueToJson(const FProperty* Property, const void* Value)
+	{
+		if (const FStrProperty* Str = CastField<FStrProperty>(Property)) { return MakeShared<FJsonValueString>(Str->GetPropertyValue(Value)); }
+		if (const FNameProperty* NameProp = CastField<FNameProperty>(Property)) { return MakeShared<FJsonValueString>(NameProp->GetPropertyValue(Value).ToString()); }
+		if (const FTextProperty* TextProp = CastField<FTextProperty>(Property)) { return MakeShared<FJsonValueString>(TextProp->GetPropertyValue(Value).ToString()); }
+		if (const FBoolProperty* Bool = CastField<FBoolProperty>(Property)) { return MakeShared<FJsonValueBoolean>(Bool->GetPropertyValue(Value)); }
+		if (const FNumericProperty* Numeric = CastField<FNumericProperty>(Property))
+		{
+			return MakeShared<FJsonValueNumber>(Numeric->IsFloatingPoint() ? Numeric->GetFloatingPointPropertyValue(Value) : (double)Numeric->GetSignedIntPropertyValue(Value));
+		}
+		if (const FArrayProperty* Array = CastField<FArrayProperty>(Property))
+		{
+			FScriptArrayHelper Helper(Array, Value);
+			TArray<TSharedPtr<FJsonValue>> Items;
+			for (int32 Index = 0; Index < Helper.Num(); ++Index)
+			{
+				Items.Add(ValueToJson(Array->Inner, Helper.GetRawPtr(Index)));
+			}
+			return MakeShared<FJsonValueArray>(Items);
+		}
+		return MakeShared<FJsonValueNull>();
+	}
+
+	FString WriteJsonValue(const TSharedPtr<FJsonValue>& Value)
+	{
+		// Written as a one-element array, then unwrapped: the writer takes arrays and objects at the top.
+		FString Text;
+		const TSharedRef<TJsonWriter<TCHAR, TCondensedJsonPrintPolicy<TCHAR>>> Writer = TJsonWriterFactory<TCHAR, TCondensedJsonPrintPolicy<TCHAR>>::Create(&Text);
+		FJsonSerializer::Serialize(TArray<TSharedPtr<FJsonValue>>{ Value }, Writer);
+		return Text.Mid(1, Text.Len() - 2);
+	}
+
+	UFunction* FindFunctionByLowerName(UObject* Object, const FString& LowerName)
+	{
+		for (TFieldIterator<UFunction> It(Object->GetClass()); It; ++It)
+		{
+			if (It->GetName().ToLower() == LowerName)
+			{
+				return *It;
+			}
+		}
+		return nullptr;
+	}
+
+	/** A parameter block that cleans up after itself. */
+	struct FParameterBlock
+	{
+		explicit FParameterBlock(UFunction* InFunction) : Function(InFunction)
+		{
+			Memory.SetNumZeroed(FMath::Max<int32>(InFunction->ParmsSize, 1));
+			Function->InitializeStruct(Memory.GetData());
+		}
+		~FParameterBlock() { Function->DestroyStruct(Memory.GetData()); }
+		void* Get() { return Memory.GetData(); }
+
+		UFunction* Function;
+		TArray<uint8> Memory;
+	};
+}
+
+namespace UE::StandIn
+{
+	void SetWebBrowserAvailable(bool bAvailable)
+	{
+		GWebBrowserAvailable = bAvailable;
+	}
+
+	void CompleteBrowserLoad(SWebBrowser& Browser)
+	{
+		Browser.StandInCompleteLoad();
+	}
+
+	void SendBrowserConsoleMessage(SWebBrowser& Browser, const FString& Message, const FString& Source, int32 Line, EWebBrowserConsoleLogSeverity Severity)
+	{
+		Browser.StandInSendConsoleMessage(Message, Source, Line, Severity);
+	}
+
+	FBoundCallResult CallBoundFunction(SWebBrowser& Browser, const FString& ObjectName, const FString& FunctionName, const FString& ArgumentsJson)
+	{
+		check(IsInGameThread());
+		FBoundCallResult Result;
+		const FString LowerObject = ObjectName.ToLower();
+		const SWebBrowser::FStandInBinding* Binding = Browser.GetStandInBindings().FindByPredicate([&](const SWebBrowser::FStandInBinding& B) { return B.Name == LowerObject; });
+		UObject* Object = Binding ? Binding->Object.Get() : nullptr;
+		if (!Object)
+		{
+			Result.Error = FString::Printf(TEXT("no object bound as %s"), *LowerObject);
+			return Result;
+		}
+		UFunction* Function = FindFunctionByLowerName(Object, FunctionName.ToLower());
+		if (!Function)
+		{
+			Result.Error = FString::Printf(TEXT("%s has no function %s"), *LowerObject, *FunctionName.ToLower());
+			return Result;
+		}
+		TArray<TSharedPtr<FJsonValue>> Arguments;
+		if (!ArgumentsJson.TrimStartAndEnd().IsEmpty() && !FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(ArgumentsJson), Arguments))
+		{
+			Result.Error = TEXT("arguments are not a JSON array");
+			return Result;
+		}
+
+		FParameterBlock Parameters(Function);
+		FProperty* ReturnProperty = nullptr;
+		int32 ArgumentIndex = 0;
+		for (TFieldIterator<FProperty> It(Function); It; ++It)
+		{
+			FProperty* Param = *It;
+			if (!Param->HasAnyPropertyFlags(CPF_Parm))
+			{
+				continue;
+			}
+			if (Param->HasAnyPropertyFlags(CPF_ReturnParm))
+			{
+				ReturnProperty = Param;
+				continue;
+			}
+			const int32 Index = ArgumentIndex++;
+			if (Index >= Arguments.Num() || !Arguments[Index].IsValid())
+			{
+				continue; // missing arguments keep their defaults, as undefined does
+			}
+			FString Error;
+			if (!JsonToValue(*Arguments[Index], Param, Param->ContainerPtrToValuePtr<void>(Parameters.Get()), Error))
+			{
+				Result.Error = FString::Printf(TEXT("argument %d (%s): %s"), Index, *Param->GetName(), *Error);
+				return Result;
+			}
+		}
+
+		RecordUICall(TEXT("SWebBrowser::CallBoundFunction"), { LowerObject, FunctionName.ToLower(), ArgumentsJson });
+		Object->ProcessEvent(Function, Parameters.Get());
+		Result.bOk = true;
+		if (ReturnProperty)
+		{
+			Result.ResultJson = WriteJsonValue(ValueToJson(ReturnProperty, ReturnProperty->ContainerPtrToValuePtr<void>(Parameters.Get())));
+		}
+		return Result;
+	}
+}

@@ -1,0 +1,31 @@
+// Test seams of the browser (not engine API).
+#pragma once
+
+#include "CoreMinimal.h"
+#include "SWebBrowser.h"
+
+namespace UE::StandIn
+{
+	/** Whether IWebBrowserModule::IsWebBrowserAvailable answers true (default true). */
+	WEBBROWSER_API void SetWebBrowserAvailable(bool bAvailable);
+
+	/** Completes the current load: IsLoaded becomes true, then OnLoadCompleted runs. */
+	WEBBROWSER_API void CompleteBrowserLoad(SWebBrowser& Browser);
+	/** The page writes to its console: OnConsoleMessage runs. */
+	WEBBROWSER_API void SendBrowserConsoleMessage(SWebBrowser& Browser, const FString& Message, const FString& Source, int32 Line, EWebBrowserConsoleLogSeverity Severity);
+
+	/** Result of a call from the page into a bound object. */
+	struct FBoundCallResult
+	{
+		bool bOk = false;
+		/** The return value as JSON ("" for functions without a result). */
+		FString ResultJson;
+		FString Error;
+	};
+
+	/** Calls window.ue.<ObjectName>.<FunctionName>(...) as the page would: names in lower case, arguments a JSON
+	 *  array converted to the reflected parameter types (string, number, bool, arrays of these); missing
+	 *  arguments keep their defaults. Fails, calling nothing, when the binding or function is missing or an
+	 *  argument cannot be converted. */
+	WEBBROWSER_API FBoundCallResult CallBoundFunction(SWebBrowser& Browser, const FString& ObjectName, const FString& FunctionName, const FString& ArgumentsJson);
+}

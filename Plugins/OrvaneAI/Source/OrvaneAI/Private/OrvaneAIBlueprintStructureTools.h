@@ -1,0 +1,58 @@
+// Blueprint structure tools: the member tool (manage_blueprint), the component tool (manage_components) and the
+// class inspection tool (inspect_class), with the lookups that other tool families share: class resolution, the
+// pin-type text of reflected properties and the component-template lookup. Game thread only; no state.
+#pragma once
+
+#include "CoreMinimal.h"
+#include "Dom/JsonObject.h"
+
+class FProperty;
+class UBlueprint;
+class UClass;
+class UObject;
+class USCS_Node;
+class USimpleConstructionScript;
+class FCompilerResultsLog;
+
+namespace InspectClassHelpers
+{
+	/** A class from a short name (Actor), a script path, a Blueprint asset path or a class path; null when none. May load. */
+	UClass* ResolveClass(const FString& ClassName);
+
+	/** The property's type in pin-type text ("int", "object:Actor", "array<struct:Vector>"); "unknown" when it has none. */
+	FString PropertyToPinType(const FProperty* Property);
+}
+
+/** Makes sure the variable's RepNotify function graph exists and is assigned; returns the function name used. */
+FString EnsureRepNotifyFunction(UBlueprint* Blueprint, const FString& VarName, const FString& FuncName);
+
+/**
+ * The editable template of a Blueprint component: its own construction-script node's template ("scs"), the
+ * child's override of a parent Blueprint's node ("inherited_blueprint"; made only when bCreateOverride is set), or
+ * a component of the class default object ("native"). Null with an empty source when nothing matches.
+ */
+UObject* ResolveComponentTemplate(UBlueprint* Blueprint, const FString& ComponentName, FString& OutSource, bool bCreateOverride);
+
+/** The construction-script node whose variable name equals Name (case ignored), or null. */
+USCS_Node* FindSCSNodeByName(const USimpleConstructionScript* Script, const FString& Name);
+
+/** The path of the Animation Blueprint that generated an anim-instance class; empty for anything else. */
+FString AnimBlueprintPathFromGeneratedClass(const UClass* Class);
+
+/** Writes the animation setup of a skinned or skeletal mesh template into Out (nothing for other templates). */
+void EmitSkinnedMeshAnimInfo(const UObject* Template, const TSharedPtr<FJsonObject>& Out);
+
+namespace OrvaneAIStructureBatch
+{
+	/** Marks a per-operation result as failed with its code, message and optional suggestions; returns false. */
+	bool Fail(FJsonObject& Result, const FString& ErrorCode, const FString& Message, const TArray<FString>& Suggestions = TArray<FString>());
+
+	/** The "compilation" object of a batch: the Blueprint's status and the log's errors and warnings. */
+	TSharedRef<FJsonObject> CompilationReport(const UBlueprint* Blueprint, const FCompilerResultsLog& Log);
+
+	/** A string field as text; empty when missing. */
+	FString ReadString(const FJsonObject& Object, const TCHAR* Field);
+
+	/** True only for a JSON boolean true. */
+	bool ReadTrue(const FJsonObject& Object, const TCHAR* Field);
+}

@@ -1,0 +1,1929 @@
+// The Blueprint text tools: graph description, Blueprint overview, compile with dead-path detection, T3D export
+// with stripping and paging, and the T3D import pipeline (prepare, validate, import, filter, repair links, place,
+// compile, save). Every handler answers exactly once through the tool envelope and runs on the game thread.
+#include "OrvaneAIBlueprintTools.h"
+
+#include "Dom/JsonObject.h"
+#include "Dom/JsonValue.h"
+#include "EdGraph/EdGraph.h"
+#include "EdGraph/EdGraphNode.h"
+#include "EdGraph/EdGraphPin.h"
+#include "EdGraph/EdGraphSchema.h"
+#include "EdGraphNode_Comment.h"
+#include "EdGraphSchema_K2.h"
+#include "EdGraphUtilities.h"
+#include "Engine/Blueprint.h"
+#include "Engine/SCS_Node.h"
+#include "Engine/SimpleConstructionScript.h"
+#include "HttpServerRequest.h"
+#include "Internationalization/Regex.h"
+#include "K2Node_CallFunction.h"
+#include "K2Node_Composite.h"
+#include "K2Node_CustomEvent.h"
+#include "K2Node_EditablePinBase.h"
+#include "K2Node_Event.h"
+#include "K2Node_FunctionEntry.h"
+#include "K2Node_FunctionResult.h"
+#include "K2Node_Knot.h"
+#include "K2Node_Tunnel.h"
+#include "Kismet2/BlueprintEditorUtils.h"
+#include "Kismet2/CompilerResultsLog.h"
+#include "Kismet2/KismetEditorUtilities.h"
+#include "Logging/TokenizedMessage.h"
+#include "OrvaneAILayout.h"
+#include "OrvaneAIModule.h"
+#include "OrvaneAIUtils.h"
+#include "ScopedTransaction.h"
+#include "UObject/Class.h"
+#include "UObject/Script.h"
+#include "UObject/UnrealType.h"
+#include "UObject/UObjectGlobals.h"
+
+namespace
+{
+	const TCHAR* const InvalidJsonMessage = TEXT("Request body must be valid JSON");
+	const TCHAR* const MissingBlueprintMessage = TEXT("'blueprint' field is required and must be a non-empty string");
+
+	// ------------------------------------------------------------------------------------------------------
+	// Request reading shared by every handler of this file
+
+	/** The body and its "blueprint" text; answers INVALID_JSON or MISSING_FIELD itself and returns null then. */
+	TSharedPtr<FJsonObject> ReadBodyWithBlueprint(const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete, FString& OutBlueprintText)
+	{
+		TSharedPtr<FJsonObject> Body = FOrvaneAIModule::ParseRequestBody(Request);
+		if (!Body.IsValid())
+		{
+			FOrvaneAIModule::SendError(OnComplete, TEXT("INVALID_JSON"), InvalidJsonMessage);
+			return nullptr;
+		}
+		if (!Body->TryGetStringField(TEXT("blueprint"), OutBlueprintText) || OutBlueprintText.IsEmpty())
+		{
+			FOrvaneAIModule::SendError(OnComplete, TEXT("MISSING_FIELD"), MissingBlueprintMessage);
+			return nullptr;
+		}
+		return Body;
+	}
+
+	FString OptionalString(const TSharedPtr<FJsonObject>& Body, const TCHAR* Field)
+	{
+		FString Value;
+		Body->TryGetStringField(Field, Value);
+		return Value;
+	}
+
+	UBlueprint* FindBlueprintOrAnswer(const FString& BlueprintText, const FHttpResultCallback& OnComplete)
+	{
+		UBlueprint* Blueprint = OrvaneAIUtils::FindBlueprint(BlueprintText);
+		if (!Blueprint) { FOrvaneAIModule::SendError(OnComplete, TEXT("BLUEPRINT_NOT_FOUND"), FString::Printf(TEXT("Blueprint not found: %s"), *BlueprintText)); }
+		return Blueprint;
+	}
+
+	/** The graph, or GRAPH_NOT_FOUND with the ambiguity suggestion when the lookup named candidates. */
+	UEdGraph* FindGraphOrAnswer(UBlueprint* Blueprint, const FString& GraphText, const FHttpResultCallback& OnComplete)
+	{
+		TArray<FString> Candidates;
+		UEdGraph* Graph = OrvaneAIUtils::FindGraph(Blueprint, GraphText, &Candidates);
+		if (Graph) { return Graph; }
+		TArray<FString> Suggestions;
+		if (Candidates.Num() > 0)
+		{
+			Suggestions.Add(FString::Printf(TEXT("Ambiguous name \u2014 address one by path: %s"), *FString::Join(Candidates, TEXT(", "))));
+		}
+		FOrvaneAIModule::SendError(OnComplete, TEXT("GRAPH_NOT_FOUND"), FString::Printf(TEXT("Graph not found: %s"), *GraphText), Suggestions);
+		return nullptr;
+	}
+
+	// ------------------------------------------------------------------------------------------------------
+	// Engine model helpers
+
+	bool IsExecPin(const UEdGraphPin* Pin)
+	{
+		return Pin && Pin->PinType.PinCategory == UEdGraphSchema_K2::PC_Exec;
+	}
+
+	FString MenuTitle(const UEdGraphNode* Node)
+	{
+		return Node->GetNodeTitle(ENodeTitleType::MenuTitle).ToString();
+	}
+
+	FString FullTitle(const UEdGraphNode* Node)
+	{
+		return Node->GetNodeTitle(ENodeTitleType::FullTitle).ToString();
+	}
+
+	FString Indent(int32 Spaces)
+	{
+		return FString::ChrN(Spaces, TEXT(' '));
+	}
+
+	// Graph kinds of the animation system, recognised by their reflected classes: those classes exist only once
+	// the animation graph module is loaded, and until then no graph or node is of them.
+	bool IsAnimationGraphNodeClass(const UClass* Class)
+	{
+		const UClass* AnimNodeBase = FindObject<UClass>(nullptr, TEXT("/Script/AnimGraph.AnimGraphNode_Base"));
+		return Class && AnimNodeBase && Class->IsChildOf(AnimNodeBase);
+	}
+
+	bool IsAnimationGraphNode(const UEdGraphNode* Node)
+	{
+		return Node && IsAnimationGraphNodeClass(Node->GetClass());
+	}
+
+	/** A graph whose schema is the animation graph schema (or derives from it). */
+	bool IsAnimationNodeGraph(const UEdGraph* Graph)
+	{
+		const UClass* AnimSchema = FindObject<UClass>(nullptr, TEXT("/Script/AnimGraph.AnimationGraphSchema"));
+		return Graph && Graph->Schema && AnimSchema && Graph->Schema->IsChildOf(AnimSchema);
+	}
+
+	/**
+	 * The animation describer owns the text of animation graphs; it is not part of this build, so every graph
+	 * here is described as a Blueprint graph.
+	 */
+	bool DescribeAnimationGraph(UBlueprint* Blueprint, UEdGraph* Graph, FString& InOutText)
+	{
+		return false;
+	}
+
+	/** The Animation section of the overview comes from the animation tools, which are not part of this build. */
+	void AppendAnimationOverview(UBlueprint* Blueprint, FString& InOutText)
+	{
+	}
+
+	/** The review of agent changes records spawned nodes without anchors; it is not part of this build. */
+	void RecordUnanchoredSpawnsForReview(const FString& BlueprintText, const TSet<UEdGraphNode*>& UnanchoredNodes)
+	{
+	}
+
+	// ------------------------------------------------------------------------------------------------------
+	// Graph description
+
+	bool IsDataInput(const UEdGraphPin* Pin)
+	{
+		return Pin && Pin->Direction == EGPD_Input && !IsExecPin(Pin);
+	}
+
+	FString DescribeParameters(const UEdGraphNode* Node)
+	{
+		TArray<FString> Parameters;
+		for (const UEdGraphPin* Pin : Node->Pins)
+		{
+			if (!IsDataInput(Pin) || Pin->bHidden) { continue; }
+			const UEdGraphPin* Source = Pin->LinkedTo.Num() > 0 ? Pin->LinkedTo[0] : nullptr;
+			if (Source)
+			{
+				const UEdGraphNode* SourceNode = Source->GetOwningNodeUnchecked();
+				const FString SourceTitle = SourceNode ? MenuTitle(SourceNode) : FString();
+				if (!SourceTitle.IsEmpty()) { Parameters.Add(FString::Printf(TEXT("%s=%s"), *Pin->PinName.ToString(), *SourceTitle)); }
+			}
+			else if (!Pin->DefaultValue.IsEmpty())
+			{
+				Parameters.Add(FString::Printf(TEXT("%s=\"%s\""), *Pin->PinName.ToString(), *Pin->DefaultValue));
+			}
+		}
+		return FString::Join(Parameters, TEXT(", "));
+	}
+
+	bool ContinuesChain(const UEdGraphPin* OutputPin)
+	{
+		const FString Name = OutputPin->PinName.ToString();
+		return OutputPin->PinName.IsNone() || Name.Equals(TEXT("then"), ESearchCase::IgnoreCase) || Name.Equals(TEXT("execute"), ESearchCase::IgnoreCase);
+	}
+
+	void WriteChainLine(const UEdGraphNode* Node, int32 Depth, FString& Out)
+	{
+		FString Title = MenuTitle(Node);
+		if (Title.IsEmpty()) { Title = Node->GetName(); }
+		const FString Parameters = DescribeParameters(Node);
+		Out += Indent(2 * Depth) + Title + (Parameters.IsEmpty() ? FString() : TEXT("(") + Parameters + TEXT(")")) + TEXT("\n");
+	}
+
+	/** Where the depth-first walk stands in one written node: which exec output link it follows next. */
+	struct FChainFrame
+	{
+		const UEdGraphNode* Node = nullptr;
+		int32 Depth = 0;
+		int32 PinIndex = 0;
+		int32 LinkIndex = 0;
+	};
+
+	/**
+	 * One entry's chain, depth first: "then"/"execute" outputs continue one level deeper, other exec outputs write a
+	 * label and continue two levels deeper. An explicit stack keeps very long chains off the call stack.
+	 */
+	void WriteChain(const UEdGraphNode* Entry, FString& Out)
+	{
+		TSet<const UEdGraphNode*> Visited;
+		TArray<FChainFrame> Stack;
+		auto Enter = [&Visited, &Stack, &Out](const UEdGraphNode* Node, int32 Depth)
+		{
+			if (!Node || Visited.Contains(Node)) { return; }
+			Visited.Add(Node);
+			WriteChainLine(Node, Depth, Out);
+			Stack.Add(FChainFrame{ Node, Depth });
+		};
+		Enter(Entry, 0);
+		while (Stack.Num() > 0)
+		{
+			FChainFrame& Frame = Stack.Last();
+			const TArray<UEdGraphPin*>& Pins = Frame.Node->Pins;
+			if (Frame.PinIndex >= Pins.Num())
+			{
+				Stack.Pop();
+				continue;
+			}
+			const UEdGraphPin* Pin = Pins[Frame.PinIndex];
+			if (!IsExecPin(Pin) || Pin->Direction != EGPD_Output || Frame.LinkIndex >= Pin->LinkedTo.Num())
+			{
+				++Frame.PinIndex;
+				Frame.LinkIndex = 0;
+				continue;
+			}
+			const UEdGraphPin* Link = Pin->LinkedTo[Frame.LinkIndex++];
+			if (!Link) { continue; }
+			const UEdGraphNode* Next = Link->GetOwningNodeUnchecked();
+			const int32 Depth = Frame.Depth; // Enter may grow the stack and move Frame
+			if (ContinuesChain(Pin))
+			{
+				Enter(Next, Depth + 1);
+				continue;
+			}
+			Out += FString::Printf(TEXT("%s  [%s]:\n"), *Indent(2 * Depth), *Pin->PinName.ToString());
+			Enter(Next, Depth + 2);
+		}
+	}
+
+	bool IsEntryNode(const UEdGraphNode* Node)
+	{
+		bool bHasExecOutput = false;
+		for (const UEdGraphPin* Pin : Node->Pins)
+		{
+			if (!IsExecPin(Pin)) { continue; }
+			if (Pin->Direction == EGPD_Output) { bHasExecOutput = true; }
+			else if (Pin->LinkedTo.Num() > 0) { return false; }
+		}
+		return bHasExecOutput;
+	}
+
+	/** The first visible data input whose default differs from its autogenerated one, as " (Name=\"Value\")". */
+	FString DefaultSuffix(const UEdGraphNode* Node)
+	{
+		for (const UEdGraphPin* Pin : Node->Pins)
+		{
+			if (!IsDataInput(Pin) || Pin->bHidden || Pin->DefaultValue.IsEmpty()) { continue; }
+			if (Pin->DefaultValue.Equals(Pin->AutogeneratedDefaultValue, ESearchCase::IgnoreCase)) { continue; }
+			return FString::Printf(TEXT(" (%s=\"%s\")"), *Pin->PinName.ToString(), *Pin->DefaultValue);
+		}
+		return FString();
+	}
+
+	FString DescribeGraphText(const UBlueprint* Blueprint, const UEdGraph* Graph, int32& OutEntryCount)
+	{
+		FString Text = FString::Printf(TEXT("## %s / %s\n\n"), *Blueprint->GetName(), *Graph->GetName());
+		Text += TEXT("### Execution Flow\n\n");
+		OutEntryCount = 0;
+		for (const UEdGraphNode* Node : Graph->Nodes)
+		{
+			if (!Node || !IsEntryNode(Node)) { continue; }
+			++OutEntryCount;
+			WriteChain(Node, Text);
+			Text += TEXT("\n");
+		}
+		Text += FString::Printf(TEXT("### Nodes (%d total)\n\n"), Graph->Nodes.Num());
+		for (const UEdGraphNode* Node : Graph->Nodes)
+		{
+			if (!Node) { continue; }
+			Text += FString::Printf(TEXT("%s: %s%s\n"), *Node->GetName(), *FullTitle(Node), *DefaultSuffix(Node));
+		}
+		return Text;
+	}
+
+	// ------------------------------------------------------------------------------------------------------
+	// Compile messages
+
+	FString CompileToolSeverity(EMessageSeverity::Type Severity)
+	{
+		switch (Severity)
+		{
+		case EMessageSeverity::Error: return TEXT("error");
+		case EMessageSeverity::Warning: return TEXT("warning");
+		default: return TEXT("info");
+		}
+	}
+
+	FString ImportToolSeverity(EMessageSeverity::Type Severity)
+	{
+		switch (Severity)
+		{
+		case EMessageSeverity::Error: return TEXT("error");
+		case EMessageSeverity::PerformanceWarning: return TEXT("note");
+		case EMessageSeverity::Warning: return TEXT("warning");
+		case EMessageSeverity::Info: return TEXT("info");
+		default: return TEXT("note");
+		}
+	}
+
+	TArray<TSharedPtr<FJsonValue>> CompilerMessagesJson(const FCompilerResultsLog& Log, FString (*SeverityWord)(EMessageSeverity::Type))
+	{
+		TArray<TSharedPtr<FJsonValue>> Messages;
+		for (const TSharedRef<FTokenizedMessage>& Message : Log.Messages)
+		{
+			const TSharedRef<FJsonObject> Entry = MakeShared<FJsonObject>();
+			Entry->SetStringField(TEXT("severity"), SeverityWord(Message->GetSeverity()));
+			Entry->SetStringField(TEXT("message"), Message->ToText().ToString());
+			Messages.Add(MakeShared<FJsonValueObject>(Entry));
+		}
+		return Messages;
+	}
+
+	TArray<TSharedPtr<FJsonValue>> StringValues(const TArray<FString>& Texts)
+	{
+		TArray<TSharedPtr<FJsonValue>> Values;
+		for (const FString& Text : Texts) { Values.Add(MakeShared<FJsonValueString>(Text)); }
+		return Values;
+	}
+
+	// ------------------------------------------------------------------------------------------------------
+	// Dead-path detection
+
+	bool IsExecNode(const UEdGraphNode* Node)
+	{
+		if (!Node || !Node->IsNodeEnabled()) { return false; }
+		for (const UEdGraphPin* Pin : Node->Pins)
+		{
+			if (IsExecPin(Pin) && !Pin->bOrphanedPin) { return true; }
+		}
+		return false;
+	}
+
+	bool HasExecInput(const UEdGraphNode* Node)
+	{
+		for (const UEdGraphPin* Pin : Node->Pins)
+		{
+			if (IsExecPin(Pin) && !Pin->bOrphanedPin && Pin->Direction == EGPD_Input) { return true; }
+		}
+		return false;
+	}
+
+	bool HasLinkedExecInput(const UEdGraphNode* Node)
+	{
+		for (const UEdGraphPin* Pin : Node->Pins)
+		{
+			if (IsExecPin(Pin) && !Pin->bOrphanedPin && Pin->Direction == EGPD_Input && Pin->LinkedTo.Num() > 0) { return true; }
+		}
+		return false;
+	}
+
+	bool HasAnyLink(const UEdGraphNode* Node)
+	{
+		for (const UEdGraphPin* Pin : Node->Pins)
+		{
+			if (Pin && Pin->LinkedTo.Num() > 0) { return true; }
+		}
+		return false;
+	}
+
+	/** The nodes at the far end of the node's exec output wires. */
+	TArray<UEdGraphNode*> ExecSuccessors(const UEdGraphNode* Node)
+	{
+		TArray<UEdGraphNode*> Successors;
+		for (const UEdGraphPin* Pin : Node->Pins)
+		{
+			if (!IsExecPin(Pin) || Pin->bOrphanedPin || Pin->Direction != EGPD_Output) { continue; }
+			for (const UEdGraphPin* Link : Pin->LinkedTo)
+			{
+				if (Link && Link->GetOwningNodeUnchecked()) { Successors.Add(Link->GetOwningNodeUnchecked()); }
+			}
+		}
+		return Successors;
+	}
+
+	FString FirstExecInputName(const UEdGraphNode* Node)
+	{
+		for (const UEdGraphPin* Pin : Node->Pins)
+		{
+			if (IsExecPin(Pin) && !Pin->bOrphanedPin && Pin->Direction == EGPD_Input) { return Pin->PinName.ToString(); }
+		}
+		return FString();
+	}
+
+	int32 CountChain(const UEdGraphNode* Head, const TSet<const UEdGraphNode*>& Candidates)
+	{
+		TSet<const UEdGraphNode*> Visited;
+		Visited.Add(Head);
+		TArray<const UEdGraphNode*> Work;
+		Work.Add(Head);
+		while (Work.Num() > 0)
+		{
+			const UEdGraphNode* Node = Work.Pop();
+			for (const UEdGraphNode* Next : ExecSuccessors(Node))
+			{
+				if (Candidates.Contains(Next) && !Visited.Contains(Next))
+				{
+					Visited.Add(Next);
+					Work.Add(Next);
+				}
+			}
+		}
+		return Visited.Num();
+	}
+
+	// ------------------------------------------------------------------------------------------------------
+	// Blueprint overview
+
+	FString TypeText(const FEdGraphPinType& Type)
+	{
+		return UEdGraphSchema_K2::TypeToText(Type).ToString();
+	}
+
+	FString UserPinList(const UK2Node_EditablePinBase* Node)
+	{
+		if (!Node) { return FString(); }
+		TArray<FString> Entries;
+		for (const TSharedPtr<FUserPinInfo>& Pin : Node->UserDefinedPins)
+		{
+			if (Pin.IsValid()) { Entries.Add(FString::Printf(TEXT("%s: %s"), *Pin->PinName.ToString(), *TypeText(Pin->PinType))); }
+		}
+		return FString::Join(Entries, TEXT(", "));
+	}
+
+	template <typename NodeType>
+	NodeType* FirstNodeOf(const UEdGraph* Graph)
+	{
+		for (UEdGraphNode* Node : Graph->Nodes)
+		{
+			if (NodeType* Typed = Cast<NodeType>(Node)) { return Typed; }
+		}
+		return nullptr;
+	}
+
+	/** The entry (can have outputs) or exit (can have inputs) tunnel of a macro; collapsed-graph nodes do not count. */
+	UK2Node_Tunnel* FindMacroTunnel(const UEdGraph* Graph, bool bEntry)
+	{
+		for (UEdGraphNode* Node : Graph->Nodes)
+		{
+			UK2Node_Tunnel* Tunnel = Cast<UK2Node_Tunnel>(Node);
+			if (!Tunnel || Cast<UK2Node_Composite>(Node)) { continue; }
+			if (bEntry ? Tunnel->bCanHaveOutputs : Tunnel->bCanHaveInputs) { return Tunnel; }
+		}
+		return nullptr;
+	}
+
+	bool IsListedFunctionGraph(const UEdGraph* Graph)
+	{
+		if (!Graph) { return false; }
+		const FString Name = Graph->GetName();
+		return !Name.StartsWith(TEXT("__"), ESearchCase::IgnoreCase) && !Name.Contains(TEXT("ConstructionScript"), ESearchCase::IgnoreCase);
+	}
+
+	FString VariableLine(const FBPVariableDescription& Variable)
+	{
+		FString Line = FString::Printf(TEXT("- %s: %s"), *Variable.VarName.ToString(), *TypeText(Variable.VarType));
+		if (!Variable.DefaultValue.IsEmpty()) { Line += TEXT(" = ") + Variable.DefaultValue; }
+		TArray<FString> Flags;
+		if (Variable.PropertyFlags & CPF_Net) { Flags.Add(TEXT("Replicated")); }
+		if (Variable.PropertyFlags & CPF_RepNotify) { Flags.Add(FString::Printf(TEXT("RepNotify=%s"), *Variable.RepNotifyFunc.ToString())); }
+		if (Variable.PropertyFlags & CPF_ExposeOnSpawn) { Flags.Add(TEXT("ExposeOnSpawn")); }
+		if (Variable.PropertyFlags & CPF_SaveGame) { Flags.Add(TEXT("SaveGame")); }
+		if (Variable.PropertyFlags & CPF_BlueprintReadOnly) { Flags.Add(TEXT("BlueprintReadOnly")); }
+		if (Flags.Num() > 0) { Line += TEXT(" [") + FString::Join(Flags, TEXT(", ")) + TEXT("]"); }
+		const FString Category = Variable.Category.ToString();
+		if (!Category.IsEmpty()) { Line += FString::Printf(TEXT(" Category=\"%s\""), *Category); }
+		return Line + TEXT("\n");
+	}
+
+	FString FunctionLine(const UEdGraph* Graph)
+	{
+		const UK2Node_FunctionEntry* Entry = FirstNodeOf<UK2Node_FunctionEntry>(Graph);
+		const UK2Node_FunctionResult* Result = FirstNodeOf<UK2Node_FunctionResult>(Graph);
+		FString Line = FString::Printf(TEXT("- %s(%s)"), *Graph->GetName(), *UserPinList(Entry));
+		const FString Outputs = UserPinList(Result);
+		if (!Outputs.IsEmpty()) { Line += FString::Printf(TEXT(" -> (%s)"), *Outputs); }
+		if (Entry)
+		{
+			const int32 Flags = Entry->GetExtraFlags();
+			TArray<FString> Words;
+			Words.Add((Flags & FUNC_Protected) ? TEXT("Protected") : (Flags & FUNC_Private) ? TEXT("Private") : TEXT("Public"));
+			if (Flags & FUNC_BlueprintPure) { Words.Add(TEXT("Pure")); }
+			if (Flags & FUNC_Const) { Words.Add(TEXT("Const")); }
+			Line += TEXT(" [") + FString::Join(Words, TEXT(", ")) + TEXT("]");
+		}
+		return Line + TEXT("\n");
+	}
+
+	FString MacroLine(const UEdGraph* Graph)
+	{
+		FString Line = FString::Printf(TEXT("- %s(%s)"), *Graph->GetName(), *UserPinList(FindMacroTunnel(Graph, true)));
+		const FString Outputs = UserPinList(FindMacroTunnel(Graph, false));
+		if (!Outputs.IsEmpty()) { Line += FString::Printf(TEXT(" -> (%s)"), *Outputs); }
+		return Line + TEXT("\n");
+	}
+
+	FString DispatcherLine(const UBlueprint* Blueprint, const FBPVariableDescription& Variable)
+	{
+		FString Parameters;
+		for (const UEdGraph* Graph : Blueprint->DelegateSignatureGraphs)
+		{
+			if (!Graph || Graph->GetFName() != Variable.VarName) { continue; }
+			for (UEdGraphNode* Node : Graph->Nodes)
+			{
+				const UK2Node_Tunnel* Tunnel = Cast<UK2Node_Tunnel>(Node);
+				if (Cast<UK2Node_FunctionEntry>(Node) || (Tunnel && Tunnel->bCanHaveOutputs))
+				{
+					Parameters = UserPinList(Cast<UK2Node_EditablePinBase>(Node));
+					break;
+				}
+			}
+			break;
+		}
+		return FString::Printf(TEXT("- %s(%s)\n"), *Variable.VarName.ToString(), *Parameters);
+	}
+
+	FString WithoutLeadingLetter(const FString& Name, const TCHAR* Letters)
+	{
+		for (const TCHAR* Letter = Letters; *Letter; ++Letter)
+		{
+			if (Name.StartsWith(FString::ChrN(1, *Letter), ESearchCase::IgnoreCase)) { return Name.RightChop(1); }
+		}
+		return Name;
+	}
+
+	// The skeletal mesh component's settings are read through reflection: its class comes from the engine's
+	// reflected catalogue, not from a C++ type of its own.
+	UObject* ReadObjectProperty(const UStruct* Owner, const void* Container, const TCHAR* Name)
+	{
+		const FObjectPropertyBase* Property = CastField<FObjectPropertyBase>(Owner->FindPropertyByName(FName(Name)));
+		return Property ? Property->GetObjectPropertyValue_InContainer(Container) : nullptr;
+	}
+
+	/** The Animation Blueprint that generated the class, as a path; empty for any other class. */
+	FString AnimBlueprintPathFromGeneratedClass(const UClass* Class)
+	{
+		const UBlueprint* Generator = Class ? UBlueprint::GetBlueprintFromClass(Class) : nullptr;
+		return Cast<UAnimBlueprint>(Generator) ? Generator->GetPathName() : FString();
+	}
+
+	FString AnimationModeWord(uint8 Mode)
+	{
+		switch (Mode)
+		{
+		case 1: return TEXT("AnimationSingleNode");
+		case 2: return TEXT("AnimationCustomMode");
+		default: return TEXT("AnimationBlueprint");
+		}
+	}
+
+	/** " (anim: ...)" for a skeletal mesh component template: its animation class, mode, single-node asset and mesh. */
+	FString AnimationSuffix(const UObject* ComponentTemplate)
+	{
+		const UClass* SkeletalMeshComponentClass = FindObject<UClass>(nullptr, TEXT("/Script/Engine.SkeletalMeshComponent"));
+		if (!ComponentTemplate || !SkeletalMeshComponentClass || !ComponentTemplate->GetClass()->IsChildOf(SkeletalMeshComponentClass)) { return FString(); }
+		const UClass* Class = ComponentTemplate->GetClass();
+
+		TArray<FString> Parts;
+		if (const UClass* AnimClass = Cast<UClass>(ReadObjectProperty(Class, ComponentTemplate, TEXT("AnimClass"))))
+		{
+			const FString Path = AnimBlueprintPathFromGeneratedClass(AnimClass);
+			Parts.Add(FString::Printf(TEXT("ABP=%s"), Path.IsEmpty() ? *AnimClass->GetName() : *Path));
+		}
+		uint8 Mode = 0;
+		if (const FProperty* ModeProperty = Class->FindPropertyByName(TEXT("AnimationMode")))
+		{
+			Mode = *ModeProperty->ContainerPtrToValuePtr<uint8>(ComponentTemplate);
+		}
+		Parts.Add(FString::Printf(TEXT("mode=%s"), *AnimationModeWord(Mode)));
+		if (const FStructProperty* Data = CastField<FStructProperty>(Class->FindPropertyByName(TEXT("AnimationData"))))
+		{
+			if (const UObject* Asset = ReadObjectProperty(Data->Struct, Data->ContainerPtrToValuePtr<void>(ComponentTemplate), TEXT("AnimToPlay")))
+			{
+				Parts.Add(FString::Printf(TEXT("anim=%s"), *Asset->GetPathName()));
+			}
+		}
+		if (const UObject* Mesh = ReadObjectProperty(Class, ComponentTemplate, TEXT("SkinnedAsset")))
+		{
+			Parts.Add(FString::Printf(TEXT("mesh=%s"), *Mesh->GetName()));
+		}
+		return FString::Printf(TEXT(" (anim: %s)"), *FString::Join(Parts, TEXT(", ")));
+	}
+
+	/**
+	 * The template of an inherited native component: the parent's default object holds it as a default
+	 * subobject or in an object property of that name.
+	 */
+	const UObject* InheritedComponentTemplate(const UClass* ParentClass, const FObjectProperty* Property)
+	{
+		const UObject* Defaults = ParentClass ? ParentClass->GetDefaultObject() : nullptr;
+		return Defaults ? Property->GetObjectPropertyValue_InContainer(Defaults) : nullptr;
+	}
+
+	struct FComponentListing
+	{
+		FString Lines;
+		TArray<FString> VariableNames;
+		int32 Count = 0;
+		bool bRootWritten = false;
+	};
+
+	void ListComponentNode(const USCS_Node* Node, int32 Depth, FComponentListing& Listing)
+	{
+		if (!Node || !Node->ComponentClass) { return; }
+		++Listing.Count;
+		const FString VariableName = Node->GetVariableName().ToString();
+		Listing.VariableNames.Add(VariableName);
+		FString Line = Indent(Depth) + TEXT("- ") + VariableName + TEXT(": ") + WithoutLeadingLetter(Node->ComponentClass->GetName(), TEXT("U"));
+		if (Depth == 0 && !Listing.bRootWritten)
+		{
+			Line += TEXT(" [Root]");
+			Listing.bRootWritten = true;
+		}
+		Listing.Lines += Line + AnimationSuffix(Node->ComponentTemplate) + TEXT("\n");
+		for (const USCS_Node* Child : Node->GetChildNodes()) { ListComponentNode(Child, Depth + 2, Listing); }
+	}
+
+	void ListInheritedComponents(const UBlueprint* Blueprint, FComponentListing& Listing)
+	{
+		const UClass* ParentClass = Blueprint->ParentClass;
+		const UClass* ActorComponentClass = FindObject<UClass>(nullptr, TEXT("/Script/Engine.ActorComponent"));
+		if (!ParentClass || !ActorComponentClass) { return; }
+		for (TFieldIterator<FObjectProperty> It(ParentClass, EFieldIteratorFlags::IncludeSuper, EFieldIteratorFlags::IncludeDeprecated, EFieldIteratorFlags::ExcludeInterfaces); It; ++It)
+		{
+			const FObjectProperty* Property = *It;
+			if (!Property->PropertyClass || !Property->PropertyClass->IsChildOf(ActorComponentClass)) { continue; }
+			const FString Name = Property->GetName();
+			const bool bHidden = Listing.VariableNames.ContainsByPredicate([&Name](const FString& Known) { return Known.Equals(Name, ESearchCase::IgnoreCase); });
+			if (bHidden) { continue; }
+			++Listing.Count;
+			Listing.Lines += FString::Printf(TEXT("- %s: %s [Inherited]%s\n"), *Name, *WithoutLeadingLetter(Property->PropertyClass->GetName(), TEXT("UA")),
+				*AnimationSuffix(InheritedComponentTemplate(ParentClass, Property)));
+		}
+	}
+
+	FString EventList(const UEdGraph* Page)
+	{
+		TArray<FString> Events;
+		for (const UEdGraphNode* Node : Page->Nodes)
+		{
+			if (Cast<UK2Node_CustomEvent>(Node)) { Events.Add(TEXT("Custom Event ") + MenuTitle(Node)); }
+			else if (Cast<UK2Node_Event>(Node)) { Events.Add(TEXT("Event ") + MenuTitle(Node)); }
+		}
+		return Events.Num() > 0 ? FString::Join(Events, TEXT(", ")) : FString(TEXT("(empty)"));
+	}
+}
+
+// ----------------------------------------------------------------------------------------------------------
+// Dead-path detection
+
+TArray<FString> DetectUnreachableExecNodes(const UEdGraph* Graph)
+{
+	TArray<FString> Warnings;
+	if (!Graph) { return Warnings; }
+
+	TArray<const UEdGraphNode*> ExecNodes;
+	TSet<const UEdGraphNode*> ExecNodeSet;
+	TArray<const UEdGraphNode*> Work;
+	TSet<const UEdGraphNode*> Reachable;
+	for (const UEdGraphNode* Node : Graph->Nodes)
+	{
+		if (!IsExecNode(Node)) { continue; }
+		ExecNodes.Add(Node);
+		ExecNodeSet.Add(Node);
+		if (!HasExecInput(Node))
+		{
+			Reachable.Add(Node);
+			Work.Add(Node);
+		}
+	}
+	while (Work.Num() > 0)
+	{
+		const UEdGraphNode* Node = Work.Pop();
+		for (const UEdGraphNode* Next : ExecSuccessors(Node))
+		{
+			if (ExecNodeSet.Contains(Next) && !Reachable.Contains(Next))
+			{
+				Reachable.Add(Next);
+				Work.Add(Next);
+			}
+		}
+	}
+
+	TArray<const UEdGraphNode*> Candidates;
+	for (const UEdGraphNode* Node : ExecNodes)
+	{
+		if (!Reachable.Contains(Node) && HasAnyLink(Node)) { Candidates.Add(Node); }
+	}
+	const TSet<const UEdGraphNode*> CandidateSet(Candidates);
+
+	TArray<const UEdGraphNode*> Heads;
+	for (const UEdGraphNode* Node : Candidates)
+	{
+		if (!HasLinkedExecInput(Node)) { Heads.Add(Node); }
+	}
+	// A closed loop of dead nodes has no unfed node: report every one of them rather than nothing.
+	if (Heads.Num() == 0) { Heads = Candidates; }
+
+	for (const UEdGraphNode* Head : Heads)
+	{
+		const int32 ChainSize = CountChain(Head, CandidateSet);
+		const FString Downstream = ChainSize >= 2 ? FString::Printf(TEXT(" and %d downstream node(s)"), ChainSize - 1) : FString();
+		Warnings.Add(FString::Printf(
+			TEXT("UNREACHABLE EXEC PATH in '%s': nothing connects to exec input '%s' of '%s' (%s) \u2014 it%s can never execute. Wire an exec output into it (edit_blueprint connect) or delete the dead path."),
+			*Graph->GetName(), *FirstExecInputName(Head), *Head->GetName(), *MenuTitle(Head), *Downstream));
+	}
+	return Warnings;
+}
+
+// ----------------------------------------------------------------------------------------------------------
+// Graph description
+
+bool FOrvaneAIModule::HandleDescribeGraph(const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete)
+{
+	FString BlueprintText;
+	const TSharedPtr<FJsonObject> Body = ReadBodyWithBlueprint(Request, OnComplete, BlueprintText);
+	if (!Body.IsValid()) { return true; }
+	const FString GraphText = OptionalString(Body, TEXT("graph"));
+	UBlueprint* Blueprint = FindBlueprintOrAnswer(BlueprintText, OnComplete);
+	if (!Blueprint) { return true; }
+	UEdGraph* Graph = FindGraphOrAnswer(Blueprint, GraphText, OnComplete);
+	if (!Graph) { return true; }
+
+	const TSharedRef<FJsonObject> Data = MakeShared<FJsonObject>();
+	FString AnimationText;
+	if (DescribeAnimationGraph(Blueprint, Graph, AnimationText))
+	{
+		Data->SetStringField(TEXT("description"), AnimationText);
+		Data->SetStringField(TEXT("blueprint"), BlueprintText);
+		Data->SetStringField(TEXT("graph"), Graph->GetName());
+		Data->SetNumberField(TEXT("node_count"), Graph->Nodes.Num());
+		SendSuccess(OnComplete, Data);
+		return true;
+	}
+
+	int32 EntryCount = 0;
+	const FString Description = DescribeGraphText(Blueprint, Graph, EntryCount);
+	Data->SetStringField(TEXT("description"), Description);
+	Data->SetStringField(TEXT("blueprint"), BlueprintText);
+	Data->SetStringField(TEXT("graph"), Graph->GetName());
+	Data->SetNumberField(TEXT("node_count"), Graph->Nodes.Num());
+	Data->SetNumberField(TEXT("entry_points"), EntryCount);
+	SendSuccess(OnComplete, Data);
+	return true;
+}
+
+// ----------------------------------------------------------------------------------------------------------
+// Compile
+
+bool FOrvaneAIModule::HandleCompile(const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete)
+{
+	FString BlueprintText;
+	if (!ReadBodyWithBlueprint(Request, OnComplete, BlueprintText).IsValid()) { return true; }
+	UBlueprint* Blueprint = FindBlueprintOrAnswer(BlueprintText, OnComplete);
+	if (!Blueprint) { return true; }
+
+	FCompilerResultsLog Log(/*bIsCompatibleWithEvents=*/true);
+	FKismetEditorUtilities::CompileBlueprint(Blueprint, EBlueprintCompileOptions::None, &Log);
+
+	int32 Errors = 0;
+	int32 Warnings = 0;
+	for (const TSharedRef<FTokenizedMessage>& Message : Log.Messages)
+	{
+		if (Message->GetSeverity() == EMessageSeverity::Error) { ++Errors; }
+		else if (Message->GetSeverity() == EMessageSeverity::Warning) { ++Warnings; }
+	}
+	const bool bSuccess = Blueprint->Status != BS_Error;
+
+	TArray<FString> DeadPaths;
+	TArray<UEdGraph*> Graphs;
+	Blueprint->GetAllGraphs(Graphs);
+	for (const UEdGraph* Graph : Graphs)
+	{
+		if (Graph) { DeadPaths.Append(DetectUnreachableExecNodes(Graph)); }
+	}
+
+	const TSharedRef<FJsonObject> Data = MakeShared<FJsonObject>();
+	Data->SetBoolField(TEXT("success"), bSuccess);
+	Data->SetStringField(TEXT("status"), bSuccess ? TEXT("compiled") : TEXT("error"));
+	Data->SetNumberField(TEXT("errors"), Errors);
+	Data->SetNumberField(TEXT("warnings"), Warnings);
+	Data->SetArrayField(TEXT("messages"), CompilerMessagesJson(Log, &CompileToolSeverity));
+	if (DeadPaths.Num() > 0) { Data->SetArrayField(TEXT("unreachable_node_warnings"), StringValues(DeadPaths)); }
+	SendSuccess(OnComplete, Data);
+	return true;
+}
+
+// ----------------------------------------------------------------------------------------------------------
+// Blueprint overview
+
+bool FOrvaneAIModule::HandleBlueprintOverview(const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete)
+{
+	FString BlueprintText;
+	if (!ReadBodyWithBlueprint(Request, OnComplete, BlueprintText).IsValid()) { return true; }
+	UBlueprint* Blueprint = FindBlueprintOrAnswer(BlueprintText, OnComplete);
+	if (!Blueprint) { return true; }
+
+	FString Text = FString::Printf(TEXT("## %s Overview\n\n"), *Blueprint->GetName());
+	Text += TEXT("### Parent Class\n");
+	const UClass* ParentClass = Blueprint->ParentClass;
+	Text += ParentClass ? FString::Printf(TEXT("%s (%s)\n"), *ParentClass->GetName(), *ParentClass->GetPathName()) : FString(TEXT("None\n"));
+	Text += TEXT("\n");
+	AppendAnimationOverview(Blueprint, Text);
+
+	TArray<FString> VariableLines;
+	TArray<FString> DispatcherLines;
+	for (const FBPVariableDescription& Variable : Blueprint->NewVariables)
+	{
+		if (Variable.VarType.PinCategory == UEdGraphSchema_K2::PC_MCDelegate) { DispatcherLines.Add(DispatcherLine(Blueprint, Variable)); }
+		else { VariableLines.Add(VariableLine(Variable)); }
+	}
+	Text += FString::Printf(TEXT("### Variables (%d)\n"), VariableLines.Num()) + FString::Join(VariableLines, TEXT("")) + TEXT("\n");
+
+	TArray<FString> FunctionNames;
+	FString FunctionLines;
+	for (const UEdGraph* Graph : Blueprint->FunctionGraphs)
+	{
+		if (!IsListedFunctionGraph(Graph)) { continue; }
+		FunctionNames.Add(Graph->GetName());
+		FunctionLines += FunctionLine(Graph);
+	}
+	Text += FString::Printf(TEXT("### Functions (%d)\n"), FunctionNames.Num()) + FunctionLines + TEXT("\n");
+
+	TArray<FString> MacroNames;
+	FString MacroLines;
+	for (const UEdGraph* Graph : Blueprint->MacroGraphs)
+	{
+		if (!Graph) { continue; }
+		MacroNames.Add(Graph->GetName());
+		MacroLines += MacroLine(Graph);
+	}
+	Text += FString::Printf(TEXT("### Macros (%d)\n"), Blueprint->MacroGraphs.Num()) + MacroLines + TEXT("\n");
+	Text += FString::Printf(TEXT("### Event Dispatchers (%d)\n"), DispatcherLines.Num()) + FString::Join(DispatcherLines, TEXT("")) + TEXT("\n");
+
+	Text += FString::Printf(TEXT("### Interfaces (%d)\n"), Blueprint->ImplementedInterfaces.Num());
+	for (const FBPInterfaceDescription& Interface : Blueprint->ImplementedInterfaces)
+	{
+		if (const UClass* InterfaceClass = Interface.Interface.Get())
+		{
+			Text += FString::Printf(TEXT("- %s (%s)\n"), *InterfaceClass->GetName(), *InterfaceClass->GetPathName());
+		}
+	}
+	Text += TEXT("\n");
+
+	FComponentListing Components;
+	if (const USimpleConstructionScript* Script = Blueprint->SimpleConstructionScript)
+	{
+		for (const USCS_Node* Root : Script->GetRootNodes()) { ListComponentNode(Root, 0, Components); }
+	}
+	ListInheritedComponents(Blueprint, Components);
+	Text += TEXT("### Components\n") + Components.Lines + TEXT("\n");
+
+	Text += TEXT("### Graphs\n");
+	for (const UEdGraph* Page : Blueprint->UbergraphPages)
+	{
+		if (Page) { Text += FString::Printf(TEXT("- %s: %s\n"), *Page->GetName(), *EventList(Page)); }
+	}
+	if (FunctionNames.Num() > 0) { Text += TEXT("- Functions: ") + FString::Join(FunctionNames, TEXT(", ")) + TEXT("\n"); }
+	if (MacroNames.Num() > 0) { Text += TEXT("- Macros: ") + FString::Join(MacroNames, TEXT(", ")) + TEXT("\n"); }
+
+	const TSharedRef<FJsonObject> Data = MakeShared<FJsonObject>();
+	Data->SetStringField(TEXT("description"), Text);
+	Data->SetStringField(TEXT("blueprint"), BlueprintText);
+	Data->SetNumberField(TEXT("variable_count"), VariableLines.Num());
+	Data->SetNumberField(TEXT("function_count"), FunctionNames.Num());
+	Data->SetNumberField(TEXT("macro_count"), Blueprint->MacroGraphs.Num());
+	Data->SetNumberField(TEXT("dispatcher_count"), DispatcherLines.Num());
+	Data->SetNumberField(TEXT("interface_count"), Blueprint->ImplementedInterfaces.Num());
+	Data->SetNumberField(TEXT("component_count"), Components.Count);
+	SendSuccess(OnComplete, Data);
+	return true;
+}
+
+// ----------------------------------------------------------------------------------------------------------
+// T3D text: stripping, paging, placeholders, macro references, validation
+
+namespace
+{
+	/** Pin-line fields that only restate a default; removed from stripped pin lines, in this order. */
+	const TArray<FString>& DefaultFieldTokens()
+	{
+		static const TArray<FString> Tokens = {
+			TEXT("PinType.bIsReference=False"), TEXT("PinType.bIsConst=False"), TEXT("PinType.bIsWeakPointer=False"),
+			TEXT("PinType.bIsUObjectWrapper=False"), TEXT("PinType.bSerializeAsSinglePrecisionFloat=False"), TEXT("PinType.ContainerType=None"),
+			TEXT("PinType.PinSubCategory=\"\""), TEXT("PinType.PinValueType=()"), TEXT("PinType.PinSubCategoryObject=None"),
+			TEXT("PinType.PinSubCategoryMemberReference=()"), TEXT("bNotConnectable=False"), TEXT("bDefaultValueIsReadOnly=False"),
+			TEXT("bDefaultValueIsIgnored=False"), TEXT("bAdvancedView=False"), TEXT("bOrphanedPin=False"), TEXT("bOverridePinName=False"),
+			TEXT("bHidden=False"), TEXT("PersistentGuid=00000000000000000000000000000000"), TEXT("DefaultObject=None"),
+		};
+		return Tokens;
+	}
+
+	const TCHAR* const DisabledNodeComment = TEXT("This node is disabled and will not be called.");
+
+	/** Index of the closing double quote at or after From that no backslash escapes, or INDEX_NONE. */
+	int32 FindClosingQuote(const FString& Line, int32 From)
+	{
+		for (int32 Index = From; Index < Line.Len(); ++Index)
+		{
+			if (Line[Index] == TEXT('"') && (Index == 0 || Line[Index - 1] != TEXT('\\'))) { return Index; }
+		}
+		return INDEX_NONE;
+	}
+
+	/** Where the field F (with its "=") begins: its separator's index, and whether that separator is a comma. */
+	bool LocateField(const FString& Line, const FString& Field, int32& OutSeparator, bool& bOutComma)
+	{
+		OutSeparator = Line.Find(TEXT(",") + Field, ESearchCase::IgnoreCase);
+		bOutComma = OutSeparator != INDEX_NONE;
+		if (!bOutComma) { OutSeparator = Line.Find(TEXT("(") + Field, ESearchCase::IgnoreCase); }
+		return OutSeparator != INDEX_NONE;
+	}
+
+	/** End of a field's value starting at ValueStart: after its closing quote, or at the first "," or ")". */
+	int32 FieldValueEnd(const FString& Line, int32 ValueStart)
+	{
+		if (ValueStart < Line.Len() && Line[ValueStart] == TEXT('"'))
+		{
+			const int32 Close = FindClosingQuote(Line, ValueStart + 1);
+			return Close == INDEX_NONE ? Line.Len() : Close + 1;
+		}
+		for (int32 Index = ValueStart; Index < Line.Len(); ++Index)
+		{
+			if (Line[Index] == TEXT(',') || Line[Index] == TEXT(')')) { return Index; }
+		}
+		return Line.Len();
+	}
+
+	FString ReadPinField(const FString& Line, const FString& Field)
+	{
+		int32 Separator = INDEX_NONE;
+		bool bComma = false;
+		if (!LocateField(Line, Field, Separator, bComma)) { return FString(); }
+		const int32 ValueStart = Separator + 1 + Field.Len();
+		if (ValueStart < Line.Len() && Line[ValueStart] == TEXT('"'))
+		{
+			const int32 Close = FindClosingQuote(Line, ValueStart + 1);
+			return Close == INDEX_NONE ? FString() : Line.Mid(ValueStart + 1, Close - ValueStart - 1);
+		}
+		return Line.Mid(ValueStart, FieldValueEnd(Line, ValueStart) - ValueStart);
+	}
+
+	void RemovePinField(FString& Line, const FString& Field)
+	{
+		int32 Separator = INDEX_NONE;
+		bool bComma = false;
+		if (!LocateField(Line, Field, Separator, bComma)) { return; }
+		const int32 End = FieldValueEnd(Line, Separator + 1 + Field.Len());
+		FString Removed;
+		if (bComma) { Removed = Line.Mid(Separator, End - Separator); }
+		else
+		{
+			Removed = Line.Mid(Separator + 1, End - Separator - 1);
+			if (End < Line.Len() && Line[End] == TEXT(',')) { Removed += TEXT(","); }
+		}
+		if (!Removed.IsEmpty()) { Line.ReplaceInline(*Removed, TEXT(""), ESearchCase::CaseSensitive); }
+	}
+
+	void ReplaceUntilGone(FString& Line, const TCHAR* From, const TCHAR* To)
+	{
+		while (Line.Contains(From, ESearchCase::CaseSensitive)) { Line.ReplaceInline(From, To, ESearchCase::CaseSensitive); }
+	}
+
+	/** The pin line compacted, or empty when the whole line goes. */
+	FString StripPinLine(FString Line)
+	{
+		if (Line.Contains(TEXT("bHidden=True"))) { return FString(); }
+		if (Line.Contains(TEXT("bAdvancedView=True")) && !Line.Contains(TEXT("LinkedTo=")))
+		{
+			const FString Default = ReadPinField(Line, TEXT("DefaultValue="));
+			if (Default.Equals(ReadPinField(Line, TEXT("AutogeneratedDefaultValue=")), ESearchCase::IgnoreCase)) { return FString(); }
+		}
+		RemovePinField(Line, TEXT("PinToolTip="));
+		RemovePinField(Line, TEXT("PinFriendlyName="));
+		const FString Default = ReadPinField(Line, TEXT("DefaultValue="));
+		if (!Default.IsEmpty() && Default.Equals(ReadPinField(Line, TEXT("AutogeneratedDefaultValue=")), ESearchCase::IgnoreCase))
+		{
+			RemovePinField(Line, TEXT("AutogeneratedDefaultValue="));
+		}
+		for (const FString& Token : DefaultFieldTokens())
+		{
+			Line.ReplaceInline(*(TEXT(",") + Token), TEXT(""));
+			Line.ReplaceInline(*(Token + TEXT(",")), TEXT(""));
+			Line.ReplaceInline(*Token, TEXT(""));
+		}
+		ReplaceUntilGone(Line, TEXT(",,"), TEXT(","));
+		ReplaceUntilGone(Line, TEXT("  "), TEXT(" "));
+		Line.ReplaceInline(TEXT(",)"), TEXT(")"), ESearchCase::CaseSensitive);
+		Line.ReplaceInline(TEXT("( "), TEXT("("), ESearchCase::CaseSensitive);
+		return Line;
+	}
+
+	struct FPage
+	{
+		FString Text;
+		int32 Total = 0;
+		int32 Returned = 0;
+	};
+
+	/**
+	 * Node blocks (a top-level "Begin Object" line to its matching "End Object") from Offset, at most Limit of
+	 * them, with a note naming the next offset when blocks remain. Lines outside blocks are dropped.
+	 */
+	FPage PaginateT3DNodes(const FString& Text, int32 Offset, int32 Limit)
+	{
+		TArray<FString> Lines;
+		Text.ParseIntoArrayLines(Lines, /*bCullEmpty=*/true);
+		TArray<FString> Blocks;
+		FString Current;
+		int32 Depth = 0;
+		for (const FString& Line : Lines)
+		{
+			const FString Trimmed = Line.TrimStartAndEnd();
+			if (Trimmed.IsEmpty()) { continue; }
+			if (Trimmed.StartsWith(TEXT("Begin Object"), ESearchCase::IgnoreCase)) { ++Depth; }
+			if (Depth == 0) { continue; }
+			Current += Line + TEXT("\n");
+			if (Trimmed.StartsWith(TEXT("End Object"), ESearchCase::IgnoreCase) && --Depth == 0)
+			{
+				Blocks.Add(MoveTemp(Current));
+				Current.Reset();
+			}
+		}
+
+		FPage Page;
+		Page.Total = Blocks.Num();
+		const int32 First = FMath::Clamp(Offset, 0, Page.Total);
+		const int32 End = FMath::Clamp(Offset + Limit, 0, Page.Total);
+		for (int32 Index = First; Index < End; ++Index) { Page.Text += Blocks[Index]; }
+		Page.Returned = FMath::Max(0, End - First);
+		if (End < Page.Total)
+		{
+			Page.Text += FString::Printf(TEXT("\n[showing nodes %d-%d of %d, use offset=%d to see more]\n"), First, End - 1, Page.Total, End);
+		}
+		return Page;
+	}
+
+	FString ExportNodes(const TArray<UEdGraphNode*>& Nodes)
+	{
+		TSet<UObject*> Objects;
+		for (UEdGraphNode* Node : Nodes) { Objects.Add(Node); }
+		FString Text;
+		if (Objects.Num() > 0) { FEdGraphUtilities::ExportNodesToText(Objects, Text); }
+		return Text;
+	}
+
+	const TCHAR* const PlaceholderPattern = TEXT("(LINK_|GUID_|NODEREF_|ID_)[A-Za-z0-9_]+");
+
+	FString GuidText(const FGuid& Guid)
+	{
+		return Guid.ToString(EGuidFormats::Digits).ToUpper();
+	}
+
+	/** A GUID in any form the engine parses, that is not all zero. */
+	bool ParseNonZeroGuid(const FString& Text, FGuid& OutGuid)
+	{
+		return FGuid::Parse(Text.TrimStartAndEnd(), OutGuid) && OutGuid.IsValid();
+	}
+
+	FString FirstCharacters(const FString& Text, int32 Count)
+	{
+		return Text.Left(Count);
+	}
+
+	/** The text after Key up to the next "," or ")" (or the end), trimmed; empty when Key is absent. */
+	FString ValueAfter(const FString& Text, const TCHAR* Key)
+	{
+		const int32 At = Text.Find(Key, ESearchCase::IgnoreCase);
+		if (At == INDEX_NONE) { return FString(); }
+		const int32 Start = At + FCString::Strlen(Key);
+		int32 End = Start;
+		while (End < Text.Len() && Text[End] != TEXT(',') && Text[End] != TEXT(')')) { ++End; }
+		return Text.Mid(Start, End - Start).TrimStartAndEnd();
+	}
+
+	/** The text between "LinkedTo=(" and the next ")", split at commas; false when there is no such list. */
+	bool ReadLinkedToPieces(const FString& Line, TArray<FString>& OutPieces)
+	{
+		const int32 Open = Line.Find(TEXT("LinkedTo=("), ESearchCase::IgnoreCase);
+		if (Open == INDEX_NONE) { return false; }
+		const int32 Start = Open + 10;
+		const int32 Close = Line.Find(TEXT(")"), ESearchCase::CaseSensitive, ESearchDir::FromStart, Start);
+		if (Close == INDEX_NONE) { return false; }
+		Line.Mid(Start, Close - Start).ParseIntoArray(OutPieces, TEXT(","), /*bCullEmpty=*/true);
+		return true;
+	}
+
+	/** The walk of one pin record's parentheses outside quoted strings: balanced and opened at least once. */
+	bool HasBalancedParentheses(const FString& Record)
+	{
+		int32 Depth = 0;
+		bool bOpened = false;
+		bool bInString = false;
+		for (int32 Index = 0; Index < Record.Len(); ++Index)
+		{
+			const TCHAR Character = Record[Index];
+			if (Character == TEXT('"') && (Index == 0 || Record[Index - 1] != TEXT('\\'))) { bInString = !bInString; }
+			else if (!bInString && Character == TEXT('(')) { ++Depth; bOpened = true; }
+			else if (!bInString && Character == TEXT(')')) { --Depth; }
+		}
+		return bOpened && Depth == 0;
+	}
+
+	FString PinNameOfRecord(const FString& Record)
+	{
+		const int32 Quoted = Record.Find(TEXT("PinName=\""), ESearchCase::IgnoreCase);
+		if (Quoted != INDEX_NONE)
+		{
+			const int32 Start = Quoted + 9;
+			const int32 Close = Record.Find(TEXT("\""), ESearchCase::CaseSensitive, ESearchDir::FromStart, Start);
+			return Close == INDEX_NONE ? FString() : Record.Mid(Start, Close - Start);
+		}
+		return ValueAfter(Record, TEXT("PinName="));
+	}
+
+	// ------------------------------------------------------------------------------------------------------
+	// Macro references
+
+	struct FMacroEntry
+	{
+		UBlueprint* Blueprint = nullptr;
+		UEdGraph* Graph = nullptr;
+	};
+
+	struct FReplacement
+	{
+		int32 Start = 0;
+		int32 Length = 0;
+		FString Text;
+	};
+
+	TMap<FString, FMacroEntry> BuildMacroTable()
+	{
+		static const TCHAR* const Libraries[] = {
+			TEXT("/Engine/EditorBlueprintResources/StandardMacros.StandardMacros"),
+			TEXT("/Engine/EditorBlueprintResources/ActorMacros.ActorMacros"),
+			TEXT("/Engine/EditorBlueprintResources/ActorComponentMacros.ActorComponentMacros"),
+		};
+		TMap<FString, FMacroEntry> Table;
+		for (const TCHAR* Path : Libraries)
+		{
+			UBlueprint* Library = Cast<UBlueprint>(StaticLoadObject(UBlueprint::StaticClass(), nullptr, Path));
+			if (!Library) { continue; }
+			for (UEdGraph* Graph : Library->MacroGraphs)
+			{
+				if (Graph) { Table.Add(Graph->GetName().ToLower(), FMacroEntry{ Library, Graph }); }
+			}
+		}
+		return Table;
+	}
+
+	/** Index of the parenthesis that closes the one at Open (quoted text skipped), or INDEX_NONE. */
+	int32 FindMatchingParenthesis(const FString& Text, int32 Open)
+	{
+		int32 Depth = 0;
+		bool bInString = false;
+		for (int32 Index = Open; Index < Text.Len(); ++Index)
+		{
+			const TCHAR Character = Text[Index];
+			if (Character == TEXT('"') && (Index == 0 || Text[Index - 1] != TEXT('\\'))) { bInString = !bInString; }
+			else if (!bInString && Character == TEXT('(')) { ++Depth; }
+			else if (!bInString && Character == TEXT(')') && --Depth == 0) { return Index; }
+		}
+		return INDEX_NONE;
+	}
+
+	bool IsCompleteMacroReference(const FString& Body)
+	{
+		FGuid Guid;
+		const bool bGuidValid = Body.Contains(TEXT("GraphGuid=")) && ParseNonZeroGuid(ValueAfter(Body, TEXT("GraphGuid=")), Guid);
+		return Body.Contains(TEXT("GraphBlueprint=")) && !Body.Contains(TEXT("GraphBlueprint=None"))
+			&& !Body.Contains(TEXT("GraphBlueprint=\"\"")) && bGuidValid;
+	}
+
+	/** The bare macro name of a "MacroGraph=" value in any of the forms a writer uses, or empty. */
+	FString MacroNameOfReference(const FString& Body)
+	{
+		const int32 At = Body.Find(TEXT("MacroGraph="), ESearchCase::IgnoreCase);
+		if (At == INDEX_NONE) { return FString(); }
+		const int32 Start = At + 11;
+		FString Value;
+		if (Start < Body.Len() && Body[Start] == TEXT('"'))
+		{
+			const int32 Close = Body.Find(TEXT("\""), ESearchCase::CaseSensitive, ESearchDir::FromStart, Start + 1);
+			if (Close == INDEX_NONE) { return FString(); }
+			Value = Body.Mid(Start + 1, Close - Start - 1);
+		}
+		else
+		{
+			const int32 Comma = Body.Find(TEXT(","), ESearchCase::CaseSensitive, ESearchDir::FromStart, Start);
+			Value = Comma == INDEX_NONE ? Body.Mid(Start) : Body.Mid(Start, Comma - Start);
+		}
+		Value.TrimStartAndEndInline();
+		if (Value.EndsWith(TEXT("'"))) { Value.LeftChopInline(1); }
+		int32 Index = INDEX_NONE;
+		if (Value.FindLastChar(TEXT('\''), Index)) { Value.RightChopInline(Index + 1); }
+		if (Value.FindLastChar(TEXT(':'), Index)) { Value.RightChopInline(Index + 1); }
+		else if (Value.FindLastChar(TEXT('.'), Index)) { Value.RightChopInline(Index + 1); }
+		return Value.TrimStartAndEnd();
+	}
+
+	FString CompletedMacroReference(const FMacroEntry& Entry)
+	{
+		return FString::Printf(TEXT("MacroGraphReference=(MacroGraph=\"%s'%s'\",GraphBlueprint=\"%s'%s'\",GraphGuid=%s)"),
+			*Entry.Graph->GetClass()->GetPathName(), *Entry.Graph->GetPathName(),
+			*Entry.Blueprint->GetClass()->GetPathName(), *Entry.Blueprint->GetPathName(), *GuidText(Entry.Graph->GraphGuid));
+	}
+}
+
+FString FOrvaneAIModule::StripT3D(const FString& T3D)
+{
+	FString Out;
+	Out.Reserve(T3D.Len() / 3);
+	TArray<FString> Lines;
+	T3D.ParseIntoArrayLines(Lines, /*bCullEmpty=*/true);
+	for (const FString& RawLine : Lines)
+	{
+		FString Line = RawLine.TrimStartAndEnd();
+		if (Line.IsEmpty()) { continue; }
+		const int32 ExportPath = Line.Find(TEXT("ExportPath="), ESearchCase::IgnoreCase);
+		if (ExportPath != INDEX_NONE) { Line = Line.Left(ExportPath).TrimEnd(); }
+
+		if (Line.StartsWith(TEXT("bCommentBubblePinned="), ESearchCase::IgnoreCase) || Line.StartsWith(TEXT("bCommentBubbleVisible="), ESearchCase::IgnoreCase)) { continue; }
+		if (Line.StartsWith(TEXT("NodeComment="), ESearchCase::IgnoreCase) && Line.Contains(DisabledNodeComment, ESearchCase::IgnoreCase)) { continue; }
+		if (Line.StartsWith(TEXT("CustomProperties Pin"), ESearchCase::IgnoreCase))
+		{
+			const FString Stripped = StripPinLine(Line);
+			if (!Stripped.IsEmpty()) { Out += Stripped + TEXT("\n"); }
+			continue;
+		}
+		if (Line.StartsWith(TEXT("AdvancedPinDisplay="), ESearchCase::IgnoreCase)) { continue; }
+		Out += TEXT("   ") + Line + TEXT("\n");
+	}
+	return Out;
+}
+
+FString FOrvaneAIModule::ResolvePlaceholders(const FString& Text)
+{
+	const FRegexPattern Pattern(PlaceholderPattern);
+	FRegexMatcher Matcher(Pattern, Text);
+	TArray<TPair<int32, int32>> Matches;
+	TMap<FString, FString> TokenGuids; // keyed by the lower-cased token: tokens that differ in case share a GUID
+	while (Matcher.FindNext())
+	{
+		const int32 Begin = Matcher.GetMatchBeginning();
+		const int32 End = Matcher.GetMatchEnding();
+		Matches.Emplace(Begin, End);
+		const FString Key = Text.Mid(Begin, End - Begin).ToLower();
+		if (!TokenGuids.Contains(Key)) { TokenGuids.Add(Key, GuidText(FGuid::NewGuid())); }
+	}
+	if (Matches.Num() == 0) { return Text; }
+
+	FString Result;
+	Result.Reserve(Text.Len());
+	int32 Copied = 0;
+	for (const TPair<int32, int32>& Match : Matches)
+	{
+		Result += Text.Mid(Copied, Match.Key - Copied);
+		Result += TokenGuids[Text.Mid(Match.Key, Match.Value - Match.Key).ToLower()];
+		Copied = Match.Value;
+	}
+	Result += Text.Mid(Copied);
+	return Result;
+}
+
+int32 FOrvaneAIModule::CompleteMacroReferences(FString& Text)
+{
+	const FString Marker = TEXT("MacroGraphReference=(");
+	if (!Text.Contains(TEXT("K2Node_MacroInstance")) || !Text.Contains(Marker)) { return 0; }
+	const TMap<FString, FMacroEntry> Macros = BuildMacroTable();
+	if (Macros.Num() == 0) { return 0; }
+
+	TArray<FReplacement> Replacements;
+	int32 SearchFrom = 0;
+	while (true)
+	{
+		const int32 Start = Text.Find(Marker, ESearchCase::IgnoreCase, ESearchDir::FromStart, SearchFrom);
+		if (Start == INDEX_NONE) { break; }
+		const int32 Open = Start + Marker.Len() - 1;
+		const int32 Close = FindMatchingParenthesis(Text, Open);
+		if (Close == INDEX_NONE) { break; }
+		SearchFrom = Close + 1;
+
+		const FString Body = Text.Mid(Open + 1, Close - Open - 1);
+		if (IsCompleteMacroReference(Body)) { continue; }
+		const FString Name = MacroNameOfReference(Body);
+		if (Name.IsEmpty()) { continue; }
+		const FMacroEntry* Entry = Macros.Find(Name.ToLower());
+		if (!Entry) { continue; }
+		Replacements.Add(FReplacement{ Start, Close - Start + 1, CompletedMacroReference(*Entry) });
+	}
+	for (int32 Index = Replacements.Num() - 1; Index >= 0; --Index)
+	{
+		const FReplacement& Replacement = Replacements[Index];
+		Text = Text.Left(Replacement.Start) + Replacement.Text + Text.Mid(Replacement.Start + Replacement.Length);
+	}
+	if (Replacements.Num() > 0)
+	{
+		UE_LOG(LogOrvaneAI, Log, TEXT("CompleteMacroReferences: completed %d macro reference(s)"), Replacements.Num());
+	}
+	return Replacements.Num();
+}
+
+bool FOrvaneAIModule::ValidateT3DForImport(const FString& Text, UEdGraph* Graph, FString& OutError)
+{
+	{
+		const FRegexPattern Pattern(PlaceholderPattern);
+		FRegexMatcher Matcher(Pattern, Text);
+		if (Matcher.FindNext())
+		{
+			OutError = FString::Printf(TEXT("T3D contains an unresolved placeholder '%s'. Every LINK_/GUID_/NODEREF_/ID_ token must be defined in this write call; a forward reference to an existing node must use edit_blueprint instead."),
+				*Text.Mid(Matcher.GetMatchBeginning(), Matcher.GetMatchEnding() - Matcher.GetMatchBeginning()));
+			return false;
+		}
+	}
+
+	TArray<FString> Lines;
+	Text.ParseIntoArrayLines(Lines, /*bCullEmpty=*/true);
+	TSet<FString> DefinedPinIds;
+	TArray<FString> ReferencedPinIds;
+	for (const FString& RawLine : Lines)
+	{
+		const FString Record = RawLine.TrimStartAndEnd();
+		if (!Record.StartsWith(TEXT("CustomProperties Pin"), ESearchCase::IgnoreCase)) { continue; }
+		const FString Excerpt = FirstCharacters(Record, 160);
+		if (!HasBalancedParentheses(Record))
+		{
+			OutError = FString::Printf(TEXT("Unbalanced parentheses in pin record: %s"), *Excerpt);
+			return false;
+		}
+		const FString PinIdText = ValueAfter(Record, TEXT("PinId="));
+		FGuid PinId;
+		if (PinIdText.IsEmpty() || !ParseNonZeroGuid(PinIdText, PinId))
+		{
+			OutError = FString::Printf(TEXT("Pin record has a missing or invalid PinId ('%s'): %s"), *PinIdText, *Excerpt);
+			return false;
+		}
+		DefinedPinIds.Add(GuidText(PinId));
+		if (PinNameOfRecord(Record).IsEmpty())
+		{
+			OutError = FString::Printf(TEXT("Pin record is missing a non-empty PinName=\"...\": %s"), *Excerpt);
+			return false;
+		}
+		TArray<FString> Pieces;
+		if (!ReadLinkedToPieces(Record, Pieces)) { continue; }
+		for (const FString& RawPiece : Pieces)
+		{
+			const FString Piece = RawPiece.TrimStartAndEnd();
+			int32 Space = INDEX_NONE;
+			if (!Piece.FindChar(TEXT(' '), Space)) { continue; }
+			FGuid Linked;
+			if (ParseNonZeroGuid(Piece.Mid(Space + 1), Linked)) { ReferencedPinIds.Add(GuidText(Linked)); }
+		}
+	}
+	if (ReferencedPinIds.Num() == 0) { return true; }
+
+	TSet<FString> GraphPinIds;
+	if (Graph)
+	{
+		for (const UEdGraphNode* Node : Graph->Nodes)
+		{
+			if (!Node) { continue; }
+			for (const UEdGraphPin* Pin : Node->Pins) { if (Pin) { GraphPinIds.Add(GuidText(Pin->PinId)); } }
+		}
+	}
+	for (const FString& Referenced : ReferencedPinIds)
+	{
+		if (DefinedPinIds.Contains(Referenced) || GraphPinIds.Contains(Referenced)) { continue; }
+		OutError = FString::Printf(TEXT("LinkedTo references PinId '%s' which is not defined in this write call and does not exist in the graph. Only link between NEW nodes here; use edit_blueprint to wire to existing nodes."), *Referenced);
+		return false;
+	}
+	return true;
+}
+
+// ----------------------------------------------------------------------------------------------------------
+// Link repair after an import
+
+void FOrvaneAIModule::SanitizeImportedNodes(const TSet<UEdGraphNode*>& Nodes)
+{
+	UEdGraph* Graph = nullptr;
+	for (UEdGraphNode* Node : Nodes)
+	{
+		if (Node && (Graph = Node->GetGraph())) { break; }
+	}
+	const UEdGraphSchema* Schema = Graph ? Graph->GetSchema() : nullptr;
+	TMap<FGuid, UEdGraphPin*> PinIndex;
+	if (Graph)
+	{
+		for (UEdGraphNode* Node : Graph->Nodes)
+		{
+			if (!Node) { continue; }
+			for (UEdGraphPin* Pin : Node->Pins) { if (Pin && Pin->PinId.IsValid()) { PinIndex.Add(Pin->PinId, Pin); } }
+		}
+	}
+
+	// Entries that lead nowhere in this graph: a null entry, or a pin whose PinId the graph does not have.
+	for (UEdGraphNode* Node : Nodes)
+	{
+		if (!Node) { continue; }
+		for (UEdGraphPin* Pin : Node->Pins)
+		{
+			if (!Pin) { continue; }
+			for (int32 Index = Pin->LinkedTo.Num() - 1; Index >= 0; --Index)
+			{
+				const UEdGraphPin* Target = Pin->LinkedTo[Index];
+				if (!Target || !PinIndex.Contains(Target->PinId)) { Pin->LinkedTo.RemoveAt(Index); }
+			}
+		}
+	}
+
+	// One-sided links into nodes that were already there: complete them where the schema allows, else drop them.
+	for (UEdGraphNode* Node : Nodes)
+	{
+		if (!Node) { continue; }
+		for (UEdGraphPin* Pin : Node->Pins)
+		{
+			if (!Pin) { continue; }
+			for (int32 Index = Pin->LinkedTo.Num() - 1; Index >= 0; --Index)
+			{
+				UEdGraphPin* Target = Pin->LinkedTo[Index];
+				UEdGraphNode* TargetNode = Target->GetOwningNodeUnchecked();
+				if (!TargetNode || Nodes.Contains(TargetNode) || Target->LinkedTo.Contains(Pin)) { continue; }
+				const bool bAllowed = Schema && (Schema->CanCreateConnection(Pin, Target).Response != CONNECT_RESPONSE_DISALLOW
+					|| Schema->CanCreateConnection(Target, Pin).Response != CONNECT_RESPONSE_DISALLOW);
+				if (bAllowed)
+				{
+					Target->Modify();
+					Target->LinkedTo.Add(Pin);
+				}
+				else
+				{
+					Pin->Modify();
+					Pin->LinkedTo.RemoveAt(Index);
+				}
+			}
+		}
+	}
+}
+
+void FOrvaneAIModule::WireExistingNodeConnections(UEdGraph* Graph, const TSet<UEdGraphNode*>& Nodes, const FString& Text)
+{
+	if (!Graph) { return; }
+	TMap<FString, UEdGraphNode*> NodesByName; // lower-cased names
+	TMap<FString, UEdGraphPin*> PinsById;     // upper-case GUID text
+	for (UEdGraphNode* Node : Graph->Nodes)
+	{
+		if (!Node) { continue; }
+		NodesByName.Add(Node->GetName().ToLower(), Node);
+		for (UEdGraphPin* Pin : Node->Pins) { if (Pin) { PinsById.Add(Pin->PinId.ToString(EGuidFormats::Digits).ToUpper(), Pin); } }
+	}
+
+	TArray<FString> Lines;
+	Text.ParseIntoArrayLines(Lines, /*bCullEmpty=*/true);
+	FString CurrentName;
+	for (const FString& RawLine : Lines)
+	{
+		const FString Line = RawLine.TrimStartAndEnd();
+		if (Line.StartsWith(TEXT("Begin Object"), ESearchCase::IgnoreCase))
+		{
+			const int32 NameAt = Line.Find(TEXT("Name=\""), ESearchCase::IgnoreCase);
+			const int32 Close = NameAt == INDEX_NONE ? INDEX_NONE : Line.Find(TEXT("\""), ESearchCase::CaseSensitive, ESearchDir::FromStart, NameAt + 6);
+			if (Close != INDEX_NONE) { CurrentName = Line.Mid(NameAt + 6, Close - NameAt - 6); }
+			continue;
+		}
+		if (Line.StartsWith(TEXT("End Object"), ESearchCase::IgnoreCase))
+		{
+			CurrentName.Reset();
+			continue;
+		}
+		if (!Line.StartsWith(TEXT("CustomProperties Pin"), ESearchCase::IgnoreCase) || !Line.Contains(TEXT("LinkedTo="))) { continue; }
+
+		UEdGraphNode** Owner = NodesByName.Find(CurrentName.ToLower());
+		if (!Owner || !Nodes.Contains(*Owner)) { continue; }
+		const int32 PinIdAt = Line.Find(TEXT("PinId="), ESearchCase::IgnoreCase);
+		const int32 PinIdEnd = PinIdAt == INDEX_NONE ? INDEX_NONE : Line.Find(TEXT(","), ESearchCase::CaseSensitive, ESearchDir::FromStart, PinIdAt);
+		if (PinIdEnd == INDEX_NONE) { continue; }
+		UEdGraphPin** NewPin = PinsById.Find(Line.Mid(PinIdAt + 6, PinIdEnd - PinIdAt - 6).ToUpper());
+		if (!NewPin) { continue; }
+		UEdGraphPin* Pin = *NewPin;
+
+		TArray<FString> Pieces;
+		if (!ReadLinkedToPieces(Line, Pieces)) { continue; }
+		for (const FString& RawPiece : Pieces)
+		{
+			const FString Piece = RawPiece.TrimStartAndEnd();
+			int32 Space = INDEX_NONE;
+			if (Piece.IsEmpty() || !Piece.FindChar(TEXT(' '), Space)) { continue; }
+			const FString NodeName = Piece.Left(Space);
+			UEdGraphNode** Named = NodesByName.Find(NodeName.ToLower());
+			if (!Named || Nodes.Contains(*Named)) { continue; }
+			UEdGraphPin** Found = PinsById.Find(Piece.Mid(Space + 1).ToUpper());
+			if (!Found) { continue; }
+			UEdGraphPin* Target = *Found;
+			if (!Pin->LinkedTo.Contains(Target))
+			{
+				Pin->Modify();
+				Pin->LinkedTo.Add(Target);
+			}
+			if (!Target->LinkedTo.Contains(Pin))
+			{
+				Target->Modify();
+				Target->LinkedTo.Add(Pin);
+			}
+			UE_LOG(LogOrvaneAI, Log, TEXT("Wired %s.%s <-> %s.%s"), *CurrentName, *Pin->PinName.ToString(), *NodeName, *Target->PinName.ToString());
+		}
+	}
+}
+
+// ----------------------------------------------------------------------------------------------------------
+// T3D export
+
+bool FOrvaneAIModule::HandleExportT3D(const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete)
+{
+	FString BlueprintText;
+	const TSharedPtr<FJsonObject> Body = ReadBodyWithBlueprint(Request, OnComplete, BlueprintText);
+	if (!Body.IsValid()) { return true; }
+	const FString GraphText = OptionalString(Body, TEXT("graph"));
+	bool bStrip = true;
+	Body->TryGetBoolField(TEXT("strip"), bStrip);
+	UBlueprint* Blueprint = FindBlueprintOrAnswer(BlueprintText, OnComplete);
+	if (!Blueprint) { return true; }
+	UEdGraph* Graph = FindGraphOrAnswer(Blueprint, GraphText, OnComplete);
+	if (!Graph) { return true; }
+
+	TSet<FString> WantedNames; // lower-cased
+	const TArray<TSharedPtr<FJsonValue>>* NodeValues = nullptr;
+	if (Body->TryGetArrayField(TEXT("nodes"), NodeValues))
+	{
+		for (const TSharedPtr<FJsonValue>& Value : *NodeValues)
+		{
+			FString Name;
+			if (Value.IsValid() && Value->TryGetString(Name)) { WantedNames.Add(Name.ToLower()); }
+		}
+	}
+	bool bIncludeLinked = false;
+	Body->TryGetBoolField(TEXT("include_linked"), bIncludeLinked);
+
+	TArray<UEdGraphNode*> Selected;
+	for (UEdGraphNode* Node : Graph->Nodes)
+	{
+		if (!Node) { continue; }
+		if (WantedNames.Num() == 0) { Selected.AddUnique(Node); continue; }
+		if (!WantedNames.Contains(Node->GetName().ToLower())) { continue; }
+		Selected.AddUnique(Node);
+		if (!bIncludeLinked) { continue; }
+		for (const UEdGraphPin* Pin : Node->Pins)
+		{
+			if (!Pin) { continue; }
+			for (const UEdGraphPin* Link : Pin->LinkedTo)
+			{
+				if (Link && Link->GetOwningNodeUnchecked()) { Selected.AddUnique(Link->GetOwningNodeUnchecked()); }
+			}
+		}
+	}
+
+	FString Text = ExportNodes(Selected);
+	if (bStrip) { Text = StripT3D(Text); }
+
+	const TSharedRef<FJsonObject> Data = MakeShared<FJsonObject>();
+	Data->SetStringField(TEXT("blueprint"), BlueprintText);
+	Data->SetStringField(TEXT("graph"), Graph->GetName());
+
+	int32 Offset = -1;
+	int32 Limit = -1;
+	if (!Body->TryGetNumberField(TEXT("offset"), Offset)) { Offset = -1; }
+	if (!Body->TryGetNumberField(TEXT("limit"), Limit)) { Limit = -1; }
+	if (Offset >= 0 || Limit >= 0)
+	{
+		const int32 UsedOffset = FMath::Max(Offset, 0);
+		const int32 UsedLimit = Limit > 0 ? Limit : 50;
+		FPage Page = PaginateT3DNodes(Text, UsedOffset, UsedLimit);
+		Text = MoveTemp(Page.Text);
+		Data->SetNumberField(TEXT("total_nodes"), Page.Total);
+		Data->SetNumberField(TEXT("offset"), UsedOffset);
+		Data->SetNumberField(TEXT("limit"), UsedLimit);
+		Data->SetNumberField(TEXT("returned_nodes"), Page.Returned);
+	}
+
+	Data->SetStringField(TEXT("t3d"), Text);
+	Data->SetNumberField(TEXT("node_count"), Graph->Nodes.Num());
+	TArray<TSharedPtr<FJsonValue>> NodeList;
+	for (const UEdGraphNode* Node : Graph->Nodes)
+	{
+		if (!Node) { continue; }
+		const TSharedRef<FJsonObject> Entry = MakeShared<FJsonObject>();
+		Entry->SetStringField(TEXT("name"), Node->GetName());
+		Entry->SetStringField(TEXT("class"), Node->GetClass()->GetName());
+		Entry->SetStringField(TEXT("title"), FullTitle(Node));
+		Entry->SetNumberField(TEXT("x"), Node->NodePosX);
+		Entry->SetNumberField(TEXT("y"), Node->NodePosY);
+		NodeList.Add(MakeShared<FJsonValueObject>(Entry));
+	}
+	Data->SetArrayField(TEXT("nodes"), NodeList);
+	SendSuccess(OnComplete, Data);
+	return true;
+}
+
+// ----------------------------------------------------------------------------------------------------------
+// T3D import
+
+namespace
+{
+	const TCHAR* const AnimNodeMenuNames = TEXT("\"Two Way Blend\", \"Play 'Asset'\"");
+
+	/** Every "Begin Object" counts as one requested node; its first quoted Name= after it is the requested name. */
+	void CountRequestedNodes(const FString& Text, int32& OutCount, TArray<FString>& OutNames)
+	{
+		const FString Marker = TEXT("Begin Object");
+		int32 From = 0;
+		while (true)
+		{
+			const int32 At = Text.Find(Marker, ESearchCase::IgnoreCase, ESearchDir::FromStart, From);
+			if (At == INDEX_NONE) { break; }
+			++OutCount;
+			const int32 NameAt = Text.Find(TEXT("Name=\""), ESearchCase::IgnoreCase, ESearchDir::FromStart, At);
+			if (NameAt != INDEX_NONE)
+			{
+				const int32 Start = NameAt + 6;
+				const int32 Close = Text.Find(TEXT("\""), ESearchCase::CaseSensitive, ESearchDir::FromStart, Start);
+				if (Close != INDEX_NONE) { OutNames.Add(Text.Mid(Start, Close - Start)); }
+			}
+			From = At + Marker.Len();
+		}
+	}
+
+	/** Whether the node may live in the graph: pose nodes only in animation graphs, impure K2 nodes never there. */
+	bool IsRefusedByGraphKind(const UEdGraphNode* Node, bool bAnimationGraph)
+	{
+		if (Cast<UEdGraphNode_Comment>(Node) || Cast<UK2Node_Knot>(Node)) { return false; }
+		if (!bAnimationGraph) { return IsAnimationGraphNode(Node); }
+		if (IsAnimationGraphNode(Node)) { return false; }
+		for (const UEdGraphPin* Pin : Node->Pins)
+		{
+			if (IsExecPin(Pin)) { return true; }
+		}
+		return false;
+	}
+
+	/** Why a requested node that the import did not produce was refused, from the classes its Begin Object lines name. */
+	TArray<FString> ExplainMissingNodes(const FString& Text, const TArray<FString>& MissingNames, bool bAnimationGraph)
+	{
+		TArray<FString> Explanations;
+		TArray<FString> Lines;
+		Text.ParseIntoArrayLines(Lines, /*bCullEmpty=*/true);
+		for (const FString& Line : Lines)
+		{
+			const int32 At = Line.Find(TEXT("Begin Object"), ESearchCase::IgnoreCase);
+			if (At == INDEX_NONE) { continue; }
+			const FString Rest = Line.Mid(At);
+			const int32 NameAt = Rest.Find(TEXT("Name=\""), ESearchCase::IgnoreCase);
+			if (NameAt == INDEX_NONE) { continue; }
+			const int32 Close = Rest.Find(TEXT("\""), ESearchCase::CaseSensitive, ESearchDir::FromStart, NameAt + 6);
+			if (Close == INDEX_NONE) { continue; }
+			const FString Name = Rest.Mid(NameAt + 6, Close - NameAt - 6);
+			const bool bMissing = MissingNames.ContainsByPredicate([&Name](const FString& Missing) { return Missing.Equals(Name, ESearchCase::IgnoreCase); });
+			if (Name.IsEmpty() || !bMissing) { continue; }
+
+			const int32 ClassAt = Rest.Find(TEXT("Class="), ESearchCase::IgnoreCase);
+			if (ClassAt == INDEX_NONE) { continue; }
+			int32 End = ClassAt + 6;
+			while (End < Rest.Len() && Rest[End] != TEXT(' ') && Rest[End] != TEXT('\t') && Rest[End] != TEXT('\r')) { ++End; }
+			const UClass* Class = UClass::TryFindTypeSlow<UClass>(Rest.Mid(ClassAt + 6, End - ClassAt - 6));
+			if (!Class) { continue; }
+			const bool bAnimationClass = IsAnimationGraphNodeClass(Class);
+			if (bAnimationGraph && !bAnimationClass)
+			{
+				Explanations.Add(FString::Printf(TEXT("%s (%s is a K2 node, not legal in an animation graph)"), *Name, *Class->GetName()));
+			}
+			else if (!bAnimationGraph && bAnimationClass)
+			{
+				Explanations.Add(FString::Printf(TEXT("%s (%s is an animation node, not legal in a K2 graph)"), *Name, *Class->GetName()));
+			}
+		}
+		return Explanations;
+	}
+
+	FString MissingNodesWarning(const FString& Text, int32 Requested, const TArray<FString>& RequestedNames, const TSet<UEdGraphNode*>& Imported, bool bAnimationGraph)
+	{
+		const int32 Failed = Requested - Imported.Num();
+		TSet<FString> ImportedNames; // lower-cased
+		for (const UEdGraphNode* Node : Imported) { ImportedNames.Add(Node->GetName().ToLower()); }
+		TArray<FString> Missing;
+		for (const FString& Name : RequestedNames)
+		{
+			if (!ImportedNames.Contains(Name.ToLower())) { Missing.Add(Name); }
+		}
+
+		FString Warning = FString::Printf(TEXT("WARNING: %d of %d nodes failed to import (silently rejected by UE)."), Failed, Requested);
+		if (Missing.Num() > 0) { Warning += TEXT(" Missing: ") + FString::Join(Missing, TEXT(", ")); }
+		const TArray<FString> Explanations = ExplainMissingNodes(Text, Missing, bAnimationGraph);
+		if (Explanations.Num() == 0)
+		{
+			return Warning + TEXT(". Check FunctionReference paths. For math: use MemberParent=Class'/Script/Engine.KismetMathLibrary', MemberName=\"Multiply_DoubleDouble\"");
+		}
+		const FString Hint = bAnimationGraph
+			? FString::Printf(TEXT("Use insert_node with anim node menu names (e.g. %s) for animation graphs."), AnimNodeMenuNames)
+			: FString(TEXT("Animation nodes only belong in an Animation Blueprint's anim graph."));
+		return Warning + FString::Printf(TEXT(". Schema rejection: %s. %s"), *FString::Join(Explanations, TEXT("; ")), *Hint);
+	}
+
+	TSharedRef<FJsonObject> ImportedNodeJson(const UEdGraphNode* Node)
+	{
+		const TSharedRef<FJsonObject> Entry = MakeShared<FJsonObject>();
+		Entry->SetStringField(TEXT("name"), Node->GetName());
+		Entry->SetStringField(TEXT("class"), Node->GetClass()->GetName());
+		Entry->SetStringField(TEXT("title"), FullTitle(Node));
+		TArray<TSharedPtr<FJsonValue>> Pins;
+		for (const UEdGraphPin* Pin : Node->Pins)
+		{
+			if (!Pin) { continue; }
+			const TSharedRef<FJsonObject> PinEntry = MakeShared<FJsonObject>();
+			PinEntry->SetStringField(TEXT("name"), Pin->PinName.ToString());
+			PinEntry->SetStringField(TEXT("direction"), Pin->Direction == EGPD_Input ? TEXT("input") : TEXT("output"));
+			PinEntry->SetStringField(TEXT("type"), Pin->PinType.PinCategory.ToString());
+			if (!Pin->DefaultValue.IsEmpty()) { PinEntry->SetStringField(TEXT("default"), Pin->DefaultValue); }
+			if (Pin->LinkedTo.Num() > 0)
+			{
+				TArray<FString> Links;
+				for (const UEdGraphPin* Link : Pin->LinkedTo)
+				{
+					const UEdGraphNode* Owner = Link ? Link->GetOwningNodeUnchecked() : nullptr;
+					if (Owner) { Links.Add(FString::Printf(TEXT("%s.%s"), *Owner->GetName(), *Link->PinName.ToString())); }
+				}
+				PinEntry->SetArrayField(TEXT("linked_to"), StringValues(Links));
+			}
+			Pins.Add(MakeShared<FJsonValueObject>(PinEntry));
+		}
+		Entry->SetArrayField(TEXT("pins"), Pins);
+		return Entry;
+	}
+
+	/** New nodes go beside the existing nodes they are wired to; clusters wired to none are reported back. */
+	void PlaceImportedNodes(UEdGraph* Graph, const TSet<UEdGraphNode*>& Nodes, TSet<UEdGraphNode*>& OutUnanchored)
+	{
+		FOrvaneAILayout::PlaceNewNodes(Graph, Nodes, &OutUnanchored, /*bForceClusterLayout=*/false);
+	}
+
+	void LayOutImportedNodes(UEdGraph* Graph, const TSet<UEdGraphNode*>& Nodes)
+	{
+		FOrvaneAILayout::FormatNodes(Graph, Nodes, /*bInsertReroutes=*/false, /*bGroupEvents=*/false);
+	}
+}
+
+namespace
+{
+	/** What one import produced: the nodes that stayed and the descriptions of those the graph's kind refused. */
+	struct FImportOutcome
+	{
+		TSet<UEdGraphNode*> Imported;
+		TArray<FString> Rejected;
+	};
+
+	/** The import itself, one undo entry: the nodes, less those that do not belong in this kind of graph. */
+	FImportOutcome ImportIntoGraph(UBlueprint* Blueprint, UEdGraph* Graph, const FString& Text, bool bAnimationGraph)
+	{
+		FImportOutcome Outcome;
+		const FScopedTransaction Transaction(NSLOCTEXT("OrvaneAI", "InjectT3D", "Orvane: Inject T3D Nodes"));
+		Graph->Modify(true);
+		Blueprint->Modify(true);
+		FEdGraphUtilities::ImportNodesFromText(Graph, Text, Outcome.Imported);
+
+		TArray<UEdGraphNode*> Refused;
+		for (UEdGraphNode* Node : Outcome.Imported)
+		{
+			if (Node && IsRefusedByGraphKind(Node, bAnimationGraph)) { Refused.Add(Node); }
+		}
+		for (UEdGraphNode* Node : Refused)
+		{
+			Outcome.Rejected.Add(FString::Printf(TEXT("%s (%s)"), *Node->GetName(), *Node->GetClass()->GetName()));
+			Outcome.Imported.Remove(Node);
+			FBlueprintEditorUtils::RemoveNode(Blueprint, Node, /*bDontRecompile=*/true);
+		}
+		return Outcome;
+	}
+
+	/** The answer when no node stayed: nothing imported at all, or everything refused by the graph's kind. */
+	void AnswerNothingImported(const FHttpResultCallback& OnComplete, const FImportOutcome& Outcome, int32 Requested, const TArray<FString>& RequestedNames, bool bAnimationGraph)
+	{
+		if (Outcome.Rejected.Num() == 0)
+		{
+			FString Message = FString::Printf(TEXT("ImportNodesFromText produced no nodes from %d Begin Object block(s). Check T3D format."), Requested);
+			if (RequestedNames.Num() > 0) { Message += TEXT(" Requested nodes: ") + FString::Join(RequestedNames, TEXT(", ")); }
+			FOrvaneAIModule::SendError(OnComplete, TEXT("IMPORT_FAILED"), Message, {
+				TEXT("Verify the FunctionReference path is correct. For math: MemberParent=Class'/Script/Engine.KismetMathLibrary'"),
+				TEXT("Use read_blueprint(mode='t3d') on a similar existing node to see the correct format"),
+				TEXT("UE5 uses DoubleDouble not FloatFloat: Multiply_DoubleDouble, Add_DoubleDouble"),
+			});
+			return;
+		}
+		const FString Suggestion = bAnimationGraph
+			? FString::Printf(TEXT("This is an animation graph: impure (exec) nodes are not legal here \u2014 pure data nodes (variable getters, pure functions, struct breaks, knots) ARE. For pose nodes use insert_node with anim node menu names (e.g. %s)."), AnimNodeMenuNames)
+			: FString(TEXT("Animation pose nodes only belong in an Animation Blueprint's anim graph, not in a K2 (event/function) graph."));
+		FOrvaneAIModule::SendError(OnComplete, TEXT("SCHEMA_MISMATCH"),
+			FString::Printf(TEXT("Node(s) rejected by the target graph's schema and not added: %s."), *FString::Join(Outcome.Rejected, TEXT(", "))), { Suggestion });
+	}
+
+	/** Refused nodes, requested nodes the engine did not make, and calls of functions that do not resolve. */
+	TArray<FString> ImportWarnings(const FString& Text, const FImportOutcome& Outcome, int32 Requested, const TArray<FString>& RequestedNames, bool bAnimationGraph)
+	{
+		TArray<FString> Warnings;
+		if (Outcome.Rejected.Num() > 0)
+		{
+			const TCHAR* Reason = bAnimationGraph
+				? TEXT("In an animation graph, impure (exec) nodes are not legal \u2014 pure data nodes (getters, pure functions, struct breaks) are.")
+				: TEXT("Animation pose nodes only belong in an anim graph.");
+			Warnings.Add(FString::Printf(TEXT("WARNING: %d node(s) were rejected by the target graph's schema and NOT added: %s. %s"),
+				Outcome.Rejected.Num(), *FString::Join(Outcome.Rejected, TEXT(", ")), Reason));
+		}
+		if (Requested - Outcome.Imported.Num() >= 1) { Warnings.Add(MissingNodesWarning(Text, Requested, RequestedNames, Outcome.Imported, bAnimationGraph)); }
+		for (const UEdGraphNode* Node : Outcome.Imported)
+		{
+			const UK2Node_CallFunction* Call = Cast<UK2Node_CallFunction>(Node);
+			if (Call && !Call->GetTargetFunction())
+			{
+				Warnings.Add(FString::Printf(TEXT("WARNING: Node '%s' has unresolved function '%s'. This will cause compilation errors."),
+					*Node->GetName(), *Call->FunctionReference.GetMemberName().ToString()));
+			}
+		}
+		return Warnings;
+	}
+}
+
+bool FOrvaneAIModule::HandleInjectT3D(const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete)
+{
+	FString BlueprintText;
+	const TSharedPtr<FJsonObject> Body = ReadBodyWithBlueprint(Request, OnComplete, BlueprintText);
+	if (!Body.IsValid()) { return true; }
+	const FString GraphText = OptionalString(Body, TEXT("graph"));
+	const FString T3DText = OptionalString(Body, TEXT("t3d"));
+	if (T3DText.IsEmpty())
+	{
+		SendError(OnComplete, TEXT("MISSING_FIELD"), TEXT("'t3d' field is required and must be non-empty"));
+		return true;
+	}
+	bool bAutoLayout = false;
+	Body->TryGetBoolField(TEXT("auto_layout"), bAutoLayout);
+
+	UBlueprint* Blueprint = FindBlueprintOrAnswer(BlueprintText, OnComplete);
+	if (!Blueprint) { return true; }
+	UEdGraph* Graph = OrvaneAIUtils::FindGraph(Blueprint, GraphText);
+	if (!Graph)
+	{
+		SendError(OnComplete, TEXT("GRAPH_NOT_FOUND"), FString::Printf(TEXT("Graph not found: %s"), *GraphText));
+		return true;
+	}
+
+	FString Prepared = ResolvePlaceholders(T3DText);
+	CompleteMacroReferences(Prepared);
+	FString ValidationError;
+	if (!ValidateT3DForImport(Prepared, Graph, ValidationError))
+	{
+		SendError(OnComplete, TEXT("INVALID_T3D"), ValidationError, {
+			TEXT("Every pin needs a valid PinId (use LINK_* placeholders) and a non-empty PinName."),
+			TEXT("Only use LinkedTo between NEW nodes in this call; wire to existing nodes with edit_blueprint."),
+			TEXT("Read a similar existing node with read_blueprint(mode='t3d') to copy the exact pin format."),
+		});
+		return true;
+	}
+
+	int32 Requested = 0;
+	TArray<FString> RequestedNames;
+	CountRequestedNodes(Prepared, Requested, RequestedNames);
+	const bool bAnimationGraph = IsAnimationNodeGraph(Graph);
+	const FImportOutcome Outcome = ImportIntoGraph(Blueprint, Graph, Prepared, bAnimationGraph);
+	if (Outcome.Imported.Num() == 0)
+	{
+		AnswerNothingImported(OnComplete, Outcome, Requested, RequestedNames, bAnimationGraph);
+		return true;
+	}
+	const TArray<FString> Warnings = ImportWarnings(Prepared, Outcome, Requested, RequestedNames, bAnimationGraph);
+
+	// Links, placement, compile and save follow the undo entry: undoing the import takes back only the nodes.
+	SanitizeImportedNodes(Outcome.Imported);
+	WireExistingNodeConnections(Graph, Outcome.Imported, Prepared);
+	TSet<UEdGraphNode*> Unanchored;
+	PlaceImportedNodes(Graph, Outcome.Imported, Unanchored);
+	RecordUnanchoredSpawnsForReview(BlueprintText, Unanchored);
+	if (bAutoLayout) { LayOutImportedNodes(Graph, Outcome.Imported); }
+
+	FBlueprintEditorUtils::MarkBlueprintAsStructurallyModified(Blueprint);
+	FCompilerResultsLog Log(/*bIsCompatibleWithEvents=*/true);
+	FKismetEditorUtilities::CompileBlueprint(Blueprint, EBlueprintCompileOptions::None, &Log);
+	AutoSaveBlueprint(Blueprint);
+
+	TArray<UEdGraphNode*> ImportedList;
+	TArray<TSharedPtr<FJsonValue>> NodeEntries;
+	for (UEdGraphNode* Node : Outcome.Imported)
+	{
+		ImportedList.Add(Node);
+		NodeEntries.Add(MakeShared<FJsonValueObject>(ImportedNodeJson(Node)));
+	}
+	const int32 Missing = Requested - Outcome.Imported.Num();
+	const TSharedRef<FJsonObject> Data = MakeShared<FJsonObject>();
+	Data->SetNumberField(TEXT("nodes_requested"), Requested);
+	Data->SetNumberField(TEXT("nodes_imported"), Outcome.Imported.Num());
+	if (Missing >= 1) { Data->SetNumberField(TEXT("nodes_rejected"), Missing); }
+	Data->SetBoolField(TEXT("compile_success"), Blueprint->Status != BS_Error);
+	Data->SetArrayField(TEXT("compile_messages"), CompilerMessagesJson(Log, &ImportToolSeverity));
+	if (Warnings.Num() > 0) { Data->SetArrayField(TEXT("import_warnings"), StringValues(Warnings)); }
+	Data->SetArrayField(TEXT("imported_nodes"), NodeEntries);
+	Data->SetStringField(TEXT("readback_t3d"), StripT3D(ExportNodes(ImportedList)));
+	SendSuccess(OnComplete, Data);
+	return true;
+}

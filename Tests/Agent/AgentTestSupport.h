@@ -1,0 +1,244 @@
+// A fake model API on 127.0.0.1 that answers from a script in the exact event-stream wire format, and a
+// fixture that runs whole agent tasks against it through the real /usr/bin/curl in a temporary project.
+#pragma once
+
+#include "CoreMinimal.h"
+#include "Dom/JsonObject.h"
+#include "Dom/JsonValue.h"
+#include "Misc/Paths.h"
+#include "OrvaneAIAgent.h"
+#include "OrvaneAIModule.h"
+#include "OrvaneAISessionStorage.h"
+#include "Serialization/JsonReader.h"
+#include "Serialization/JsonSerializer.h"
+#include "StandIn/Environment.h"
+#include "StandIn/LogCapture.h"
+#include "StandIn/Project.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace AgentTest
+{
+	inline std::string Utf8(const FString& Text) { return std::string(TCHAR_TO_UTF8(*Text)); }
+	inline FString Str(const std::string& Text) { return FString(UTF8_TO_TCHAR(Text.c_str())); }
+
+	inline TSharedPtr<FJsonObject> ParseObject(const FString& Text)
+	{
+		TSharedPtr<FJsonObject> Object;
+		FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(Text), Object);
+		return Object;
+	}
+
+	inline std::string Event(const std::string& Name, const std::string& Data) { return "event: " + Name + "\ndata: " + Data + "\n\n"; }
+
+	inline std::string MessageStart(int InputTokens)
+	{
+		return Event("message_start", "{\"type\":\"message_start\",\"message\":{\"id\":\"msg_1\",\"type\":\"message\",\"role\":\"assistant\",\"content\":[],\"model\":\"claude-sonnet-4-6\",\"stop_reason\":null,\"usage\":{\"input_tokens\":"
+			+ std::to_string(InputTokens) + ",\"output_tokens\":1}}}");
+	}
+
+	inline std::string MessageEnd(const std::string& StopReason)
+	{
+		return Event("message_delta", "{\"type\":\"message_delta\",\"delta\":{\"stop_reason\":\"" + StopReason + "\"},\"usage\":{\"output_tokens\":7}}")
+			+ Event("message_stop", "{\"type\":\"message_stop\"}");
+	}
+
+	inline std::string TextBlock(int Index, const std::string& Text)
+	{
+		const std::string I = std::to_string(Index);
+		return Event("content_block_start", "{\"type\":\"content_block_start\",\"index\":" + I + ",\"content_block\":{\"type\":\"text\",\"text\":\"\"}}")
+			+ Event("content_block_delta", "{\"type\":\"content_block_delta\",\"index\":" + I + ",\"delta\":{\"type\":\"text_delta\",\"text\":\"" + Text + "\"}}")
+			+ Event("content_block_stop", "{\"type\":\"content_block_stop\",\"index\":" + I + "}");
+	}
+
+	/** A tool_use block whose input arrives as one escaped partial_json piece. */
+	inline std::string ToolBlock(int Index, const std::string& Id, const std::string& Name, const std::string& InputJson)
+	{
+		std::string Escaped;
+		for (char C : InputJson) { if (C == '"' || C == '\\') { Escaped += '\\'; } Escaped += C; }
+		const std::string I = std::to_string(Index);
+		return Event("content_block_start", "{\"type\":\"content_block_start\",\"index\":" + I + ",\"content_block\":{\"type\":\"tool_use\",\"id\":\"" + Id + "\",\"name\":\"" + Name + "\",\"input\":{}}}")
+			+ Event("content_block_delta", "{\"type\":\"content_block_delta\",\"index\":" + I + ",\"delta\":{\"type\":\"input_json_delta\",\"partial_json\":\"" + Escaped + "\"}}")
+			+ Event("content_block_stop", "{\"type\":\"content_block_stop\",\"index\":" + I + "}");
+	}
+
+	inline std::string TextAnswer(const std::string& Text, int InputTokens = 100) { return MessageStart(InputTokens) + TextBlock(0, Text) + MessageEnd("end_turn"); }
+	inline std::string ToolAnswer(const std::string& Id, const std::string& Name, const std::string& InputJson, int InputTokens = 100)
+	{
+		return MessageStart(InputTokens) + ToolBlock(0, Id, Name, InputJson) + MessageEnd("tool_use");
+	}
+
+	struct FScriptedReply
+	{
+		int Status = 200;
+		std::string Body;
+		std::string ContentType = "text/event-stream";
+		/** The reply waits until Release() before it is sent. */
+		bool bHold = false;
+	};
+
+	inline FScriptedReply Sse(const std::string& Body) { return FScriptedReply{ 200, Body }; }
+	inline FScriptedReply ErrorReply(int Status, const std::string& Type, const std::string& Message)
+	{
+		return FScriptedReply{ Status, "{\"type\":\"error\",\"error\":{\"type\":\"" + Type + "\",\"message\":\"" + Message + "\"}}", "application/json" };
+	}
+
+	/** The Messages endpoint of the fake API: one scripted reply per request, in order; records every request. */
+	class FFakeModelServer
+	{
+	public:
+		FFakeModelServer()
+		{
+			Server.Post("/v1/messages", [this](const httplib::Request& Request, httplib::Response& Response) { Serve(Request, Response); });
+			Server.Post("/v1/responses", [this](const httplib::Request& Request, httplib::Response& Response) { Serve(Request, Response); });
+			Port = Server.bind_to_any_port("127.0.0.1");
+			Thread = std::thread([this] { Server.listen_after_bind(); });
+			while (!Server.is_running()) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+		}
+		~FFakeModelServer()
+		{
+			Release();
+			Server.stop();
+			Thread.join();
+		}
+
+		void Push(FScriptedReply Reply) { std::lock_guard<std::mutex> Lock(Mutex); Replies.push_back(std::move(Reply)); }
+		std::vector<std::string> Requests() const { std::lock_guard<std::mutex> Lock(Mutex); return Received; }
+		std::vector<std::string> Headers() const { std::lock_guard<std::mutex> Lock(Mutex); return ReceivedKeys; }
+		FString BaseUrl() const { return FString::Printf(TEXT("http://127.0.0.1:%d"), Port); }
+		/** Blocks until a held reply has its request. */
+		void WaitForHeldRequest()
+		{
+			std::unique_lock<std::mutex> Lock(Mutex);
+			Changed.wait(Lock, [this] { return bHolding; });
+		}
+		void Release() { std::lock_guard<std::mutex> Lock(Mutex); bReleased = true; Changed.notify_all(); }
+
+	private:
+		void Serve(const httplib::Request& Request, httplib::Response& Response)
+		{
+			FScriptedReply Reply{ 500, "{\"type\":\"error\",\"error\":{\"type\":\"api_error\",\"message\":\"script exhausted\"}}", "application/json" };
+			{
+				std::unique_lock<std::mutex> Lock(Mutex);
+				Received.push_back(Request.body);
+				ReceivedKeys.push_back(Request.get_header_value("x-api-key"));
+				if (!Replies.empty()) { Reply = Replies.front(); Replies.pop_front(); }
+				if (Reply.bHold)
+				{
+					bHolding = true;
+					Changed.notify_all();
+					Changed.wait(Lock, [this] { return bReleased; });
+				}
+			}
+			Response.status = Reply.Status;
+			Response.set_content(Reply.Body, Reply.ContentType);
+		}
+
+		httplib::Server Server;
+		std::thread Thread;
+		int Port = 0;
+		mutable std::mutex Mutex;
+		std::condition_variable Changed;
+		std::deque<FScriptedReply> Replies;
+		std::vector<std::string> Received;
+		std::vector<std::string> ReceivedKeys;
+		bool bHolding = false;
+		bool bReleased = false;
+	};
+
+	struct FRecordedEvent
+	{
+		FString Type;
+		FString Json;
+	};
+
+	/** A temporary project, the module object (not started) and an agent configuration aimed at the fake API. */
+	class FAgentFixture : public ::testing::Test
+	{
+	protected:
+		void SetUp() override
+		{
+			Environment.Unset(TEXT("ORVANEAI_MAX_OUTPUT_TOKENS"));
+			ProjectDir = FPaths::Combine(ProjectRoot.Path(), TEXT("AgentProject"));
+			UE::StandIn::Test::WriteFileBytes(Utf8(FPaths::Combine(ProjectDir, TEXT("AgentProject.uproject"))), "{ \"FileVersion\": 3 }");
+			UE::StandIn::SetProjectFile(FPaths::Combine(ProjectDir, TEXT("AgentProject.uproject")));
+			Config.AnthropicApiKey = TEXT("sk-test-key");
+			Config.AnthropicBaseUrl = Server.BaseUrl();
+			Config.RetryBaseDelayMs = 1.0; // waits of 0.1 s, the floor
+			Config.RetryJitter = 0.0;
+		}
+
+		void TearDown() override { UE::StandIn::SetProjectFile(FString()); }
+
+		TUniquePtr<FOrvaneAIAgent> MakeAgent() const
+		{
+			TUniquePtr<FOrvaneAIAgent> Agent = MakeUnique<FOrvaneAIAgent>(Module, Config);
+			Agent->SetPluginDirForDataFiles(FPaths::Combine(FString(TEXT(ORVANE_SOURCE_DIR)), TEXT("Plugins"), TEXT("OrvaneAI")));
+			return Agent;
+		}
+
+		/** Runs one task on this (game) thread and records its events. */
+		FString Run(FOrvaneAIAgent& Agent, const FString& Message, const FString& Session = FString())
+		{
+			FAgentEventDelegate OnEvent;
+			OnEvent.BindLambda([this](const FString& Type, const FString& Json) { std::lock_guard<std::mutex> Lock(EventsMutex); Events.Add({ Type, Json }); });
+			return Agent.RunTask(Message, OnEvent, FString(), Session);
+		}
+
+		TArray<FString> EventTypes() const
+		{
+			std::lock_guard<std::mutex> Lock(EventsMutex);
+			TArray<FString> Types;
+			for (const FRecordedEvent& Event : Events) { Types.Add(Event.Type); }
+			return Types;
+		}
+
+		const FRecordedEvent* FindEvent(const FString& Type) const
+		{
+			for (const FRecordedEvent& Event : Events) { if (Event.Type.Equals(Type, ESearchCase::CaseSensitive)) { return &Event; } }
+			return nullptr;
+		}
+
+		/** The "messages" array of the n-th request the fake API received. */
+		TArray<TSharedPtr<FJsonValue>> RequestMessages(int Index) const
+		{
+			const TSharedPtr<FJsonObject> Body = ParseObject(Str(Server.Requests().at(Index)));
+			return Body.IsValid() ? Body->GetArrayField(TEXT("messages")) : TArray<TSharedPtr<FJsonValue>>();
+		}
+
+		/** The tool_result blocks of the last message of the n-th request. */
+		TArray<TSharedPtr<FJsonObject>> ToolResultsOfRequest(int Index) const
+		{
+			TArray<TSharedPtr<FJsonObject>> Results;
+			const TArray<TSharedPtr<FJsonValue>> Messages = RequestMessages(Index);
+			if (Messages.Num() == 0) { return Results; }
+			for (const TSharedPtr<FJsonValue>& Block : Messages.Last()->AsObject()->GetArrayField(TEXT("content")))
+			{
+				if (Block->AsObject()->GetStringField(TEXT("type")) == TEXT("tool_result")) { Results.Add(Block->AsObject()); }
+			}
+			return Results;
+		}
+
+		FString OrvaneSavedDir() const { return FPaths::Combine(ProjectDir, TEXT("Saved"), TEXT("OrvaneAI")); }
+
+		UE::StandIn::FScopedEnvironmentOverlay Environment;
+		UE::StandIn::Test::FTempDir ProjectRoot;
+		FString ProjectDir;
+		FFakeModelServer Server;
+		mutable FOrvaneAIModule Module;
+		FOrvaneAIAgentConfig Config;
+		mutable std::mutex EventsMutex;
+		TArray<FRecordedEvent> Events;
+	};
+}

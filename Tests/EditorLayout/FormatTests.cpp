@@ -1,0 +1,344 @@
+// Formatting of node sets: connected parts, layers, orders, coordinates, overlap resolution and comment refits.
+#include "LayoutTestSupport.h"
+
+#include "EdGraphNode_Comment.h"
+#include "Kismet2/BlueprintEditorUtils.h"
+#include "StandIn/BlueprintFixtures.h"
+#include "StandIn/LogCapture.h"
+
+using namespace OrvaneLayoutTest;
+
+namespace
+{
+	class FFormatTest : public FLayoutTest
+	{
+	protected:
+		// Node_0 -> Node_1 -> ... by exec wires, all at the same spot.
+		TArray<UEdGraphNode*> Chain(UEdGraph* Graph, int32 Count, const TCHAR* Prefix = TEXT("Node_"), int32 X = 0, int32 Y = 0)
+		{
+			TArray<UEdGraphNode*> Nodes;
+			for (int32 I = 0; I < Count; ++I)
+			{
+				Nodes.Add(AddNode(Graph, *FString::Printf(TEXT("%s%d"), Prefix, I), X, Y, { .ExecIn = 1, .ExecOut = 1 }));
+				if (I > 0) { Link(ExecOut(Nodes[I - 1]), ExecIn(Nodes[I])); }
+			}
+			return Nodes;
+		}
+
+		static void Format(UEdGraph* Graph, const TSet<UEdGraphNode*>& Nodes = {}) { FOrvaneAILayout::FormatNodes(Graph, Nodes, false, false); }
+	};
+}
+
+TEST_F(FFormatTest, ChainRunsLeftToRightOnOneLine)
+{
+	UEdGraph* Graph = MakeBlueprintGraph();
+	const TArray<UEdGraphNode*> Nodes = Chain(Graph, 4);
+	Format(Graph, TSet<UEdGraphNode*>(Nodes));
+	for (int32 I = 1; I < Nodes.Num(); ++I)
+	{
+		EXPECT_EQ(Nodes[I]->NodePosX - Nodes[I - 1]->NodePosX, 300);
+		EXPECT_EQ(Nodes[I]->NodePosY, Nodes[0]->NodePosY);
+	}
+	EXPECT_FALSE(AnyOverlap(Nodes));
+}
+
+TEST_F(FFormatTest, BranchTargetsShareAColumnOnTheGrid)
+{
+	UEdGraph* Graph = MakeBlueprintGraph();
+	UEdGraphNode* Entry = AddNode(Graph, TEXT("Entry"), 0, 0, { .ExecOut = 1 });
+	UEdGraphNode* Branch = AddNode(Graph, TEXT("Branch"), 0, 0, { .ExecIn = 1, .ExecOut = 2 });
+	UEdGraphNode* True = AddNode(Graph, TEXT("TrueTarget"), 0, 0, { .ExecIn = 1 });
+	UEdGraphNode* False = AddNode(Graph, TEXT("FalseTarget"), 0, 0, { .ExecIn = 1 });
+	Link(ExecOut(Entry), ExecIn(Branch));
+	Link(ExecOut(Branch, 0), ExecIn(True));
+	Link(ExecOut(Branch, 1), ExecIn(False));
+	Format(Graph);
+
+	const TArray<UEdGraphNode*> All { Entry, Branch, True, False };
+	for (const UEdGraphNode* Node : All)
+	{
+		EXPECT_EQ(Node->NodePosY % 16, 0) << Utf8(Node->GetName());
+	}
+	EXPECT_EQ(True->NodePosX, False->NodePosX);
+	EXPECT_LT(True->NodePosY, False->NodePosY);
+	EXPECT_FALSE(AnyOverlap(All));
+}
+
+TEST_F(FFormatTest, SameGraphGetsTheSameLayout)
+{
+	auto Build = [this](const TCHAR* Name) {
+		UEdGraph* Graph = MakeBlueprintGraph(Name);
+		TArray<UEdGraphNode*> Nodes;
+		for (int32 I = 0; I < 5; ++I) { Nodes.Add(AddNode(Graph, *FString::Printf(TEXT("Node_%d"), I), 37 * I, 11 * I, { .ExecIn = 1, .ExecOut = 2 })); }
+		Link(ExecOut(Nodes[0]), ExecIn(Nodes[1]));
+		Link(ExecOut(Nodes[1], 0), ExecIn(Nodes[2]));
+		Link(ExecOut(Nodes[1], 1), ExecIn(Nodes[3]));
+		Link(ExecOut(Nodes[3]), ExecIn(Nodes[4]));
+		Format(Graph);
+		return Nodes;
+	};
+	const TArray<UEdGraphNode*> First = Build(TEXT("BP_First"));
+	const TArray<UEdGraphNode*> Second = Build(TEXT("BP_Second"));
+	for (int32 I = 0; I < 5; ++I)
+	{
+		EXPECT_EQ(First[I]->NodePosX, Second[I]->NodePosX) << I;
+		EXPECT_EQ(First[I]->NodePosY, Second[I]->NodePosY) << I;
+	}
+}
+
+TEST_F(FFormatTest, WiresRunStraightFromPortToPort)
+{
+	UEdGraph* Graph = MakeBlueprintGraph();
+	UEdGraphNode* A = AddNode(Graph, TEXT("MHA"), 0, 0, { .ExecOut = 1 });
+	UEdGraphNode* B = AddNode(Graph, TEXT("MHB"), 0, 0, { .ExecIn = 3, .ExecOut = 2 });
+	UEdGraphNode* C = AddNode(Graph, TEXT("MHC"), 0, 0, { .ExecIn = 1 });
+	Link(ExecOut(A), ExecIn(B, 0));
+	Link(ExecOut(B, 1), ExecIn(C));
+	Format(Graph);
+	EXPECT_LE(FMath::Abs(A->NodePosY - B->NodePosY), 16);
+	EXPECT_LE(FMath::Abs(C->NodePosY - (B->NodePosY + 24)), 16);
+	EXPECT_FALSE(AnyOverlap({ A, B, C }));
+}
+
+TEST_F(FFormatTest, TargetsFollowTheOrderOfTheSourceOutputs)
+{
+	UEdGraph* Graph = MakeBlueprintGraph();
+	UEdGraphNode* Seq = AddNode(Graph, TEXT("Seq"), 0, 0, { .ExecIn = 1, .ExecOut = 2 });
+	UEdGraphNode* Z = AddNode(Graph, TEXT("ZThen0"), 0, 0, { .ExecIn = 1 });
+	UEdGraphNode* A = AddNode(Graph, TEXT("AThen1"), 0, 0, { .ExecIn = 1 });
+	Link(ExecOut(Seq, 0), ExecIn(Z));
+	Link(ExecOut(Seq, 1), ExecIn(A));
+	Format(Graph);
+	EXPECT_LT(Z->NodePosY, A->NodePosY);
+}
+
+TEST_F(FFormatTest, OneNodeFormatsItsWholePartAndNothingElse)
+{
+	UEdGraph* Graph = MakeBlueprintGraph();
+	const TArray<UEdGraphNode*> Nodes = Chain(Graph, 3);
+	UEdGraphNode* Loner = AddNode(Graph, TEXT("Loner"), 123, 456, { .ExecIn = 1 });
+	UEdGraphNode* Other = AddNode(Graph, TEXT("Other"), 2000, 2000, { .ExecOut = 1 });
+	UEdGraphNode* OtherTarget = AddNode(Graph, TEXT("OtherTarget"), 2000, 2000, { .ExecIn = 1 });
+	Link(ExecOut(Other), ExecIn(OtherTarget));
+
+	Format(Graph, { Nodes[1] });
+	EXPECT_EQ(Nodes[1]->NodePosX - Nodes[0]->NodePosX, 300);
+	EXPECT_EQ(Nodes[2]->NodePosX - Nodes[1]->NodePosX, 300);
+	EXPECT_EQ(Loner->NodePosX, 123);
+	EXPECT_EQ(Loner->NodePosY, 456);
+	EXPECT_EQ(OtherTarget->NodePosX, 2000); // still overlapping its source: untouched
+}
+
+TEST_F(FFormatTest, CommentsOnlyChangeNothingAndLogNothing)
+{
+	UEdGraph* Graph = MakeBlueprintGraph();
+	UEdGraphNode_Comment* Comment = AddComment(Graph, 10, 20, 300, 200);
+	UEdGraphNode* Inside = AddNode(Graph, TEXT("Inside"), 50, 60, {});
+	UE::StandIn::FLogCapture Log;
+	Format(Graph, { Comment, nullptr });
+	FOrvaneAILayout::FormatNodes(nullptr, {}, true, true);
+	FOrvaneAILayout::FormatNodes(MakeBlueprintGraph(TEXT("BP_Empty")), {}, true, true);
+	EXPECT_EQ(Log.CountIn(TEXT("LogOrvaneAILayout"), ELogVerbosity::Log), 0);
+	EXPECT_EQ(Comment->NodePosX, 10);
+	EXPECT_EQ(Comment->NodeWidth, 300);
+	EXPECT_EQ(Inside->NodePosX, 50);
+}
+
+TEST_F(FFormatTest, SeparatePartsKeepTheirCorners)
+{
+	UEdGraph* Graph = MakeBlueprintGraph();
+	const TArray<UEdGraphNode*> Left = Chain(Graph, 3, TEXT("Left_"), 100, 100);
+	const TArray<UEdGraphNode*> Right = Chain(Graph, 2, TEXT("Right_"), 5003, 4007);
+	UE::StandIn::FLogCapture Log;
+	Format(Graph);
+	EXPECT_TRUE(Log.Contains(TEXT("LogOrvaneAILayout"), ELogVerbosity::Log, TEXT("Format applied to 5 nodes across 2 component(s)")));
+	auto Corner = [](const TArray<UEdGraphNode*>& Nodes, int32& X, int32& Y) {
+		X = MAX_int32;
+		Y = MAX_int32;
+		for (const UEdGraphNode* Node : Nodes) { X = FMath::Min(X, Node->NodePosX); Y = FMath::Min(Y, Node->NodePosY); }
+	};
+	int32 X = 0;
+	int32 Y = 0;
+	Corner(Left, X, Y);
+	EXPECT_LE(FMath::Abs(X - 100), 8);
+	EXPECT_LE(FMath::Abs(Y - 100), 8);
+	Corner(Right, X, Y);
+	EXPECT_LE(FMath::Abs(X - 5003), 8);
+	EXPECT_LE(FMath::Abs(Y - 4007), 8);
+}
+
+TEST_F(FFormatTest, DataNodesSitJustLeftOfTheirConsumerInBlueprintsOnly)
+{
+	auto Build = [this](UEdGraph* Graph) {
+		const TArray<UEdGraphNode*> Nodes = Chain(Graph, 4);
+		UEdGraphNode* Consumer = Nodes[3];
+		Consumer->CreatePin(EGPD_Input, FName(TEXT("int")), FName(TEXT("Value")));
+		UEdGraphNode* Data = AddNode(Graph, TEXT("Data"), 0, 0, { .DataOut = 1 });
+		Link(DataOut(Data), Consumer->FindPin(TEXT("Value")));
+		TSet<UEdGraphNode*> All;
+		for (UEdGraphNode* Node : Graph->Nodes) { All.Add(Node); }
+		FOrvaneAILayout::FLayoutGraph LayoutGraph = FOrvaneAILayout::BuildLayoutGraph(All);
+		FOrvaneAILayout::AssignLayers(LayoutGraph);
+		return TPair<int32, int32>(LayoutGraph.Layers[Data], LayoutGraph.Layers[Consumer]);
+	};
+	const TPair<int32, int32> Blueprint = Build(MakeBlueprintGraph());
+	EXPECT_EQ(Blueprint.Value, 3);
+	EXPECT_EQ(Blueprint.Key, 2);
+	const TPair<int32, int32> Material = Build(MakeMaterialGraph());
+	EXPECT_EQ(Material.Key, 0);
+}
+
+TEST_F(FFormatTest, CyclesAreLaidOutInNameOrder)
+{
+	UEdGraph* Graph = MakeMaterialGraph();
+	UEdGraphNode* A = AddNode(Graph, TEXT("A"), 0, 0, { .DataIn = 1, .DataOut = 1 });
+	UEdGraphNode* B = AddNode(Graph, TEXT("B"), 0, 0, { .DataIn = 1, .DataOut = 1 });
+	Link(DataOut(A), DataIn(B));
+	Link(DataOut(B), DataIn(A));
+	FOrvaneAILayout::FLayoutGraph LayoutGraph = FOrvaneAILayout::BuildLayoutGraph({ A, B });
+	FOrvaneAILayout::AssignLayers(LayoutGraph);
+	EXPECT_EQ(LayoutGraph.Layers[A], 0);
+	EXPECT_EQ(LayoutGraph.Layers[B], 1);
+	Format(Graph);
+	EXPECT_EQ(B->NodePosX - A->NodePosX, 300);
+}
+
+TEST_F(FFormatTest, LayoutGraphHoldsOneEdgePerNodePair)
+{
+	UEdGraph* Graph = MakeBlueprintGraph();
+	UEdGraphNode* A = AddNode(Graph, TEXT("A"), 0, 0, { .ExecOut = 1, .DataOut = 1 });
+	UEdGraphNode* B = AddNode(Graph, TEXT("B"), 0, 0, { .ExecIn = 1, .DataIn = 1 });
+	UEdGraphNode* Outside = AddNode(Graph, TEXT("Outside"), 0, 0, { .DataIn = 1 });
+	Link(ExecOut(A), ExecIn(B));
+	Link(DataOut(A), DataIn(B));
+	Link(DataOut(A), DataIn(Outside));
+	const FOrvaneAILayout::FLayoutGraph LayoutGraph = FOrvaneAILayout::BuildLayoutGraph({ B, A, nullptr });
+	ASSERT_EQ(LayoutGraph.Nodes.Num(), 2);
+	EXPECT_EQ(LayoutGraph.Nodes[0], A);
+	EXPECT_EQ(LayoutGraph.Successors[A].Num(), 1);
+	EXPECT_EQ(LayoutGraph.Predecessors[B].Num(), 1);
+	EXPECT_EQ(LayoutGraph.Successors[B].Num(), 0);
+
+	// Every wire is its own solver edge, so both wires reach the solver with their own port heights.
+	FOrvaneAILayout::FSolverInputs Inputs;
+	FOrvaneAILayout::FLayoutGraph Seeded = LayoutGraph;
+	FOrvaneAILayout::AssignLayers(Seeded);
+	FOrvaneAILayout::OrderWithinLayers(Seeded);
+	FOrvaneAILayout::BuildSolverInputs(Seeded, Inputs);
+	EXPECT_EQ(Inputs.EdgePins.Num(), 2);
+	EXPECT_EQ(Inputs.NodeToVertex[A], 0);
+	EXPECT_EQ(Inputs.NodeToVertex[B], 1);
+}
+
+TEST_F(FFormatTest, CommentBoxIsRefitAroundItsMembers)
+{
+	UEdGraph* Graph = MakeBlueprintGraph();
+	UEdGraphNode_Comment* Comment = AddComment(Graph, 150, 120, 400, 300);
+	UEdGraphNode_Comment* Empty = AddComment(Graph, -900, -900, 200, 100);
+	UEdGraphNode* A = AddNode(Graph, TEXT("A"), 200, 200, { .ExecOut = 1 });
+	UEdGraphNode* B = AddNode(Graph, TEXT("B"), 240, 230, { .ExecIn = 1 });
+	Link(ExecOut(A), ExecIn(B));
+	Format(Graph);
+
+	EXPECT_FALSE(Overlap(A, B));
+	const FOrvaneAILayout::FRect Box { Comment->NodePosX, Comment->NodePosY, Comment->NodePosX + Comment->NodeWidth, Comment->NodePosY + Comment->NodeHeight };
+	for (const UEdGraphNode* Node : { A, B })
+	{
+		const FOrvaneAILayout::FRect Rect = FOrvaneAILayout::NodeRect(Node);
+		EXPECT_GE(Rect.Left - Box.Left, 40);
+		EXPECT_GE(Box.Right - Rect.Right, 40);
+		EXPECT_GE(Rect.Top - Box.Top, 60);
+		EXPECT_GE(Box.Bottom - Rect.Bottom, 40);
+	}
+	EXPECT_EQ(Comment->GetNodesUnderComment().Num(), 2);
+	EXPECT_TRUE(Comment->GetNodesUnderComment().Contains(A));
+	EXPECT_TRUE(Comment->GetNodesUnderComment().Contains(B));
+	EXPECT_EQ(Empty->NodePosX, -900);
+	EXPECT_EQ(Empty->NodeWidth, 200);
+}
+
+// -------------------------------------------------------------------------------------------------
+// Coordinates and overlap resolution
+
+TEST_F(FFormatTest, SecondOutputDropsTheTargetByOnePinRow)
+{
+	UEdGraph* Graph = MakeBlueprintGraph();
+	UEdGraphNode* Source = AddNode(Graph, TEXT("Source"), 0, 0, { .ExecOut = 2 });
+	UEdGraphNode* Target = AddNode(Graph, TEXT("Target"), 0, 0, { .ExecIn = 1 });
+	Link(ExecOut(Source, 1), ExecIn(Target));
+	Format(Graph);
+	EXPECT_LE(FMath::Abs(Target->NodePosY - Source->NodePosY - 24), 16);
+}
+
+TEST_F(FFormatTest, SolverKeepsBranchTargetsApart)
+{
+	UEdGraph* Graph = MakeBlueprintGraph();
+	UEdGraphNode* Branch = AddNode(Graph, TEXT("Branch"), 0, 0, { .ExecIn = 1, .ExecOut = 2 });
+	UEdGraphNode* True = AddNode(Graph, TEXT("TrueTarget"), 0, 0, { .ExecIn = 1 });
+	UEdGraphNode* False = AddNode(Graph, TEXT("FalseTarget"), 0, 0, { .ExecIn = 1 });
+	Link(ExecOut(Branch, 0), ExecIn(True));
+	Link(ExecOut(Branch, 1), ExecIn(False));
+	FOrvaneAILayout::FLayoutGraph LayoutGraph = FOrvaneAILayout::BuildLayoutGraph({ Branch, True, False });
+	FOrvaneAILayout::AssignLayers(LayoutGraph);
+	FOrvaneAILayout::OrderWithinLayers(LayoutGraph);
+	FOrvaneAILayout::FSolverInputs Inputs;
+	FOrvaneAILayout::BuildSolverInputs(LayoutGraph, Inputs);
+	Inputs.Layout.Solve();
+	const double TrueBottom = Inputs.Layout.GetPosition(Inputs.NodeToVertex[True]).Y + 60;
+	const double FalseTop = Inputs.Layout.GetPosition(Inputs.NodeToVertex[False]).Y;
+	EXPECT_GE(FalseTop - TrueBottom, 80.0);
+	EXPECT_EQ(Inputs.Layout.Config.RankSpacing, 300.0f);
+	EXPECT_EQ(Inputs.Layout.Config.NodeSpacing, 80.0f);
+}
+
+TEST_F(FFormatTest, WideNodeReachesIntoTheNextColumn)
+{
+	UEdGraph* Graph = MakeBlueprintGraph();
+	ULayoutTestNode* Wide = AddNode(Graph, TEXT("Wide"), 0, 0, { .ExecOut = 1 });
+	Wide->Title = FString::ChrN(60, TEXT('w'));
+	UEdGraphNode* Next = AddNode(Graph, TEXT("Next"), 0, 0, { .ExecIn = 1 });
+	Link(ExecOut(Wide), ExecIn(Next));
+	Format(Graph);
+	EXPECT_EQ(Next->NodePosX - Wide->NodePosX, 300);
+	EXPECT_GT(FOrvaneAILayout::NodeRect(Wide).Right, Next->NodePosX);
+}
+
+TEST_F(FFormatTest, PartMovesBelowTheForeignNodesItCovers)
+{
+	UEdGraph* Graph = MakeBlueprintGraph();
+	UEdGraphNode* Part = AddNode(Graph, TEXT("Part"), 0, 400, {});
+	UEdGraphNode* Foreign = AddNode(Graph, TEXT("Foreign"), 100, 440, {}); // bottom 500
+	UEdGraphNode* Toucher = AddNode(Graph, TEXT("Toucher"), 220, 400, {}); // only touches the part's right edge
+	UEdGraphNode_Comment* Comment = AddComment(Graph, 0, 0, 2000, 2000);
+	FOrvaneAILayout::FLayoutGraph LayoutGraph = FOrvaneAILayout::BuildLayoutGraph({ Part });
+	const TArray<UEdGraphNode*> AllNodes { Part, Foreign, nullptr, Toucher, Comment };
+
+	FOrvaneAILayout::ResolveOverlaps(LayoutGraph, AllNodes);
+	EXPECT_EQ(Part->NodePosY, 580);
+	EXPECT_EQ(Part->NodePosX, 0);
+
+	// Below the foreign node now, only the comment and the touching node remain: neither pushes.
+	Foreign->NodePosY = -1000;
+	Toucher->NodePosY = 580;
+	FOrvaneAILayout::ResolveOverlaps(LayoutGraph, AllNodes);
+	EXPECT_EQ(Part->NodePosY, 580);
+}
+
+TEST_F(FFormatTest, RealBlueprintGraphEndsWithoutOverlaps)
+{
+	UBlueprint* Blueprint = UE::StandIn::BuildActorBlueprintFixture(TEXT("/Game/LayoutTests/BP_Door"));
+	ASSERT_NE(Blueprint, nullptr);
+	UEdGraph* Graph = FBlueprintEditorUtils::FindEventGraph(Blueprint);
+	TArray<UEdGraphNode*> Nodes;
+	for (UEdGraphNode* Node : Graph->Nodes)
+	{
+		if (Node && !FOrvaneAILayout::IsCommentNode(Node)) { Nodes.Add(Node); }
+	}
+	ASSERT_GE(Nodes.Num(), 5);
+	Format(Graph);
+	EXPECT_FALSE(AnyOverlap(Nodes));
+
+	// Parts are pushed below the foreign nodes their box covers, so a second run moves them again, still clear.
+	Format(Graph);
+	EXPECT_FALSE(AnyOverlap(Nodes));
+}

@@ -1,0 +1,67 @@
+// Fixtures of the editor layout tests: Blueprint and material graphs built through the editor's own objects and a
+// plain test node with the pins a test asks for.
+#pragma once
+
+#include "CoreMinimal.h"
+#include "EdGraph/EdGraph.h"
+#include "EdGraph/EdGraphNode.h"
+#include "EdGraph/EdGraphSchema.h"
+#include "OrvaneAILayout.h"
+#include <gtest/gtest.h>
+
+#include <string>
+
+class UEdGraphNode_Comment;
+class UK2Node_CustomEvent;
+class UK2Node_CallFunction;
+
+/** A node with exactly the pins a test gives it; its title is settable (short by default). */
+class ULayoutTestNode : public UEdGraphNode
+{
+	DECLARE_CLASS(ULayoutTestNode, UEdGraphNode, CLASS_None, CASTCLASS_None, TEXT("/Script/EditorLayoutTests"), NO_API)
+public:
+	ULayoutTestNode() = default;
+	FString Title = TEXT("Node");
+	FText GetNodeTitle(ENodeTitleType::Type) const override { return FText::FromString(Title); }
+};
+
+namespace OrvaneLayoutTest
+{
+	std::string Utf8(const FString& Text);
+
+	/** Pins of a test node: exec and integer pins on each side, created inputs first. */
+	struct FPins
+	{
+		int32 ExecIn = 0;
+		int32 ExecOut = 0;
+		int32 DataIn = 0;
+		int32 DataOut = 0;
+	};
+
+	class FLayoutTest : public ::testing::Test
+	{
+	protected:
+		void SetUp() override;
+		void TearDown() override;
+
+		/** The event graph of a new Actor Blueprint. */
+		UEdGraph* MakeBlueprintGraph(const TCHAR* Name = TEXT("BP_Layout"));
+		/** A material editor graph (no nodes). */
+		UEdGraph* MakeMaterialGraph();
+
+		ULayoutTestNode* AddNode(UEdGraph* Graph, const TCHAR* Name, int32 X, int32 Y, const FPins& Pins);
+		UEdGraphNode_Comment* AddComment(UEdGraph* Graph, int32 X, int32 Y, int32 Width, int32 Height);
+		UK2Node_CustomEvent* AddCustomEvent(UEdGraph* Graph, const TCHAR* EventName, int32 X, int32 Y);
+		UK2Node_CallFunction* AddPrint(UEdGraph* Graph, int32 X, int32 Y);
+
+		static UEdGraphPin* ExecIn(UEdGraphNode* Node, int32 Index = 0);
+		static UEdGraphPin* ExecOut(UEdGraphNode* Node, int32 Index = 0);
+		static UEdGraphPin* DataIn(UEdGraphNode* Node, int32 Index = 0);
+		static UEdGraphPin* DataOut(UEdGraphNode* Node, int32 Index = 0);
+		static void Link(UEdGraphPin* From, UEdGraphPin* To);
+
+		static bool Overlap(const UEdGraphNode* A, const UEdGraphNode* B);
+		static bool AnyOverlap(const TArray<UEdGraphNode*>& Nodes);
+		static int32 CountOfClass(const UEdGraph* Graph, const UClass* Class);
+	};
+}

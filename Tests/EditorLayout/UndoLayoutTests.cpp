@@ -1,0 +1,57 @@
+// One undo restores a layout made inside the caller's transaction: positions, new knots and new group boxes.
+#include "LayoutTestSupport.h"
+
+#include "EdGraphNode_Comment.h"
+#include "Editor.h"
+#include "Editor/EditorEngine.h"
+#include "K2Node_Knot.h"
+#include "ScopedTransaction.h"
+#include "StandIn/EditorSeams.h"
+
+using namespace OrvaneLayoutTest;
+
+namespace
+{
+	class FUndoLayoutTest : public FLayoutTest
+	{
+	protected:
+		void SetUp() override
+		{
+			FLayoutTest::SetUp();
+			UE::StandIn::CreateEditorEngine();
+		}
+		void TearDown() override
+		{
+			UE::StandIn::DestroyEditorEngine();
+			FLayoutTest::TearDown();
+		}
+	};
+}
+
+TEST_F(FUndoLayoutTest, UndoRemovesKnotsAndGroupsAndRestoresPositionsAndWires)
+{
+	UEdGraph* Graph = MakeBlueprintGraph();
+	UEdGraphNode* Start = AddNode(Graph, TEXT("Start"), 10, 20, { .ExecOut = 2 });
+	UEdGraphNode* A = AddNode(Graph, TEXT("A"), 30, 40, { .ExecIn = 1, .ExecOut = 1 });
+	UEdGraphNode* B = AddNode(Graph, TEXT("B"), 50, 60, { .ExecIn = 1 });
+	Link(ExecOut(Start, 0), ExecIn(A));
+	Link(ExecOut(A), ExecIn(B));
+	Link(ExecOut(Start, 1), ExecIn(B));
+	{
+		// The caller marks the nodes it lets the layout move; the layout records the node list it changes itself.
+		FScopedTransaction Transaction(FText::FromString(TEXT("Format Graph")));
+		for (UEdGraphNode* Node : Graph->Nodes) { Node->Modify(); }
+		FOrvaneAILayout::FormatNodes(Graph, {}, true, true);
+	}
+	ASSERT_EQ(CountOfClass(Graph, UK2Node_Knot::StaticClass()), 1);
+	ASSERT_EQ(CountOfClass(Graph, UEdGraphNode_Comment::StaticClass()), 1);
+
+	ASSERT_TRUE(GEditor->UndoTransaction());
+	EXPECT_EQ(CountOfClass(Graph, UK2Node_Knot::StaticClass()), 0);
+	EXPECT_EQ(CountOfClass(Graph, UEdGraphNode_Comment::StaticClass()), 0);
+	EXPECT_EQ(Graph->Nodes.Num(), 3);
+	EXPECT_TRUE(ExecIn(B)->LinkedTo.Contains(ExecOut(Start, 1)));
+	EXPECT_EQ(Start->NodePosX, 10);
+	EXPECT_EQ(A->NodePosY, 40);
+	EXPECT_EQ(B->NodePosX, 50);
+}

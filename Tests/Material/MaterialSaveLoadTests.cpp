@@ -1,0 +1,90 @@
+// Materials and instances saved as package files and loaded back.
+#include "MaterialTestSupport.h"
+
+#include "HAL/FileManager.h"
+#include "MaterialEditingLibrary.h"
+#include "Materials/MaterialExpressionScalarParameter.h"
+#include "Misc/FileHelper.h"
+#include "Misc/PackageName.h"
+#include "StandIn/ObjectSystem.h"
+#include "StandIn/Project.h"
+#include "TestSupport.h"
+#include "UObject/Package.h"
+#include "UObject/SavePackage.h"
+
+using namespace UE::StandIn;
+using namespace UE::StandIn::Test;
+
+namespace
+{
+	class FMaterialSaveLoadTest : public FMaterialTest
+	{
+	protected:
+		void SetUp() override
+		{
+			FMaterialTest::SetUp();
+			FFileHelper::SaveStringToFile(TEXT("{ \"FileVersion\": 3 }"), *(Temp.Path() / TEXT("Test.uproject")));
+			IFileManager::Get().MakeDirectory(*(Temp.Path() / TEXT("Content")), true);
+			SetProjectFile(Temp.Path() / TEXT("Test.uproject"));
+		}
+		void TearDown() override
+		{
+			FMaterialTest::TearDown();
+			SetProjectFile(FString());
+		}
+
+		static bool Save(UObject* Asset)
+		{
+			UPackage* Package = Asset->GetOutermost();
+			const FString File = FPackageName::LongPackageNameToFilename(Package->GetName(), FPackageName::GetAssetPackageExtension());
+			FSavePackageArgs Args;
+			Args.TopLevelFlags = RF_Public | RF_Standalone;
+			return UPackage::SavePackage(Package, Asset, *File, Args);
+		}
+
+		FTempDir Temp;
+	};
+}
+
+TEST_F(FMaterialSaveLoadTest, ExpressionsLinksSettingsAndInstanceValuesSurviveASave)
+{
+	UMaterial* Material = MakeMaterial(TEXT("M_Saved"));
+	UMaterialExpression* Sample = Add(Material, TEXT("TextureSample"), -300, 10);
+	UMaterialExpression* Multiply = Add(Material, TEXT("Multiply"));
+	auto* Rough = Cast<UMaterialExpressionScalarParameter>(Add(Material, TEXT("ScalarParameter")));
+	Rough->ParameterName = TEXT("Rough");
+	Rough->DefaultValue = 0.8f;
+	ASSERT_TRUE(UMaterialEditingLibrary::ConnectMaterialExpressions(Sample, TEXT("G"), Multiply, TEXT("B")));
+	ASSERT_TRUE(UMaterialEditingLibrary::ConnectMaterialProperty(Multiply, TEXT(""), MP_BaseColor));
+	ASSERT_TRUE(UMaterialEditingLibrary::ConnectMaterialProperty(Rough, TEXT(""), MP_Roughness));
+	Material->BlendMode = BLEND_Masked;
+	Material->TwoSided = true;
+	Material->SetShadingModel(MSM_ClearCoat);
+	UMaterialInstanceConstant* Instance = NewObject<UMaterialInstanceConstant>(CreatePackage(TEXT("/Game/Tests/MI_Saved")), TEXT("MI_Saved"), RF_Public | RF_Standalone | RF_Transactional);
+	Instance->SetParentEditorOnly(Material);
+	ASSERT_TRUE(UMaterialEditingLibrary::SetMaterialInstanceScalarParameterValue(Instance, TEXT("Rough"), 0.25f));
+	ASSERT_TRUE(Save(Material));
+	ASSERT_TRUE(Save(Instance));
+
+	ResetObjectsForTest();
+	UMaterialInstanceConstant* LoadedInstance = LoadObject<UMaterialInstanceConstant>(nullptr, TEXT("/Game/Tests/MI_Saved.MI_Saved"));
+	UMaterial* Loaded = LoadObject<UMaterial>(nullptr, TEXT("/Game/Tests/M_Saved.M_Saved"));
+	ASSERT_NE(Loaded, nullptr);
+	ASSERT_NE(LoadedInstance, nullptr);
+	ASSERT_EQ(Loaded->GetExpressions().Num(), 3);
+	UMaterialExpression* LoadedSample = Loaded->GetExpressions()[0];
+	UMaterialExpression* LoadedMultiply = Loaded->GetExpressions()[1];
+	EXPECT_EQ(LoadedSample->GetClass()->GetName(), TEXT("MaterialExpressionTextureSample"));
+	EXPECT_EQ(LoadedSample->MaterialExpressionEditorX, -300);
+	EXPECT_EQ(LoadedSample->Material, Loaded);
+	EXPECT_EQ(LoadedMultiply->GetInput(1)->Expression, LoadedSample);
+	EXPECT_EQ(LoadedMultiply->GetInput(1)->OutputIndex, 2);
+	EXPECT_EQ(UMaterialEditingLibrary::GetMaterialPropertyInputNode(Loaded, MP_BaseColor), LoadedMultiply);
+	EXPECT_EQ(Loaded->GetBlendMode(), BLEND_Masked);
+	EXPECT_TRUE(Loaded->IsTwoSided());
+	EXPECT_EQ(Loaded->GetShadingModels().GetFirstShadingModel(), MSM_ClearCoat);
+	EXPECT_EQ(LoadedSample->Outputs.Num(), 6);
+	EXPECT_EQ(LoadedInstance->Parent, Loaded);
+	EXPECT_FLOAT_EQ(UMaterialEditingLibrary::GetMaterialInstanceScalarParameterValue(LoadedInstance, TEXT("Rough")), 0.25f);
+	EXPECT_FLOAT_EQ(UMaterialEditingLibrary::GetMaterialDefaultScalarParameterValue(Loaded, TEXT("Rough")), 0.8f);
+}
