@@ -21,6 +21,7 @@
 #include "Logging/TokenizedMessage.h"
 #include "Misc/FeedbackContext.h"
 #include "Misc/Paths.h"
+#include "OrvaneAIBlueprintTools.h"
 #include "OrvaneAIModule.h"
 #include "OrvaneAIUtils.h"
 #include "ScopedTransaction.h"
@@ -40,6 +41,48 @@ using OrvaneAIStructureBatch::ReadTrue;
 
 namespace OrvaneAIStructureBatch
 {
+	void RunBatchAndAnswer(UBlueprint* Blueprint, const FString& BlueprintText, const TArray<TSharedPtr<FJsonValue>>& Operations,
+		TFunctionRef<bool(const FJsonObject& Operation, const FString& Action, FJsonObject& Result)> RunOperation,
+		TFunctionRef<bool(const FString& Action)> IsReadOnlyAction, const FHttpResultCallback& OnComplete)
+	{
+		int32 Failures = 0;
+		bool bChanging = false;
+		TArray<TSharedPtr<FJsonValue>> Results;
+		for (const TSharedPtr<FJsonValue>& Value : Operations)
+		{
+			const TSharedPtr<FJsonObject>* Operation = nullptr;
+			if (!Value.IsValid() || !Value->TryGetObject(Operation) || !Operation || !Operation->IsValid()) { continue; }
+			const TSharedRef<FJsonObject> Result = MakeShared<FJsonObject>();
+			FString Action;
+			if (!(*Operation)->TryGetStringField(TEXT("action"), Action) || Action.IsEmpty())
+			{
+				Fail(*Result, TEXT("MISSING_FIELD"), TEXT("'action' field is required"));
+				++Failures;
+				Results.Add(MakeShared<FJsonValueObject>(Result));
+				continue;
+			}
+			Result->SetStringField(TEXT("action"), Action);
+			if (!RunOperation(**Operation, Action, *Result)) { ++Failures; }
+			Results.Add(MakeShared<FJsonValueObject>(Result));
+			bChanging |= !IsReadOnlyAction(Action);
+		}
+
+		FCompilerResultsLog Log;
+		if (bChanging)
+		{
+			FBlueprintEditorUtils::MarkBlueprintAsStructurallyModified(Blueprint);
+			FKismetEditorUtilities::CompileBlueprint(Blueprint, EBlueprintCompileOptions::None, &Log);
+			AutoSaveBlueprint(Blueprint);
+		}
+		const TSharedRef<FJsonObject> Data = MakeShared<FJsonObject>();
+		Data->SetBoolField(TEXT("success"), Failures == 0);
+		Data->SetStringField(TEXT("blueprint"), BlueprintText);
+		Data->SetNumberField(TEXT("operations_count"), Operations.Num());
+		Data->SetArrayField(TEXT("results"), Results);
+		Data->SetObjectField(TEXT("compilation"), CompilationReport(Blueprint, Log));
+		FOrvaneAIModule::SendSuccess(OnComplete, Data);
+	}
+
 	bool Fail(FJsonObject& Result, const FString& ErrorCode, const FString& Message, const TArray<FString>& Suggestions)
 	{
 		Result.SetBoolField(TEXT("success"), false);
@@ -930,22 +973,11 @@ FString EnsureRepNotifyFunction(UBlueprint* Blueprint, const FString& VarName, c
 
 bool FOrvaneAIModule::HandleManageBlueprint(const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete)
 {
-	const TSharedPtr<FJsonObject> Body = ParseRequestBody(Request);
-	if (!Body.IsValid())
-	{
-		SendError(OnComplete, TEXT("INVALID_JSON"), TEXT("Request body must be valid JSON"));
-		return true;
-	}
 	FString BlueprintText;
-	if (!Body->TryGetStringField(TEXT("blueprint"), BlueprintText) || BlueprintText.IsEmpty())
-	{
-		SendError(OnComplete, TEXT("MISSING_FIELD"), TEXT("'blueprint' field is required and must be a non-empty string"));
-		return true;
-	}
-	UBlueprint* Blueprint = OrvaneAIUtils::FindBlueprint(BlueprintText);
+	const TSharedPtr<FJsonObject> Body = OrvaneAIRequest::ReadBodyWithBlueprint(Request, OnComplete, BlueprintText);
+	UBlueprint* Blueprint = Body ? OrvaneAIRequest::FindBlueprintOrAnswer(BlueprintText, OnComplete) : nullptr;
 	if (!Blueprint)
 	{
-		SendError(OnComplete, TEXT("BLUEPRINT_NOT_FOUND"), FString::Printf(TEXT("Blueprint not found: %s"), *BlueprintText));
 		return true;
 	}
 	const TArray<TSharedPtr<FJsonValue>>* Operations = nullptr;
@@ -957,42 +989,10 @@ bool FOrvaneAIModule::HandleManageBlueprint(const FHttpServerRequest& Request, c
 
 	const FScopedTransaction Transaction(LOCTEXT("ManageBlueprint", "Orvane: Manage Blueprint"));
 	Blueprint->Modify();
-	int32 Failures = 0;
-	bool bNeedsCompile = false;
-	TArray<TSharedPtr<FJsonValue>> Results;
-	for (const TSharedPtr<FJsonValue>& Value : *Operations)
-	{
-		const TSharedPtr<FJsonObject>* Op = nullptr;
-		if (!Value.IsValid() || !Value->TryGetObject(Op) || !Op || !Op->IsValid()) { continue; }
-		const TSharedRef<FJsonObject> Result = MakeShared<FJsonObject>();
-		FString Action;
-		if (!(*Op)->TryGetStringField(TEXT("action"), Action) || Action.IsEmpty())
-		{
-			Fail(*Result, TEXT("MISSING_FIELD"), TEXT("'action' field is required"));
-			++Failures;
-			Results.Add(MakeShared<FJsonValueObject>(Result));
-			continue;
-		}
-		Result->SetStringField(TEXT("action"), Action);
-		if (!RunMemberOperation(**Op, Blueprint, Action, *Result)) { ++Failures; }
-		Results.Add(MakeShared<FJsonValueObject>(Result));
-		if (!Action.Equals(TEXT("get_class_default"), ESearchCase::IgnoreCase)) { bNeedsCompile = true; }
-	}
-
-	FCompilerResultsLog Log;
-	if (bNeedsCompile)
-	{
-		FBlueprintEditorUtils::MarkBlueprintAsStructurallyModified(Blueprint);
-		FKismetEditorUtilities::CompileBlueprint(Blueprint, EBlueprintCompileOptions::None, &Log);
-		AutoSaveBlueprint(Blueprint);
-	}
-	const TSharedRef<FJsonObject> Data = MakeShared<FJsonObject>();
-	Data->SetBoolField(TEXT("success"), Failures == 0);
-	Data->SetStringField(TEXT("blueprint"), BlueprintText);
-	Data->SetNumberField(TEXT("operations_count"), Operations->Num());
-	Data->SetArrayField(TEXT("results"), Results);
-	Data->SetObjectField(TEXT("compilation"), OrvaneAIStructureBatch::CompilationReport(Blueprint, Log));
-	SendSuccess(OnComplete, Data);
+	OrvaneAIStructureBatch::RunBatchAndAnswer(Blueprint, BlueprintText, *Operations,
+		[Blueprint](const FJsonObject& Operation, const FString& Action, FJsonObject& Result) { return RunMemberOperation(Operation, Blueprint, Action, Result); },
+		[](const FString& Action) { return Action.Equals(TEXT("get_class_default"), ESearchCase::IgnoreCase); },
+		OnComplete);
 	return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "CoreMinimal.h"
 #include "Dom/JsonObject.h"
+#include "HttpResultCallback.h"
 
 class FProperty;
 class UBlueprint;
@@ -55,4 +56,13 @@ namespace OrvaneAIStructureBatch
 
 	/** True only for a JSON boolean true. */
 	bool ReadTrue(const FJsonObject& Object, const TCHAR* Field);
+
+	/**
+	 * Runs each object entry of Operations through RunOperation (entries that are not objects are skipped, an entry
+	 * without "action" fails with MISSING_FIELD), then compiles and saves the Blueprint when an action that is not
+	 * read-only ran, and answers the batch envelope. Callers open the undo transaction around it.
+	 */
+	void RunBatchAndAnswer(UBlueprint* Blueprint, const FString& BlueprintText, const TArray<TSharedPtr<FJsonValue>>& Operations,
+		TFunctionRef<bool(const FJsonObject& Operation, const FString& Action, FJsonObject& Result)> RunOperation,
+		TFunctionRef<bool(const FString& Action)> IsReadOnlyAction, const FHttpResultCallback& OnComplete);
 }

@@ -44,38 +44,11 @@ namespace
 	const TCHAR* const InvalidJsonMessage = TEXT("Request body must be valid JSON");
 	const TCHAR* const MissingBlueprintMessage = TEXT("'blueprint' field is required and must be a non-empty string");
 
-	// ------------------------------------------------------------------------------------------------------
-	// Request reading shared by every handler of this file
-
-	/** The body and its "blueprint" text; answers INVALID_JSON or MISSING_FIELD itself and returns null then. */
-	TSharedPtr<FJsonObject> ReadBodyWithBlueprint(const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete, FString& OutBlueprintText)
-	{
-		TSharedPtr<FJsonObject> Body = FOrvaneAIModule::ParseRequestBody(Request);
-		if (!Body.IsValid())
-		{
-			FOrvaneAIModule::SendError(OnComplete, TEXT("INVALID_JSON"), InvalidJsonMessage);
-			return nullptr;
-		}
-		if (!Body->TryGetStringField(TEXT("blueprint"), OutBlueprintText) || OutBlueprintText.IsEmpty())
-		{
-			FOrvaneAIModule::SendError(OnComplete, TEXT("MISSING_FIELD"), MissingBlueprintMessage);
-			return nullptr;
-		}
-		return Body;
-	}
-
 	FString OptionalString(const TSharedPtr<FJsonObject>& Body, const TCHAR* Field)
 	{
 		FString Value;
 		Body->TryGetStringField(Field, Value);
 		return Value;
-	}
-
-	UBlueprint* FindBlueprintOrAnswer(const FString& BlueprintText, const FHttpResultCallback& OnComplete)
-	{
-		UBlueprint* Blueprint = OrvaneAIUtils::FindBlueprint(BlueprintText);
-		if (!Blueprint) { FOrvaneAIModule::SendError(OnComplete, TEXT("BLUEPRINT_NOT_FOUND"), FString::Printf(TEXT("Blueprint not found: %s"), *BlueprintText)); }
-		return Blueprint;
 	}
 
 	/** The graph, or GRAPH_NOT_FOUND with the ambiguity suggestion when the lookup named candidates. */
@@ -670,6 +643,34 @@ namespace
 	}
 }
 
+// Request reading shared by the handlers of the Blueprint tool families.
+namespace OrvaneAIRequest
+{
+	/** The body and its "blueprint" text; answers INVALID_JSON or MISSING_FIELD itself and returns null then. */
+	TSharedPtr<FJsonObject> ReadBodyWithBlueprint(const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete, FString& OutBlueprintText)
+	{
+		TSharedPtr<FJsonObject> Body = FOrvaneAIModule::ParseRequestBody(Request);
+		if (!Body.IsValid())
+		{
+			FOrvaneAIModule::SendError(OnComplete, TEXT("INVALID_JSON"), InvalidJsonMessage);
+			return nullptr;
+		}
+		if (!Body->TryGetStringField(TEXT("blueprint"), OutBlueprintText) || OutBlueprintText.IsEmpty())
+		{
+			FOrvaneAIModule::SendError(OnComplete, TEXT("MISSING_FIELD"), MissingBlueprintMessage);
+			return nullptr;
+		}
+		return Body;
+	}
+
+	UBlueprint* FindBlueprintOrAnswer(const FString& BlueprintText, const FHttpResultCallback& OnComplete)
+	{
+		UBlueprint* Blueprint = OrvaneAIUtils::FindBlueprint(BlueprintText);
+		if (!Blueprint) { FOrvaneAIModule::SendError(OnComplete, TEXT("BLUEPRINT_NOT_FOUND"), FString::Printf(TEXT("Blueprint not found: %s"), *BlueprintText)); }
+		return Blueprint;
+	}
+}
+
 // ----------------------------------------------------------------------------------------------------------
 // Dead-path detection
 
@@ -738,10 +739,10 @@ TArray<FString> DetectUnreachableExecNodes(const UEdGraph* Graph)
 bool FOrvaneAIModule::HandleDescribeGraph(const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete)
 {
 	FString BlueprintText;
-	const TSharedPtr<FJsonObject> Body = ReadBodyWithBlueprint(Request, OnComplete, BlueprintText);
+	const TSharedPtr<FJsonObject> Body = OrvaneAIRequest::ReadBodyWithBlueprint(Request, OnComplete, BlueprintText);
 	if (!Body.IsValid()) { return true; }
 	const FString GraphText = OptionalString(Body, TEXT("graph"));
-	UBlueprint* Blueprint = FindBlueprintOrAnswer(BlueprintText, OnComplete);
+	UBlueprint* Blueprint = OrvaneAIRequest::FindBlueprintOrAnswer(BlueprintText, OnComplete);
 	if (!Blueprint) { return true; }
 	UEdGraph* Graph = FindGraphOrAnswer(Blueprint, GraphText, OnComplete);
 	if (!Graph) { return true; }
@@ -775,8 +776,8 @@ bool FOrvaneAIModule::HandleDescribeGraph(const FHttpServerRequest& Request, con
 bool FOrvaneAIModule::HandleCompile(const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete)
 {
 	FString BlueprintText;
-	if (!ReadBodyWithBlueprint(Request, OnComplete, BlueprintText).IsValid()) { return true; }
-	UBlueprint* Blueprint = FindBlueprintOrAnswer(BlueprintText, OnComplete);
+	if (!OrvaneAIRequest::ReadBodyWithBlueprint(Request, OnComplete, BlueprintText).IsValid()) { return true; }
+	UBlueprint* Blueprint = OrvaneAIRequest::FindBlueprintOrAnswer(BlueprintText, OnComplete);
 	if (!Blueprint) { return true; }
 
 	FCompilerResultsLog Log(/*bIsCompatibleWithEvents=*/true);
@@ -816,8 +817,8 @@ bool FOrvaneAIModule::HandleCompile(const FHttpServerRequest& Request, const FHt
 bool FOrvaneAIModule::HandleBlueprintOverview(const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete)
 {
 	FString BlueprintText;
-	if (!ReadBodyWithBlueprint(Request, OnComplete, BlueprintText).IsValid()) { return true; }
-	UBlueprint* Blueprint = FindBlueprintOrAnswer(BlueprintText, OnComplete);
+	if (!OrvaneAIRequest::ReadBodyWithBlueprint(Request, OnComplete, BlueprintText).IsValid()) { return true; }
+	UBlueprint* Blueprint = OrvaneAIRequest::FindBlueprintOrAnswer(BlueprintText, OnComplete);
 	if (!Blueprint) { return true; }
 
 	FString Text = FString::Printf(TEXT("## %s Overview\n\n"), *Blueprint->GetName());
@@ -1537,12 +1538,12 @@ void FOrvaneAIModule::WireExistingNodeConnections(UEdGraph* Graph, const TSet<UE
 bool FOrvaneAIModule::HandleExportT3D(const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete)
 {
 	FString BlueprintText;
-	const TSharedPtr<FJsonObject> Body = ReadBodyWithBlueprint(Request, OnComplete, BlueprintText);
+	const TSharedPtr<FJsonObject> Body = OrvaneAIRequest::ReadBodyWithBlueprint(Request, OnComplete, BlueprintText);
 	if (!Body.IsValid()) { return true; }
 	const FString GraphText = OptionalString(Body, TEXT("graph"));
 	bool bStrip = true;
 	Body->TryGetBoolField(TEXT("strip"), bStrip);
-	UBlueprint* Blueprint = FindBlueprintOrAnswer(BlueprintText, OnComplete);
+	UBlueprint* Blueprint = OrvaneAIRequest::FindBlueprintOrAnswer(BlueprintText, OnComplete);
 	if (!Blueprint) { return true; }
 	UEdGraph* Graph = FindGraphOrAnswer(Blueprint, GraphText, OnComplete);
 	if (!Graph) { return true; }
@@ -1848,7 +1849,7 @@ namespace
 bool FOrvaneAIModule::HandleInjectT3D(const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete)
 {
 	FString BlueprintText;
-	const TSharedPtr<FJsonObject> Body = ReadBodyWithBlueprint(Request, OnComplete, BlueprintText);
+	const TSharedPtr<FJsonObject> Body = OrvaneAIRequest::ReadBodyWithBlueprint(Request, OnComplete, BlueprintText);
 	if (!Body.IsValid()) { return true; }
 	const FString GraphText = OptionalString(Body, TEXT("graph"));
 	const FString T3DText = OptionalString(Body, TEXT("t3d"));
@@ -1860,7 +1861,7 @@ bool FOrvaneAIModule::HandleInjectT3D(const FHttpServerRequest& Request, const F
 	bool bAutoLayout = false;
 	Body->TryGetBoolField(TEXT("auto_layout"), bAutoLayout);
 
-	UBlueprint* Blueprint = FindBlueprintOrAnswer(BlueprintText, OnComplete);
+	UBlueprint* Blueprint = OrvaneAIRequest::FindBlueprintOrAnswer(BlueprintText, OnComplete);
 	if (!Blueprint) { return true; }
 	UEdGraph* Graph = OrvaneAIUtils::FindGraph(Blueprint, GraphText);
 	if (!Graph)

@@ -24,6 +24,7 @@
 #include "Kismet2/CompilerResultsLog.h"
 #include "Kismet2/KismetEditorUtilities.h"
 #include "Misc/FeedbackContext.h"
+#include "OrvaneAIBlueprintTools.h"
 #include "OrvaneAIModule.h"
 #include "OrvaneAIUtils.h"
 #include "ScopedTransaction.h"
@@ -979,22 +980,11 @@ namespace
 
 bool FOrvaneAIModule::HandleManageComponents(const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete)
 {
-	const TSharedPtr<FJsonObject> Body = ParseRequestBody(Request);
-	if (!Body.IsValid())
-	{
-		SendError(OnComplete, TEXT("INVALID_JSON"), TEXT("Request body must be valid JSON"));
-		return true;
-	}
 	FString BlueprintText;
-	if (!Body->TryGetStringField(TEXT("blueprint"), BlueprintText) || BlueprintText.IsEmpty())
-	{
-		SendError(OnComplete, TEXT("MISSING_FIELD"), TEXT("'blueprint' field is required and must be a non-empty string"));
-		return true;
-	}
-	UBlueprint* Blueprint = OrvaneAIUtils::FindBlueprint(BlueprintText);
+	const TSharedPtr<FJsonObject> Body = OrvaneAIRequest::ReadBodyWithBlueprint(Request, OnComplete, BlueprintText);
+	UBlueprint* Blueprint = Body ? OrvaneAIRequest::FindBlueprintOrAnswer(BlueprintText, OnComplete) : nullptr;
 	if (!Blueprint)
 	{
-		SendError(OnComplete, TEXT("BLUEPRINT_NOT_FOUND"), FString::Printf(TEXT("Blueprint not found: %s"), *BlueprintText));
 		return true;
 	}
 	if (!Blueprint->SimpleConstructionScript)
@@ -1011,42 +1001,10 @@ bool FOrvaneAIModule::HandleManageComponents(const FHttpServerRequest& Request, 
 
 	const FScopedTransaction Transaction(LOCTEXT("ManageComponents", "Orvane: Manage Components"));
 	Blueprint->Modify();
-	int32 Failures = 0;
-	bool bChanging = false;
-	TArray<TSharedPtr<FJsonValue>> Results;
-	for (const TSharedPtr<FJsonValue>& Value : *Operations)
-	{
-		const TSharedPtr<FJsonObject>* Op = nullptr;
-		if (!Value.IsValid() || !Value->TryGetObject(Op) || !Op || !Op->IsValid()) { continue; }
-		const TSharedRef<FJsonObject> Result = MakeShared<FJsonObject>();
-		FString Action;
-		if (!(*Op)->TryGetStringField(TEXT("action"), Action) || Action.IsEmpty())
-		{
-			Fail(*Result, TEXT("MISSING_FIELD"), TEXT("'action' field is required"));
-			++Failures;
-			Results.Add(MakeShared<FJsonValueObject>(Result));
-			continue;
-		}
-		Result->SetStringField(TEXT("action"), Action);
-		if (!RunComponentOperation(**Op, Blueprint, Action, *Result)) { ++Failures; }
-		Results.Add(MakeShared<FJsonValueObject>(Result));
-		if (!IsReadingAction(Action)) { bChanging = true; }
-	}
-
-	FCompilerResultsLog Log;
-	if (bChanging)
-	{
-		FBlueprintEditorUtils::MarkBlueprintAsStructurallyModified(Blueprint);
-		FKismetEditorUtilities::CompileBlueprint(Blueprint, EBlueprintCompileOptions::None, &Log);
-		AutoSaveBlueprint(Blueprint);
-	}
-	const TSharedRef<FJsonObject> Data = MakeShared<FJsonObject>();
-	Data->SetBoolField(TEXT("success"), Failures == 0);
-	Data->SetStringField(TEXT("blueprint"), BlueprintText);
-	Data->SetNumberField(TEXT("operations_count"), Operations->Num());
-	Data->SetArrayField(TEXT("results"), Results);
-	Data->SetObjectField(TEXT("compilation"), OrvaneAIStructureBatch::CompilationReport(Blueprint, Log));
-	SendSuccess(OnComplete, Data);
+	OrvaneAIStructureBatch::RunBatchAndAnswer(Blueprint, BlueprintText, *Operations,
+		[Blueprint](const FJsonObject& Operation, const FString& Action, FJsonObject& Result) { return RunComponentOperation(Operation, Blueprint, Action, Result); },
+		[](const FString& Action) { return IsReadingAction(Action); },
+		OnComplete);
 	return true;
 }
 
