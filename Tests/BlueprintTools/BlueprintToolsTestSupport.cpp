@@ -39,19 +39,7 @@ namespace BlueprintToolsTest
 
 	FToolAnswer FBlueprintToolsTest::CallWithText(FOrvaneAIModule::FToolHandler Handler, const FString& Text)
 	{
-		FHttpServerRequest Request;
-		const FTCHARToUTF8 Utf8Body(*Text);
-		Request.Body.Append(reinterpret_cast<const uint8*>(Utf8Body.Get()), Utf8Body.Length());
-		FString Answer;
-		int32 Answers = 0;
-		const bool bHandled = (Module.get()->*Handler)(Request, [&Answer, &Answers](TUniquePtr<FHttpServerResponse>&& Response)
-		{
-			++Answers;
-			Answer = FString(UTF8_TO_TCHAR(std::string(reinterpret_cast<const char*>(Response->Body.GetData()), Response->Body.Num()).c_str()));
-		});
-		EXPECT_TRUE(bHandled);
-		EXPECT_EQ(Answers, 1) << "a handler answers exactly once";
-		return ParseEnvelope(Answer);
+		return OrvaneAITest::CallHandlerWithText(*Module, Handler, Text);
 	}
 
 	FToolAnswer FBlueprintToolsTest::Call(FOrvaneAIModule::FToolHandler Handler, const TSharedRef<FJsonObject>& RequestBody)
@@ -61,32 +49,7 @@ namespace BlueprintToolsTest
 
 	FToolAnswer FBlueprintToolsTest::ParseEnvelope(const FString& EnvelopeText)
 	{
-		FToolAnswer Answer;
-		FString Text = EnvelopeText;
-		const FString Open = TEXT("<tool_use_error>");
-		const FString Close = TEXT("</tool_use_error>");
-		if (Text.StartsWith(Open, ESearchCase::CaseSensitive) && Text.EndsWith(Close, ESearchCase::CaseSensitive))
-		{
-			Text = Text.Mid(Open.Len(), Text.Len() - Open.Len() - Close.Len());
-		}
-		Answer.Raw = Text;
-		TSharedPtr<FJsonObject> Envelope;
-		if (!FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(Text), Envelope) || !Envelope.IsValid())
-		{
-			ADD_FAILURE() << "not an envelope: " << Utf8(Text);
-			return Answer;
-		}
-		Answer.bSuccess = Envelope->GetBoolField(TEXT("success"));
-		const TSharedPtr<FJsonObject>* Data = nullptr;
-		if (Envelope->TryGetObjectField(TEXT("data"), Data)) { Answer.Data = *Data; }
-		const TSharedPtr<FJsonObject>* Error = nullptr;
-		if (Envelope->TryGetObjectField(TEXT("error"), Error))
-		{
-			Answer.ErrorCode = (*Error)->GetStringField(TEXT("error_code"));
-			Answer.Message = (*Error)->GetStringField(TEXT("message"));
-			for (const TSharedPtr<FJsonValue>& Value : (*Error)->GetArrayField(TEXT("suggestions"))) { Answer.Suggestions.Add(Value->AsString()); }
-		}
-		return Answer;
+		return OrvaneAITest::ParseToolEnvelope(EnvelopeText);
 	}
 
 	UK2Node_CallFunction* FBlueprintToolsTest::AddCall(UEdGraph* Graph, const TCHAR* ClassPath, const TCHAR* FunctionName, int32 X, int32 Y)

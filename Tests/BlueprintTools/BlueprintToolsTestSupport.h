@@ -11,6 +11,7 @@
 #include "Engine/Blueprint.h"
 #include "K2Node_CallFunction.h"
 #include "OrvaneAIModule.h"
+#include "ToolCallSupport.h"
 #include "TestSupport.h"
 
 #include <memory>
@@ -20,16 +21,8 @@ namespace BlueprintToolsTest
 {
 	using UE::StandIn::Test::Utf8;
 
-	/** The answer of one handler call: the envelope's parts. */
-	struct FToolAnswer
-	{
-		bool bSuccess = false;
-		TSharedPtr<FJsonObject> Data;
-		FString ErrorCode;
-		FString Message;
-		TArray<FString> Suggestions;
-		FString Raw;
-	};
+	using FToolAnswer = OrvaneAITest::FToolAnswer;
+
 
 	TSharedRef<FJsonObject> Body(std::initializer_list<std::pair<const TCHAR*, FString>> Fields);
 

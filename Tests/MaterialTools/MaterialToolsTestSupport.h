@@ -10,6 +10,7 @@
 #include "Materials/MaterialExpression.h"
 #include "Materials/MaterialInstanceConstant.h"
 #include "OrvaneAIModule.h"
+#include "ToolCallSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,23 +23,8 @@ namespace MaterialToolsTest
 {
 	std::string Utf8(const FString& Text);
 
-	/** One handler answer, split into the envelope's parts. */
-	struct FToolAnswer
-	{
-		bool bSuccess = false;
-		TSharedPtr<FJsonObject> Data;
-		FString ErrorCode;
-		FString Message;
-		TArray<FString> Suggestions;
-		FString Raw;
+	using FToolAnswer = OrvaneAITest::FToolAnswer;
 
-		FString Str(const TCHAR* Field) const { return Data.IsValid() ? Data->GetStringField(Field) : FString(); }
-		double Num(const TCHAR* Field) const { return Data.IsValid() ? Data->GetNumberField(Field) : -1.0; }
-		bool Bool(const TCHAR* Field) const { return Data.IsValid() && Data->GetBoolField(Field); }
-		const TArray<TSharedPtr<FJsonValue>>& Array(const TCHAR* Field) const;
-		/** The object at Index of the array field. */
-		TSharedPtr<FJsonObject> Item(const TCHAR* Field, int32 Index) const;
-	};
 
 	class FMaterialToolsTest : public ::testing::Test
 	{

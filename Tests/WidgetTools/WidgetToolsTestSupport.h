@@ -12,6 +12,7 @@
 #include "Dom/JsonObject.h"
 #include "Dom/JsonValue.h"
 #include "OrvaneAIModule.h"
+#include "ToolCallSupport.h"
 #include "TestSupport.h"
 
 #include <memory>
@@ -23,17 +24,8 @@ namespace WidgetToolsTest
 {
 	using UE::StandIn::Test::Utf8;
 
-	/** The answer of one handler call: the envelope's parts. */
-	struct FToolAnswer
-	{
-		bool bSuccess = false;
-		bool bWrappedAsToolError = false;
-		TSharedPtr<FJsonObject> Data;
-		FString ErrorCode;
-		FString Message;
-		TArray<FString> Suggestions;
-		FString Raw;
-	};
+	using FToolAnswer = OrvaneAITest::FToolAnswer;
+
 
 	/** A JSON object from text (the test's own literals; a parse failure fails the test). */
 	TSharedRef<FJsonObject> Json(const FString& Text);
