@@ -8,12 +8,7 @@
 #include "StandIn/Project.h"
 #include "TestSupport.h"
 
-#include <arpa/inet.h>
-#include <cstdio>
 #include <future>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace BlueprintToolsTest;
 
@@ -21,33 +16,9 @@ namespace
 {
 	const char* const Token = "0f1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a5b4c3d2e1f0";
 
-	uint16 FreeLoopbackPort()
-	{
-		const int Socket = ::socket(AF_INET, SOCK_STREAM, 0);
-		sockaddr_in Address{};
-		Address.sin_family = AF_INET;
-		Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-		::bind(Socket, reinterpret_cast<sockaddr*>(&Address), sizeof(Address));
-		socklen_t Length = sizeof(Address);
-		::getsockname(Socket, reinterpret_cast<sockaddr*>(&Address), &Length);
-		::close(Socket);
-		return ntohs(Address.sin_port);
-	}
-
-	/** POSTs the body file with /usr/bin/curl and returns what the server answered. */
 	std::string PostWithCurl(uint16 Port, const std::string& Route, const std::string& BodyFile)
 	{
-		const std::string Command = "/usr/bin/curl -s -X POST -H 'X-Orvane-Token: " + std::string(Token) + "' -H 'Content-Type: application/json' --data-binary @"
-			+ BodyFile + " http://127.0.0.1:" + std::to_string(Port) + Route;
-		std::string Output;
-		if (FILE* Pipe = ::popen(Command.c_str(), "r"))
-		{
-			char Buffer[4096];
-			size_t Read = 0;
-			while ((Read = ::fread(Buffer, 1, sizeof(Buffer), Pipe)) > 0) { Output.append(Buffer, Read); }
-			::pclose(Pipe);
-		}
-		return Output;
+		return OrvaneAITest::PostFileWithCurl(Port, Route, BodyFile, Token);
 	}
 
 	class FToolRouteTest : public FBlueprintToolsTest
@@ -58,7 +29,7 @@ namespace
 			FBlueprintToolsTest::SetUp();
 			Environment.Set(TEXT("HOME"), Home.Path());
 			Environment.Set(TEXT("ORVANEAI_SERVER_TOKEN"), UTF8_TO_TCHAR(Token));
-			Port = FreeLoopbackPort();
+			Port = OrvaneAITest::FreeLoopbackPort();
 			Environment.Set(TEXT("ORVANEAI_PORT"), FString::FromInt(Port));
 			UE::StandIn::SetProjectFile(FPaths::Combine(ProjectRoot.Path(), TEXT("Demo.uproject")));
 			Module->StartupModule();

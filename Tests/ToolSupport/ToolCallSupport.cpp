@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <cstdio>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace OrvaneAITest
 {
@@ -87,5 +92,33 @@ namespace OrvaneAITest
 	FToolAnswer CallHandlerDirect(FOrvaneAIModule& Module, FOrvaneAIModule::FToolHandler Handler, const TSharedRef<FJsonObject>& Body)
 	{
 		return ParseToolEnvelope(Module.ExecuteHandlerDirect(Handler, Body));
+	}
+
+	uint16 FreeLoopbackPort()
+	{
+		const int Socket = ::socket(AF_INET, SOCK_STREAM, 0);
+		sockaddr_in Address{};
+		Address.sin_family = AF_INET;
+		Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+		::bind(Socket, reinterpret_cast<sockaddr*>(&Address), sizeof(Address));
+		socklen_t Length = sizeof(Address);
+		::getsockname(Socket, reinterpret_cast<sockaddr*>(&Address), &Length);
+		::close(Socket);
+		return ntohs(Address.sin_port);
+	}
+
+	std::string PostFileWithCurl(uint16 Port, const std::string& Route, const std::string& BodyFile, const std::string& Token)
+	{
+		const std::string Command = "/usr/bin/curl -s -X POST -H 'X-Orvane-Token: " + Token + "' -H 'Content-Type: application/json' --data-binary @"
+			+ BodyFile + " http://127.0.0.1:" + std::to_string(Port) + Route;
+		std::string Output;
+		if (FILE* Pipe = ::popen(Command.c_str(), "r"))
+		{
+			char Buffer[4096];
+			size_t Read = 0;
+			while ((Read = ::fread(Buffer, 1, sizeof(Buffer), Pipe)) > 0) { Output.append(Buffer, Read); }
+			::pclose(Pipe);
+		}
+		return Output;
 	}
 }

@@ -7,6 +7,8 @@
 #include "Dom/JsonValue.h"
 #include "OrvaneAIModule.h"
 
+#include <string>
+
 namespace OrvaneAITest
 {
 	/** One handler answer, split into the envelope's parts. */
@@ -39,4 +41,10 @@ namespace OrvaneAITest
 
 	/** Calls the handler as the agent does (ExecuteHandlerDirect). */
 	FToolAnswer CallHandlerDirect(FOrvaneAIModule& Module, FOrvaneAIModule::FToolHandler Handler, const TSharedRef<FJsonObject>& Body);
+
+	/** A loopback port that was free a moment ago (the kernel's pick). */
+	uint16 FreeLoopbackPort();
+
+	/** POSTs the body file to the route on 127.0.0.1:Port with the token through /usr/bin/curl; what the server answered. */
+	std::string PostFileWithCurl(uint16 Port, const std::string& Route, const std::string& BodyFile, const std::string& Token);
 }

@@ -6,12 +6,7 @@
 #include "StandIn/Environment.h"
 #include "StandIn/GameThread.h"
 
-#include <arpa/inet.h>
-#include <cstdio>
 #include <future>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace WidgetToolsTest;
 
@@ -19,32 +14,9 @@ namespace
 {
 	const char* const Token = "7a6b5c4d3e2f10897a6b5c4d3e2f10897a6b5c4d3e2f10897a6b5c4d3e2f1089";
 
-	uint16 FreeLoopbackPort()
-	{
-		const int Socket = ::socket(AF_INET, SOCK_STREAM, 0);
-		sockaddr_in Address{};
-		Address.sin_family = AF_INET;
-		Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-		::bind(Socket, reinterpret_cast<sockaddr*>(&Address), sizeof(Address));
-		socklen_t Length = sizeof(Address);
-		::getsockname(Socket, reinterpret_cast<sockaddr*>(&Address), &Length);
-		::close(Socket);
-		return ntohs(Address.sin_port);
-	}
-
 	std::string PostWithCurl(uint16 Port, const std::string& Route, const std::string& BodyFile)
 	{
-		const std::string Command = "/usr/bin/curl -s -X POST -H 'X-Orvane-Token: " + std::string(Token) + "' -H 'Content-Type: application/json' --data-binary @"
-			+ BodyFile + " http://127.0.0.1:" + std::to_string(Port) + Route;
-		std::string Output;
-		if (FILE* Pipe = ::popen(Command.c_str(), "r"))
-		{
-			char Buffer[4096];
-			size_t Read = 0;
-			while ((Read = ::fread(Buffer, 1, sizeof(Buffer), Pipe)) > 0) { Output.append(Buffer, Read); }
-			::pclose(Pipe);
-		}
-		return Output;
+		return OrvaneAITest::PostFileWithCurl(Port, Route, BodyFile, Token);
 	}
 
 	class FWidgetRouteTest : public FWidgetToolsTest
@@ -55,7 +27,7 @@ namespace
 			FWidgetToolsTest::SetUp();
 			Environment.Set(TEXT("HOME"), Home.Path());
 			Environment.Set(TEXT("ORVANEAI_SERVER_TOKEN"), UTF8_TO_TCHAR(Token));
-			Port = FreeLoopbackPort();
+			Port = OrvaneAITest::FreeLoopbackPort();
 			Environment.Set(TEXT("ORVANEAI_PORT"), FString::FromInt(Port));
 			Module->StartupModule();
 		}
