@@ -106,17 +106,16 @@ TEST_F(FToolServerTest, EveryRouteIsBoundWithItsVerb)
 		EXPECT_EQ(Answer.ContentType, "application/json") << Tool;
 		EXPECT_EQ(ErrorCodeOf(Answer.Body), TEXT("MISSING_FIELD")) << Tool;
 	}
-	const char* const PendingPosts[] = {
-		"edit_graph", "layout_graph",
-		"manage_state_machine", "search_assets", "get_references", "create_asset", "manage_asset", "manage_animation",
-		"search_nodes", "insert_node", "read_source", "read_logs",
-	};
-	for (const char* Tool : PendingPosts)
+	// Tools whose empty request is not an error of its own (a search without filters, the log tail) or that read
+	// another field first: bound with their verb, answered by their family with its envelope.
+	for (const char* Tool : { "edit_graph", "layout_graph", "manage_state_machine", "search_assets", "get_references", "create_asset",
+		"manage_asset", "manage_animation", "search_nodes", "insert_node", "read_source", "read_logs" })
 	{
 		const FAnswer Answer = Post(std::string("/api/v1/") + Tool, "{}");
 		EXPECT_EQ(Answer.Status, 200) << Tool;
 		EXPECT_EQ(Answer.ContentType, "application/json") << Tool;
-		EXPECT_EQ(ErrorCodeOf(Answer.Body), TEXT("NOT_IMPLEMENTED")) << Tool;
+		EXPECT_TRUE(ParseObject(Answer.Body).IsValid()) << Tool;
+		EXPECT_NE(ErrorCodeOf(Answer.Body), TEXT("NOT_IMPLEMENTED")) << Tool;
 	}
 	EXPECT_EQ(ErrorCodeOf(Post("/api/v1/inspect_class", "{}").Body), TEXT("CLASS_NOT_FOUND"));
 	EXPECT_EQ(ErrorCodeOf(Post("/api/v1/agent/run", "{}").Body), TEXT("missing_input"));

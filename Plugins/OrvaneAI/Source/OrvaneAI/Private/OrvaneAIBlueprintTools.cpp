@@ -30,6 +30,7 @@
 #include "Kismet2/CompilerResultsLog.h"
 #include "Kismet2/KismetEditorUtilities.h"
 #include "Logging/TokenizedMessage.h"
+#include "OrvaneAIAnimationTools.h"
 #include "OrvaneAILayout.h"
 #include "OrvaneAIModule.h"
 #include "OrvaneAIUtils.h"
@@ -109,18 +110,16 @@ namespace
 		return Graph && Graph->Schema && AnimSchema && Graph->Schema->IsChildOf(AnimSchema);
 	}
 
-	/**
-	 * The animation describer owns the text of animation graphs; it is not part of this build, so every graph
-	 * here is described as a Blueprint graph.
-	 */
+	/** The animation tools own the text of animation and state machine graphs; false for every other graph. */
 	bool DescribeAnimationGraph(UBlueprint* Blueprint, UEdGraph* Graph, FString& InOutText)
 	{
-		return false;
+		return AnimReadHelpers::DescribeAnimGraph(Blueprint, Graph, InOutText);
 	}
 
-	/** The Animation section of the overview comes from the animation tools, which are not part of this build. */
+	/** The Animation section of the overview comes from the animation tools. */
 	void AppendAnimationOverview(UBlueprint* Blueprint, FString& InOutText)
 	{
+		AnimReadHelpers::AppendAnimOverview(Blueprint, InOutText);
 	}
 
 	/** The review of agent changes records spawned nodes without anchors; it is not part of this build. */

@@ -173,8 +173,6 @@ private:
 	void BindToolRoutes();
 	bool ServeImage(const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete);
 	FString ExecuteHandlerOnGameThread(FToolHandler Handler, TSharedPtr<FJsonObject> Body);
-	/** Answers a route whose tool is not part of this build yet. */
-	static bool AnswerNotImplemented(const FHttpResultCallback& OnComplete, const TCHAR* ToolName);
 
 	/** The values that environment overrides replaced, so that saving never turns an override into a setting. */
 	struct FEnvironmentOverrides

@@ -218,12 +218,6 @@ bool FOrvaneAIModule::HandleStatus(const FHttpServerRequest& Request, const FHtt
 	return true;
 }
 
-bool FOrvaneAIModule::AnswerNotImplemented(const FHttpResultCallback& OnComplete, const TCHAR* ToolName)
-{
-	SendError(OnComplete, TEXT("NOT_IMPLEMENTED"), FString::Printf(TEXT("The tool '%s' is not available in this build yet"), ToolName));
-	return true;
-}
-
 // ---------------------------------------------------------------------------------------------------------
 // Envelopes
 

@@ -1,0 +1,153 @@
+// manage_animation on notifies (named and by class, tracks, removal) and on blend-space axes and samples.
+#include "../BlueprintTools/BlueprintToolsTestSupport.h"
+
+#include "Animation/AnimMontage.h"
+#include "Animation/AnimSequence.h"
+#include "Animation/BlendSpace.h"
+#include "Animation/BlendSpace1D.h"
+#include "Animation/Skeleton.h"
+#include "OrvaneAIAnimationTools.h"
+#include "Animation/AnimNotifies/AnimNotify.h"
+#include "Animation/AnimNotifies/AnimNotifyState.h"
+#include "UObject/GeneratedCppIncludes.h"
+#include "UObject/Package.h"
+
+class UAnimNotify_TestStep : public UAnimNotify
+{
+	DECLARE_CLASS(UAnimNotify_TestStep, UAnimNotify, CLASS_None, CASTCLASS_None, TEXT("/Script/AnimationToolsTests"), NO_API)
+public:
+	UAnimNotify_TestStep() = default;
+};
+
+class UAnimNotifyState_TestTrail : public UAnimNotifyState
+{
+	DECLARE_CLASS(UAnimNotifyState_TestTrail, UAnimNotifyState, CLASS_None, CASTCLASS_None, TEXT("/Script/AnimationToolsTests"), NO_API)
+public:
+	UAnimNotifyState_TestTrail() = default;
+};
+
+IMPLEMENT_CLASS(UAnimNotify_TestStep)
+IMPLEMENT_CLASS(UAnimNotifyState_TestTrail)
+
+using namespace BlueprintToolsTest;
+
+namespace
+{
+	class FAnimationEditTest : public FBlueprintToolsTest
+	{
+	protected:
+		void SetUp() override
+		{
+			FBlueprintToolsTest::SetUp();
+			Skeleton = Make<USkeleton>(TEXT("SK_Hero"));
+			Walk = Make<UAnimSequence>(TEXT("A_Walk"));
+			Walk->SetSkeleton(Skeleton);
+			Walk->SetPlayLength(2.0f);
+			Montage = Make<UAnimMontage>(TEXT("AM_Attack"));
+			Montage->SetSkeleton(Skeleton);
+			Montage->SetPlayLength(3.0f);
+		}
+
+		template <typename Type>
+		Type* Make(const TCHAR* Name)
+		{
+			return NewObject<Type>(CreatePackage(*(FString(TEXT("/Game/Anim/")) + Name)), Type::StaticClass(), FName(Name), RF_Public | RF_Standalone | RF_Transactional);
+		}
+
+		FToolAnswer Run(const UObject* Asset, const FString& Operations)
+		{
+			return CallWithText(&FOrvaneAIModule::HandleManageAnimation,
+				FString::Printf(TEXT("{\"asset\": \"%s\", \"operations\": %s}"), *Asset->GetPathName(), *Operations));
+		}
+
+		static TSharedPtr<FJsonObject> ResultAt(const FToolAnswer& Answer, int32 Index)
+		{
+			return Answer.Data->GetArrayField(TEXT("results"))[Index]->AsObject();
+		}
+
+		static std::string Code(const FToolAnswer& Answer, int32 Index)
+		{
+			return Utf8(ResultAt(Answer, Index)->GetStringField(TEXT("error_code")));
+		}
+
+		USkeleton* Skeleton = nullptr;
+		UAnimSequence* Walk = nullptr;
+		UAnimMontage* Montage = nullptr;
+	};
+}
+
+TEST_F(FAnimationEditTest, NamedAndClassNotifiesOnTracks)
+{
+	const FToolAnswer Answer = Run(Montage, TEXT("[{\"action\":\"add_notify\",\"name\":\"Footstep\",\"time\":1.5,\"track\":2},")
+		TEXT("{\"action\":\"add_notify\",\"name\":\"Footstep\",\"time\":0.5,\"track\":-2},")
+		TEXT("{\"action\":\"add_notify\",\"notify_class\":\"AnimNotifyState_TestTrail\",\"name\":\"Ignored\"},")
+		TEXT("{\"action\":\"add_notify\",\"notify_class\":\"AnimNotify_TestStep\",\"duration\":0.5},")
+		TEXT("{\"action\":\"add_notify\",\"notify_class\":\"Actor\"},")
+		TEXT("{\"action\":\"add_notify\",\"notify_class\":\"AnimNotify\"},")
+		TEXT("{\"action\":\"add_notify\",\"notify_class\":\"AnimNotify_TestStep\",\"time\":2}]"));
+	ASSERT_TRUE(Answer.bSuccess) << Utf8(Answer.Raw);
+	EXPECT_EQ(Answer.Data->GetNumberField(TEXT("operations_succeeded")), 4) << Utf8(Answer.Raw);
+	EXPECT_EQ(Utf8(ResultAt(Answer, 2)->GetStringField(TEXT("name"))), "TestTrail");
+	EXPECT_EQ(Code(Answer, 5), "NOTIFY_CLASS_NOT_FOUND") << "the abstract base class cannot be instanced";
+	EXPECT_EQ(Utf8(ResultAt(Answer, 6)->GetStringField(TEXT("name"))), "TestStep");
+	EXPECT_FALSE(ResultAt(Answer, 0)->HasField(TEXT("duration")));
+	EXPECT_TRUE(Skeleton->AnimationNotifies.Contains(FName(TEXT("Footstep"))));
+	EXPECT_NEAR(ResultAt(Answer, 2)->GetNumberField(TEXT("duration")), 0.1, 1e-6);
+	EXPECT_EQ(Code(Answer, 3), "NOTIFY_CLASS_MISMATCH");
+	EXPECT_EQ(Code(Answer, 4), "NOTIFY_CLASS_NOT_FOUND");
+	EXPECT_EQ(Montage->AnimNotifyTracks.Num(), 3);
+	EXPECT_EQ(Montage->AnimNotifyTracks[2].TrackName, FName(TEXT("3")));
+	ASSERT_EQ(Montage->Notifies.Num(), 4);
+	EXPECT_FLOAT_EQ(Montage->Notifies[0].GetTriggerTime(), 0.0f) << "sorted by time after the batch";
+	EXPECT_EQ(Montage->Notifies[2].TrackIndex, 2);
+	EXPECT_EQ(Montage->StandInGetRefreshCount(), 1);
+
+	const TArray<TSharedPtr<FJsonValue>> Described = AnimAssetHelpers::DescribeAsset(Montage)->GetArrayField(TEXT("notifies"));
+	EXPECT_TRUE(Described[0]->AsObject()->HasField(TEXT("notify_state_class")));
+	EXPECT_FALSE(Described[0]->AsObject()->HasField(TEXT("name")));
+	EXPECT_EQ(Utf8(Described[1]->AsObject()->GetStringField(TEXT("name"))), "Footstep");
+	EXPECT_EQ(Utf8(Described[3]->AsObject()->GetStringField(TEXT("notify_class"))), "AnimNotify_TestStep");
+
+	const FToolAnswer Removal = Run(Montage, TEXT("[{\"action\":\"remove_notify\",\"name\":\"footstep\",\"time\":1.0},")
+		TEXT("{\"action\":\"remove_notify\",\"name\":\"FOOTSTEP\",\"time\":1.505},{\"action\":\"remove_notify\",\"index\":3,\"name\":\"Footstep\"},")
+		TEXT("{\"action\":\"remove_notify\",\"name\":\"Footstep\"}]"));
+	EXPECT_EQ(Utf8(ResultAt(Removal, 0)->GetStringField(TEXT("error"))), "No notify named 'footstep' at that time");
+	EXPECT_EQ(ResultAt(Removal, 1)->GetNumberField(TEXT("removed")), 1);
+	EXPECT_EQ(Code(Removal, 2), "INDEX_OUT_OF_RANGE");
+	EXPECT_EQ(ResultAt(Removal, 3)->GetNumberField(TEXT("removed")), 1);
+	EXPECT_EQ(Montage->Notifies.Num(), 2);
+}
+
+TEST_F(FAnimationEditTest, BlendSpaceAxesAndSamples)
+{
+	UBlendSpace* Space = Make<UBlendSpace>(TEXT("BS_Move"));
+	Space->SetSkeleton(Skeleton);
+	USkeleton* Other = Make<USkeleton>(TEXT("SK_Other"));
+	UAnimSequence* Foreign = Make<UAnimSequence>(TEXT("A_Foreign"));
+	Foreign->SetSkeleton(Other);
+	const FToolAnswer Answer = Run(Space, FString::Printf(TEXT("[{\"action\":\"set_axis\",\"axis\":\"x\",\"name\":\"Speed\",\"min\":0,\"max\":600,\"grid_divisions\":0},")
+		TEXT("{\"action\":\"add_sample\",\"animation\":\"%s\",\"x\":300},{\"action\":\"edit_sample\",\"index\":0,\"x\":450},")
+		TEXT("{\"action\":\"add_sample\",\"animation\":\"%s\",\"x\":100},{\"action\":\"remove_sample\",\"index\":1},")
+		TEXT("{\"action\":\"add_notify\",\"name\":\"X\"},{\"action\":\"set_axis\",\"axis\":\"Y\"}]"), *Walk->GetPathName(), *Foreign->GetPathName()));
+	ASSERT_TRUE(Answer.bSuccess) << Utf8(Answer.Raw);
+	EXPECT_EQ(Utf8(ResultAt(Answer, 0)->GetStringField(TEXT("axis"))), "x");
+	EXPECT_EQ(Utf8(Space->BlendParameters[0].DisplayName), "Speed");
+	EXPECT_FLOAT_EQ(Space->BlendParameters[0].Max, 600.0f);
+	EXPECT_EQ(Space->BlendParameters[0].GridNum, 1);
+	EXPECT_EQ(ResultAt(Answer, 1)->GetNumberField(TEXT("index")), 0);
+	EXPECT_TRUE(ResultAt(Answer, 2)->GetBoolField(TEXT("success"))) << Utf8(Answer.Raw);
+	ASSERT_EQ(Space->GetNumberOfBlendSamples(), 1);
+	EXPECT_DOUBLE_EQ(Space->GetBlendSample(0).SampleValue.X, 450.0);
+	EXPECT_EQ(Code(Answer, 3), "SKELETON_MISMATCH");
+	EXPECT_EQ(Code(Answer, 4), "INDEX_OUT_OF_RANGE");
+	EXPECT_EQ(Utf8(ResultAt(Answer, 5)->GetStringField(TEXT("error"))), "notify ops apply to anim sequences and montages");
+	// Only the axis given is reset: the y axis gets the empty name and 0..100, its grid stays.
+	EXPECT_TRUE(ResultAt(Answer, 6)->GetBoolField(TEXT("success")));
+	EXPECT_TRUE(Space->BlendParameters[1].DisplayName.IsEmpty());
+	EXPECT_EQ(Space->BlendParameters[1].GridNum, 4);
+
+	UBlendSpace1D* Line = Make<UBlendSpace1D>(TEXT("BS_Line"));
+	EXPECT_EQ(Code(Run(Line, TEXT("[{\"action\":\"set_axis\",\"axis\":\"y\"}]")), 0), "INVALID_AXIS");
+	const FToolAnswer OnMontage = Run(Montage, TEXT("[{\"action\":\"add_sample\"}]"));
+	EXPECT_EQ(Utf8(ResultAt(OnMontage, 0)->GetStringField(TEXT("error"))), "'add_sample' applies to a blend space (this asset is a AnimMontage)");
+}

@@ -1,0 +1,121 @@
+// manage_asset: scope checks, finding the asset, duplicate, rename and move, delete guarded by referencers, save.
+#include "AssetLogToolsTestSupport.h"
+
+#include "AssetRegistry/AssetRegistryModule.h"
+#include "CoreUObject.h"
+#include "Engine/Blueprint.h"
+#include "Engine/BlueprintGeneratedClass.h"
+#include "HAL/FileManager.h"
+#include "Kismet2/KismetEditorUtilities.h"
+#include "Misc/PackageName.h"
+#include "StandIn/AssetRegistrySeams.h"
+#include "StandIn/ObjectSystem.h"
+#include "UObject/Package.h"
+
+using namespace AssetLogToolsTest;
+
+namespace
+{
+	class FManageAssetTest : public FToolTest
+	{
+	protected:
+		void SetUp() override
+		{
+			UE::StandIn::InitializeObjectSystem();
+			FToolTest::SetUp();
+			IFileManager::Get().MakeDirectory(*(ProjectDir + TEXT("Content")), true);
+			UE::StandIn::RescanAssetRegistry();
+		}
+		void TearDown() override
+		{
+			FToolTest::TearDown();
+			UE::StandIn::ResetObjectsForTest();
+		}
+
+		static FString FileOf(const FString& PackageName) { return FPackageName::LongPackageNameToFilename(PackageName, TEXT(".uasset")); }
+
+		UBlueprint* SavedBlueprint(const FString& PackageName, UClass* Parent)
+		{
+			UPackage* Package = CreatePackage(*PackageName);
+			UBlueprint* Blueprint = FKismetEditorUtilities::CreateBlueprint(Parent, Package, FName(*FPackageName::GetShortName(PackageName)), BPTYPE_Normal,
+				UBlueprint::StaticClass(), UBlueprintGeneratedClass::StaticClass());
+			IAssetRegistry::GetChecked().AssetCreated(Blueprint);
+			EXPECT_TRUE(UPackage::SavePackage(Package, Blueprint, *FileOf(PackageName), FSavePackageArgs()));
+			return Blueprint;
+		}
+		UClass* Actor() const { return FindObject<UClass>(nullptr, TEXT("/Script/Engine.Actor")); }
+		FToolAnswer Manage(const FString& Body) { return Call(&FOrvaneAIModule::HandleManageAsset, Body); }
+	};
+}
+
+TEST_F(FManageAssetTest, ScopeAndLookup)
+{
+	SavedBlueprint(TEXT("/Game/Props/BP_Door"), Actor());
+	FToolAnswer Answer = Manage(TEXT("{\"action\":\"delete\",\"asset_path\":\"/Engine/BasicShapes/Cube\"}"));
+	EXPECT_EQ(Answer.ErrorCode, TEXT("OUT_OF_SCOPE"));
+	EXPECT_EQ(Answer.Message, TEXT("Only /Game/ assets can be managed (got '/Engine/BasicShapes/Cube')"));
+	for (const TCHAR* NewPath : { TEXT("/Engine/X"), TEXT("/Game") })
+	{
+		Answer = Manage(FString::Printf(TEXT("{\"action\":\"delete\",\"asset_path\":\"/Game/Props/BP_Door\",\"new_path\":\"%s\"}"), NewPath));
+		EXPECT_EQ(Answer.Message, FString::Printf(TEXT("new_path must stay inside /Game/ (got '%s')"), NewPath));
+	}
+	// ".." segments would move the package (and its saved file) outside the project's content.
+	EXPECT_EQ(Manage(TEXT("{\"action\":\"move\",\"asset_path\":\"/Game/Props/BP_Door\",\"new_path\":\"/Game/../../Out\"}")).ErrorCode, TEXT("OUT_OF_SCOPE"));
+	EXPECT_EQ(Manage(TEXT("{\"action\":\"rename\",\"asset_path\":\"/Game/Props/BP_Door\",\"new_name\":\"../../../BP_Out\"}")).ErrorCode, TEXT("OUT_OF_SCOPE"));
+	EXPECT_EQ(Manage(TEXT("{\"action\":\"save\",\"asset_path\":\"/Game/../Props/BP_Door\"}")).ErrorCode, TEXT("OUT_OF_SCOPE"));
+	EXPECT_NE(FindObject<UBlueprint>(nullptr, TEXT("/Game/Props/BP_Door.BP_Door")), nullptr);
+	Answer = Manage(TEXT("{\"action\":\"save\",\"asset_path\":\"/Game/Props/BP_Gone\"}"));
+	EXPECT_EQ(Answer.ErrorCode, TEXT("ASSET_NOT_FOUND"));
+	EXPECT_EQ(Answer.Message, TEXT("Asset not found: '/Game/Props/BP_Gone'"));
+	Answer = Manage(TEXT("{\"action\":\"spin\",\"asset_path\":\"/Game/Props/BP_Door\"}"));
+	ASSERT_TRUE(Answer.bSuccess);
+	EXPECT_EQ(Answer.Data->Values.Num(), 0);
+}
+
+TEST_F(FManageAssetTest, DuplicateRenameAndMove)
+{
+	SavedBlueprint(TEXT("/Game/Props/BP_Door"), Actor());
+	FToolAnswer Answer = Manage(TEXT("{\"action\":\"duplicate\",\"asset_path\":\"/Game/Props/BP_Door\",\"new_name\":\"BP_Door2\"}"));
+	ASSERT_TRUE(Answer.bSuccess) << Utf8(Answer.Raw);
+	EXPECT_EQ(Answer.Data->GetStringField(TEXT("result_path")), TEXT("/Game/Props/BP_Door2.BP_Door2"));
+	EXPECT_NE(FindObject<UBlueprint>(nullptr, TEXT("/Game/Props/BP_Door2.BP_Door2")), nullptr);
+	EXPECT_EQ(Manage(TEXT("{\"action\":\"duplicate\",\"asset_path\":\"/Game/Props/BP_Door\",\"new_name\":\"BP_Door2\"}")).ErrorCode, TEXT("DUPLICATE_FAILED"));
+
+	Answer = Manage(TEXT("{\"action\":\"Rename\",\"asset_path\":\"/Game/Props/BP_Door.BP_Door\",\"new_name\":\"BP_Gate\"}"));
+	ASSERT_TRUE(Answer.bSuccess) << Utf8(Answer.Raw);
+	EXPECT_EQ(Answer.Data->GetStringField(TEXT("action")), TEXT("Rename"));
+	EXPECT_EQ(Answer.Data->GetStringField(TEXT("result_path")), TEXT("/Game/Props/BP_Gate"));
+	EXPECT_EQ(Answer.Data->GetStringField(TEXT("message")), TEXT("Renamed '/Game/Props/BP_Door.BP_Door' to '/Game/Props/BP_Gate'"));
+	EXPECT_NE(FindObject<UBlueprint>(nullptr, TEXT("/Game/Props/BP_Gate.BP_Gate")), nullptr);
+
+	Answer = Manage(TEXT("{\"action\":\"move\",\"asset_path\":\"/Game/Props/BP_Gate.BP_Gate\",\"new_path\":\"/Game/Archive/\"}"));
+	ASSERT_TRUE(Answer.bSuccess) << Utf8(Answer.Raw);
+	EXPECT_EQ(Answer.Data->GetStringField(TEXT("result_path")), TEXT("/Game/Archive/BP_Gate"));
+	EXPECT_NE(FindObject<UBlueprint>(nullptr, TEXT("/Game/Archive/BP_Gate.BP_Gate")), nullptr);
+
+	Answer = Manage(TEXT("{\"action\":\"rename\",\"asset_path\":\"/Game/Archive/BP_Gate.BP_Gate\",\"new_name\":\"BP_Door2\",\"new_path\":\"/Game/Props\"}"));
+	EXPECT_EQ(Answer.ErrorCode, TEXT("RENAME_FAILED"));
+	EXPECT_EQ(Answer.Message, TEXT("Failed to rename asset"));
+}
+
+TEST_F(FManageAssetTest, DeleteIsRefusedWhileReferencedAndSaveWritesTheFile)
+{
+	UBlueprint* Base = SavedBlueprint(TEXT("/Game/Core/BP_Base"), Actor());
+	SavedBlueprint(TEXT("/Game/Core/BP_Child"), Base->GeneratedClass);
+	FToolAnswer Answer = Manage(TEXT("{\"action\":\"delete\",\"asset_path\":\"/Game/Core/BP_Base.BP_Base\"}"));
+	EXPECT_EQ(Answer.ErrorCode, TEXT("HAS_REFERENCERS"));
+	EXPECT_EQ(Answer.Message, TEXT("Cannot delete '/Game/Core/BP_Base.BP_Base': 1 asset(s) reference it. Referencers: /Game/Core/BP_Child"));
+	EXPECT_TRUE(IFileManager::Get().FileExists(*FileOf(TEXT("/Game/Core/BP_Base"))));
+
+	Answer = Manage(TEXT("{\"action\":\"delete\",\"asset_path\":\"/Game/Core/BP_Child\"}"));
+	ASSERT_TRUE(Answer.bSuccess) << Utf8(Answer.Raw);
+	EXPECT_EQ(Answer.Data->GetNumberField(TEXT("deleted_count")), 1);
+	EXPECT_FALSE(IAssetRegistry::GetChecked().GetAssetByObjectPath(FSoftObjectPath(TEXT("/Game/Core/BP_Child.BP_Child"))).IsValid());
+
+	Base->MarkPackageDirty();
+	IFileManager::Get().Delete(*FileOf(TEXT("/Game/Core/BP_Base")));
+	Answer = Manage(TEXT("{\"action\":\"save\",\"asset_path\":\"/Game/Core/BP_Base.BP_Base\"}"));
+	ASSERT_TRUE(Answer.bSuccess) << Utf8(Answer.Raw);
+	EXPECT_EQ(Answer.Data->GetStringField(TEXT("file_path")), FileOf(TEXT("/Game/Core/BP_Base")));
+	EXPECT_TRUE(IFileManager::Get().FileExists(*FileOf(TEXT("/Game/Core/BP_Base"))));
+}
