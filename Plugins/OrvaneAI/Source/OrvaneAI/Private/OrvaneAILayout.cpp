@@ -13,20 +13,8 @@
 #include "Misc/CString.h"
 #include "ScopedTransaction.h"
 
-#if __has_include("AnimationGraphSchema.h")
 #include "AnimationGraphSchema.h"
-#define ORVANE_WITH_ANIMGRAPH 1
-#else
-#define ORVANE_WITH_ANIMGRAPH 0
-#endif
-
-// The command set needs the Slate framework; builds without it have the layout but not the command.
-#if __has_include("Framework/Commands/Commands.h")
 #include "OrvaneAILayoutCommands.h"
-#define ORVANE_WITH_LAYOUT_COMMANDS 1
-#else
-#define ORVANE_WITH_LAYOUT_COMMANDS 0
-#endif
 
 DEFINE_LOG_CATEGORY(LogOrvaneAILayout);
 
@@ -72,26 +60,15 @@ namespace
 		return Object && Object->GetClass() && Object->GetClass()->GetName().Contains(Fragment, ESearchCase::IgnoreCase);
 	}
 
-	// Animation graphs are recognised by their schema class. A build without the animation graph module lays
-	// every graph out as a Blueprint or material graph.
+	// Animation graphs are recognised by their schema class.
 	bool IsAnimationSchema(const UEdGraphSchema* Schema)
 	{
-#if ORVANE_WITH_ANIMGRAPH
 		return Schema->GetClass()->IsChildOf(UAnimationGraphSchema::StaticClass());
-#else
-		(void)Schema;
-		return false;
-#endif
 	}
 
 	bool IsPosePinType(const FEdGraphPinType& PinType)
 	{
-#if ORVANE_WITH_ANIMGRAPH
 		return UAnimationGraphSchema::IsPosePin(PinType);
-#else
-		(void)PinType;
-		return false;
-#endif
 	}
 
 	bool IsExecPin(const UEdGraphPin* Pin)
@@ -1566,8 +1543,6 @@ void FOrvaneAILayout::InsertReroutes(UEdGraph* Graph, const TSet<UEdGraphNode*>&
 // -------------------------------------------------------------------------------------------------
 // Format Graph command
 
-#if ORVANE_WITH_LAYOUT_COMMANDS
-
 #define LOCTEXT_NAMESPACE "OrvaneAILayoutCommands"
 
 namespace
@@ -1590,4 +1565,3 @@ void FOrvaneAILayoutCommands::RegisterCommands()
 
 #undef LOCTEXT_NAMESPACE
 
-#endif
