@@ -33,6 +33,7 @@
 #include "Kismet2/CompilerResultsLog.h"
 #include "StandIn/BlueprintCompilerSeams.h"
 #include "StandIn/BlueprintLoadHook.h"
+#include "StandIn/PinTypeProperties.h"
 #include "UObject/Package.h"
 #include "UObject/UnrealType.h"
 
@@ -72,101 +73,10 @@ namespace
 		FRegisterCompileAfterLoad() { UE::StandIn::SetBlueprintPostLoadHook(&CompileAfterLoad); }
 	} GRegisterCompileAfterLoad;
 
-	// ---------------------------------------------------------------------------------------------
-	// Properties from pin types
-
-	FProperty* MakeElementProperty(FFieldVariant Owner, FName Name, const FEdGraphPinType& Type)
-	{
-		const FName Cat = Type.PinCategory;
-		UObject* SubObject = Type.PinSubCategoryObject.Get();
-		if (Cat == K2::PC_Boolean) { return new FBoolProperty(Owner, Name, RF_NoFlags); }
-		if (Cat == K2::PC_Byte)
-		{
-			FByteProperty* Byte = new FByteProperty(Owner, Name, RF_NoFlags);
-			Byte->Enum = Cast<UEnum>(SubObject);
-			return Byte;
-		}
-		if (Cat == K2::PC_Int) { return new FIntProperty(Owner, Name, RF_NoFlags); }
-		if (Cat == K2::PC_Int64) { return new FInt64Property(Owner, Name, RF_NoFlags); }
-		if (Cat == K2::PC_Real)
-		{
-			if (Type.PinSubCategory == K2::PC_Float) { return new FFloatProperty(Owner, Name, RF_NoFlags); }
-			return new FDoubleProperty(Owner, Name, RF_NoFlags);
-		}
-		if (Cat == K2::PC_Name) { return new FNameProperty(Owner, Name, RF_NoFlags); }
-		if (Cat == K2::PC_String) { return new FStrProperty(Owner, Name, RF_NoFlags); }
-		if (Cat == K2::PC_Text) { return new FTextProperty(Owner, Name, RF_NoFlags); }
-		if (Cat == K2::PC_Struct)
-		{
-			UScriptStruct* Struct = Cast<UScriptStruct>(SubObject);
-			if (!Struct) { return nullptr; }
-			FStructProperty* Property = new FStructProperty(Owner, Name, RF_NoFlags);
-			Property->Struct = Struct;
-			return Property;
-		}
-		if (Cat == K2::PC_Object || Cat == K2::PC_Interface)
-		{
-			FObjectProperty* Property = new FObjectProperty(Owner, Name, RF_NoFlags);
-			Property->PropertyClass = Cast<UClass>(SubObject) ? Cast<UClass>(SubObject) : UObject::StaticClass();
-			return Property;
-		}
-		if (Cat == K2::PC_Class)
-		{
-			FClassProperty* Property = new FClassProperty(Owner, Name, RF_NoFlags);
-			Property->PropertyClass = UClass::StaticClass();
-			Property->MetaClass = Cast<UClass>(SubObject) ? Cast<UClass>(SubObject) : UObject::StaticClass();
-			return Property;
-		}
-		if (Cat == K2::PC_SoftObject)
-		{
-			FSoftObjectProperty* Property = new FSoftObjectProperty(Owner, Name, RF_NoFlags);
-			Property->PropertyClass = Cast<UClass>(SubObject) ? Cast<UClass>(SubObject) : UObject::StaticClass();
-			return Property;
-		}
-		if (Cat == K2::PC_SoftClass)
-		{
-			FSoftClassProperty* Property = new FSoftClassProperty(Owner, Name, RF_NoFlags);
-			Property->PropertyClass = UClass::StaticClass();
-			Property->MetaClass = Cast<UClass>(SubObject) ? Cast<UClass>(SubObject) : UObject::StaticClass();
-			return Property;
-		}
-		return nullptr;
-	}
-
 	/** The property of a variable or parameter of that type; null for types a property cannot hold (exec, wildcard). */
 	FProperty* MakeProperty(FFieldVariant Owner, FName Name, const FEdGraphPinType& Type, EPropertyFlags Flags)
 	{
-		FProperty* Property = nullptr;
-		if (Type.IsArray())
-		{
-			FArrayProperty* Array = new FArrayProperty(Owner, Name, RF_NoFlags);
-			FProperty* Inner = MakeElementProperty(Array, Name, FEdGraphPinType::GetTerminalTypeForContainer(Type));
-			if (!Inner) { delete Array; return nullptr; }
-			Array->AddCppProperty(Inner);
-			Property = Array;
-		}
-		else if (Type.IsSet())
-		{
-			FSetProperty* Set = new FSetProperty(Owner, Name, RF_NoFlags);
-			FProperty* Element = MakeElementProperty(Set, Name, FEdGraphPinType::GetTerminalTypeForContainer(Type));
-			if (!Element) { delete Set; return nullptr; }
-			Set->AddCppProperty(Element);
-			Property = Set;
-		}
-		else if (Type.IsMap())
-		{
-			FMapProperty* Map = new FMapProperty(Owner, Name, RF_NoFlags);
-			FProperty* Key = MakeElementProperty(Map, Name, FEdGraphPinType::GetTerminalTypeForContainer(Type));
-			FProperty* Value = MakeElementProperty(Map, Name, FEdGraphPinType::GetPinTypeForTerminalType(Type.PinValueType));
-			if (!Key || !Value) { delete Key; delete Value; delete Map; return nullptr; }
-			Map->AddCppProperty(Key);
-			Map->AddCppProperty(Value);
-			Property = Map;
-		}
-		else
-		{
-			Property = MakeElementProperty(Owner, Name, Type);
-		}
+		FProperty* Property = UE::StandIn::MakePropertyForPinType(Owner, Name, Type);
 		if (Property)
 		{
 			Property->PropertyFlags = Flags;
