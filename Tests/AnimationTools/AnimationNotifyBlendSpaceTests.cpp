@@ -78,8 +78,8 @@ namespace
 
 TEST_F(FAnimationEditTest, NamedAndClassNotifiesOnTracks)
 {
-	const FToolAnswer Answer = Run(Montage, TEXT("[{\"action\":\"add_notify\",\"name\":\"Footstep\",\"time\":1.5,\"track\":2},")
-		TEXT("{\"action\":\"add_notify\",\"name\":\"Footstep\",\"time\":0.5,\"track\":-2},")
+	const FToolAnswer Answer = Run(Montage, TEXT("[{\"action\":\"add_notify\",\"name\":\"Footstep\",\"time\":1.5,\"track\":1},")
+		TEXT("{\"action\":\"add_notify\",\"name\":\"Footstep\",\"time\":0.5,\"track\":0},")
 		TEXT("{\"action\":\"add_notify\",\"notify_class\":\"AnimNotifyState_TestTrail\",\"name\":\"Ignored\"},")
 		TEXT("{\"action\":\"add_notify\",\"notify_class\":\"AnimNotify_TestStep\",\"duration\":0.5},")
 		TEXT("{\"action\":\"add_notify\",\"notify_class\":\"Actor\"},")
@@ -95,11 +95,11 @@ TEST_F(FAnimationEditTest, NamedAndClassNotifiesOnTracks)
 	EXPECT_NEAR(ResultAt(Answer, 2)->GetNumberField(TEXT("duration")), 0.1, 1e-6);
 	EXPECT_EQ(Code(Answer, 3), "NOTIFY_CLASS_MISMATCH");
 	EXPECT_EQ(Code(Answer, 4), "NOTIFY_CLASS_NOT_FOUND");
-	EXPECT_EQ(Montage->AnimNotifyTracks.Num(), 3);
-	EXPECT_EQ(Montage->AnimNotifyTracks[2].TrackName, FName(TEXT("3")));
+	EXPECT_EQ(Montage->AnimNotifyTracks.Num(), 2);
+	EXPECT_EQ(Montage->AnimNotifyTracks[1].TrackName, FName(TEXT("2")));
 	ASSERT_EQ(Montage->Notifies.Num(), 4);
 	EXPECT_FLOAT_EQ(Montage->Notifies[0].GetTriggerTime(), 0.0f) << "sorted by time after the batch";
-	EXPECT_EQ(Montage->Notifies[2].TrackIndex, 2);
+	EXPECT_EQ(Montage->Notifies[2].TrackIndex, 1);
 	EXPECT_EQ(Montage->StandInGetRefreshCount(), 1);
 
 	const TArray<TSharedPtr<FJsonValue>> Described = AnimAssetHelpers::DescribeAsset(Montage)->GetArrayField(TEXT("notifies"));
@@ -125,6 +125,7 @@ TEST_F(FAnimationEditTest, BlendSpaceAxesAndSamples)
 	USkeleton* Other = Make<USkeleton>(TEXT("SK_Other"));
 	UAnimSequence* Foreign = Make<UAnimSequence>(TEXT("A_Foreign"));
 	Foreign->SetSkeleton(Other);
+	const FBlendParameter YBefore = Space->BlendParameters[1];
 	const FToolAnswer Answer = Run(Space, FString::Printf(TEXT("[{\"action\":\"set_axis\",\"axis\":\"x\",\"name\":\"Speed\",\"min\":0,\"max\":600,\"grid_divisions\":0},")
 		TEXT("{\"action\":\"add_sample\",\"animation\":\"%s\",\"x\":300},{\"action\":\"edit_sample\",\"index\":0,\"x\":450},")
 		TEXT("{\"action\":\"add_sample\",\"animation\":\"%s\",\"x\":100},{\"action\":\"remove_sample\",\"index\":1},")
@@ -141,13 +142,84 @@ TEST_F(FAnimationEditTest, BlendSpaceAxesAndSamples)
 	EXPECT_EQ(Code(Answer, 3), "SKELETON_MISMATCH");
 	EXPECT_EQ(Code(Answer, 4), "INDEX_OUT_OF_RANGE");
 	EXPECT_EQ(Utf8(ResultAt(Answer, 5)->GetStringField(TEXT("error"))), "notify ops apply to anim sequences and montages");
-	// Only the axis given is reset: the y axis gets the empty name and 0..100, its grid stays.
+	// An axis update that names nothing changes nothing of the axis.
 	EXPECT_TRUE(ResultAt(Answer, 6)->GetBoolField(TEXT("success")));
-	EXPECT_TRUE(Space->BlendParameters[1].DisplayName.IsEmpty());
+	EXPECT_EQ(Space->BlendParameters[1].DisplayName, YBefore.DisplayName);
+	EXPECT_FLOAT_EQ(Space->BlendParameters[1].Min, YBefore.Min);
+	EXPECT_FLOAT_EQ(Space->BlendParameters[1].Max, YBefore.Max);
 	EXPECT_EQ(Space->BlendParameters[1].GridNum, 4);
 
 	UBlendSpace1D* Line = Make<UBlendSpace1D>(TEXT("BS_Line"));
 	EXPECT_EQ(Code(Run(Line, TEXT("[{\"action\":\"set_axis\",\"axis\":\"y\"}]")), 0), "INVALID_AXIS");
 	const FToolAnswer OnMontage = Run(Montage, TEXT("[{\"action\":\"add_sample\"}]"));
 	EXPECT_EQ(Utf8(ResultAt(OnMontage, 0)->GetStringField(TEXT("error"))), "'add_sample' applies to a blend space (this asset is a AnimMontage)");
+}
+
+// Each row is one operation on the montage; a refused row leaves the asset as it was.
+TEST_F(FAnimationEditTest, MontageInputIsBoundedAndNamesMustExist)
+{
+	ASSERT_TRUE(Run(Montage, TEXT("[{\"action\":\"add_section\",\"name\":\"Intro\"},{\"action\":\"add_section\",\"name\":\"Loop\",\"start_time\":1,\"next_section\":\"Intro\"},")
+		TEXT("{\"action\":\"add_section\",\"name\":\"Outro\",\"start_time\":2,\"next_section\":\"Intro\"}]")).bSuccess);
+	struct FRow { const TCHAR* Operation; const char* Code; };
+	const FRow Rows[] = {
+		// A far notify track would add every track up to it (300000 tracks: seconds of work and a 22 MB package).
+		{ TEXT("{\"action\":\"add_notify\",\"name\":\"Hit\",\"track\":300000}"), "INVALID_VALUE" },
+		{ TEXT("{\"action\":\"add_notify\",\"name\":\"Hit\",\"track\":-1}"), "INVALID_VALUE" },
+		{ TEXT("{\"action\":\"add_notify\",\"name\":\"Hit\",\"track\":1e20}"), "INVALID_VALUE" },
+		{ TEXT("{\"action\":\"add_notify\",\"name\":\"Hit\",\"track\":1}"), "" },
+		// Whole numbers out of range are refused, never stored or converted with undefined behaviour.
+		{ TEXT("{\"action\":\"set_sync_group\",\"group\":\"Feet\",\"slot_index\":-1}"), "INVALID_VALUE" },
+		{ TEXT("{\"action\":\"add_segment\",\"animation\":\"/Game/Anim/A_Walk.A_Walk\",\"loop_count\":1e20}"), "INVALID_VALUE" },
+		{ TEXT("{\"action\":\"remove_notify\",\"index\":1e20,\"name\":\"Hit\"}"), "INVALID_VALUE" },
+		// Sections link only to sections that exist.
+		{ TEXT("{\"action\":\"add_section\",\"name\":\"Dead\",\"next_section\":\"Missing\"}"), "SECTION_NOT_FOUND" },
+		{ TEXT("{\"action\":\"set_section_next\",\"section\":\"Loop\",\"next_section\":\"Missing\"}"), "SECTION_NOT_FOUND" },
+		{ TEXT("{\"action\":\"remove_section\",\"name\":\"Intro\"}"), "" },
+	};
+	for (const FRow& Row : Rows)
+	{
+		const FToolAnswer Answer = Run(Montage, FString::Printf(TEXT("[%s]"), Row.Operation));
+		ASSERT_TRUE(Answer.bSuccess) << Utf8(Answer.Raw);
+		const TSharedPtr<FJsonObject> Result = ResultAt(Answer, 0);
+		EXPECT_EQ(Utf8(Result->GetStringField(TEXT("error_code"))), Row.Code) << Utf8(Row.Operation) << "\n" << Utf8(Answer.Raw);
+	}
+	EXPECT_EQ(Montage->AnimNotifyTracks.Num(), 2);
+	EXPECT_EQ(Montage->Notifies.Num(), 1);
+	EXPECT_EQ(Montage->SyncSlotIndex, 0);
+	EXPECT_TRUE(Montage->SlotAnimTracks.Num() == 0 || Montage->SlotAnimTracks[0].AnimTrack.AnimSegments.Num() == 0);
+	ASSERT_EQ(Montage->CompositeSections.Num(), 2);
+	for (const FCompositeSection& Section : Montage->CompositeSections)
+	{
+		EXPECT_TRUE(Section.NextSectionName.IsNone()) << "a removed section is no section's next: " << Utf8(Section.SectionName.ToString());
+	}
+}
+
+// A partial update of a blend space keeps every value that it does not name.
+TEST_F(FAnimationEditTest, BlendSpacePartialUpdatesKeepWhatTheyDoNotName)
+{
+	UBlendSpace* Space = Make<UBlendSpace>(TEXT("BS_Partial"));
+	Space->SetSkeleton(Skeleton);
+	ASSERT_TRUE(Run(Space, FString::Printf(TEXT("[{\"action\":\"set_axis\",\"axis\":\"x\",\"name\":\"Speed\",\"min\":-100,\"max\":600},")
+		TEXT("{\"action\":\"set_axis\",\"axis\":\"y\",\"name\":\"Direction\",\"min\":-180,\"max\":180},")
+		TEXT("{\"action\":\"add_sample\",\"animation\":\"%s\",\"x\":300,\"y\":90}]"), *Walk->GetPathName())).bSuccess);
+	struct FRow { const TCHAR* Operation; };
+	const FRow Rows[] = {
+		{ TEXT("{\"action\":\"edit_sample\",\"index\":0,\"x\":450}") },
+		{ TEXT("{\"action\":\"set_axis\",\"axis\":\"x\",\"max\":900}") },
+		{ TEXT("{\"action\":\"set_axis\",\"axis\":\"y\",\"name\":\"Heading\"}") },
+		{ TEXT("{\"action\":\"edit_sample\",\"index\":1e20,\"x\":1}") },
+	};
+	for (const FRow& Row : Rows)
+	{
+		const FToolAnswer Answer = Run(Space, FString::Printf(TEXT("[%s]"), Row.Operation));
+		ASSERT_TRUE(Answer.bSuccess) << Utf8(Answer.Raw);
+	}
+	EXPECT_DOUBLE_EQ(Space->GetBlendSample(0).SampleValue.X, 450.0);
+	EXPECT_DOUBLE_EQ(Space->GetBlendSample(0).SampleValue.Y, 90.0) << "y stays where it was";
+	EXPECT_EQ(Utf8(Space->BlendParameters[0].DisplayName), "Speed");
+	EXPECT_FLOAT_EQ(Space->BlendParameters[0].Min, -100.0f);
+	EXPECT_FLOAT_EQ(Space->BlendParameters[0].Max, 900.0f);
+	EXPECT_EQ(Utf8(Space->BlendParameters[1].DisplayName), "Heading");
+	EXPECT_FLOAT_EQ(Space->BlendParameters[1].Min, -180.0f);
+	EXPECT_FLOAT_EQ(Space->BlendParameters[1].Max, 180.0f);
 }

@@ -8,6 +8,7 @@
 #include "AnimStateNode.h"
 #include "AnimStateTransitionNode.h"
 #include "AnimationStateMachineGraph.h"
+#include "AnimationStateMachineSchema.h"
 #include "Animation/Skeleton.h"
 #include "Factories/AnimBlueprintFactory.h"
 #include "OrvaneAIAnimationTools.h"
@@ -173,7 +174,7 @@ TEST_F(FManageStateMachineTest, TransitionSettingsAreAppliedSelectedAndListed)
 {
 	ASSERT_TRUE(MakeLocomotion().bSuccess);
 	const FToolAnswer Answer = Run(TEXT("[{\"action\":\"add_transition\",\"from\":\"Idle\",\"to\":\"Walk\",\"crossfade_duration\":0.3,\"priority_order\":2.9,\"blend_mode\":\"EAlphaBlendOption::Linear\"},")
-		TEXT("{\"action\":\"set_transition_properties\",\"from\":\"idle\",\"to\":\"walk\",\"index\":1,\"priority_order\":-1.5,\"blend_mode\":\"Nonsense\"},")
+		TEXT("{\"action\":\"set_transition_properties\",\"from\":\"idle\",\"to\":\"walk\",\"index\":1,\"priority_order\":-1.5},")
 		TEXT("{\"action\":\"set_transition_properties\",\"from\":\"Idle\",\"to\":\"Walk\",\"index\":2},")
 		TEXT("{\"action\":\"set_transition_properties\",\"from\":\"Idle\",\"to\":\"Walk\"},")
 		TEXT("{\"action\":\"set_transition_properties\"},")
@@ -202,4 +203,86 @@ TEST_F(FManageStateMachineTest, TransitionSettingsAreAppliedSelectedAndListed)
 	EXPECT_EQ(Field(Delete, 0, TEXT("deleted_transition")), Utf8(SecondName));
 	EXPECT_EQ(Field(Delete, 1, TEXT("error_code")), "TRANSITION_NOT_FOUND");
 	EXPECT_EQ(StateMachineHelpers::FindTransitions(Locomotion(), TEXT("Idle"), TEXT("Walk")).Num(), 1);
+}
+
+// Each row is one operation on Locomotion (Idle, Walk, entry on Idle, one transition "Idle to Walk").
+TEST_F(FManageStateMachineTest, StateNamesAndTransitionSettingsAreChecked)
+{
+	ASSERT_TRUE(MakeLocomotion().bSuccess);
+	const int32 PriorityBefore = StateMachineHelpers::FindTransitions(Locomotion(), TEXT("Idle"), TEXT("Walk"))[0]->PriorityOrder;
+	struct FRow { const TCHAR* Operation; const char* Code; };
+	const FRow Rows[] = {
+		// Transitions are never found as states, whatever their generated names.
+		{ TEXT("{\"action\":\"set_entry_state\",\"state\":\"Idle to Walk\"}"), "STATE_NOT_FOUND" },
+		{ TEXT("{\"action\":\"add_transition\",\"from\":\"Idle to Walk\",\"to\":\"Idle\"}"), "STATE_NOT_FOUND" },
+		{ TEXT("{\"action\":\"delete_state\",\"state\":\"Idle to Walk\"}"), "STATE_NOT_FOUND" },
+		{ TEXT("{\"action\":\"add_state\",\"name\":\"idle to walk\"}"), "" },
+		// Names holding an address separator would give addresses that never resolve.
+		{ TEXT("{\"action\":\"add_state\",\"name\":\"Jump/Up\"}"), "INVALID_NAME" },
+		{ TEXT("{\"action\":\"add_state\",\"name\":\"Idle->Run Fast\"}"), "INVALID_NAME" },
+		{ TEXT("{\"action\":\"add_conduit\",\"name\":\"Gate#2\"}"), "INVALID_NAME" },
+		{ TEXT("{\"action\":\"add_state_alias\",\"name\":\"Any@blend\"}"), "INVALID_NAME" },
+		{ TEXT("{\"action\":\"rename_state\",\"state\":\"Walk\",\"new_name\":\"Walk/Slow\"}"), "INVALID_NAME" },
+		{ TEXT("{\"action\":\"add_state_machine\",\"name\":\"Upper/Body\"}"), "INVALID_NAME" },
+		// Names are told apart as addresses tell them apart: blank and underscore are the same.
+		{ TEXT("{\"action\":\"add_state\",\"name\":\"Run Fast\"}"), "" },
+		{ TEXT("{\"action\":\"add_state\",\"name\":\"run_fast\"}"), "STATE_EXISTS" },
+		{ TEXT("{\"action\":\"rename_state\",\"state\":\"Walk\",\"new_name\":\"Run_Fast\"}"), "STATE_EXISTS" },
+		// Whole numbers out of range and unknown blend modes are refused before anything changes.
+		{ TEXT("{\"action\":\"set_transition_properties\",\"from\":\"Idle\",\"to\":\"Walk\",\"priority_order\":1e20}"), "INVALID_VALUE" },
+		{ TEXT("{\"action\":\"set_transition_properties\",\"from\":\"Idle\",\"to\":\"Walk\",\"priority_order\":-3e9}"), "INVALID_VALUE" },
+		{ TEXT("{\"action\":\"set_transition_properties\",\"from\":\"Idle\",\"to\":\"Walk\",\"index\":1e20}"), "INVALID_VALUE" },
+		{ TEXT("{\"action\":\"set_transition_properties\",\"from\":\"Idle\",\"to\":\"Walk\",\"blend_mode\":\"Nonsense\"}"), "INVALID_VALUE" },
+		{ TEXT("{\"action\":\"add_transition\",\"from\":\"Walk\",\"to\":\"Idle\",\"blend_mode\":\"Nonsense\"}"), "INVALID_VALUE" },
+	};
+	for (const FRow& Row : Rows)
+	{
+		const FToolAnswer Answer = Run(FString::Printf(TEXT("[%s]"), Row.Operation), TEXT(", \"state_machine\": \"Locomotion\""));
+		ASSERT_TRUE(Answer.bSuccess) << Utf8(Answer.Raw);
+		EXPECT_EQ(Field(Answer, 0, TEXT("error_code")), Row.Code) << Utf8(Row.Operation) << "\n" << Utf8(Answer.Raw);
+		EXPECT_TRUE(Answer.Data->GetBoolField(TEXT("compile_success"))) << Utf8(Row.Operation) << "\n" << Utf8(Answer.Raw);
+	}
+	const UAnimStateNodeBase* Entry = Cast<UAnimStateNodeBase>(Locomotion()->EntryNode->GetOutputNode());
+	ASSERT_NE(Entry, nullptr);
+	EXPECT_EQ(Utf8(Entry->GetStateName()), "Idle");
+	const TArray<UAnimStateTransitionNode*> Transitions = StateMachineHelpers::FindTransitions(Locomotion(), TEXT("Idle"), TEXT("Walk"));
+	ASSERT_EQ(Transitions.Num(), 1);
+	EXPECT_EQ(Transitions[0]->PriorityOrder, PriorityBefore);
+	EXPECT_EQ(StateMachineHelpers::FindTransitions(Locomotion(), TEXT("Walk"), TEXT("Idle")).Num(), 0);
+}
+
+// Names that the resolver cannot tell apart (left by older versions) are numbered so that each address resolves.
+TEST_F(FManageStateMachineTest, AddressesOfLookAlikeStatesResolveToTheirOwnTransitions)
+{
+	ASSERT_TRUE(Run(TEXT("[{\"action\":\"add_state_machine\",\"name\":\"Locomotion\"},{\"action\":\"add_state\",\"name\":\"Idle\"},")
+		TEXT("{\"action\":\"add_state\",\"name\":\"Run Fast\"},{\"action\":\"add_state\",\"name\":\"Sprint\"}]")).bSuccess);
+	UAnimStateNodeBase* Sprint = StateMachineHelpers::FindStateByName(Locomotion(), TEXT("Sprint"));
+	ASSERT_NE(Sprint, nullptr);
+	Sprint->OnRenameNode(TEXT("Run_Fast"));
+	UAnimStateNodeBase* Idle = StateMachineHelpers::FindStateByName(Locomotion(), TEXT("Idle"));
+	UAnimStateNodeBase* RunFast = nullptr;
+	for (UEdGraphNode* Node : Locomotion()->Nodes)
+	{
+		UAnimStateNodeBase* State = Cast<UAnimStateNodeBase>(Node);
+		if (State && State->GetStateName() == TEXT("Run Fast")) { RunFast = State; }
+	}
+	ASSERT_NE(RunFast, nullptr);
+	for (UAnimStateNodeBase* To : { RunFast, Sprint })
+	{
+		UAnimStateTransitionNode* Transition = FEdGraphSchemaAction_NewStateNode::SpawnNodeFromTemplate<UAnimStateTransitionNode>(Locomotion(),
+			NewObject<UAnimStateTransitionNode>(Locomotion(), UAnimStateTransitionNode::StaticClass()), FVector2D(0.0, 0.0), false);
+		Transition->CreateConnections(Idle, To);
+	}
+	const FToolAnswer Listing = Run(TEXT("[{\"action\":\"get\"}]"), TEXT(", \"state_machine\": \"Locomotion\""));
+	const TArray<TSharedPtr<FJsonValue>>& Listed = ResultAt(Listing, 0)->GetArrayField(TEXT("transitions"));
+	ASSERT_EQ(Listed.Num(), 2);
+	TSet<UEdGraph*> Resolved;
+	for (const TSharedPtr<FJsonValue>& Entry : Listed)
+	{
+		const FString Address = Entry->AsObject()->GetStringField(TEXT("rule_graph"));
+		UEdGraph* Graph = OrvaneAIUtils::FindGraph(Blueprint, Address);
+		EXPECT_NE(Graph, nullptr) << Utf8(Address);
+		Resolved.Add(Graph);
+	}
+	EXPECT_EQ(Resolved.Num(), 2) << "each address names its own rule graph";
 }

@@ -41,6 +41,7 @@
 #include "Logging/TokenizedMessage.h"
 #include "OrvaneAIBlueprintStructureTools.h"
 #include "OrvaneAIModule.h"
+#include "OrvaneAIRequestValues.h"
 #include "OrvaneAIUtils.h"
 #include "ScopedTransaction.h"
 #include "UObject/UnrealType.h"
@@ -215,8 +216,9 @@ namespace AnimReadHelpers
 		for (UAnimStateTransitionNode* Other : AllTransitions)
 		{
 			if (!Other) { continue; }
-			const bool bSameEnds = StateNameOr(Other->GetPreviousState(), TEXT("?")).Equals(From, ESearchCase::IgnoreCase)
-				&& StateNameOr(Other->GetNextState(), TEXT("?")).Equals(To, ESearchCase::IgnoreCase);
+			// Counted as the resolver compares names, so every numbered address resolves to its own transition.
+			const bool bSameEnds = OrvaneAIUtils::IsSameGraphName(StateNameOr(Other->GetPreviousState(), TEXT("?")), From)
+				&& OrvaneAIUtils::IsSameGraphName(StateNameOr(Other->GetNextState(), TEXT("?")), To);
 			if (!bSameEnds) { continue; }
 			++Count;
 			if (Other == Transition) { Number = Count; }
@@ -385,15 +387,44 @@ namespace StateMachineHelpers
 		if (!Graph) { return nullptr; }
 		for (UEdGraphNode* Node : Graph->Nodes)
 		{
+			// Transitions carry generated names ("A to B") and are never addressed as states.
 			UAnimStateNodeBase* State = Cast<UAnimStateNodeBase>(Node);
-			if (State && State->GetStateName().Equals(Name, ESearchCase::IgnoreCase)) { return State; }
+			if (State && !State->IsA<UAnimStateTransitionNode>() && OrvaneAIUtils::IsSameGraphName(State->GetStateName(), Name)) { return State; }
 		}
 		return nullptr;
 	}
 }
 
+namespace
+{
+	/** The blend mode entry the text names, with or without the enum prefix; INDEX_NONE when there is none. */
+	int64 FindBlendModeValue(const FString& Text)
+	{
+		const UEnum* BlendEnum = StaticEnum<EAlphaBlendOption>();
+		if (!BlendEnum || Text.IsEmpty()) { return INDEX_NONE; }
+		const int64 Value = BlendEnum->GetValueByNameString(Text);
+		return Value != INDEX_NONE ? Value : BlendEnum->GetValueByNameString(TEXT("EAlphaBlendOption::") + Text);
+	}
+}
+
 namespace StateMachineHelpers
 {
+	FString FindTransitionPropsError(const FJsonObject& Operation)
+	{
+		int32 Priority = 0;
+		FString Error;
+		if (OrvaneAIRequestValues::ReadInt32Field(Operation, TEXT("priority_order"), MIN_int32, MAX_int32, Priority, Error) == OrvaneAIRequestValues::EWholeNumber::Refused)
+		{
+			return Error;
+		}
+		FString BlendMode;
+		if (Operation.TryGetStringField(TEXT("blend_mode"), BlendMode) && !BlendMode.IsEmpty() && StaticEnum<EAlphaBlendOption>() && FindBlendModeValue(BlendMode) == INDEX_NONE)
+		{
+			return FString::Printf(TEXT("Unknown blend_mode '%s' (expected e.g. Linear, Cubic, HermiteCubic, Sinusoidal, QuadraticInOut, ExpInOut, CircularInOut)"), *BlendMode);
+		}
+		return FString();
+	}
+
 	TArray<FString> ApplyTransitionProps(UAnimStateTransitionNode* Transition, const FJsonObject& Operation)
 	{
 		TArray<FString> Applied;
@@ -405,16 +436,15 @@ namespace StateMachineHelpers
 			Transition->CrossfadeDuration = static_cast<float>(Number);
 			Applied.Add(FString::Printf(TEXT("crossfade_duration=%.3f"), Transition->CrossfadeDuration));
 		}
-		if (Operation.TryGetNumberField(TEXT("priority_order"), Number))
+		int32 Priority = 0;
+		if (Operation.TryGetNumberField(TEXT("priority_order"), Number) && OrvaneAIRequestValues::ToInt32(Number, MIN_int32, MAX_int32, Priority))
 		{
-			Transition->PriorityOrder = static_cast<int32>(Number);
+			Transition->PriorityOrder = Priority;
 			Applied.Add(FString::Printf(TEXT("priority_order=%d"), Transition->PriorityOrder));
 		}
-		const UEnum* BlendEnum = StaticEnum<EAlphaBlendOption>();
-		if (Operation.TryGetStringField(TEXT("blend_mode"), Text) && !Text.IsEmpty() && BlendEnum)
+		if (Operation.TryGetStringField(TEXT("blend_mode"), Text) && !Text.IsEmpty())
 		{
-			int64 Value = BlendEnum->GetValueByNameString(Text);
-			if (Value == INDEX_NONE) { Value = BlendEnum->GetValueByNameString(TEXT("EAlphaBlendOption::") + Text); }
+			const int64 Value = FindBlendModeValue(Text);
 			if (Value != INDEX_NONE)
 			{
 				Transition->BlendMode = static_cast<EAlphaBlendOption>(Value);
@@ -447,8 +477,8 @@ namespace StateMachineHelpers
 		for (UEdGraphNode* Node : Graph->Nodes)
 		{
 			UAnimStateTransitionNode* Transition = Cast<UAnimStateTransitionNode>(Node);
-			if (Transition && StateNameOr(Transition->GetPreviousState(), TEXT("")).Equals(From, ESearchCase::IgnoreCase)
-				&& StateNameOr(Transition->GetNextState(), TEXT("")).Equals(To, ESearchCase::IgnoreCase))
+			if (Transition && OrvaneAIUtils::IsSameGraphName(StateNameOr(Transition->GetPreviousState(), TEXT("")), From)
+				&& OrvaneAIUtils::IsSameGraphName(StateNameOr(Transition->GetNextState(), TEXT("")), To))
 			{
 				Found.Add(Transition);
 			}
@@ -460,6 +490,21 @@ namespace StateMachineHelpers
 namespace
 {
 	const TCHAR* const ValidStateMachineActions = TEXT("Valid actions: get, add_state_machine, add_state, add_conduit, add_state_alias, add_transition, set_transition_properties, set_entry_state, rename_state, delete_state, delete_transition");
+
+	/** The address separators; a name holding one would give addresses that never resolve. */
+	bool HasAddressSeparator(const FString& Name)
+	{
+		for (const TCHAR* Separator : {TEXT("/"), TEXT("->"), TEXT("#"), TEXT("@")})
+		{
+			if (Name.Contains(Separator, ESearchCase::CaseSensitive)) { return true; }
+		}
+		return false;
+	}
+
+	FString AddressSeparatorMessage(const TCHAR* What, const FString& Name)
+	{
+		return FString::Printf(TEXT("%s name '%s' may not contain '/', '->', '#' or '@' (they separate the parts of a graph address)"), What, *Name);
+	}
 
 	/** Marks the operation's result as failed; returns false so callers can answer in one statement. */
 	bool FailOperation(FJsonObject& Result, const FString& Code, const FString& Message, const TArray<FString>& Suggestions = TArray<FString>())
@@ -644,6 +689,7 @@ namespace
 		{
 			const FString Name = TextField(Operation, TEXT("name"));
 			if (Name.IsEmpty()) { return FailOperation(Result, TEXT("MISSING_FIELD"), TEXT("'name' is required for add_state_machine")); }
+			if (HasAddressSeparator(Name)) { return FailOperation(Result, TEXT("INVALID_NAME"), AddressSeparatorMessage(TEXT("State machine"), Name)); }
 			FString HostText = RequestedTarget;
 			if (Operation.HasField(TEXT("state_machine"))) { HostText = TextField(Operation, TEXT("state_machine")); }
 			UEdGraph* Host = HostText.IsEmpty() ? OrvaneAIUtils::FindAnimGraph(Blueprint) : OrvaneAIUtils::FindGraph(Blueprint, HostText);
@@ -674,6 +720,7 @@ namespace
 		{
 			const FString Name = TextField(Operation, TEXT("name"));
 			if (Name.IsEmpty()) { return FailOperation(Result, TEXT("MISSING_FIELD"), FString::Printf(TEXT("'name' is required for %s"), *Action)); }
+			if (HasAddressSeparator(Name)) { return FailOperation(Result, TEXT("INVALID_NAME"), AddressSeparatorMessage(TEXT("State"), Name)); }
 			if (StateMachineHelpers::FindStateByName(Target, Name))
 			{
 				return FailOperation(Result, TEXT("STATE_EXISTS"), FString::Printf(TEXT("A state/conduit/alias named '%s' already exists in this state machine"), *Name));
@@ -732,7 +779,9 @@ namespace
 			if (Name.IsEmpty() || NewName.IsEmpty()) { return FailOperation(Result, TEXT("MISSING_FIELD"), TEXT("'state' and 'new_name' are required for rename_state")); }
 			UAnimStateNodeBase* State = StateMachineHelpers::FindStateByName(Target, Name);
 			if (!State) { return FailOperation(Result, TEXT("STATE_NOT_FOUND"), FString::Printf(TEXT("State not found: '%s'"), *Name)); }
-			if (!NewName.Equals(Name, ESearchCase::IgnoreCase) && StateMachineHelpers::FindStateByName(Target, NewName))
+			if (HasAddressSeparator(NewName)) { return FailOperation(Result, TEXT("INVALID_NAME"), AddressSeparatorMessage(TEXT("State"), NewName)); }
+			const UAnimStateNodeBase* Holder = StateMachineHelpers::FindStateByName(Target, NewName);
+			if (Holder && Holder != State)
 			{
 				return FailOperation(Result, TEXT("STATE_EXISTS"), FString::Printf(TEXT("A state named '%s' already exists"), *NewName));
 			}
@@ -777,6 +826,8 @@ namespace
 				return FailOperation(Result, TEXT("STATE_NOT_FOUND"), FString::Printf(TEXT("Transition endpoint(s) not found: %s%s"),
 					FromState ? TEXT("") : *FString::Printf(TEXT("from '%s' "), *From), ToState ? TEXT("") : *FString::Printf(TEXT("to '%s'"), *To)));
 			}
+			const FString PropsError = StateMachineHelpers::FindTransitionPropsError(Operation);
+			if (!PropsError.IsEmpty()) { return FailOperation(Result, TEXT("INVALID_VALUE"), PropsError); }
 			Target->Modify();
 			UAnimStateTransitionNode* Transition = FEdGraphSchemaAction_NewStateNode::SpawnNodeFromTemplate<UAnimStateTransitionNode>(Target, NewObject<UAnimStateTransitionNode>(Target, UAnimStateTransitionNode::StaticClass()), FVector2D(0.0, 0.0), false);
 			if (!Transition) { return FailOperation(Result, TEXT("CREATE_FAILED"), TEXT("Failed to create transition")); }
@@ -814,10 +865,13 @@ namespace
 				return nullptr;
 			}
 			const TArray<UAnimStateTransitionNode*> Candidates = StateMachineHelpers::FindTransitions(Target, From, To);
-			double IndexNumber = 0.0;
-			Operation.TryGetNumberField(TEXT("index"), IndexNumber);
-			// Clamped before the conversion so an absurd index is reported as out of range, not as undefined behaviour.
-			const int32 Index = static_cast<int32>(FMath::Clamp(IndexNumber, -2147483648.0, 2147483647.0));
+			int32 Index = 0;
+			FString IndexError;
+			if (OrvaneAIRequestValues::ReadInt32Field(Operation, TEXT("index"), MIN_int32, MAX_int32, Index, IndexError) == OrvaneAIRequestValues::EWholeNumber::Refused)
+			{
+				FailOperation(Result, TEXT("INVALID_VALUE"), IndexError);
+				return nullptr;
+			}
 			if (Index < 0 || Index >= Candidates.Num())
 			{
 				FailOperation(Result, TEXT("TRANSITION_NOT_FOUND"), FString::Printf(TEXT("No transition %s -> %s at index %d (found %d)"), *From, *To, Index, Candidates.Num()));
@@ -830,6 +884,8 @@ namespace
 		{
 			UAnimStateTransitionNode* Transition = SelectTransition(Action, Operation, Result);
 			if (!Transition) { return false; }
+			const FString PropsError = StateMachineHelpers::FindTransitionPropsError(Operation);
+			if (!PropsError.IsEmpty()) { return FailOperation(Result, TEXT("INVALID_VALUE"), PropsError); }
 			Transition->Modify();
 			const TArray<FString> Applied = StateMachineHelpers::ApplyTransitionProps(Transition, Operation);
 			Result.SetStringField(TEXT("transition"), Transition->GetName());
@@ -1211,6 +1267,14 @@ namespace
 			return FailOperation(Result, TEXT("UNKNOWN_ACTION"), FString::Printf(TEXT("Unknown action: '%s'"), *Action));
 		}
 
+		/** Reads a whole-number field into Out (left as it is when absent); false after failing the result when it is unusable. */
+		static bool ReadWhole(const FJsonObject& Operation, const TCHAR* Field, int32 Min, int32 Max, int32& Out, FJsonObject& Result)
+		{
+			FString Error;
+			if (OrvaneAIRequestValues::ReadInt32Field(Operation, Field, Min, Max, Out, Error) != OrvaneAIRequestValues::EWholeNumber::Refused) { return true; }
+			return FailOperation(Result, TEXT("INVALID_VALUE"), Error);
+		}
+
 		bool MarkChanged(bool bSucceeded)
 		{
 			bChanged |= bSucceeded;
@@ -1293,10 +1357,11 @@ namespace
 			if (Operation.TryGetNumberField(TEXT("start_time"), Number)) { Segment.AnimStartTime = static_cast<float>(Number); }
 			Segment.AnimEndTime = Operation.TryGetNumberField(TEXT("end_time"), Number) ? static_cast<float>(Number) : Animation->GetPlayLength();
 			if (Operation.TryGetNumberField(TEXT("play_rate"), Number)) { Segment.AnimPlayRate = static_cast<float>(Number); }
-			int32 Whole = 0;
-			if (Operation.TryGetNumberField(TEXT("loop_count"), Whole)) { Segment.LoopingCount = FMath::Max(Whole, 1); }
+			int32 LoopCount = 1;
 			int32 Position = Track->AnimSegments.Num();
-			if (Operation.TryGetNumberField(TEXT("insert_at"), Whole)) { Position = FMath::Clamp(Whole, 0, Track->AnimSegments.Num()); }
+			if (!ReadWhole(Operation, TEXT("loop_count"), MIN_int32, MAX_int32, LoopCount, Result) || !ReadWhole(Operation, TEXT("insert_at"), MIN_int32, MAX_int32, Position, Result)) { return false; }
+			Segment.LoopingCount = FMath::Max(LoopCount, 1);
+			Position = FMath::Clamp(Position, 0, Track->AnimSegments.Num());
 			Track->AnimSegments.Insert(Segment, Position);
 			LayOutTrack(*Track);
 
@@ -1312,7 +1377,7 @@ namespace
 			FAnimTrack* Track = TargetTrack(Operation, Result, false, SlotName);
 			if (!Track) { return false; }
 			int32 Index = -1;
-			Operation.TryGetNumberField(TEXT("index"), Index);
+			if (!ReadWhole(Operation, TEXT("index"), MIN_int32, MAX_int32, Index, Result)) { return false; }
 			if (Index < 0 || Index >= Track->AnimSegments.Num())
 			{
 				return FailOperation(Result, TEXT("INDEX_OUT_OF_RANGE"), FString::Printf(TEXT("segment index %d out of range (0..%d)"), Index, Track->AnimSegments.Num() - 1));
@@ -1327,14 +1392,23 @@ namespace
 		{
 			const FName Name(*TextField(Operation, TEXT("name")));
 			if (FindSection(Name)) { return FailOperation(Result, TEXT("SECTION_EXISTS"), FString::Printf(TEXT("A section named '%s' already exists"), *Name.ToString())); }
+			const FString Next = TextField(Operation, TEXT("next_section"));
+			if (!Next.IsEmpty() && !FindSection(FName(*Next)) && FName(*Next) != Name) { return FailNextSectionNotFound(Next, Result); }
 			double StartTime = 0.0;
 			Operation.TryGetNumberField(TEXT("start_time"), StartTime);
 			const int32 Index = Montage->AddAnimCompositeSection(Name, static_cast<float>(StartTime));
-			const FString Next = TextField(Operation, TEXT("next_section"));
 			if (!Next.IsEmpty() && Montage->CompositeSections.IsValidIndex(Index)) { Montage->CompositeSections[Index].NextSectionName = FName(*Next); }
 			Result.SetStringField(TEXT("section"), Name.ToString());
 			Result.SetNumberField(TEXT("index"), Index);
 			return true;
+		}
+
+		bool FailNextSectionNotFound(const FString& Next, FJsonObject& Result) const
+		{
+			TArray<FString> Names;
+			for (const FCompositeSection& Section : Montage->CompositeSections) { Names.Add(Section.SectionName.ToString()); }
+			return FailOperation(Result, TEXT("SECTION_NOT_FOUND"), FString::Printf(TEXT("next_section '%s' is not a section of this montage (sections: %s)"),
+				*Next, Names.Num() > 0 ? *FString::Join(Names, TEXT(", ")) : TEXT("none")));
 		}
 
 		bool SetSectionNext(const FJsonObject& Operation, FJsonObject& Result)
@@ -1343,6 +1417,7 @@ namespace
 			FCompositeSection* Section = FindSection(Name);
 			if (!Section) { return FailOperation(Result, TEXT("SECTION_NOT_FOUND"), FString::Printf(TEXT("Section not found: '%s'"), *Name.ToString())); }
 			const FString Next = TextField(Operation, TEXT("next_section"));
+			if (!Next.IsEmpty() && !FindSection(FName(*Next))) { return FailNextSectionNotFound(Next, Result); }
 			Section->NextSectionName = FName(*Next);
 			Result.SetStringField(TEXT("section"), Name.ToString());
 			Result.SetStringField(TEXT("next_section"), Next);
@@ -1355,15 +1430,21 @@ namespace
 			const int32 Index = Montage->CompositeSections.IndexOfByPredicate([&Name](const FCompositeSection& Section) { return Section.SectionName == Name; });
 			if (Index == INDEX_NONE) { return FailOperation(Result, TEXT("SECTION_NOT_FOUND"), FString::Printf(TEXT("Section not found: '%s'"), *Name.ToString())); }
 			Montage->CompositeSections.RemoveAt(Index);
+			// No section may go on to one that is gone: the montage would jump to nothing.
+			for (FCompositeSection& Section : Montage->CompositeSections)
+			{
+				if (Section.NextSectionName == Name) { Section.NextSectionName = NAME_None; }
+			}
 			Result.SetStringField(TEXT("removed_section"), Name.ToString());
 			return true;
 		}
 
 		bool SetSyncGroup(const FJsonObject& Operation, FJsonObject& Result)
 		{
+			int32 SlotIndex = Montage->SyncSlotIndex;
+			if (!ReadWhole(Operation, TEXT("slot_index"), 0, FMath::Max(Montage->SlotAnimTracks.Num() - 1, 0), SlotIndex, Result)) { return false; }
 			Montage->SyncGroup = FName(*TextField(Operation, TEXT("group")));
-			int32 SlotIndex = 0;
-			if (Operation.TryGetNumberField(TEXT("slot_index"), SlotIndex)) { Montage->SyncSlotIndex = SlotIndex; }
+			Montage->SyncSlotIndex = SlotIndex;
 			Result.SetStringField(TEXT("sync_group"), Montage->SyncGroup.ToString());
 			Result.SetNumberField(TEXT("sync_slot_index"), Montage->SyncSlotIndex);
 			return true;
@@ -1381,14 +1462,14 @@ namespace
 
 		bool AddNotify(const FJsonObject& Operation, FJsonObject& Result)
 		{
+			// One new track at most: a far index would add every track up to it.
 			int32 TrackIndex = 0;
-			Operation.TryGetNumberField(TEXT("track"), TrackIndex);
-			TrackIndex = FMath::Max(TrackIndex, 0);
-			EnsureNotifyTrack(TrackIndex);
+			if (!ReadWhole(Operation, TEXT("track"), 0, FMath::Max(SequenceBase->AnimNotifyTracks.Num(), 1), TrackIndex, Result)) { return false; }
 			double Number = 0.0;
 			const float Time = Operation.TryGetNumberField(TEXT("time"), Number) ? static_cast<float>(Number) : 0.0f;
 			const float Duration = Operation.TryGetNumberField(TEXT("duration"), Number) ? static_cast<float>(Number) : 0.0f;
 
+			EnsureNotifyTrack(TrackIndex);
 			FAnimNotifyEvent Event;
 			Event.Link(SequenceBase, Time);
 			Event.SetTime(Time, EAnimLinkMethod::Absolute);
@@ -1439,8 +1520,11 @@ namespace
 
 		bool RemoveNotify(const FJsonObject& Operation, FJsonObject& Result)
 		{
-			int32 Index = 0;
-			if (Operation.TryGetNumberField(TEXT("index"), Index))
+			int32 Index = INDEX_NONE;
+			FString IndexError;
+			const OrvaneAIRequestValues::EWholeNumber IndexRead = OrvaneAIRequestValues::ReadInt32Field(Operation, TEXT("index"), MIN_int32, MAX_int32, Index, IndexError);
+			if (IndexRead == OrvaneAIRequestValues::EWholeNumber::Refused) { return FailOperation(Result, TEXT("INVALID_VALUE"), IndexError); }
+			if (IndexRead == OrvaneAIRequestValues::EWholeNumber::Read)
 			{
 				if (!SequenceBase->Notifies.IsValidIndex(Index)) { return FailOperation(Result, TEXT("INDEX_OUT_OF_RANGE"), FString::Printf(TEXT("notify index %d out of range"), Index)); }
 				SequenceBase->Notifies.RemoveAt(Index);
@@ -1463,11 +1547,11 @@ namespace
 			return true;
 		}
 
-		/** A sample position from "x" and "y"; the y of a one-dimensional space is always 0. */
-		FVector SampleValue(const FJsonObject& Operation) const
+		/** A sample position from "x" and "y", each kept from Current when not given; the y of a one-dimensional space is always 0. */
+		FVector SampleValue(const FJsonObject& Operation, const FVector& Current = FVector(0.0, 0.0, 0.0)) const
 		{
-			double X = 0.0;
-			double Y = 0.0;
+			double X = Current.X;
+			double Y = Current.Y;
 			Operation.TryGetNumberField(TEXT("x"), X);
 			Operation.TryGetNumberField(TEXT("y"), Y);
 			return FVector(static_cast<float>(X), BlendSpace->IsA<UBlendSpace1D>() ? 0.0f : static_cast<float>(Y), 0.0f);
@@ -1483,17 +1567,21 @@ namespace
 			{
 				if (Operation.HasField(Field)) { Given.Add(Field); }
 			}
-			double Min = 0.0;
-			double Max = 100.0;
+			// A partial update keeps every value of the axis that it does not name.
+			const FBlendParameter& Current = BlendSpace->GetBlendParameter(AxisIndex);
+			FString Name = Current.DisplayName;
+			double Min = Current.Min;
+			double Max = Current.Max;
 			int32 Grid = 0;
 			bool bSnap = false;
 			bool bWrap = false;
+			Operation.TryGetStringField(TEXT("name"), Name);
 			Operation.TryGetNumberField(TEXT("min"), Min);
 			Operation.TryGetNumberField(TEXT("max"), Max);
-			Operation.TryGetNumberField(TEXT("grid_divisions"), Grid);
+			if (!ReadWhole(Operation, TEXT("grid_divisions"), MIN_int32, MAX_int32, Grid, Result)) { return false; }
 			Operation.TryGetBoolField(TEXT("snap"), bSnap);
 			Operation.TryGetBoolField(TEXT("wrap"), bWrap);
-			if (!AnimAssetHelpers::SetBlendAxis(BlendSpace, AxisIndex, TextField(Operation, TEXT("name")), static_cast<float>(Min), static_cast<float>(Max), Grid, bSnap, bWrap, Given))
+			if (!AnimAssetHelpers::SetBlendAxis(BlendSpace, AxisIndex, Name, static_cast<float>(Min), static_cast<float>(Max), Grid, bSnap, bWrap, Given))
 			{
 				return FailOperation(Result, TEXT("AXIS_SET_FAILED"), TEXT("Failed to set blend-space axis"));
 			}
@@ -1521,9 +1609,9 @@ namespace
 		bool EditSample(const FJsonObject& Operation, FJsonObject& Result)
 		{
 			int32 Index = -1;
-			Operation.TryGetNumberField(TEXT("index"), Index);
+			if (!ReadWhole(Operation, TEXT("index"), MIN_int32, MAX_int32, Index, Result)) { return false; }
 			if (!BlendSpace->IsValidBlendSampleIndex(Index)) { return FailOperation(Result, TEXT("INDEX_OUT_OF_RANGE"), FString::Printf(TEXT("sample index %d out of range"), Index)); }
-			if (!BlendSpace->EditSampleValue(Index, SampleValue(Operation))) { return FailOperation(Result, TEXT("EDIT_REJECTED"), TEXT("Blend space rejected the new sample position")); }
+			if (!BlendSpace->EditSampleValue(Index, SampleValue(Operation, BlendSpace->GetBlendSample(Index).SampleValue))) { return FailOperation(Result, TEXT("EDIT_REJECTED"), TEXT("Blend space rejected the new sample position")); }
 			BlendSpace->ValidateSampleData();
 			Result.SetNumberField(TEXT("index"), Index);
 			return true;
@@ -1532,7 +1620,7 @@ namespace
 		bool RemoveSample(const FJsonObject& Operation, FJsonObject& Result)
 		{
 			int32 Index = -1;
-			Operation.TryGetNumberField(TEXT("index"), Index);
+			if (!ReadWhole(Operation, TEXT("index"), MIN_int32, MAX_int32, Index, Result)) { return false; }
 			if (!BlendSpace->IsValidBlendSampleIndex(Index)) { return FailOperation(Result, TEXT("INDEX_OUT_OF_RANGE"), FString::Printf(TEXT("sample index %d out of range"), Index)); }
 			if (!BlendSpace->DeleteSample(Index)) { return FailOperation(Result, TEXT("DELETE_FAILED"), TEXT("Failed to delete sample")); }
 			BlendSpace->ValidateSampleData();

@@ -56,8 +56,11 @@ namespace StateMachineHelpers
 	/** The address of the node's bound graph below the state machine address; empty when it has none (aliases). */
 	FString BoundGraphAddress(const FString& StateMachineAddress, UAnimStateNodeBase* Node);
 
-	/** The first state-like node (transitions included) whose state name equals Name ignoring case, or null. */
+	/** The first state, conduit or alias (never a transition) whose name is Name as addresses compare names, or null. */
 	UAnimStateNodeBase* FindStateByName(UAnimationStateMachineGraph* Graph, const FString& Name);
+
+	/** Why the operation's transition settings cannot be written (a priority that is no 32-bit whole number, an unknown blend mode); empty when they can. */
+	FString FindTransitionPropsError(const FJsonObject& Operation);
 
 	/** Writes the transition settings that the operation carries; returns one "key=value" piece per setting written. */
 	TArray<FString> ApplyTransitionProps(UAnimStateTransitionNode* Transition, const FJsonObject& Operation);

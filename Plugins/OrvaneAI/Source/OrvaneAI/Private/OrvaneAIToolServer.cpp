@@ -11,6 +11,7 @@
 #include "Misc/FileHelper.h"
 #include "Misc/Paths.h"
 #include "OrvaneAIServerAuth.h"
+#include "OrvaneAIUtils.h"
 #include "Serialization/JsonReader.h"
 #include "Serialization/JsonSerializer.h"
 #include "Serialization/JsonWriter.h"
@@ -86,6 +87,53 @@ namespace
 		FString Text;
 		FJsonSerializer::Serialize(Object, TJsonWriterFactory<>::Create(&Text));
 		return Text;
+	}
+
+	TSharedRef<FJsonObject> SuccessEnvelope(const TSharedPtr<FJsonObject>& Data)
+	{
+		const TSharedRef<FJsonObject> Envelope = MakeShared<FJsonObject>();
+		Envelope->SetBoolField(TEXT("success"), true);
+		if (Data.IsValid()) { Envelope->SetObjectField(TEXT("data"), Data); }
+		return Envelope;
+	}
+
+	TSharedRef<FJsonObject> ErrorEnvelope(const FString& ErrorCode, const FString& Message, const TArray<FString>& Suggestions)
+	{
+		TArray<TSharedPtr<FJsonValue>> SuggestionValues;
+		for (const FString& Suggestion : Suggestions) { SuggestionValues.Add(MakeShared<FJsonValueString>(Suggestion)); }
+		if (Suggestions.Num() == 0)
+		{
+			for (const FDefaultSuggestions& Defaults : DefaultSuggestions)
+			{
+				if (!ErrorCode.Equals(Defaults.ErrorCode, ESearchCase::IgnoreCase)) { continue; }
+				for (const TCHAR* Suggestion : Defaults.Suggestions) { SuggestionValues.Add(MakeShared<FJsonValueString>(Suggestion)); }
+			}
+		}
+
+		const TSharedRef<FJsonObject> Error = MakeShared<FJsonObject>();
+		Error->SetStringField(TEXT("error_code"), ErrorCode);
+		Error->SetStringField(TEXT("message"), Message);
+		Error->SetArrayField(TEXT("suggestions"), SuggestionValues);
+
+		const TSharedRef<FJsonObject> Envelope = MakeShared<FJsonObject>();
+		Envelope->SetBoolField(TEXT("success"), false);
+		Envelope->SetObjectField(TEXT("error"), Error);
+		return Envelope;
+	}
+
+	/** A change that the tool made but could not write to disk is reported, never silently kept in memory only. */
+	void AddFailedSaveWarnings(FJsonObject& Envelope)
+	{
+		TArray<TSharedPtr<FJsonValue>> Warnings;
+		for (const FString& PackageName : OrvaneAIUtils::TakeFailedAutoSaves())
+		{
+			const TSharedRef<FJsonObject> Warning = MakeShared<FJsonObject>();
+			Warning->SetStringField(TEXT("code"), TEXT("AUTO_SAVE_FAILED"));
+			Warning->SetStringField(TEXT("package"), PackageName);
+			Warning->SetStringField(TEXT("message"), FString::Printf(TEXT("The change is made in the editor, but %s could not be saved to disk (read-only or locked by source control?)"), *PackageName));
+			Warnings.Add(MakeShared<FJsonValueObject>(Warning));
+		}
+		if (Warnings.Num() > 0) { Envelope.SetArrayField(TEXT("warnings"), Warnings); }
 	}
 
 	void AnswerJson(const FHttpResultCallback& OnComplete, const FString& Envelope)
@@ -223,44 +271,26 @@ bool FOrvaneAIModule::HandleStatus(const FHttpServerRequest& Request, const FHtt
 
 FString FOrvaneAIModule::MakeSuccessEnvelope(TSharedPtr<FJsonObject> Data)
 {
-	const TSharedRef<FJsonObject> Envelope = MakeShared<FJsonObject>();
-	Envelope->SetBoolField(TEXT("success"), true);
-	if (Data.IsValid()) { Envelope->SetObjectField(TEXT("data"), Data); }
-	return SerializePretty(Envelope);
+	return SerializePretty(SuccessEnvelope(Data));
 }
 
 FString FOrvaneAIModule::MakeErrorEnvelope(const FString& ErrorCode, const FString& Message, const TArray<FString>& Suggestions)
 {
-	TArray<TSharedPtr<FJsonValue>> SuggestionValues;
-	for (const FString& Suggestion : Suggestions) { SuggestionValues.Add(MakeShared<FJsonValueString>(Suggestion)); }
-	if (Suggestions.Num() == 0)
-	{
-		for (const FDefaultSuggestions& Defaults : DefaultSuggestions)
-		{
-			if (!ErrorCode.Equals(Defaults.ErrorCode, ESearchCase::IgnoreCase)) { continue; }
-			for (const TCHAR* Suggestion : Defaults.Suggestions) { SuggestionValues.Add(MakeShared<FJsonValueString>(Suggestion)); }
-		}
-	}
-
-	const TSharedRef<FJsonObject> Error = MakeShared<FJsonObject>();
-	Error->SetStringField(TEXT("error_code"), ErrorCode);
-	Error->SetStringField(TEXT("message"), Message);
-	Error->SetArrayField(TEXT("suggestions"), SuggestionValues);
-
-	const TSharedRef<FJsonObject> Envelope = MakeShared<FJsonObject>();
-	Envelope->SetBoolField(TEXT("success"), false);
-	Envelope->SetObjectField(TEXT("error"), Error);
-	return SerializePretty(Envelope);
+	return SerializePretty(ErrorEnvelope(ErrorCode, Message, Suggestions));
 }
 
 void FOrvaneAIModule::SendSuccess(const FHttpResultCallback& OnComplete, TSharedPtr<FJsonObject> Data)
 {
-	AnswerJson(OnComplete, MakeSuccessEnvelope(Data));
+	const TSharedRef<FJsonObject> Envelope = SuccessEnvelope(Data);
+	AddFailedSaveWarnings(*Envelope);
+	AnswerJson(OnComplete, SerializePretty(Envelope));
 }
 
 void FOrvaneAIModule::SendError(const FHttpResultCallback& OnComplete, const FString& ErrorCode, const FString& Message, const TArray<FString>& Suggestions)
 {
-	AnswerJson(OnComplete, MakeErrorEnvelope(ErrorCode, Message, Suggestions));
+	const TSharedRef<FJsonObject> Envelope = ErrorEnvelope(ErrorCode, Message, Suggestions);
+	AddFailedSaveWarnings(*Envelope);
+	AnswerJson(OnComplete, SerializePretty(Envelope));
 }
 
 TSharedPtr<FJsonObject> FOrvaneAIModule::ParseRequestBody(const FHttpServerRequest& Request)

@@ -394,6 +394,13 @@ namespace
 		return Value == TEXT("1") || Value.Equals(TEXT("true"), ESearchCase::IgnoreCase);
 	}
 
+	/** Packages whose auto-save failed and that no answer has reported yet (game thread only). */
+	TArray<FString>& UnreportedFailedSaves()
+	{
+		static TArray<FString> PackageNames;
+		return PackageNames;
+	}
+
 	void SaveChangedPackage(UObject* Asset, bool bSavingSwitchedOff)
 	{
 		if (!Asset || bSavingSwitchedOff) { return; }
@@ -408,6 +415,7 @@ namespace
 		if (!UPackage::SavePackage(Package, Asset, *FileName, SaveArgs))
 		{
 			UE_LOG(LogOrvaneAI, Warning, TEXT("AutoSave: failed to save %s (read-only or locked by source control?)"), *PackageName);
+			UnreportedFailedSaves().AddUnique(PackageName);
 		}
 	}
 }
@@ -577,4 +585,17 @@ void AutoSaveAsset(UObject* Asset)
 	static std::once_flag ReadSwitch;
 	std::call_once(ReadSwitch, [] { bSwitchedOff = IsSavingSwitchedOff(); });
 	SaveChangedPackage(Asset, bSwitchedOff);
+}
+
+bool OrvaneAIUtils::IsSameGraphName(const FString& A, const FString& B)
+{
+	return NormalizeGraphSegment(A).Equals(NormalizeGraphSegment(B), ESearchCase::IgnoreCase);
+}
+
+TArray<FString> OrvaneAIUtils::TakeFailedAutoSaves()
+{
+	if (!IsInGameThread()) { return TArray<FString>(); }
+	TArray<FString> PackageNames = UnreportedFailedSaves();
+	UnreportedFailedSaves().Empty();
+	return PackageNames;
 }

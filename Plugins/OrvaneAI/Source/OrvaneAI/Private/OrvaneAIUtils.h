@@ -39,6 +39,12 @@ namespace OrvaneAIUtils
 
 	/** Parses pin-type text ("int", "object:Actor", "array<string>", "map<name, int>" ...); a failure has an empty PinCategory and sets OutError when given. */
 	FEdGraphPinType ParsePinTypeString(const FString& TypeText, FString* OutError = nullptr);
+
+	/** Whether two graph or state names name the same thing in an address (blanks as "_", ends trimmed, case ignored). */
+	bool IsSameGraphName(const FString& A, const FString& B);
+
+	/** Names of the packages whose auto-save failed since the last call, for the answer to report; empty off the game thread. */
+	TArray<FString> TakeFailedAutoSaves();
 }
 
 /** Saves the Blueprint's package when it has unsaved changes (see AutoSaveAsset). */
@@ -46,6 +52,7 @@ void AutoSaveBlueprint(UBlueprint* Blueprint);
 
 /**
  * Saves the asset's package when it has unsaved changes, its name is a valid long package name outside "/Temp/",
- * and ORVANEAI_EVAL_ALLOW (read once per process) is neither "1" nor "true". A failed save is only logged.
+ * and ORVANEAI_EVAL_ALLOW (read once per process) is neither "1" nor "true". A failed save is logged and kept for
+ * the tool's answer, which carries it as a warning (OrvaneAIUtils::TakeFailedAutoSaves).
  */
 void AutoSaveAsset(UObject* Asset);
