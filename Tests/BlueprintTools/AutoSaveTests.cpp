@@ -1,8 +1,14 @@
 // Auto-save after a write: dirty packages are saved, clean, temporary and switched-off ones are not, and a failed
-// save is only logged.
+// save is logged and reported as a warning of the tool's answer.
 #include "BlueprintToolsTestSupport.h"
 
+#include "Animation/AnimBlueprint.h"
+#include "Animation/AnimMontage.h"
+#include "Animation/Skeleton.h"
+#include "Factories/AnimBlueprintFactory.h"
 #include "HAL/FileManager.h"
+#include "Serialization/JsonReader.h"
+#include "Serialization/JsonSerializer.h"
 #include "Misc/FileHelper.h"
 #include "Engine/BlueprintGeneratedClass.h"
 #include "Kismet2/KismetEditorUtilities.h"
@@ -121,4 +127,66 @@ TEST_F(FAutoSaveTest, EvalAllowSwitchesSavingOff)
 			},
 			::testing::ExitedWithCode(0), "") << Utf8(Value);
 	}
+}
+
+namespace
+{
+	/** The "warnings" entries of an answer's envelope (not of its data). */
+	TArray<TSharedPtr<FJsonValue>> EnvelopeWarnings(const FToolAnswer& Answer)
+	{
+		TSharedPtr<FJsonObject> Envelope;
+		FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(Answer.Raw), Envelope);
+		const TArray<TSharedPtr<FJsonValue>>* Warnings = nullptr;
+		if (!Envelope.IsValid() || !Envelope->TryGetArrayField(TEXT("warnings"), Warnings)) { return {}; }
+		return *Warnings;
+	}
+}
+
+// Every tool that auto-saves keeps its success when the save fails, and its answer names the package that is not on disk.
+TEST_F(FAutoSaveTest, AFailedAutoSaveIsAWarningOfEveryWritingTool)
+{
+	UBlueprint* Actor = MakeActorBlueprint(TEXT("BP_Locked"));
+	USkeleton* Skeleton = NewObject<USkeleton>(CreatePackage(TEXT("/Game/Tests/SK_Locked")), USkeleton::StaticClass(), TEXT("SK_Locked"), RF_Public | RF_Standalone);
+	UAnimBlueprintFactory* Factory = NewObject<UAnimBlueprintFactory>(GetTransientPackage(), UAnimBlueprintFactory::StaticClass());
+	Factory->TargetSkeleton = Skeleton;
+	UObject* AnimBlueprint = Factory->FactoryCreateNew(UAnimBlueprint::StaticClass(), CreatePackage(TEXT("/Game/Tests/ABP_Locked")), TEXT("ABP_Locked"),
+		RF_Public | RF_Standalone | RF_Transactional, nullptr, nullptr);
+	UAnimMontage* Montage = NewObject<UAnimMontage>(CreatePackage(TEXT("/Game/Tests/AM_Locked")), UAnimMontage::StaticClass(), TEXT("AM_Locked"), RF_Public | RF_Standalone | RF_Transactional);
+	ASSERT_NE(AnimBlueprint, nullptr);
+	Montage->SetSkeleton(Skeleton);
+	// A folder where a package file belongs makes its save fail even for a privileged user.
+	for (const TCHAR* Package : { TEXT("/Game/Tests/BP_Locked"), TEXT("/Game/Tests/ABP_Locked"), TEXT("/Game/Tests/AM_Locked"), TEXT("/Game/Tests/BS_Created") })
+	{
+		ASSERT_TRUE(IFileManager::Get().MakeDirectory(*FPackageName::LongPackageNameToFilename(Package, FPackageName::GetAssetPackageExtension()), /*Tree=*/true));
+	}
+
+	struct FRow { const char* Tool; FOrvaneAIModule::FToolHandler Handler; const TCHAR* Body; const TCHAR* Package; };
+	const FRow Rows[] = {
+		{ "write_blueprint", &FOrvaneAIModule::HandleInjectT3D, TEXT("{\"blueprint\":\"/Game/Tests/BP_Locked\",\"t3d\":\"Begin Object Class=/Script/BlueprintGraph.K2Node_Knot Name=\\\"Knot\\\"\\nEnd Object\\n\"}"), TEXT("/Game/Tests/BP_Locked") },
+		{ "edit_graph", &FOrvaneAIModule::HandleEditGraph, TEXT("{\"blueprint\":\"/Game/Tests/BP_Locked\",\"operations\":[]}"), TEXT("/Game/Tests/BP_Locked") },
+		{ "insert_node", &FOrvaneAIModule::HandleInsertNode, TEXT("{\"blueprint\":\"/Game/Tests/BP_Locked\",\"node\":\"Print String\"}"), TEXT("/Game/Tests/BP_Locked") },
+		{ "layout_graph", &FOrvaneAIModule::HandleLayoutGraph, TEXT("{\"blueprint\":\"/Game/Tests/BP_Locked\"}"), TEXT("/Game/Tests/BP_Locked") },
+		{ "manage_blueprint", &FOrvaneAIModule::HandleManageBlueprint, TEXT("{\"blueprint\":\"/Game/Tests/BP_Locked\",\"operations\":[{\"action\":\"add_variable\",\"name\":\"Speed\",\"type\":\"int\"}]}"), TEXT("/Game/Tests/BP_Locked") },
+		{ "manage_components", &FOrvaneAIModule::HandleManageComponents, TEXT("{\"blueprint\":\"/Game/Tests/BP_Locked\",\"operations\":[{\"action\":\"add_component\",\"class\":\"SceneComponent\",\"name\":\"Pivot\"}]}"), TEXT("/Game/Tests/BP_Locked") },
+		{ "manage_state_machine", &FOrvaneAIModule::HandleManageStateMachine, TEXT("{\"blueprint\":\"/Game/Tests/ABP_Locked\",\"operations\":[{\"action\":\"add_state_machine\",\"name\":\"Locomotion\"}]}"), TEXT("/Game/Tests/ABP_Locked") },
+		{ "manage_animation", &FOrvaneAIModule::HandleManageAnimation, TEXT("{\"asset\":\"/Game/Tests/AM_Locked.AM_Locked\",\"operations\":[{\"action\":\"add_section\",\"name\":\"Intro\"}]}"), TEXT("/Game/Tests/AM_Locked") },
+		{ "create_asset", &FOrvaneAIModule::HandleCreateAsset, TEXT("{\"asset_type\":\"BlendSpace\",\"name\":\"BS_Created\",\"path\":\"/Game/Tests\",\"skeleton\":\"/Game/Tests/SK_Locked.SK_Locked\"}"), TEXT("/Game/Tests/BS_Created") },
+	};
+	for (const FRow& Row : Rows)
+	{
+		Actor->GetOutermost()->SetDirtyFlag(true);
+		const FToolAnswer Answer = CallWithText(Row.Handler, Row.Body);
+		EXPECT_TRUE(Answer.bSuccess) << Row.Tool << "\n" << Utf8(Answer.Raw);
+		const TArray<TSharedPtr<FJsonValue>> Warnings = EnvelopeWarnings(Answer);
+		ASSERT_EQ(Warnings.Num(), 1) << Row.Tool << "\n" << Utf8(Answer.Raw);
+		const TSharedPtr<FJsonObject> Warning = Warnings[0]->AsObject();
+		EXPECT_EQ(Utf8(Warning->GetStringField(TEXT("code"))), "AUTO_SAVE_FAILED") << Row.Tool;
+		EXPECT_EQ(Warning->GetStringField(TEXT("package")), Row.Package) << Row.Tool;
+		EXPECT_NE(Warning->GetStringField(TEXT("message")).Find(Row.Package), INDEX_NONE) << Row.Tool;
+	}
+
+	// The warning belongs to the answer of the request whose save failed, never to a later one.
+	const FToolAnswer Reading = CallWithText(&FOrvaneAIModule::HandleManageStateMachine,
+		TEXT("{\"blueprint\":\"/Game/Tests/BP_Locked\",\"operations\":[{\"action\":\"get\"}]}"));
+	EXPECT_EQ(EnvelopeWarnings(Reading).Num(), 0) << Utf8(Reading.Raw);
 }

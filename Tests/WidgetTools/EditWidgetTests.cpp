@@ -128,6 +128,17 @@ TEST_F(FEditWidgetTest, AnAllFailedBatchStillCompilesAndSaves)
 	EXPECT_FALSE(Menu->GetOutermost()->IsDirty());
 }
 
+TEST_F(FEditWidgetTest, AFailedAutoSaveIsAWarningOfTheAnswer)
+{
+	UWidgetBlueprint* Menu = BuildMenu();
+	// A folder where the package file belongs makes the save fail even for a privileged user.
+	ASSERT_TRUE(IFileManager::Get().MakeDirectory(*PackageFile(Menu), /*Tree=*/true));
+	const FToolAnswer Answer = Edit(TEXT(R"([{"action": "remove_widget", "name": "Nobody"}])"));
+	ASSERT_TRUE(Answer.bSuccess) << Utf8(Answer.Raw);
+	EXPECT_NE(Answer.Raw.Find(TEXT("\"code\": \"AUTO_SAVE_FAILED\"")), INDEX_NONE) << Utf8(Answer.Raw);
+	EXPECT_NE(Answer.Raw.Find(TEXT("\"package\": \"/Game/Tests/WBP_Menu\"")), INDEX_NONE) << Utf8(Answer.Raw);
+}
+
 TEST_F(FEditWidgetTest, CompileOutcomeAndMessagesAreReported)
 {
 	UWidgetBlueprint* Menu = BuildMenu();
