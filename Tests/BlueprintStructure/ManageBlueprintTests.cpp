@@ -220,7 +220,7 @@ TEST_F(FManageBlueprintTest, SetVariablePropertyTable)
 		{ TEXT("{\"action\":\"set_variable_property\",\"name\":\"OpenSpeed\",\"property\":\"container_type\",\"value\":\"Map\"}"), "INVALID_VALUE",
 			"container_type must be none/array/set (got 'Map'); for a map, recreate the variable with type map<key,value>" },
 		{ TEXT("{\"action\":\"set_variable_property\",\"name\":\"Ghost\",\"property\":\"container_type\",\"value\":\"set\"}"), "VARIABLE_NOT_FOUND", "Variable not found: Ghost" },
-		{ TEXT("{\"action\":\"set_variable_property\",\"name\":\"Ghost\",\"property\":\"replication_condition\",\"value\":\"COND_Sometimes\"}"), "INVALID_VALUE",
+		{ TEXT("{\"action\":\"set_variable_property\",\"name\":\"OpenSpeed\",\"property\":\"replication_condition\",\"value\":\"COND_Sometimes\"}"), "INVALID_VALUE",
 			"Unknown replication condition 'COND_Sometimes' (expected e.g. COND_OwnerOnly)" },
 	};
 	for (const FErrorRow& Row : Errors)
@@ -232,8 +232,8 @@ TEST_F(FManageBlueprintTest, SetVariablePropertyTable)
 	const TSharedPtr<FJsonObject> Unknown = Result(ManageBlueprint(DoorPath, TEXT("[{\"action\":\"set_variable_property\",\"name\":\"X\",\"property\":\"color\"}]")), 0);
 	EXPECT_EQ(Utf8(Unknown->GetArrayField(TEXT("suggestions"))[0]->AsString()),
 		"Valid properties: category, replication, replication_condition, expose_on_spawn, save_game, blueprint_read_only, instance_editable, transient, config, container_type");
-	// Flag properties of a variable that does not exist succeed without effect.
-	EXPECT_TRUE(Ok(Result(ManageBlueprint(DoorPath, TEXT("[{\"action\":\"set_variable_property\",\"name\":\"Ghost\",\"property\":\"save_game\",\"value\":\"true\"}]")), 0)));
+	// Every property of a variable that does not exist is refused.
+	EXPECT_EQ(Str(Result(ManageBlueprint(DoorPath, TEXT("[{\"action\":\"set_variable_property\",\"name\":\"Ghost\",\"property\":\"save_game\",\"value\":\"true\"}]")), 0), TEXT("error_code")), "VARIABLE_NOT_FOUND");
 }
 
 TEST_F(FManageBlueprintTest, AddFunctionWithPinsFlagsAndAccess)
@@ -370,14 +370,14 @@ TEST_F(FManageBlueprintTest, CustomEventsAndDispatchers)
 	EXPECT_EQ(Variable(TEXT("OnDoorOpened"))->VarType.PinCategory, UEdGraphSchema_K2::PC_MCDelegate);
 	EXPECT_EQ(Str(Result(Answer, 4), TEXT("error")), "Event dispatcher 'openspeed' already exists or could not be added");
 
-	// Removing a dispatcher that is a plain variable removes that variable.
+	// A plain variable is no dispatcher: removing it as one is refused and the variable stays.
 	Answer = ManageBlueprint(DoorPath, TEXT("[{\"action\":\"remove_event_dispatcher\",\"name\":\"OnDoorOpened\"},{\"action\":\"remove_event_dispatcher\",\"name\":\"OpenSpeed\"},")
 		TEXT("{\"action\":\"remove_event_dispatcher\"}]"));
 	EXPECT_TRUE(Ok(Result(Answer, 0)));
-	EXPECT_TRUE(Ok(Result(Answer, 1)));
+	EXPECT_EQ(Str(Result(Answer, 1), TEXT("error_code")), "NOT_A_DISPATCHER");
 	EXPECT_EQ(FBlueprintEditorUtils::GetDelegateSignatureGraphByName(Door, FName(TEXT("OnDoorOpened"))), nullptr);
 	EXPECT_EQ(Variable(TEXT("OnDoorOpened")), nullptr);
-	EXPECT_EQ(Variable(TEXT("OpenSpeed")), nullptr);
+	EXPECT_NE(Variable(TEXT("OpenSpeed")), nullptr);
 	EXPECT_EQ(Str(Result(Answer, 2), TEXT("error")), "'name' field is required for remove_event_dispatcher");
 }
 
@@ -481,4 +481,28 @@ TEST_F(FManageBlueprintTest, ClassDefaultsReadAndWrite)
 	EXPECT_EQ(Str(Result(Answer, 0), TEXT("error_code")), "NO_CDO");
 	EXPECT_EQ(Str(Result(Answer, 0), TEXT("error")), "Blueprint has no generated class yet \xE2\x80\x94 compile it first");
 	EXPECT_EQ(Saves(), SavesBefore) << "a batch of reads neither compiles nor saves";
+}
+
+// Each row is one operation on BP_Door; a value with text left over, or a target of the wrong kind, changes nothing.
+TEST_F(FManageBlueprintTest, ValuesAndTargetsMustBeWhatTheySay)
+{
+	ASSERT_TRUE(Ok(Result(ManageBlueprint(DoorPath, TEXT("[{\"action\":\"add_variable\",\"name\":\"Waypoints\",\"type\":\"array<int>\"},")
+		TEXT("{\"action\":\"set_class_default\",\"property\":\"OpenSpeed\",\"value\":\"4.5\"}]")), 1)));
+	struct FRow { const TCHAR* Op; const char* Code; };
+	const FRow Rows[] = {
+		{ TEXT("{\"action\":\"set_class_default\",\"property\":\"OpenSpeed\",\"value\":\"12abc\"}"), "INVALID_VALUE" },
+		{ TEXT("{\"action\":\"set_class_default\",\"property\":\"OpenSpeed\",\"value\":\"4.5 \"}"), "" },
+		{ TEXT("{\"action\":\"set_variable_property\",\"name\":\"Ghost\",\"property\":\"category\",\"value\":\"Combat\"}"), "VARIABLE_NOT_FOUND" },
+		{ TEXT("{\"action\":\"remove_event_dispatcher\",\"name\":\"Waypoints\"}"), "NOT_A_DISPATCHER" },
+		{ TEXT("{\"action\":\"remove_event_dispatcher\",\"name\":\"NeverThere\"}"), "" },
+	};
+	for (const FRow& Row : Rows)
+	{
+		const TSharedPtr<FJsonObject> Op = Result(ManageBlueprint(DoorPath, FString::Printf(TEXT("[%s]"), Row.Op)), 0);
+		EXPECT_EQ(Op->HasField(TEXT("error_code")) ? Str(Op, TEXT("error_code")) : std::string(), Row.Code) << Utf8(Row.Op);
+	}
+	EXPECT_NE(Variable(TEXT("Waypoints")), nullptr);
+	EXPECT_EQ(Variable(TEXT("Ghost")), nullptr);
+	const FToolAnswer Read = ManageBlueprint(DoorPath, TEXT("[{\"action\":\"get_class_default\",\"property\":\"OpenSpeed\"}]"));
+	EXPECT_DOUBLE_EQ(FCString::Atod(*Result(Read, 0)->GetStringField(TEXT("value"))), 4.5) << "'12abc' stored nothing";
 }

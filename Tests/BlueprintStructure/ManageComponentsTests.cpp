@@ -3,6 +3,8 @@
 #include "StructureTestSupport.h"
 
 #include "Animation/AnimBlueprint.h"
+#include "Animation/AnimSequence.h"
+#include "Animation/Skeleton.h"
 #include "Editor.h"
 #include "Factories/AnimBlueprintFactory.h"
 #include "Engine/BlueprintGeneratedClass.h"
@@ -43,6 +45,30 @@ namespace
 				UBlueprint::StaticClass(), UBlueprintGeneratedClass::StaticClass());
 			EXPECT_NE(Child, nullptr);
 			return Child;
+		}
+
+		/** A mesh asset of the engine class with that many material slots (in the member), optionally bound to a skeleton. */
+		static UObject* MakeMesh(const TCHAR* Path, const TCHAR* ClassPath, const TCHAR* SlotsMember, int32 Slots, USkeleton* Skeleton = nullptr)
+		{
+			FString Name = Path;
+			Name.RightChopInline(Name.Find(TEXT("/"), ESearchCase::CaseSensitive, ESearchDir::FromEnd) + 1);
+			UObject* Mesh = NewObject<UObject>(CreatePackage(Path), FindObject<UClass>(nullptr, ClassPath), FName(*Name), RF_Public | RF_Standalone);
+			const FArrayProperty* List = CastField<FArrayProperty>(Mesh->GetClass()->FindPropertyByName(FName(SlotsMember)));
+			EXPECT_NE(List, nullptr) << Utf8(SlotsMember);
+			if (List) { FScriptArrayHelper(List, List->ContainerPtrToValuePtr<void>(Mesh)).AddValues(Slots); }
+			if (const FObjectPropertyBase* Bound = CastField<FObjectPropertyBase>(Mesh->GetClass()->FindPropertyByName(FName(TEXT("Skeleton")))))
+			{
+				Bound->SetObjectPropertyValue_InContainer(Mesh, Skeleton);
+			}
+			return Mesh;
+		}
+
+		/** Sets the component's mesh member (StaticMesh or SkinnedAsset) through the tool, as the agent does. */
+		void GiveMesh(const TCHAR* Component, const TCHAR* Member, const UObject* Mesh)
+		{
+			const FToolAnswer Answer = ManageComponents(HeroPath, FString::Printf(TEXT("[{\"action\":\"set_component_property\",\"name\":\"%s\",\"property\":\"%s\",\"value\":\"%s\"}]"),
+				Component, Member, *Mesh->GetPathName()));
+			EXPECT_TRUE(Ok(Result(Answer, 0))) << Utf8(Answer.Raw);
 		}
 
 		UBlueprint* Hero = nullptr;
@@ -365,6 +391,7 @@ TEST_F(FManageComponentsTest, SetMaterialFillsTheSlot)
 	UPackage* Package = CreatePackage(TEXT("/Game/Materials/M_Red"));
 	UMaterial* Red = NewObject<UMaterial>(Package, UMaterial::StaticClass(), FName(TEXT("M_Red")), RF_Public | RF_Standalone);
 	ASSERT_NE(Red, nullptr);
+	GiveMesh(TEXT("Weapon"), TEXT("StaticMesh"), MakeMesh(TEXT("/Game/Meshes/SM_Sword"), TEXT("/Script/Engine.StaticMesh"), TEXT("StaticMaterials"), 2));
 	const FToolAnswer Answer = ManageComponents(HeroPath, TEXT("[{\"action\":\"set_material\",\"name\":\"Weapon\",\"material\":\"/Game/Materials/M_Red\",\"index\":-3},")
 		TEXT("{\"action\":\"set_material\",\"name\":\"weapon\",\"material\":\"/Game/Materials/M_Red.M_Red\",\"index\":1.9},")
 		TEXT("{\"action\":\"get_component_property\",\"name\":\"Weapon\",\"property\":\"OverrideMaterials\"},")
@@ -412,4 +439,86 @@ TEST_F(FManageComponentsTest, PostProcessBlendablesNeedThePostProcessDomain)
 	EXPECT_EQ(Str(Result(Answer, 4), TEXT("error")), "Component 'Weapon' (StaticMeshComponent) has no PostProcessSettings \xE2\x80\x94 use a PostProcessComponent, CameraComponent, or SceneCaptureComponent2D");
 	EXPECT_TRUE(Result(Answer, 5)->GetBoolField(TEXT("removed")));
 	EXPECT_EQ(Result(Answer, 5)->GetIntegerField(TEXT("blendable_count")), 0);
+}
+
+// Each row is one operation on BP_Hero's Weapon (a static mesh of two material slots); a refused row changes nothing.
+TEST_F(FManageComponentsTest, ComponentInputIsBoundedAndParsedWhole)
+{
+	NewObject<UMaterial>(CreatePackage(TEXT("/Game/Materials/M_Red")), UMaterial::StaticClass(), FName(TEXT("M_Red")), RF_Public | RF_Standalone);
+	GiveMesh(TEXT("Weapon"), TEXT("StaticMesh"), MakeMesh(TEXT("/Game/Meshes/SM_Sword"), TEXT("/Script/Engine.StaticMesh"), TEXT("StaticMaterials"), 2));
+	struct FRow { const TCHAR* Op; const char* Code; };
+	const FRow Rows[] = {
+		// Material slots beyond the mesh's own would pad the component with empty overrides.
+		{ TEXT("{\"action\":\"set_material\",\"name\":\"Weapon\",\"material\":\"/Game/Materials/M_Red\",\"index\":1}"), "" },
+		{ TEXT("{\"action\":\"set_material\",\"name\":\"Weapon\",\"material\":\"/Game/Materials/M_Red\",\"index\":2}"), "INDEX_OUT_OF_RANGE" },
+		{ TEXT("{\"action\":\"set_material\",\"name\":\"Weapon\",\"material\":\"/Game/Materials/M_Red\",\"index\":200000}"), "INDEX_OUT_OF_RANGE" },
+		{ TEXT("{\"action\":\"set_material\",\"name\":\"Weapon\",\"material\":\"/Game/Materials/M_Red\",\"index\":1e20}"), "INVALID_VALUE" },
+		// Text left after a parsed value is an error, and nothing of it is stored.
+		{ TEXT("{\"action\":\"set_component_property\",\"name\":\"Weapon\",\"property\":\"RelativeScale3D\",\"value\":\"(X=2,Y=2,Z=2)trailing\"}"), "INVALID_VALUE" },
+		{ TEXT("{\"action\":\"set_component_property\",\"name\":\"Weapon\",\"property\":\"bHiddenInGame\",\"value\":\"true garbage\"}"), "INVALID_VALUE" },
+		{ TEXT("{\"action\":\"set_component_property\",\"name\":\"Weapon\",\"property\":\"bHiddenInGame\",\"value\":\" false \"}"), "" },
+		// Only the project's collision presets are profiles.
+		{ TEXT("{\"action\":\"set_collision\",\"name\":\"Weapon\",\"profile\":\"NotAProfile\"}"), "INVALID_VALUE" },
+		{ TEXT("{\"action\":\"set_collision\",\"name\":\"Weapon\",\"profile\":\"overlapall\"}"), "" },
+	};
+	for (const FRow& Row : Rows)
+	{
+		const TSharedPtr<FJsonObject> Op = Result(ManageComponents(HeroPath, FString::Printf(TEXT("[%s]"), Row.Op)), 0);
+		EXPECT_EQ(Op->HasField(TEXT("error_code")) ? Str(Op, TEXT("error_code")) : std::string(), Row.Code) << Utf8(Row.Op);
+	}
+	const FToolAnswer Read = ManageComponents(HeroPath, TEXT("[{\"action\":\"get_component_property\",\"name\":\"Weapon\",\"property\":\"OverrideMaterials\"},")
+		TEXT("{\"action\":\"get_component_property\",\"name\":\"Weapon\",\"property\":\"RelativeScale3D\"},")
+		TEXT("{\"action\":\"get_component_property\",\"name\":\"Weapon\",\"property\":\"BodyInstance\"}]"));
+	const std::string Slots = Str(Result(Read, 0), TEXT("value"));
+	EXPECT_EQ(std::count(Slots.begin(), Slots.end(), ','), 1) << "two slots, no padding: " << Slots;
+	EXPECT_EQ(Str(Result(Read, 1), TEXT("value")).find("X=2"), std::string::npos) << Str(Result(Read, 1), TEXT("value"));
+	const std::string Body = Str(Result(Read, 2), TEXT("value"));
+	EXPECT_NE(Body.find("overlapall"), std::string::npos) << Body;
+	EXPECT_EQ(Body.find("NotAProfile"), std::string::npos) << Body;
+}
+
+// A skeletal mesh carries its skeleton, so an Animation Blueprint or an animation of another skeleton is refused.
+TEST_F(FComponentAnimationTest, SkeletonOfTheMeshDecidesWhatItMayPlay)
+{
+	const auto MakeSkeleton = [](const TCHAR* Name)
+	{
+		return NewObject<USkeleton>(CreatePackage(*(FString(TEXT("/Game/Anim/")) + Name)), USkeleton::StaticClass(), FName(Name), RF_Public | RF_Standalone);
+	};
+	USkeleton* Hero = MakeSkeleton(TEXT("SK_Hero"));
+	USkeleton* Wolf = MakeSkeleton(TEXT("SK_Wolf"));
+	const auto MakeAnimBlueprintFor = [](const TCHAR* Name, USkeleton* Skeleton)
+	{
+		UAnimBlueprintFactory* Factory = NewObject<UAnimBlueprintFactory>(GetTransientPackage(), UAnimBlueprintFactory::StaticClass());
+		Factory->TargetSkeleton = Skeleton;
+		UObject* Made = Factory->FactoryCreateNew(UAnimBlueprint::StaticClass(), CreatePackage(*(FString(TEXT("/Game/Anim/")) + Name)), FName(Name), RF_Public | RF_Standalone | RF_Transactional, nullptr, nullptr);
+		FKismetEditorUtilities::CompileBlueprint(CastChecked<UBlueprint>(Made));
+		return Made;
+	};
+	MakeAnimBlueprintFor(TEXT("ABP_Hero"), Hero);
+	MakeAnimBlueprintFor(TEXT("ABP_Wolf"), Wolf);
+	const auto MakeSequence = [](const TCHAR* Name, USkeleton* Skeleton)
+	{
+		UAnimSequence* Sequence = NewObject<UAnimSequence>(CreatePackage(*(FString(TEXT("/Game/Anim/")) + Name)), UAnimSequence::StaticClass(), FName(Name), RF_Public | RF_Standalone);
+		Sequence->SetSkeleton(Skeleton);
+		return Sequence;
+	};
+	MakeSequence(TEXT("A_HeroRun"), Hero);
+	MakeSequence(TEXT("A_WolfRun"), Wolf);
+	GiveMesh(TEXT("Mesh"), TEXT("SkinnedAsset"), MakeMesh(TEXT("/Game/Meshes/SKM_Hero"), TEXT("/Script/Engine.SkeletalMesh"), TEXT("Materials"), 1, Hero));
+
+	struct FRow { const TCHAR* Op; const char* Code; };
+	const FRow Rows[] = {
+		{ TEXT("{\"action\":\"set_animation\",\"name\":\"Mesh\",\"anim_class\":\"/Game/Anim/ABP_Wolf\"}"), "SKELETON_MISMATCH" },
+		{ TEXT("{\"action\":\"set_animation\",\"name\":\"Mesh\",\"anim_to_play\":\"/Game/Anim/A_WolfRun.A_WolfRun\"}"), "SKELETON_MISMATCH" },
+		{ TEXT("{\"action\":\"set_animation\",\"name\":\"Mesh\",\"anim_class\":\"/Game/Anim/ABP_Hero\"}"), "" },
+		{ TEXT("{\"action\":\"set_animation\",\"name\":\"Mesh\",\"anim_to_play\":\"/Game/Anim/A_HeroRun.A_HeroRun\"}"), "" },
+	};
+	for (const FRow& Row : Rows)
+	{
+		const TSharedPtr<FJsonObject> Op = Result(ManageComponents(HeroPath, FString::Printf(TEXT("[%s]"), Row.Op)), 0);
+		EXPECT_EQ(Op->HasField(TEXT("error_code")) ? Str(Op, TEXT("error_code")) : std::string(), Row.Code) << Utf8(Row.Op) << " " << Str(Op, TEXT("error"));
+	}
+	const TSharedPtr<FJsonObject> Animation = Result(ManageComponents(HeroPath, TEXT("[{\"action\":\"get_animation\",\"name\":\"Mesh\"}]")), 0)->GetObjectField(TEXT("animation"));
+	EXPECT_EQ(Str(Animation, TEXT("skeleton")), "/Game/Anim/SK_Hero.SK_Hero");
+	EXPECT_EQ(Str(Animation, TEXT("anim_class")), "/Game/Anim/ABP_Hero.ABP_Hero");
 }

@@ -23,6 +23,7 @@
 #include "Misc/Paths.h"
 #include "OrvaneAIBlueprintTools.h"
 #include "OrvaneAIModule.h"
+#include "OrvaneAIRequestValues.h"
 #include "OrvaneAIUtils.h"
 #include "ScopedTransaction.h"
 #include "UObject/Class.h"
@@ -349,6 +350,7 @@ namespace
 			return Fail(Result, TEXT("UNKNOWN_PROPERTY"), FString::Printf(TEXT("Unknown variable property: %s"), *Property),
 				{ TEXT("Valid properties: category, replication, replication_condition, expose_on_spawn, save_game, blueprint_read_only, instance_editable, transient, config, container_type") });
 		}
+		if (!FindVariableDescription(Blueprint, Name)) { return Fail(Result, TEXT("VARIABLE_NOT_FOUND"), FString::Printf(TEXT("Variable not found: %s"), *Name)); }
 		const FName VarName(*Name);
 		const bool bOn = IsTrueText(Value);
 		uint64* Flags = FBlueprintEditorUtils::GetBlueprintVariablePropertyFlags(Blueprint, VarName);
@@ -631,6 +633,13 @@ namespace
 	{
 		const FString Name = ReadString(Op, TEXT("name"));
 		if (Name.IsEmpty()) { return Fail(Result, TEXT("MISSING_FIELD"), TEXT("'name' field is required for remove_event_dispatcher")); }
+		// Only a multicast delegate variable is a dispatcher; any other variable of that name stays.
+		const FBPVariableDescription* Variable = FindVariableDescription(Blueprint, Name);
+		if (Variable && Variable->VarType.PinCategory != UEdGraphSchema_K2::PC_MCDelegate)
+		{
+			return Fail(Result, TEXT("NOT_A_DISPATCHER"), FString::Printf(TEXT("'%s' is a variable, not an event dispatcher"), *Name),
+				{ TEXT("Use remove_variable to remove a variable") });
+		}
 		if (UEdGraph* Graph = FBlueprintEditorUtils::GetDelegateSignatureGraphByName(Blueprint, FName(*Name)))
 		{
 			Blueprint->DelegateSignatureGraphs.Remove(Graph);
@@ -840,9 +849,14 @@ namespace
 				CastField<FObjectPropertyBase>(Property)->SetObjectPropertyValue(Property->ContainerPtrToValuePtr<void>(Defaults), Resolved);
 			}
 		}
-		else if (!Property->ImportText_Direct(*Value, Property->ContainerPtrToValuePtr<void>(Defaults), Defaults, PPF_None, GWarn))
+		else
 		{
-			Reason = FString::Printf(TEXT("could not parse value '%s'"), *Value);
+			FString Leftover;
+			if (!OrvaneAIRequestValues::ImportWholeText(Property, Value, Property->ContainerPtrToValuePtr<void>(Defaults), Defaults, Leftover))
+			{
+				Reason = Leftover.IsEmpty() ? FString::Printf(TEXT("could not parse value '%s'"), *Value)
+					: FString::Printf(TEXT("could not parse value '%s': '%s' is left after the value"), *Value, *Leftover);
+			}
 		}
 		if (!Reason.IsEmpty())
 		{

@@ -14,6 +14,7 @@
 #include "Dom/JsonValue.h"
 #include "Engine/Blueprint.h"
 #include "Engine/BlueprintGeneratedClass.h"
+#include "Engine/CollisionProfile.h"
 #include "Engine/InheritableComponentHandler.h"
 #include "Engine/SCS_Node.h"
 #include "Engine/SimpleConstructionScript.h"
@@ -26,6 +27,7 @@
 #include "Misc/FeedbackContext.h"
 #include "OrvaneAIBlueprintTools.h"
 #include "OrvaneAIModule.h"
+#include "OrvaneAIRequestValues.h"
 #include "OrvaneAIUtils.h"
 #include "ScopedTransaction.h"
 #include "UObject/Class.h"
@@ -425,9 +427,11 @@ namespace
 				{ FString::Printf(TEXT("Use the set_material action once per slot: {\"action\":\"set_material\",\"name\":\"%s\",\"material\":\"/Game/...\",\"index\":0}"), *Name) });
 		}
 		Template->Modify();
-		if (!Property->ImportText_Direct(*Value, Property->ContainerPtrToValuePtr<void>(Template), Template, PPF_None, GWarn))
+		FString Leftover;
+		if (!OrvaneAIRequestValues::ImportWholeText(Property, Value, Property->ContainerPtrToValuePtr<void>(Template), Template, Leftover))
 		{
-			return Fail(Result, TEXT("INVALID_VALUE"), FString::Printf(TEXT("Failed to parse value '%s' for property '%s'"), *Value, *PropertyName));
+			const FString Message = FString::Printf(TEXT("Failed to parse value '%s' for property '%s'"), *Value, *PropertyName);
+			return Fail(Result, TEXT("INVALID_VALUE"), Leftover.IsEmpty() ? Message : FString::Printf(TEXT("%s: '%s' is left after the value"), *Message, *Leftover));
 		}
 		Succeed(Result);
 		Result.SetStringField(TEXT("component"), Name);
@@ -525,6 +529,20 @@ namespace
 		}
 	};
 
+	/** Whether the project has a collision preset of that name (letter case ignored, as names compare); "Custom" is always one. */
+	bool IsKnownCollisionProfile(const FString& Profile, TArray<FString>& OutSomeNames)
+	{
+		if (FName(*Profile) == UCollisionProfile::CustomCollisionProfileName) { return true; }
+		TArray<TSharedPtr<FName>> Names;
+		UCollisionProfile::GetProfileNames(Names);
+		for (const TSharedPtr<FName>& Name : Names)
+		{
+			if (Name.IsValid() && *Name == FName(*Profile)) { return true; }
+			if (Name.IsValid() && OutSomeNames.Num() < 8) { OutSomeNames.Add(Name->ToString()); }
+		}
+		return false;
+	}
+
 	FString JsonValueText(const TSharedPtr<FJsonValue>& Value)
 	{
 		FString Text;
@@ -544,10 +562,16 @@ namespace
 		{
 			return Fail(Result, TEXT("NOT_PRIMITIVE"), FString::Printf(TEXT("Collision only applies to primitive components (mesh/shape), not '%s'"), *Name));
 		}
+		const FString Profile = ReadString(Op, TEXT("profile"));
+		TArray<FString> SomeProfiles;
+		if (!Profile.IsEmpty() && !IsKnownCollisionProfile(Profile, SomeProfiles))
+		{
+			return Fail(Result, TEXT("INVALID_VALUE"), FString::Printf(TEXT("Unknown collision profile '%s'"), *Profile),
+				{ FString::Printf(TEXT("Use one of the project's collision presets, e.g. %s"), *FString::Join(SomeProfiles, TEXT(", "))) });
+		}
 		Template->Modify();
 		TArray<FString> Applied;
 		FString Warning;
-		const FString Profile = ReadString(Op, TEXT("profile"));
 		if (!Profile.IsEmpty())
 		{
 			Collision.SetProfile(Profile);
@@ -614,6 +638,24 @@ namespace
 		return Cast<UMaterialInterface>(StaticLoadObject(UMaterialInterface::StaticClass(), nullptr, *(Text + TEXT(".") + Last), nullptr, LOAD_NoWarn));
 	}
 
+	int32 ArrayMemberCount(const UObject* Object, const TCHAR* Member)
+	{
+		const FArrayProperty* Array = Object ? CastField<FArrayProperty>(Object->GetClass()->FindPropertyByName(FName(Member))) : nullptr;
+		return Array ? FScriptArrayHelper(Array, Array->ContainerPtrToValuePtr<void>(const_cast<UObject*>(Object))).Num() : 0;
+	}
+
+	/** The component's material slots: those of its mesh, or as many overrides as it already has when that is more. */
+	int32 MaterialSlotCount(const UObject* Template)
+	{
+		int32 Count = ArrayMemberCount(Template, TEXT("OverrideMaterials"));
+		for (const TCHAR* MeshMember : { TEXT("StaticMesh"), TEXT("SkinnedAsset") })
+		{
+			const UObject* Mesh = ReadObjectMember(Template, MeshMember);
+			Count = FMath::Max(Count, FMath::Max(ArrayMemberCount(Mesh, TEXT("StaticMaterials")), ArrayMemberCount(Mesh, TEXT("Materials"))));
+		}
+		return Count;
+	}
+
 	/** The mesh component's material setter: the slot list grows with empty slots up to the index. */
 	void SetMaterialSlot(UObject* Template, int32 Index, UMaterialInterface* Material)
 	{
@@ -629,8 +671,9 @@ namespace
 	{
 		const FString Name = ReadString(Op, TEXT("name"));
 		const FString MaterialText = ReadString(Op, TEXT("material"));
-		double RawIndex = 0.0;
-		int32 Index = Op.TryGetNumberField(TEXT("index"), RawIndex) ? static_cast<int32>(FMath::Clamp(RawIndex, -1.0e6, 1.0e6)) : 0;
+		int32 Index = 0;
+		FString IndexError;
+		const bool bIndexRefused = OrvaneAIRequestValues::ReadInt32Field(Op, TEXT("index"), MIN_int32, MAX_int32, Index, IndexError) == OrvaneAIRequestValues::EWholeNumber::Refused;
 		FString Source;
 		UObject* Template = Name.IsEmpty() ? nullptr : ResolveComponentTemplate(Blueprint, Name, Source, true);
 		UMaterialInterface* Material = ResolveMaterialAsset(MaterialText);
@@ -645,8 +688,16 @@ namespace
 			return Fail(Result, TEXT("INVALID_VALUE"), FString::Printf(TEXT("Could not load material '%s'"), *MaterialText),
 				{ TEXT("Use a full asset path, e.g. /Game/Materials/M_Foo or /Engine/EngineMaterials/DefaultMaterial") });
 		}
-		Template->Modify();
+		if (bIndexRefused) { return Fail(Result, TEXT("INVALID_VALUE"), IndexError); }
 		Index = FMath::Max(Index, 0);
+		// A slot beyond the mesh's own would only pad the component with empty overrides.
+		const int32 SlotCount = MaterialSlotCount(Template);
+		if (Index >= SlotCount)
+		{
+			return Fail(Result, TEXT("INDEX_OUT_OF_RANGE"), FString::Printf(TEXT("Material slot %d does not exist: component '%s' has %d material slot(s)"), Index, *Name, SlotCount),
+				{ TEXT("Give the component its mesh first; its material slots are numbered from 0") });
+		}
+		Template->Modify();
 		SetMaterialSlot(Template, Index, Material);
 		Succeed(Result);
 		Result.SetStringField(TEXT("component"), Name);

@@ -5,6 +5,8 @@
 #include "UObject/UnrealType.h"
 
 #include <cmath>
+#include <cstddef>
+#include <memory>
 
 bool OrvaneAIRequestValues::ToInt32(double Number, int32 Min, int32 Max, int32& Out)
 {
@@ -25,19 +27,19 @@ OrvaneAIRequestValues::EWholeNumber OrvaneAIRequestValues::ReadInt32Field(const 
 	return EWholeNumber::Refused;
 }
 
-bool OrvaneAIRequestValues::ImportWholeText(const FProperty* Property, const FString& Text, void* Address, UObject* Owner, FString& OutError)
+bool OrvaneAIRequestValues::ImportWholeText(const FProperty* Property, const FString& Text, void* Address, UObject* Owner, FString& OutLeftover)
 {
-	const TCHAR* End = Property->ImportText_Direct(*Text, Address, Owner, PPF_None, GWarn);
-	if (!End)
-	{
-		OutError = FString::Printf(TEXT("could not parse value '%s'"), *Text);
-		return false;
-	}
-	while (*End && FChar::IsWhitespace(*End)) { ++End; }
-	if (*End)
-	{
-		OutError = FString::Printf(TEXT("value '%s' has unparsed text after it: '%s'"), *Text, End);
-		return false;
-	}
-	return true;
+	OutLeftover.Empty();
+	// Parsed into a scratch copy, so that a refused text never leaves a partly read value behind.
+	const int32 Size = FMath::Max(Property->GetSize(), 1);
+	std::unique_ptr<std::max_align_t[]> Scratch(new std::max_align_t[(Size + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t)]);
+	Property->InitializeValue(Scratch.get());
+	Property->CopyCompleteValue(Scratch.get(), Address);
+	const TCHAR* End = Property->ImportText_Direct(*Text, Scratch.get(), Owner, PPF_None, GWarn);
+	while (End && *End && FChar::IsWhitespace(*End)) { ++End; }
+	const bool bWhole = End && !*End;
+	if (bWhole) { Property->CopyCompleteValue(Address, Scratch.get()); }
+	else if (End) { OutLeftover = End; }
+	Property->DestroyValue(Scratch.get());
+	return bWhole;
 }

@@ -29,8 +29,9 @@ namespace OrvaneAIRequestValues
 	EWholeNumber ReadInt32Field(const FJsonObject& Object, const TCHAR* Field, int32 Min, int32 Max, int32& Out, FString& OutError);
 
 	/**
-	 * Imports the text into the property value at Address; false with OutError (naming the text) when the parser
-	 * refuses it or leaves anything but blanks after the value it read.
+	 * Imports the text into the property value at Address. False, with the value untouched, when the parser refuses
+	 * the text or leaves more than blanks after the value it read; OutLeftover then holds what was left over (empty
+	 * when the parser refused the text outright).
 	 */
-	bool ImportWholeText(const FProperty* Property, const FString& Text, void* Address, UObject* Owner, FString& OutError);
+	bool ImportWholeText(const FProperty* Property, const FString& Text, void* Address, UObject* Owner, FString& OutLeftover);
 }
