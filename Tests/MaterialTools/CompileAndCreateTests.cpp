@@ -46,6 +46,7 @@ TEST_F(FCompileAndCreateTest, CompileReportsStatusStatisticsAndErrors)
 
 	UE::StandIn::SetMaterialResourceMissing(Material->GetPathName(), true);
 	const FToolAnswer NoResource = Compile(TEXT("M_Test"));
+	EXPECT_EQ(NoResource.Str(TEXT("status")), TEXT("unknown")) << "nothing was compiled, so nothing is known to have compiled";
 	EXPECT_EQ(NoResource.Array(TEXT("messages")).Num(), 0);
 	EXPECT_FALSE(NoResource.Data->GetObjectField(TEXT("statistics"))->GetBoolField(TEXT("available"))) << "nothing measured";
 	EXPECT_EQ(NoResource.Data->GetObjectField(TEXT("statistics"))->GetNumberField(TEXT("samplers")), 0);
@@ -158,4 +159,23 @@ TEST_F(FCompileAndCreateTest, CreateGoesIntoTheWorkingCopyAndRefusesInstances)
 		EXPECT_EQ(Answer.ErrorCode, Case.Code) << Case.Body;
 		EXPECT_EQ(Answer.Message, Case.Message) << Case.Body;
 	}
+}
+
+// Node positions are whole numbers of the engine's range; anything else is refused before a node is made.
+TEST_F(FCompileAndCreateTest, CreateRefusesPositionsOutOfRange)
+{
+	UMaterial* Material = MakeMaterial();
+	struct FRow { const char* Body; const TCHAR* Code; };
+	const FRow Rows[] = {
+		{ R"({"material": "M_Test", "node": "Multiply", "pos_x": 1e20})", TEXT("INVALID_VALUE") },
+		{ R"({"material": "M_Test", "node": "Multiply", "pos_y": -3e9})", TEXT("INVALID_VALUE") },
+		{ R"({"material": "M_Test", "node": "Multiply", "pos_x": "far"})", TEXT("INVALID_VALUE") },
+		{ R"({"material": "M_Test", "node": "Multiply", "pos_x": 2147483647, "pos_y": -2147483648})", TEXT("") },
+	};
+	for (const FRow& Row : Rows)
+	{
+		const FToolAnswer Answer = Create(Row.Body);
+		EXPECT_EQ(Answer.ErrorCode, Row.Code) << Row.Body << "\n" << Utf8(Answer.Raw);
+	}
+	EXPECT_EQ(Material->GetExpressions().Num(), 1);
 }

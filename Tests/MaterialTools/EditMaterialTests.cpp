@@ -159,8 +159,8 @@ TEST_F(FEditMaterialTest, SetPropertyWritesByPropertyType)
 	EXPECT_EQ(Value<int32>(Coordinate, TEXT("CoordinateIndex")), 2);
 	EXPECT_EQ(Set(Coordinate, TEXT("CoordinateIndex"), TEXT("-2.9")), TEXT(""));
 	EXPECT_EQ(Value<int32>(Coordinate, TEXT("CoordinateIndex")), -2);
-	EXPECT_EQ(Set(Coordinate, TEXT("CoordinateIndex"), TEXT("1e12")), TEXT(""));
-	EXPECT_EQ(Value<int32>(Coordinate, TEXT("CoordinateIndex")), MAX_int32) << "clamped, not wrapped";
+	EXPECT_EQ(Set(Coordinate, TEXT("CoordinateIndex"), TEXT("1e12")), TEXT("Expected a whole number from -2147483648 to 2147483647 for property 'CoordinateIndex'"));
+	EXPECT_EQ(Value<int32>(Coordinate, TEXT("CoordinateIndex")), -2) << "refused, neither clamped nor wrapped";
 
 	EXPECT_EQ(Set(Sample, TEXT("Texture"), *FString::Printf(TEXT("\"%s\""), *Texture->GetPathName())), TEXT(""));
 	EXPECT_EQ(Cast<UMaterialExpressionTextureSample>(Sample)->Texture, Texture);

@@ -26,6 +26,7 @@
 #include "Materials/MaterialFunction.h"
 #include "Materials/MaterialInstanceConstant.h"
 #include "OrvaneAIModule.h"
+#include "OrvaneAIRequestValues.h"
 #include "ScopedTransaction.h"
 #include "Serialization/JsonSerializer.h"
 #include "Serialization/JsonWriter.h"
@@ -35,7 +36,6 @@
 #include "UObject/UObjectHash.h"
 #include "UObject/UnrealType.h"
 
-#include <cmath>
 
 namespace
 {
@@ -533,13 +533,6 @@ namespace
 		return false;
 	}
 
-	int32 TruncateToInt32(double Number)
-	{
-		const double Truncated = std::trunc(Number);
-		if (!(Truncated == Truncated)) { return 0; } // NaN
-		return (int32)FMath::Clamp(Truncated, (double)MIN_int32, (double)MAX_int32);
-	}
-
 	/** Writes the JSON value into the node's property by the property's type. The node is recorded for undo first. */
 	bool SetExpressionProperty(UMaterialExpression* Node, const FString& PropertyName, const TSharedPtr<FJsonValue>& Value, FString& OutError)
 	{
@@ -563,8 +556,15 @@ namespace
 		{
 			double Number = 0.0;
 			if (!Value->TryGetNumber(Number)) { OutError = ExpectNumber; return false; }
+			int32 Whole = 0;
+			FIntProperty* IntProperty = CastField<FIntProperty>(Property);
+			if (IntProperty && !OrvaneAIRequestValues::ToInt32(Number, MIN_int32, MAX_int32, Whole))
+			{
+				OutError = FString::Printf(TEXT("Expected a whole number from %d to %d for property '%s'"), MIN_int32, MAX_int32, *PropertyName);
+				return false;
+			}
 			Node->Modify();
-			if (FIntProperty* IntProperty = CastField<FIntProperty>(Property)) { IntProperty->SetPropertyValue(Address, TruncateToInt32(Number)); }
+			if (IntProperty) { IntProperty->SetPropertyValue(Address, Whole); }
 			else { CastField<FNumericProperty>(Property)->SetFloatingPointPropertyValue(Address, Number); }
 		}
 		else if (CastField<FStrProperty>(Property) || CastField<FNameProperty>(Property))
@@ -1070,7 +1070,9 @@ bool FOrvaneAIModule::HandleCompileMaterial(const FHttpServerRequest& Request, c
 	const TSharedPtr<FJsonObject> Result = MakeShared<FJsonObject>();
 	Result->SetStringField(TEXT("material"), Material->GetPathName());
 	Result->SetBoolField(TEXT("success"), Errors.Num() == 0);
-	Result->SetStringField(TEXT("status"), Errors.Num() == 0 ? TEXT("compiled") : TEXT("error"));
+	// Without a shader resource nothing was compiled for this platform, so no outcome is known.
+	const bool bHasResource = Target->GetMaterialResource(GMaxRHIShaderPlatform) != nullptr;
+	Result->SetStringField(TEXT("status"), !bHasResource ? TEXT("unknown") : Errors.Num() == 0 ? TEXT("compiled") : TEXT("error"));
 	Result->SetNumberField(TEXT("errors"), Errors.Num());
 	Result->SetField(TEXT("messages"), StringArrayValue(Errors));
 	const TSharedPtr<FJsonObject> Stats = MakeShared<FJsonObject>();
@@ -1120,8 +1122,15 @@ bool FOrvaneAIModule::HandleCreateMaterialExpression(const FHttpServerRequest& R
 
 	int32 PosX = 0;
 	int32 PosY = 0;
-	if (!Body->TryGetNumberField(TEXT("pos_x"), PosX)) { PosX = 0; }
-	if (!Body->TryGetNumberField(TEXT("pos_y"), PosY)) { PosY = 0; }
+	FString PositionError;
+	for (const TPair<const TCHAR*, int32*>& Coordinate : { TPair<const TCHAR*, int32*>(TEXT("pos_x"), &PosX), TPair<const TCHAR*, int32*>(TEXT("pos_y"), &PosY) })
+	{
+		if (OrvaneAIRequestValues::ReadInt32Field(*Body, Coordinate.Key, MIN_int32, MAX_int32, *Coordinate.Value, PositionError) == OrvaneAIRequestValues::EWholeNumber::Refused)
+		{
+			SendError(OnComplete, TEXT("INVALID_VALUE"), PositionError);
+			return true;
+		}
+	}
 
 	IMaterialEditor* Editor = nullptr;
 	UMaterial* Target = ResolveMaterialEditTarget(Material, Editor);
