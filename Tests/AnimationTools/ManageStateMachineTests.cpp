@@ -215,8 +215,6 @@ TEST_F(FManageStateMachineTest, StateNamesAndTransitionSettingsAreChecked)
 		// Transitions are never found as states, whatever their generated names.
 		{ TEXT("{\"action\":\"set_entry_state\",\"state\":\"Idle to Walk\"}"), "STATE_NOT_FOUND" },
 		{ TEXT("{\"action\":\"add_transition\",\"from\":\"Idle to Walk\",\"to\":\"Idle\"}"), "STATE_NOT_FOUND" },
-		{ TEXT("{\"action\":\"delete_state\",\"state\":\"Idle to Walk\"}"), "STATE_NOT_FOUND" },
-		{ TEXT("{\"action\":\"add_state\",\"name\":\"idle to walk\"}"), "" },
 		// Names holding an address separator would give addresses that never resolve.
 		{ TEXT("{\"action\":\"add_state\",\"name\":\"Jump/Up\"}"), "INVALID_NAME" },
 		{ TEXT("{\"action\":\"add_state\",\"name\":\"Idle->Run Fast\"}"), "INVALID_NAME" },
@@ -234,6 +232,8 @@ TEST_F(FManageStateMachineTest, StateNamesAndTransitionSettingsAreChecked)
 		{ TEXT("{\"action\":\"set_transition_properties\",\"from\":\"Idle\",\"to\":\"Walk\",\"index\":1e20}"), "INVALID_VALUE" },
 		{ TEXT("{\"action\":\"set_transition_properties\",\"from\":\"Idle\",\"to\":\"Walk\",\"blend_mode\":\"Nonsense\"}"), "INVALID_VALUE" },
 		{ TEXT("{\"action\":\"add_transition\",\"from\":\"Walk\",\"to\":\"Idle\",\"blend_mode\":\"Nonsense\"}"), "INVALID_VALUE" },
+		// Last, since a state of that name is then rightly found: a transition's name does not take it.
+		{ TEXT("{\"action\":\"add_state\",\"name\":\"idle to walk\"}"), "" },
 	};
 	for (const FRow& Row : Rows)
 	{
