@@ -244,3 +244,20 @@ TEST(FEnvelopeTest, RequestBodyParsing)
 		EXPECT_EQ(FOrvaneAIModule::ParseRequestBody(Request).IsValid(), Case.bObject);
 	}
 }
+
+// Over the real loopback server: a write whose auto-save fails keeps its success and names the package it could not save.
+TEST_F(FToolServerTest, AFailedAutoSaveIsAWarningOfTheRouteAnswer)
+{
+	ASSERT_EQ(ErrorCodeOf(Post("/api/v1/create_asset", R"({"asset_type": "Blueprint", "name": "BP_Route", "path": "/Game/Tests"})").Body), TEXT(""));
+	const FString PackageFile = FPaths::Combine(ProjectDir, TEXT("Content"), TEXT("Tests"), TEXT("BP_Route.uasset"));
+	std::filesystem::create_directories(Utf8(PackageFile));
+	const FAnswer Blocked = Post("/api/v1/manage_blueprint", R"({"blueprint": "/Game/Tests/BP_Route", "operations": [{"action": "add_variable", "name": "Speed", "type": "int"}]})");
+	EXPECT_NE(Blocked.Body.find("\"success\": true"), std::string::npos) << Blocked.Body;
+	EXPECT_NE(Blocked.Body.find("\"code\": \"AUTO_SAVE_FAILED\""), std::string::npos) << Blocked.Body;
+	EXPECT_NE(Blocked.Body.find("\"package\": \"/Game/Tests/BP_Route\""), std::string::npos) << Blocked.Body;
+
+	std::filesystem::remove(Utf8(PackageFile));
+	const FAnswer Saved = Post("/api/v1/manage_blueprint", R"({"blueprint": "/Game/Tests/BP_Route", "operations": [{"action": "add_variable", "name": "Jump", "type": "int"}]})");
+	EXPECT_EQ(Saved.Body.find("AUTO_SAVE_FAILED"), std::string::npos) << Saved.Body;
+	EXPECT_TRUE(FPaths::FileExists(PackageFile));
+}
