@@ -222,6 +222,7 @@ TEST_F(FManageStateMachineTest, StateNamesAndTransitionSettingsAreChecked)
 		{ TEXT("{\"action\":\"add_state_alias\",\"name\":\"Any@blend\"}"), "INVALID_NAME" },
 		{ TEXT("{\"action\":\"rename_state\",\"state\":\"Walk\",\"new_name\":\"Walk/Slow\"}"), "INVALID_NAME" },
 		{ TEXT("{\"action\":\"add_state_machine\",\"name\":\"Upper/Body\"}"), "INVALID_NAME" },
+		{ TEXT("{\"action\":\"add_state\",\"name\":\" Crouch\"}"), "INVALID_NAME" },
 		// Names are told apart as addresses tell them apart: blank and underscore are the same.
 		{ TEXT("{\"action\":\"add_state\",\"name\":\"Run Fast\"}"), "" },
 		{ TEXT("{\"action\":\"add_state\",\"name\":\"run_fast\"}"), "STATE_EXISTS" },

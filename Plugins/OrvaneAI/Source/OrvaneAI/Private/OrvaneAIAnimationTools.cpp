@@ -491,19 +491,21 @@ namespace
 {
 	const TCHAR* const ValidStateMachineActions = TEXT("Valid actions: get, add_state_machine, add_state, add_conduit, add_state_alias, add_transition, set_transition_properties, set_entry_state, rename_state, delete_state, delete_transition");
 
-	/** The address separators; a name holding one would give addresses that never resolve. */
-	bool HasAddressSeparator(const FString& Name)
+	/**
+	 * Why the name cannot stand in a graph address: an address separator, or blanks at its ends (the resolver trims
+	 * around "->"); empty when it can.
+	 */
+	FString FindAddressNameProblem(const TCHAR* What, const FString& Name)
 	{
 		for (const TCHAR* Separator : {TEXT("/"), TEXT("->"), TEXT("#"), TEXT("@")})
 		{
-			if (Name.Contains(Separator, ESearchCase::CaseSensitive)) { return true; }
+			if (Name.Contains(Separator, ESearchCase::CaseSensitive))
+			{
+				return FString::Printf(TEXT("%s name '%s' may not contain '/', '->', '#' or '@' (they separate the parts of a graph address)"), What, *Name);
+			}
 		}
-		return false;
-	}
-
-	FString AddressSeparatorMessage(const TCHAR* What, const FString& Name)
-	{
-		return FString::Printf(TEXT("%s name '%s' may not contain '/', '->', '#' or '@' (they separate the parts of a graph address)"), What, *Name);
+		if (Name.TrimStartAndEnd() != Name) { return FString::Printf(TEXT("%s name '%s' may not begin or end with blanks"), What, *Name); }
+		return FString();
 	}
 
 	/** Marks the operation's result as failed; returns false so callers can answer in one statement. */
@@ -689,7 +691,8 @@ namespace
 		{
 			const FString Name = TextField(Operation, TEXT("name"));
 			if (Name.IsEmpty()) { return FailOperation(Result, TEXT("MISSING_FIELD"), TEXT("'name' is required for add_state_machine")); }
-			if (HasAddressSeparator(Name)) { return FailOperation(Result, TEXT("INVALID_NAME"), AddressSeparatorMessage(TEXT("State machine"), Name)); }
+			const FString NameProblem = FindAddressNameProblem(TEXT("State machine"), Name);
+			if (!NameProblem.IsEmpty()) { return FailOperation(Result, TEXT("INVALID_NAME"), NameProblem); }
 			FString HostText = RequestedTarget;
 			if (Operation.HasField(TEXT("state_machine"))) { HostText = TextField(Operation, TEXT("state_machine")); }
 			UEdGraph* Host = HostText.IsEmpty() ? OrvaneAIUtils::FindAnimGraph(Blueprint) : OrvaneAIUtils::FindGraph(Blueprint, HostText);
@@ -720,7 +723,8 @@ namespace
 		{
 			const FString Name = TextField(Operation, TEXT("name"));
 			if (Name.IsEmpty()) { return FailOperation(Result, TEXT("MISSING_FIELD"), FString::Printf(TEXT("'name' is required for %s"), *Action)); }
-			if (HasAddressSeparator(Name)) { return FailOperation(Result, TEXT("INVALID_NAME"), AddressSeparatorMessage(TEXT("State"), Name)); }
+			const FString NameProblem = FindAddressNameProblem(TEXT("State"), Name);
+			if (!NameProblem.IsEmpty()) { return FailOperation(Result, TEXT("INVALID_NAME"), NameProblem); }
 			if (StateMachineHelpers::FindStateByName(Target, Name))
 			{
 				return FailOperation(Result, TEXT("STATE_EXISTS"), FString::Printf(TEXT("A state/conduit/alias named '%s' already exists in this state machine"), *Name));
@@ -779,7 +783,8 @@ namespace
 			if (Name.IsEmpty() || NewName.IsEmpty()) { return FailOperation(Result, TEXT("MISSING_FIELD"), TEXT("'state' and 'new_name' are required for rename_state")); }
 			UAnimStateNodeBase* State = StateMachineHelpers::FindStateByName(Target, Name);
 			if (!State) { return FailOperation(Result, TEXT("STATE_NOT_FOUND"), FString::Printf(TEXT("State not found: '%s'"), *Name)); }
-			if (HasAddressSeparator(NewName)) { return FailOperation(Result, TEXT("INVALID_NAME"), AddressSeparatorMessage(TEXT("State"), NewName)); }
+			const FString NameProblem = FindAddressNameProblem(TEXT("State"), NewName);
+			if (!NameProblem.IsEmpty()) { return FailOperation(Result, TEXT("INVALID_NAME"), NameProblem); }
 			const UAnimStateNodeBase* Holder = StateMachineHelpers::FindStateByName(Target, NewName);
 			if (Holder && Holder != State)
 			{
