@@ -95,6 +95,8 @@ TEST_F(FAutoSaveTest, AFailedSaveIsLoggedAndTheAssetStaysDirty)
 	AutoSaveAsset(Blueprint);
 	EXPECT_TRUE(Log.Contains(TEXT("LogOrvaneAI"), ELogVerbosity::Warning, TEXT("AutoSave: failed to save /Game/Tests/BP_Locked (read-only or locked by source control?)")));
 	EXPECT_TRUE(Blueprint->GetOutermost()->IsDirty());
+	EXPECT_EQ(OrvaneAIUtils::TakeFailedAutoSaves(), TArray<FString>({ TEXT("/Game/Tests/BP_Locked") })) << "kept for the answer";
+	EXPECT_EQ(OrvaneAIUtils::TakeFailedAutoSaves().Num(), 0) << "and reported once";
 }
 
 // The switch is read once per process, so each setting runs in a fresh copy of this test program.
