@@ -16,18 +16,9 @@ using namespace GraphEditTest;
 
 namespace
 {
-	class FEditGraphTest : public FGraphEditToolsTest
+	class FEditGraphTest : public FEventAndPrintTest
 	{
 	protected:
-		void SetUp() override
-		{
-			FGraphEditToolsTest::SetUp();
-			Blueprint = MakeActorBlueprint();
-			Graph = EventGraph(Blueprint);
-			Event = AddNode<UK2Node_CustomEvent>(Graph, [](UK2Node_CustomEvent* Node) { Node->CustomFunctionName = FName(TEXT("Go")); });
-			Print = AddCall(Graph, TEXT("/Script/Engine.KismetSystemLibrary"), TEXT("PrintString"), 400, 0);
-		}
-
 		FToolAnswer Edit(const FString& Operations, const TCHAR* Extra = TEXT(""))
 		{
 			return CallWithText(&FOrvaneAIModule::HandleEditGraph,
@@ -52,10 +43,6 @@ namespace
 			return FPackageName::LongPackageNameToFilename(Asset->GetOutermost()->GetName(), FPackageName::GetAssetPackageExtension());
 		}
 
-		UBlueprint* Blueprint = nullptr;
-		UEdGraph* Graph = nullptr;
-		UK2Node_CustomEvent* Event = nullptr;
-		UK2Node_CallFunction* Print = nullptr;
 	};
 }
 

@@ -41,6 +41,15 @@ namespace GraphEditTest
 		ScratchProject.reset();
 	}
 
+	void FEventAndPrintTest::SetUp()
+	{
+		FGraphEditToolsTest::SetUp();
+		Blueprint = MakeActorBlueprint();
+		Graph = EventGraph(Blueprint);
+		Event = AddNode<UK2Node_CustomEvent>(Graph, [](UK2Node_CustomEvent* Node) { Node->CustomFunctionName = FName(TEXT("Go")); });
+		Print = AddCall(Graph, TEXT("/Script/Engine.KismetSystemLibrary"), TEXT("PrintString"), 400, 0);
+	}
+
 	FToolAnswer FGraphEditToolsTest::CallWithText(FOrvaneAIModule::FToolHandler Handler, const FString& Text)
 	{
 		return OrvaneAITest::CallHandlerWithText(*Module, Handler, Text);

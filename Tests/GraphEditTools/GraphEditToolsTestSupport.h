@@ -10,6 +10,7 @@
 #include "EdGraph/EdGraphNode.h"
 #include "Engine/Blueprint.h"
 #include "K2Node_CallFunction.h"
+#include "K2Node_CustomEvent.h"
 #include "OrvaneAIModule.h"
 #include "ToolCallSupport.h"
 #include "TestSupport.h"
@@ -60,5 +61,17 @@ namespace GraphEditTest
 		std::unique_ptr<FOrvaneAIModule> Module;
 		/** Every test runs in a project of its own, so a write tool's auto-save never lands in the source tree. */
 		std::unique_ptr<UE::StandIn::Test::FTempDir> ScratchProject;
+	};
+
+	/** /Game/Tests/BP_Test with a custom event "Go" and an unwired Print String at (400, 0) in its event graph. */
+	class FEventAndPrintTest : public FGraphEditToolsTest
+	{
+	protected:
+		void SetUp() override;
+
+		UBlueprint* Blueprint = nullptr;
+		UEdGraph* Graph = nullptr;
+		UK2Node_CustomEvent* Event = nullptr;
+		UK2Node_CallFunction* Print = nullptr;
 	};
 }

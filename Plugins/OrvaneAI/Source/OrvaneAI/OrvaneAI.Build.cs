@@ -23,6 +23,7 @@ public class OrvaneAI : ModuleRules
 			"Engine",
 			"UnrealEd",
 			"BlueprintGraph",
+			"GraphEditor",
 			"AssetTools",
 			"AnimGraph",
 			"MaterialEditor",

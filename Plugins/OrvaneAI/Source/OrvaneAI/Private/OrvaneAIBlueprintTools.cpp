@@ -122,11 +122,6 @@ namespace
 		AnimReadHelpers::AppendAnimOverview(Blueprint, InOutText);
 	}
 
-	/** The review of agent changes records spawned nodes without anchors; it is not part of this build. */
-	void RecordUnanchoredSpawnsForReview(const FString& BlueprintText, const TSet<UEdGraphNode*>& UnanchoredNodes)
-	{
-	}
-
 	// ------------------------------------------------------------------------------------------------------
 	// Graph description
 
@@ -1899,7 +1894,7 @@ bool FOrvaneAIModule::HandleInjectT3D(const FHttpServerRequest& Request, const F
 	WireExistingNodeConnections(Graph, Outcome.Imported, Prepared);
 	TSet<UEdGraphNode*> Unanchored;
 	PlaceImportedNodes(Graph, Outcome.Imported, Unanchored);
-	RecordUnanchoredSpawnsForReview(BlueprintText, Unanchored);
+	RecordUnanchoredSpawns(BlueprintText, Unanchored);
 	if (bAutoLayout) { LayOutImportedNodes(Graph, Outcome.Imported); }
 
 	FBlueprintEditorUtils::MarkBlueprintAsStructurallyModified(Blueprint);

@@ -100,15 +100,6 @@ namespace AnimSpawnerHelpers
 	}
 }
 
-namespace OrvaneAIGraphEditTools
-{
-	void NoteSpawnedNodesForReview(const FString& BlueprintPath, const TSet<UEdGraphNode*>& UnanchoredNodes)
-	{
-		(void)BlueprintPath;
-		(void)UnanchoredNodes;
-	}
-}
-
 namespace
 {
 	const TCHAR* const NodeNamesHint = TEXT("Use read_blueprint(mode=\"describe\") to see available node names");
@@ -961,7 +952,7 @@ bool FOrvaneAIModule::HandleInsertNode(const FHttpServerRequest& Request, const 
 
 	TSet<UEdGraphNode*> Unanchored;
 	FOrvaneAILayout::PlaceNewNodes(Graph, { NewNode }, &Unanchored, false);
-	OrvaneAIGraphEditTools::NoteSpawnedNodesForReview(BlueprintText, Unanchored);
+	RecordUnanchoredSpawns(BlueprintText, Unanchored);
 	if (bAutoLayout) { FOrvaneAILayout::FormatNodes(Graph, { NewNode }, false, false); }
 
 	FBlueprintEditorUtils::MarkBlueprintAsStructurallyModified(Blueprint);
@@ -980,6 +971,7 @@ namespace
 	/** The state one edit batch shares between its operations. */
 	struct FEditBatch
 	{
+		FOrvaneAIModule* Module = nullptr;
 		UEdGraph* Graph = nullptr;
 		FString BlueprintText;
 		TMap<FString, UEdGraphNode*> Nodes; // lower-cased object name -> node
@@ -1003,15 +995,6 @@ namespace
 			if (Pin && Pin->Direction == Direction && Pin->PinName.ToString().Equals(Name, ESearchCase::IgnoreCase)) { return Pin; }
 		}
 		return nullptr;
-	}
-
-	/** Moves an agent-spawned node once, at its first wire. The reposition of spawned nodes is not part of this build. */
-	void MaybeRepositionOnFirstWire(UEdGraph* Graph, const FString& BlueprintText, UEdGraphNode* Moving, UEdGraphNode* Anchor)
-	{
-		(void)Graph;
-		(void)BlueprintText;
-		(void)Moving;
-		(void)Anchor;
 	}
 
 	/** connect and disconnect; true when the operation succeeded (the result is filled either way). */
@@ -1055,8 +1038,8 @@ namespace
 			: FPinConnectionResponse(CONNECT_RESPONSE_DISALLOW, LOCTEXT("EditGraphNoSchema", "Graph has no schema"));
 		if (Answer.Response != CONNECT_RESPONSE_DISALLOW && Schema->TryCreateConnection(SourcePin, TargetPin))
 		{
-			MaybeRepositionOnFirstWire(Batch.Graph, Batch.BlueprintText, SourcePin->GetOwningNode(), TargetPin->GetOwningNode());
-			MaybeRepositionOnFirstWire(Batch.Graph, Batch.BlueprintText, TargetPin->GetOwningNode(), SourcePin->GetOwningNode());
+			Batch.Module->MaybeRepositionOnFirstWire(Batch.Graph, Batch.BlueprintText, SourcePin->GetOwningNode(), TargetPin->GetOwningNode());
+			Batch.Module->MaybeRepositionOnFirstWire(Batch.Graph, Batch.BlueprintText, TargetPin->GetOwningNode(), SourcePin->GetOwningNode());
 			Result->SetBoolField(TEXT("success"), true);
 			return true;
 		}
@@ -1064,6 +1047,238 @@ namespace
 		FailOperation(Result, TEXT("CONNECTION_FAILED"), FString::Printf(TEXT("Connection failed: %s"), Why.IsEmpty() ? TEXT("pins may be incompatible") : *Why),
 			{ TEXT("Check pin types/direction. A conversion node may be needed (e.g. Conv_DoubleToString).") });
 		return false;
+	}
+
+	const TCHAR* const PinTypeHintFormat = TEXT("Pin type is '%s' \u2014 format the value to match. Struct pins use parenthesized literals, e.g. LinearColor: (R=1.000000,G=0.000000,B=0.000000,A=1.000000)");
+	const TCHAR* const SerializedNameHint = TEXT("Use read_blueprint(mode=\"t3d\") to see the node's serialized property names. The runtime struct is usually named 'Node' (or 'BlendNode' on TwoWayBlend); address fields inside it as 'Node.FieldName'.");
+
+	UEdGraphNode* FindBatchNode(const FEditBatch& Batch, const FString& NodeText)
+	{
+		UEdGraphNode* const* Node = Batch.Nodes.Find(NodeText.ToLower());
+		return Node ? *Node : nullptr;
+	}
+
+	bool IsObjectLikePin(const UEdGraphPin* Pin)
+	{
+		const FName Category = Pin->PinType.PinCategory;
+		return Category == UEdGraphSchema_K2::PC_Object || Category == UEdGraphSchema_K2::PC_Class || Category == UEdGraphSchema_K2::PC_Interface;
+	}
+
+	bool RunSetPinDefault(FEditBatch& Batch, const TSharedPtr<FJsonObject>& Operation, const TSharedPtr<FJsonObject>& Result)
+	{
+		const FString NodeText = ReadText(Operation, TEXT("node"));
+		const FString PinText = ReadText(Operation, TEXT("pin"));
+		const FString Value = ReadText(Operation, TEXT("value"));
+		UEdGraphNode* Node = FindBatchNode(Batch, NodeText);
+		if (!Node)
+		{
+			FailOperation(Result, TEXT("NODE_NOT_FOUND"), FString::Printf(TEXT("Node not found: %s"), *NodeText), { DescribeNodesHint });
+			return false;
+		}
+		UEdGraphPin* Pin = FindPinOnSide(Node, PinText, EGPD_Input);
+		if (!Pin)
+		{
+			FailOperation(Result, TEXT("PIN_NOT_FOUND"), FString::Printf(TEXT("Pin not found: %s.%s (input)"), *NodeText, *PinText), { ExactPinsHint });
+			return false;
+		}
+		const UEdGraphSchema_K2* Schema = Cast<UEdGraphSchema_K2>(Batch.Graph->GetSchema());
+		const bool bTextPin = Pin->PinType.PinCategory == UEdGraphSchema_K2::PC_Text;
+		const bool bObjectPin = IsObjectLikePin(Pin);
+		UObject* Object = nullptr;
+		FString Error;
+		if (bObjectPin && !Value.IsEmpty() && !Value.Equals(TEXT("None"), ESearchCase::IgnoreCase))
+		{
+			Object = StaticLoadObject(UObject::StaticClass(), nullptr, *Value, nullptr, LOAD_NoWarn | LOAD_Quiet);
+			if (!Object) { Error = FString::Printf(TEXT("Object not found: '%s' (expected a full object path, or 'None' to clear)"), *Value); }
+		}
+		if (Error.IsEmpty() && Schema)
+		{
+			Error = bTextPin ? Schema->IsPinDefaultValid(Pin, FString(), nullptr, FText::FromString(Value))
+				: bObjectPin ? Schema->IsPinDefaultValid(Pin, FString(), Object, FText::GetEmpty())
+				: Schema->IsPinDefaultValid(Pin, Value, nullptr, FText::GetEmpty());
+		}
+		if (!Error.IsEmpty())
+		{
+			FailOperation(Result, TEXT("INVALID_DEFAULT"), FString::Printf(TEXT("Invalid default for %s.%s: %s"), *NodeText, *PinText, *Error),
+				{ FString::Printf(PinTypeHintFormat, *Pin->PinType.PinCategory.ToString()) });
+			return false;
+		}
+		Pin->Modify();
+		const FString Previous = Pin->GetDefaultAsString();
+		if (!Schema) { Pin->DefaultValue = Value; }
+		else if (bTextPin) { Schema->TrySetDefaultText(*Pin, FText::FromString(Value), true); }
+		else if (bObjectPin) { Schema->TrySetDefaultObject(*Pin, Object, true); }
+		else { Schema->TrySetDefaultValue(*Pin, Value, true); }
+		Result->SetBoolField(TEXT("success"), true);
+		Result->SetStringField(TEXT("previous_value"), Previous);
+		Result->SetStringField(TEXT("new_value"), Pin->GetDefaultAsString());
+		return true;
+	}
+
+	/** Walks "A.B.C" from the node's class through struct properties; the property and the memory that holds it. */
+	FProperty* ResolvePropertyPath(UEdGraphNode* Node, const FString& PathText, void*& OutContainer, FString& OutError)
+	{
+		TArray<FString> Parts;
+		PathText.ParseIntoArray(Parts, TEXT("."), /*InCullEmpty=*/true);
+		if (Parts.IsEmpty())
+		{
+			OutError = FString::Printf(TEXT("Property path '%s' did not resolve"), *PathText);
+			return nullptr;
+		}
+		const UStruct* Struct = Node->GetClass();
+		void* Container = Node;
+		for (int32 Index = 0; Index < Parts.Num(); ++Index)
+		{
+			FProperty* Property = Struct ? Struct->FindPropertyByName(FName(*Parts[Index])) : nullptr;
+			if (!Property)
+			{
+				OutError = FString::Printf(TEXT("Property '%s' not found on %s"), *Parts[Index], Index == 0 ? *Node->GetClass()->GetName() : *Parts[Index - 1]);
+				return nullptr;
+			}
+			if (Index == Parts.Num() - 1)
+			{
+				OutContainer = Container;
+				return Property;
+			}
+			const FStructProperty* StructProperty = CastField<FStructProperty>(Property);
+			if (!StructProperty)
+			{
+				OutError = FString::Printf(TEXT("Property '%s' is not a struct; cannot descend into '%s'"), *Parts[Index], *Parts[Index + 1]);
+				return nullptr;
+			}
+			Container = StructProperty->ContainerPtrToValuePtr<void>(Container);
+			Struct = StructProperty->Struct;
+		}
+		return nullptr;
+	}
+
+	FString ExportPropertyText(const FProperty* Property, const void* Container, UEdGraphNode* Node)
+	{
+		FString Text;
+		Property->ExportTextItem_InContainer(Text, Container, nullptr, Node, PPF_None);
+		return Text;
+	}
+
+	bool RunSetNodeProperty(FEditBatch& Batch, const TSharedPtr<FJsonObject>& Operation, const TSharedPtr<FJsonObject>& Result)
+	{
+		const FString NodeText = ReadText(Operation, TEXT("node"));
+		const FString PropertyText = ReadText(Operation, TEXT("property"));
+		const FString Value = ReadText(Operation, TEXT("value"));
+		UEdGraphNode* Node = FindBatchNode(Batch, NodeText);
+		if (!Node)
+		{
+			FailOperation(Result, TEXT("NODE_NOT_FOUND"), FString::Printf(TEXT("Node not found: %s"), *NodeText));
+			return false;
+		}
+		if (PropertyText.IsEmpty())
+		{
+			FailOperation(Result, TEXT("MISSING_FIELD"), TEXT("'property' is required for set_node_property"));
+			return false;
+		}
+		void* Container = nullptr;
+		FString PathError;
+		FProperty* Property = ResolvePropertyPath(Node, PropertyText, Container, PathError);
+		if (!Property)
+		{
+			FailOperation(Result, TEXT("PROPERTY_NOT_FOUND"), PathError, { SerializedNameHint });
+			return false;
+		}
+		Node->Modify();
+		const FString Previous = ExportPropertyText(Property, Container, Node);
+		FStringOutputDevice ImportErrors;
+		const TCHAR* End = Property->ImportText_InContainer(*Value, Container, Node, PPF_None, &ImportErrors);
+		// Text left after the value is refused: "12abc" must not quietly become 12.
+		const bool bConsumedAll = End && FString(End).TrimStartAndEnd().IsEmpty();
+		if (!bConsumedAll || !ImportErrors.IsEmpty())
+		{
+			// The reader may have stored a prefix of the text: put the old value back.
+			Property->ImportText_InContainer(*Previous, Container, Node, PPF_None, nullptr);
+			const FString Why = ImportErrors.IsEmpty() ? FString(TEXT("value did not parse for this property type")) : FString(ImportErrors).TrimStartAndEnd();
+			FailOperation(Result, TEXT("INVALID_PROPERTY_VALUE"), FString::Printf(TEXT("Could not set %s.%s = '%s': %s"), *NodeText, *PropertyText, *Value, *Why));
+			return false;
+		}
+		Node->ReconstructNode();
+		Result->SetBoolField(TEXT("success"), true);
+		Result->SetStringField(TEXT("property"), PropertyText);
+		Result->SetStringField(TEXT("previous_value"), Previous);
+		Result->SetStringField(TEXT("new_value"), ExportPropertyText(Property, Container, Node));
+		return true;
+	}
+
+	bool RunSetPinVisibility(FEditBatch& Batch, const TSharedPtr<FJsonObject>& Operation, const TSharedPtr<FJsonObject>& Result)
+	{
+		const FString NodeText = ReadText(Operation, TEXT("node"));
+		const FString PropertyText = ReadText(Operation, TEXT("property"));
+		bool bVisible = true;
+		Operation->TryGetBoolField(TEXT("visible"), bVisible);
+		UEdGraphNode* Node = FindBatchNode(Batch, NodeText);
+		if (!Node)
+		{
+			FailOperation(Result, TEXT("NODE_NOT_FOUND"), FString::Printf(TEXT("Node not found: %s"), *NodeText));
+			return false;
+		}
+		UAnimGraphNode_Base* AnimNode = Cast<UAnimGraphNode_Base>(Node);
+		if (!AnimNode)
+		{
+			FailOperation(Result, TEXT("NOT_AN_ANIM_NODE"), FString::Printf(TEXT("set_pin_visibility only applies to animation nodes; '%s' is a %s"), *NodeText, *Node->GetClass()->GetName()));
+			return false;
+		}
+		if (PropertyText.IsEmpty())
+		{
+			FailOperation(Result, TEXT("MISSING_FIELD"), TEXT("'property' is required for set_pin_visibility"));
+			return false;
+		}
+		TArray<FString> Names;
+		FOptionalPinFromProperty* Entry = nullptr;
+		for (FOptionalPinFromProperty& Candidate : AnimNode->ShowPinForProperties)
+		{
+			Names.Add(Candidate.PropertyName.ToString());
+			if (Candidate.PropertyName.ToString().Equals(PropertyText, ESearchCase::IgnoreCase))
+			{
+				Entry = &Candidate;
+				break;
+			}
+		}
+		if (!Entry)
+		{
+			FailOperation(Result, TEXT("PROPERTY_NOT_FOUND"), FString::Printf(TEXT("No toggleable pin property '%s' on '%s'. Available: %s"), *PropertyText, *NodeText,
+				Names.IsEmpty() ? TEXT("(none)") : *FString::Join(Names, TEXT(", "))));
+			return false;
+		}
+		if (!Entry->bCanToggleVisibility && Entry->bShowPin != bVisible)
+		{
+			FailOperation(Result, TEXT("PIN_NOT_TOGGLEABLE"), FString::Printf(TEXT("Pin '%s' on '%s' cannot toggle visibility"), *PropertyText, *NodeText));
+			return false;
+		}
+		AnimNode->Modify();
+		Entry->bShowPin = bVisible;
+		AnimNode->ReconstructNode();
+		Result->SetBoolField(TEXT("success"), true);
+		Result->SetStringField(TEXT("property"), PropertyText);
+		Result->SetBoolField(TEXT("visible"), bVisible);
+		return true;
+	}
+
+	bool RunDeleteNode(FEditBatch& Batch, const TSharedPtr<FJsonObject>& Operation, const TSharedPtr<FJsonObject>& Result)
+	{
+		const FString NodeText = ReadText(Operation, TEXT("node"));
+		UEdGraphNode* Node = FindBatchNode(Batch, NodeText);
+		if (!Node)
+		{
+			FailOperation(Result, TEXT("NODE_NOT_FOUND"), FString::Printf(TEXT("Node not found: %s"), *NodeText), { DescribeNodesHint });
+			return false;
+		}
+		// Nodes the editor never lets a user delete (the graph's entry and result nodes) would leave it broken.
+		if (!Node->CanUserDeleteNode())
+		{
+			FailOperation(Result, TEXT("NODE_NOT_DELETABLE"), FString::Printf(TEXT("Node cannot be deleted: %s (%s)"), *NodeText, *Node->GetNodeTitle(ENodeTitleType::ListView).ToString()),
+				{ TEXT("Entry, result and root nodes belong to their graph; delete the graph or edit around them instead.") });
+			return false;
+		}
+		FBlueprintEditorUtils::RemoveNode(FBlueprintEditorUtils::FindBlueprintForNodeChecked(Node), Node, /*bDontRecompile=*/false);
+		Batch.Nodes.Remove(NodeText.ToLower());
+		Result->SetBoolField(TEXT("success"), true);
+		return true;
 	}
 
 	/** One operation of the batch; true when it succeeded. */
@@ -1078,14 +1293,10 @@ namespace
 		Result->SetStringField(TEXT("action"), Action);
 		if (Action.Equals(TEXT("connect"), ESearchCase::IgnoreCase)) { return RunWiring(Batch, Operation, true, Result); }
 		if (Action.Equals(TEXT("disconnect"), ESearchCase::IgnoreCase)) { return RunWiring(Batch, Operation, false, Result); }
-		for (const TCHAR* Pending : { TEXT("set_pin_default"), TEXT("delete_node"), TEXT("set_node_property"), TEXT("set_pin_visibility") })
-		{
-			if (Action.Equals(Pending, ESearchCase::IgnoreCase))
-			{
-				FailOperation(Result, TEXT("NOT_IMPLEMENTED"), FString::Printf(TEXT("Action not available yet: %s"), *Action));
-				return false;
-			}
-		}
+		if (Action.Equals(TEXT("set_pin_default"), ESearchCase::IgnoreCase)) { return RunSetPinDefault(Batch, Operation, Result); }
+		if (Action.Equals(TEXT("set_node_property"), ESearchCase::IgnoreCase)) { return RunSetNodeProperty(Batch, Operation, Result); }
+		if (Action.Equals(TEXT("set_pin_visibility"), ESearchCase::IgnoreCase)) { return RunSetPinVisibility(Batch, Operation, Result); }
+		if (Action.Equals(TEXT("delete_node"), ESearchCase::IgnoreCase)) { return RunDeleteNode(Batch, Operation, Result); }
 		FailOperation(Result, TEXT("UNKNOWN_ACTION"), FString::Printf(TEXT("Unknown action: %s"), *Action),
 			{ TEXT("Valid actions: connect, disconnect, set_pin_default, set_node_property, set_pin_visibility, delete_node") });
 		return false;
@@ -1135,6 +1346,7 @@ bool FOrvaneAIModule::HandleEditGraph(const FHttpServerRequest& Request, const F
 	}
 	UBlueprint* Blueprint = nullptr;
 	FEditBatch Batch;
+	Batch.Module = this;
 	Batch.Graph = ResolveTargetGraph(Body, OnComplete, Blueprint);
 	if (!Batch.Graph) { return true; }
 	const TArray<TSharedPtr<FJsonValue>>* Operations = nullptr;

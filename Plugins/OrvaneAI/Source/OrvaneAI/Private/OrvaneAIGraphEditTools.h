@@ -30,12 +30,3 @@ namespace AnimSpawnerHelpers
 FString ResolveComponentGetterVariable(const UBlueprint* Blueprint, const FString& Name);
 /** The same over the Blueprint's other (non-component) properties. */
 FString ResolveMemberVariableGetter(const UBlueprint* Blueprint, const FString& Name);
-
-namespace OrvaneAIGraphEditTools
-{
-	/**
-	 * Hands the nodes a tool spawned to the change review. The review of agent changes is not part of this build,
-	 * so this records nothing yet; every spawning tool calls it so the review can be attached in one place.
-	 */
-	void NoteSpawnedNodesForReview(const FString& BlueprintPath, const TSet<UEdGraphNode*>& UnanchoredNodes);
-}

@@ -111,11 +111,6 @@ void FOrvaneAIModule::RegisterTabSpawner() {}
 void FOrvaneAIModule::RegisterToolMenusStartupCallback() {}
 /** The chat tab and layout extension of the Blueprint editor. */
 void FOrvaneAIModule::RegisterBlueprintEditorExtension() {}
-/** The graph-editor node factory that paints the agent's added and changed nodes. */
-void FOrvaneAIModule::CreateDiffNodeFactory() {}
-/** The saved review state of earlier sessions. */
-void FOrvaneAIModule::LoadDiffStates() {}
-void FOrvaneAIModule::ReleaseDiffNodeFactory() {}
 void FOrvaneAIModule::UnregisterTabSpawner() {}
 /** Removes the two Blueprint-editor callbacks, each only when the editor module is loaded and it was added. */
 void FOrvaneAIModule::UnregisterBlueprintEditorExtension() {}

@@ -10,7 +10,9 @@
 #include "OrvaneAIAgent.h"
 
 class FJsonObject;
+class FOrvaneAIDiffNodeFactory;
 class IHttpRouter;
+class SDockTab;
 class UEdGraph;
 class UEdGraphNode;
 class SOrvaneAIPanel;
@@ -140,6 +142,89 @@ public:
 	/** Makes the links that the text declares from imported nodes to nodes that were already in the graph. */
 	static void WireExistingNodeConnections(UEdGraph* Graph, const TSet<UEdGraphNode*>& Nodes, const FString& Text);
 
+	// Chat panels
+	/** Adds the panel once and brings the node highlighting in step with the current session. */
+	void RegisterPanel(SOrvaneAIPanel* Panel);
+	void UnregisterPanel(SOrvaneAIPanel* Panel);
+	/** Sends one JavaScript statement to every open panel, in registration order. */
+	void BroadcastJS(const FString& Script);
+	/** Makes the session current; a different session re-syncs the highlighting (open graphs follow at their next rebuild). */
+	void SetCurrentSessionId(const FString& SessionId);
+
+	// Review of agent changes. Game thread only: the review-state map has no lock.
+	struct FPinSnapshot
+	{
+		FString PinName;
+		FString DefaultValue;
+	};
+	struct FNodeSnapshot
+	{
+		FString NodeName;
+		FGuid NodeGuid;
+		TArray<FPinSnapshot> Pins;
+	};
+	struct FPinModification
+	{
+		FString Node;
+		FString Pin;
+		FString Old;
+		FString New;
+		/** The node's GUID: reject and re-apply need name and GUID to agree, so a newer node of the same name is never touched. */
+		FGuid NodeGuid;
+	};
+	struct FBlueprintDiffEntry
+	{
+		FString BlueprintPath;
+		FString GraphName;
+		TArray<FNodeSnapshot> Snapshot;
+		TArray<FString> AddedNodeNames;
+		TArray<FGuid> AddedNodeGuids;
+		TArray<FGuid> ModifiedNodeGuids;
+		TArray<FPinModification> PinModifications;
+		FString AddedNodesT3D;
+	};
+	/** The review of one session: the primary Blueprint's part, then the state of the review. */
+	struct FDiffState : FBlueprintDiffEntry
+	{
+		bool bHasPendingDiff = false;
+		bool bCanReapply = false;
+		TMap<FString, FBlueprintDiffEntry> AdditionalBlueprints;
+		TMap<FGuid, FIntPoint> UnanchoredSpawns;
+	};
+
+	/** Records the baseline of one graph: the session's primary Blueprint, or an additional one of the run. */
+	void TakeGraphSnapshot(const FString& SessionId, const FString& BlueprintPath, const FString& GraphName);
+	void TakeSessionBaseline(const FString& SessionId, const FString& BlueprintPath, const FString& GraphName) { TakeGraphSnapshot(SessionId, BlueprintPath, GraphName); }
+	/** Sets up the review of an agent-route run; returns the session id the run uses (a new one when empty). */
+	FString ArmDiffSessionForRun(const FString& SessionId, const FString& BlueprintPath);
+	/** Compares the current session's primary graph with its baseline, marks, stores and announces the changes. */
+	void ComputeDiffAndMarkNodes();
+	void AcceptChanges();
+	/** False when there was a review to reject but its Blueprint or graph is gone (the page is told so). */
+	bool RejectChanges();
+	void ReapplyChanges();
+	void PushDiffStateToPanel(SOrvaneAIPanel* Panel);
+	void SyncFactoryWithDiffState();
+	/** Writes the open reviews of every session to "diff_state.json" (through a temporary file and a rename). */
+	void SaveDiffStates();
+	/** Reads the saved reviews back once at start-up; a damaged file is refused whole with a warning. */
+	void LoadDiffStates();
+	const FDiffState* FindDiffState(const FString& SessionId) const { return DiffStates.Find(SessionId); }
+	TSharedPtr<FOrvaneAIDiffNodeFactory> GetDiffNodeFactory() const { return DiffNodeFactory; }
+	/** Start-up and shut-down steps: the graph-editor node factory that paints the agent's added and changed nodes. */
+	void CreateDiffNodeFactory();
+	void ReleaseDiffNodeFactory();
+	/** The path of the saved review file in the project's Saved folder. */
+	static FString GetDiffStatePath();
+
+	// Reposition on first wire
+	/** True when the node is not in the baseline that the current session holds for that Blueprint. */
+	bool IsAgentCreatedNode(const FString& BlueprintPath, const UEdGraphNode* Node) const;
+	/** Remembers where agent nodes placed without an anchor were parked. */
+	void RecordUnanchoredSpawns(const FString& BlueprintPath, const TSet<UEdGraphNode*>& Nodes);
+	/** Moves a parked agent node (and the parked nodes chained to it) beside what it was just wired to, once. */
+	void MaybeRepositionOnFirstWire(UEdGraph* Graph, const FString& BlueprintPath, UEdGraphNode* Node, UEdGraphNode* OtherNode);
+
 private:
 	// Start-up steps after the liveness token, in order. Steps of subsystems that are not built yet do
 	// nothing until their own code lands.
@@ -155,19 +240,20 @@ private:
 	void RegisterTabSpawner();
 	void RegisterToolMenusStartupCallback();
 	void RegisterBlueprintEditorExtension();
-	void CreateDiffNodeFactory();
-	void LoadDiffStates();
 	void InitializeTelemetry();
 
 	// Shut-down steps between the liveness token and the tool server, in order.
 	void ShutdownTelemetry();
 	void AbortAgent();
-	void ReleaseDiffNodeFactory();
 	void UnregisterTabSpawner();
 	void UnregisterBlueprintEditorExtension();
 	void UnregisterToolMenus();
 	void UnregisterLayoutCommands();
 	void ShutdownStyle();
+
+	/** The current session's review state; null without a current session or state. */
+	FDiffState* CurrentDiffState();
+	const FDiffState* CurrentDiffState() const;
 
 	void SetAliveToken(TSharedPtr<uint8, ESPMode::ThreadSafe> NewToken);
 	void BindToolRoutes();
@@ -194,6 +280,11 @@ private:
 	bool bAgentRunning = false;
 	TSharedPtr<FOrvaneAIAgent, ESPMode::ThreadSafe> CurrentAgent;
 	FString CurrentSessionId;
+	/** Review state per chat session (keys compare without regard to case). */
+	TMap<FString, FDiffState> DiffStates;
+	TSharedPtr<FOrvaneAIDiffNodeFactory> DiffNodeFactory;
+	/** The chat tab inside the Blueprint editor, spawned last; may be stale. */
+	TWeakPtr<SDockTab> BlueprintEditorChatTab;
 	/** Exists from start-up to shut-down; other threads hold it only weakly. */
 	TSharedPtr<uint8, ESPMode::ThreadSafe> AliveToken;
 	/** Guards AliveToken itself (not what it stands for): workers read it while the game thread releases it. */
