@@ -128,6 +128,8 @@ namespace
 	constexpr int32 BlockSize = 16;
 	constexpr int32 HeaderSize = 4 + SaltSize;
 	constexpr int32 MaxTokenBytes = 16 * 1024;
+	/** The credentials file and the machine id are a few hundred bytes; anything far larger is not ours. */
+	constexpr int64 MaxSmallFileBytes = 1024 * 1024;
 
 	void SecureZero(void* Data, size_t Count)
 	{
@@ -193,10 +195,8 @@ namespace
 	bool LoadToken(const FString& TokenPath, FString& OutToken)
 	{
 		OutToken.Empty();
-		const int64 Size = IFileManager::Get().FileSize(*TokenPath);
-		if (Size < HeaderSize + BlockSize || Size > HeaderSize + MaxTokenBytes + 2 * BlockSize) { return false; }
 		TArray<uint8> Bytes;
-		if (!FFileHelper::LoadFileToArray(Bytes, *TokenPath) || Bytes.Num() < HeaderSize + BlockSize) { return false; }
+		if (!OrvaneAIPrivateFiles::ReadRegularFile(TokenPath, Bytes, HeaderSize + MaxTokenBytes + 2 * BlockSize) || Bytes.Num() < HeaderSize + BlockSize) { return false; }
 		if (std::memcmp(Bytes.GetData(), TokenMagic, 4) != 0 || (Bytes.Num() - HeaderSize) % BlockSize != 0) { return false; }
 
 		FAES::FAESKey Key = DeriveTokenKey(Bytes.GetData() + 4, TokenLabel(TokenPath));
@@ -398,7 +398,7 @@ namespace OrvaneAIAuth
 	{
 		const FString Path = FPaths::Combine(FOrvaneAIModule::GetConfigDir(), TEXT("machine_id"));
 		FString Existing;
-		if (FFileHelper::LoadFileToString(Existing, *Path))
+		if (OrvaneAIPrivateFiles::LoadRegularFileToString(Existing, Path, MaxSmallFileBytes))
 		{
 			Existing.TrimStartAndEndInline();
 			if (!Existing.IsEmpty()) { return Existing; }
@@ -425,7 +425,7 @@ namespace OrvaneAIAuth
 		Out = FOrvaneAIAuthSession();
 		const FString Path = CredentialsPath();
 		FString Text;
-		if (!FFileHelper::LoadFileToString(Text, *Path)) { return false; }
+		if (!OrvaneAIPrivateFiles::LoadRegularFileToString(Text, Path, MaxSmallFileBytes)) { return false; }
 		const TSharedPtr<FJsonObject> Object = ParseObject(Text);
 		if (!Object.IsValid()) { return false; }
 		Object->TryGetStringField(TEXT("machine_id"), Out.MachineId);
@@ -609,9 +609,13 @@ namespace OrvaneAIAuth
 						(*Telemetry)->TryGetBoolField(TEXT("tool_calls"), bToolCalls);
 						(*Telemetry)->TryGetBoolField(TEXT("errors"), bErrors);
 						(*Telemetry)->TryGetBoolField(TEXT("crashes"), bCrashes);
+					}
+					// Switches first: the consent releases records held since start-up under them.
+					OrvaneAITelemetry::UpdatePrefs(bRuns, bToolCalls, bErrors, bCrashes);
+					if (Telemetry && Telemetry->IsValid())
+					{
 						OrvaneAITelemetry::UpdateConsent(!ReadStringOrEmpty(*Telemetry, TEXT("consented_at")).IsEmpty());
 					}
-					OrvaneAITelemetry::UpdatePrefs(bRuns, bToolCalls, bErrors, bCrashes);
 					Deliver(EValidateResult::Valid, Confirmed);
 				});
 			});

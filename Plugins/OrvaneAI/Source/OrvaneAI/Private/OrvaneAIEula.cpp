@@ -6,6 +6,7 @@
 #include "HAL/FileManager.h"
 #include "Misc/DateTime.h"
 #include "Misc/FileHelper.h"
+#include "OrvaneAIPrivateFiles.h"
 #include "Misc/Paths.h"
 #include "Serialization/JsonReader.h"
 #include "Serialization/JsonSerializer.h"
@@ -36,7 +37,7 @@ namespace OrvaneAIEulaInternal
 	{
 		FString Text;
 		TSharedPtr<FJsonObject> Object;
-		if (FFileHelper::LoadFileToString(Text, *Path) && FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(Text), Object) && Object.IsValid())
+		if (OrvaneAIPrivateFiles::LoadRegularFileToString(Text, Path) && FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(Text), Object) && Object.IsValid())
 		{
 			return Object;
 		}

@@ -244,7 +244,7 @@ bool FOrvaneAIProjectContext::TryImportSingleFile(const FString& ProjectRoot, co
 {
 	const FString Path = FPaths::Combine(ProjectRoot, RelativePath);
 	FString Text;
-	if (!ResolvesInsideRoot(ProjectRoot, Path) || !FFileHelper::LoadFileToString(Text, *Path)) { return false; }
+	if (!ResolvesInsideRoot(ProjectRoot, Path) || !OrvaneAIPrivateFiles::LoadRegularFileToString(Text, Path)) { return false; }
 	Text.TrimStartAndEndInline();
 	if (Text.IsEmpty()) { return false; }
 	OutBlock = FString::Printf(TEXT("<!-- Imported from %s -->\n## %s rules\n\n%s\n"), *RelativePath, *Label, *Text);
@@ -264,7 +264,7 @@ bool FOrvaneAIProjectContext::TryImportRulesDir(const FString& ProjectRoot, cons
 	{
 		const FString Path = FPaths::Combine(Directory, Name);
 		FString Text;
-		if (!ResolvesInsideRoot(ProjectRoot, Path) || !FFileHelper::LoadFileToString(Text, *Path)) { continue; }
+		if (!ResolvesInsideRoot(ProjectRoot, Path) || !OrvaneAIPrivateFiles::LoadRegularFileToString(Text, Path)) { continue; }
 		Text.TrimStartAndEndInline();
 		if (Text.IsEmpty()) { continue; }
 		if (!Joined.IsEmpty()) { Joined += TEXT("\n\n"); }
@@ -359,7 +359,7 @@ FOrvaneAIProjectContext::FInitResult FOrvaneAIProjectContext::ImportSelected(con
 	if (!ExistingTarget.IsEmpty())
 	{
 		// Appending to a file that cannot be read would replace the user's text with the import alone.
-		if (!FFileHelper::LoadFileToString(NewText, *Result.TargetPath))
+		if (!OrvaneAIPrivateFiles::LoadRegularFileToString(NewText, Result.TargetPath))
 		{
 			Result.Message = FString::Printf(TEXT("Failed to read %s."), *Target);
 			return Result;

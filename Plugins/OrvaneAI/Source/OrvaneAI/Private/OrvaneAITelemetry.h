@@ -64,6 +64,10 @@ namespace OrvaneAITelemetry
 
 	/** The account's send switches per category; all on until the first account answer. */
 	void UpdatePrefs(bool Runs, bool ToolCalls, bool Errors, bool Crashes);
+	/**
+	 * The account's consent state. Until a first state is known, records are held (a bounded number) rather
+	 * than uploaded; they then go out when the user consented and are dropped when not.
+	 */
 	void UpdateConsent(bool Consented);
 	bool IsConsentKnown();
 	bool HasConsented();
@@ -92,6 +96,9 @@ namespace OrvaneAITelemetryInternal
 	};
 
 	ECategory CategoryForEventType(const FString& EventType);
+
+	/** Back to the start-up state: consent unknown and nothing held for upload. */
+	void ResetConsentForTest();
 
 	/** Replaces the project root, the home root and user-name path segments with markers. */
 	FString SanitizeForTelemetryWithRoots(FString Text, const FString& ProjectRoot, const FString& HomeRoot);
