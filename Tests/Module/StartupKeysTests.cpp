@@ -147,6 +147,21 @@ TEST_F(FStartupKeysTest, OldPlaintextKeyFileTable)
 	}
 }
 
+TEST_F(FStartupKeysTest, AFifoNamedLikeAnOldKeyFileDoesNotHoldUpStartUp)
+{
+	const FString ConfigFolder = FPaths::Combine(Home.Path(), TEXT(".orvane"));
+	const std::string Fifo = Utf8(FPaths::Combine(ConfigFolder, TEXT("credentials")));
+	ASSERT_TRUE(UE::StandIn::Test::MakeFifo(Fifo));
+	Environment.Unset(TEXT("ANTHROPIC_API_KEY"));
+	EXPECT_TRUE(UE::StandIn::Test::FinishesWithoutBlockingOnFifo(Fifo, []
+	{
+		FOrvaneAIModule Fresh;
+		Fresh.StartupModule();
+		Fresh.ShutdownModule();
+		EXPECT_TRUE(Fresh.GetConfig().AnthropicApiKey.IsEmpty());
+	}));
+}
+
 TEST_F(FStartupKeysTest, KeyStepsRunBetweenTheSweepAndTheSettings)
 {
 	for (const FProvider& Provider : Providers)
