@@ -153,3 +153,9 @@ bool OrvaneAIPrivateFiles::IsRegularFileNoFollow(const FString& Path)
 	struct stat Status {};
 	return ::lstat(ToUtf8(Path).c_str(), &Status) == 0 && S_ISREG(Status.st_mode);
 }
+
+bool OrvaneAIPrivateFiles::HoldsNonFolder(const FString& Path)
+{
+	struct stat Status {};
+	return ::lstat(ToUtf8(Path).c_str(), &Status) == 0 && !S_ISDIR(Status.st_mode);
+}

@@ -62,4 +62,7 @@ namespace OrvaneAIPrivateFiles
 
 	/** True when the path itself (not a link's target) is a regular file. */
 	bool IsRegularFileNoFollow(const FString& Path);
+
+	/** True when something other than a folder is at the path: a file, a FIFO, a link (even a dangling one). */
+	bool HoldsNonFolder(const FString& Path);
 }

@@ -123,7 +123,9 @@ namespace
 
 		TSharedRef<IHttpRequest, ESPMode::ThreadSafe> Request = FHttpModule::Get().CreateRequest();
 		Request->SetVerb(TEXT("POST"));
-		Request->SetURL(OrvaneAIAuthInternal::JoinUrl(OrvaneAIAuth::GetBackendUrl(), Endpoint));
+		const FString Base = OrvaneAIAuthInternal::GetRequestBackendUrl();
+		if (Base.IsEmpty()) { return; }
+		Request->SetURL(OrvaneAIAuthInternal::JoinUrl(Base, Endpoint));
 		Request->SetHeader(TEXT("Authorization"), FString::Printf(TEXT("Bearer %s"), *Session.Token));
 		Request->SetHeader(TEXT("Content-Type"), TEXT("application/json"));
 		Request->SetHeader(TEXT("Accept"), TEXT("application/json"));
