@@ -476,7 +476,7 @@ TEST(EndpointUrls, OnlyHttpsOrLoopbackHttpFromTheEnvironmentAndSettings)
 	{
 		const char* Name;
 		const TCHAR* Model;
-		/** The environment variable set to Url; null: the Codex proxy URL of the configuration. */
+		/** The environment variable set to Url; null: the Codex proxy URL of the configuration (ORVANEAI_CODEX_PROXY_URL). */
 		const TCHAR* Variable;
 		const TCHAR* Url;
 		bool bAllowed;
@@ -507,7 +507,7 @@ TEST(EndpointUrls, OnlyHttpsOrLoopbackHttpFromTheEnvironmentAndSettings)
 		EXPECT_EQ(Provider->GetEndpointUrl(Config).IsEmpty(), !Row.bAllowed) << Row.Name;
 		if (!Row.bAllowed)
 		{
-			const FString Setting = Row.Variable ? FString(Row.Variable) : FString(TEXT("The Codex proxy URL"));
+			const FString Setting = Row.Variable ? FString(Row.Variable) : FString(TEXT("ORVANEAI_CODEX_PROXY_URL"));
 			EXPECT_EQ(Utf8(Problem), Utf8(Setting + TEXT(" is not used: an endpoint URL must use https (plain http only for localhost, 127.0.0.1 or [::1]).")))
 				<< Row.Name;
 		}
