@@ -58,12 +58,15 @@ bool UE::StandIn::Test::FinishesWithoutBlockingOnFifo(const std::string& FifoPat
 	std::future<bool> Released = std::async(std::launch::async, [&FinishedSignal, &FifoPath]()
 	{
 		if (FinishedSignal.wait_for(std::chrono::seconds(2)) == std::future_status::ready) { return false; }
-		// A reader blocks until a writer opens, a writer until a reader does: open both ends once.
-		const int Writer = ::open(FifoPath.c_str(), O_WRONLY | O_NONBLOCK);
-		const int Reader = ::open(FifoPath.c_str(), O_RDONLY | O_NONBLOCK);
-		if (Writer >= 0) { ::close(Writer); }
-		FinishedSignal.wait();
-		if (Reader >= 0) { ::close(Reader); }
+		// A reader blocks until a writer opens, a writer until a reader does: open both ends, again and again,
+		// since a stuck step may open the FIFO once more after each release.
+		do
+		{
+			const int Writer = ::open(FifoPath.c_str(), O_WRONLY | O_NONBLOCK);
+			const int Reader = ::open(FifoPath.c_str(), O_RDONLY | O_NONBLOCK);
+			if (Writer >= 0) { ::close(Writer); }
+			if (Reader >= 0) { ::close(Reader); }
+		} while (FinishedSignal.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready);
 		return true;
 	});
 	Step();
