@@ -147,19 +147,22 @@ TEST_F(FStartupKeysTest, OldPlaintextKeyFileTable)
 	}
 }
 
-TEST_F(FStartupKeysTest, AFifoNamedLikeAnOldKeyFileDoesNotHoldUpStartUp)
+TEST_F(FStartupKeysTest, AFifoUnderAFileNameReadAtStartUpDoesNotHoldItUp)
 {
-	const FString ConfigFolder = FPaths::Combine(Home.Path(), TEXT(".orvane"));
-	const std::string Fifo = Utf8(FPaths::Combine(ConfigFolder, TEXT("credentials")));
-	ASSERT_TRUE(UE::StandIn::Test::MakeFifo(Fifo));
 	Environment.Unset(TEXT("ANTHROPIC_API_KEY"));
-	EXPECT_TRUE(UE::StandIn::Test::FinishesWithoutBlockingOnFifo(Fifo, []
+	for (const TCHAR* Name : { TEXT("credentials"), TEXT("settings.json"), TEXT("anthropic_key.enc"), TEXT("machine_id") })
 	{
-		FOrvaneAIModule Fresh;
-		Fresh.StartupModule();
-		Fresh.ShutdownModule();
-		EXPECT_TRUE(Fresh.GetConfig().AnthropicApiKey.IsEmpty());
-	}));
+		const std::string Fifo = Utf8(FPaths::Combine(Home.Path(), TEXT(".orvane"), Name));
+		ASSERT_TRUE(UE::StandIn::Test::MakeFifo(Fifo));
+		EXPECT_TRUE(UE::StandIn::Test::FinishesWithoutBlockingOnFifo(Fifo, []
+		{
+			FOrvaneAIModule Fresh;
+			Fresh.StartupModule();
+			Fresh.ShutdownModule();
+			EXPECT_TRUE(Fresh.GetConfig().AnthropicApiKey.IsEmpty());
+		})) << Utf8(Name);
+		std::filesystem::remove(Fifo);
+	}
 }
 
 TEST_F(FStartupKeysTest, KeyStepsRunBetweenTheSweepAndTheSettings)
