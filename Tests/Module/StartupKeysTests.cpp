@@ -153,6 +153,7 @@ TEST_F(FStartupKeysTest, AFifoUnderAFileNameReadAtStartUpDoesNotHoldItUp)
 	for (const TCHAR* Name : { TEXT("credentials"), TEXT("settings.json"), TEXT("anthropic_key.enc"), TEXT("machine_id") })
 	{
 		const std::string Fifo = Utf8(FPaths::Combine(Home.Path(), TEXT(".orvane"), Name));
+		std::filesystem::remove(Fifo); // an earlier row's start-up may have made the file
 		ASSERT_TRUE(UE::StandIn::Test::MakeFifo(Fifo));
 		EXPECT_TRUE(UE::StandIn::Test::FinishesWithoutBlockingOnFifo(Fifo, []
 		{
