@@ -1,8 +1,10 @@
 // Usage telemetry: every record is appended to a local log in the project's Saved/Logs folder, and uploaded to
-// the vendor backend for a signed-in user when the environment and the account's send switches allow it.
+// the vendor backend for a signed-in user who consented, when the environment and the account's send switches
+// allow it. Until the account has answered, records are held in memory (bounded), never sent.
 // Records: plugin load and unload, agent runs (start, each message, end), tool calls, the plugin's own warnings
-// and errors (through a log forwarder) and crash folders found at start-up. Free texts are stripped of the
-// project folder, the home folder and user names before they leave the machine.
+// and errors (through a log forwarder) and crash folders found at start-up. Free texts, crash logs and crash
+// contexts included, are stripped of the project folder, the home folder and user names before they leave the
+// machine.
 #pragma once
 
 #include "CoreMinimal.h"
