@@ -1,9 +1,14 @@
 #include "TestSupport.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace UE::StandIn::Test
 {
@@ -36,4 +41,35 @@ namespace UE::StandIn::Test
 		std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
 		Out << Bytes;
 	}
+}
+
+bool UE::StandIn::Test::MakeFifo(const std::string& Path)
+{
+	std::error_code Ignored;
+	std::filesystem::create_directories(std::filesystem::path(Path).parent_path(), Ignored);
+	return ::mkfifo(Path.c_str(), 0600) == 0;
+}
+
+bool UE::StandIn::Test::FinishesWithoutBlockingOnFifo(const std::string& FifoPath, const std::function<void()>& Step)
+{
+	// Step runs on the calling thread (it may need to be the game thread); a watchdog releases it when stuck.
+	std::promise<void> Finished;
+	std::future<void> FinishedSignal = Finished.get_future();
+	std::future<bool> Released = std::async(std::launch::async, [&FinishedSignal, &FifoPath]()
+	{
+		if (FinishedSignal.wait_for(std::chrono::seconds(2)) == std::future_status::ready) { return false; }
+		// A reader blocks until a writer opens, a writer until a reader does: open both ends, again and again,
+		// since a stuck step may open the FIFO once more after each release.
+		do
+		{
+			const int Writer = ::open(FifoPath.c_str(), O_WRONLY | O_NONBLOCK);
+			const int Reader = ::open(FifoPath.c_str(), O_RDONLY | O_NONBLOCK);
+			if (Writer >= 0) { ::close(Writer); }
+			if (Reader >= 0) { ::close(Reader); }
+		} while (FinishedSignal.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready);
+		return true;
+	});
+	Step();
+	Finished.set_value();
+	return !Released.get();
 }

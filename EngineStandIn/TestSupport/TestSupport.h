@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include <functional>
 #include <string>
 
 namespace UE::StandIn::Test
@@ -23,4 +24,13 @@ namespace UE::StandIn::Test
 	/** Text of a file as UTF-8 bytes ("" when missing). */
 	std::string ReadFileBytes(const std::string& Path);
 	void WriteFileBytes(const std::string& Path, const std::string& Bytes);
+
+	/** Makes a FIFO at Path (its folders too); false when it cannot. */
+	bool MakeFifo(const std::string& Path);
+
+	/**
+	 * Runs Step and tells whether it finished within two seconds. A step stuck opening the FIFO at FifoPath is
+	 * then released by opening the FIFO's other end, so a failing test ends instead of hanging.
+	 */
+	bool FinishesWithoutBlockingOnFifo(const std::string& FifoPath, const std::function<void()>& Step);
 }

@@ -93,6 +93,11 @@ namespace OrvaneAccountTest
 			for (const FReceived& Request : Received()) { if (Request.Path == Path) { Matching.push_back(Request); } }
 			return Matching;
 		}
+		void Clear()
+		{
+			std::lock_guard<std::mutex> Lock(Mutex);
+			Requests.clear();
+		}
 		FString BaseUrl() const { return Str("http://127.0.0.1:" + std::to_string(Port)); }
 		int Port = 0;
 

@@ -6,7 +6,10 @@
 #include "OrvaneAISettings.h"
 #include "OrvaneAITelemetry.h"
 
+#include "Serialization/JsonReader.h"
+#include "Serialization/JsonSerializer.h"
 #include "StandIn/Clock.h"
+#include "StandIn/HttpFakeTransport.h"
 #include "UObject/UnrealType.h"
 #include "StandIn/LogCapture.h"
 
@@ -403,4 +406,122 @@ TEST_F(FAuthTest, SettingsClassIsRegisteredForTheSettingsPage)
 	// The reflected property reads the same memory the C++ member does.
 	FScopedBackendSetting Setting(EOrvaneAIBackend::Custom, TEXT("http://x"));
 	EXPECT_EQ(*CustomUrl->ContainerPtrToValuePtr<FString>(GetDefault<UOrvaneAISettings>()), TEXT("http://x"));
+}
+
+TEST_F(FAuthTest, PlainFormTokenMovesIntoTheProtectedStore)
+{
+	const FString Path = ConfigDir() / OrvaneAIAuthInternal::CredentialsFileNameForUrl(Backend.BaseUrl());
+	const FString TokenPath = FPaths::ChangeExtension(Path, TEXT("token"));
+	struct FRow
+	{
+		const char* Name;
+		bool bStoreCanWrite;
+	};
+	for (const FRow& Row : { FRow{ "store takes the token", true }, FRow{ "store cannot write", false } })
+	{
+		IFileManager::Get().DeleteDirectory(*ConfigDir(), false, true);
+		const FString Plain = TEXT("{\"token\": \"legacy-secret\", \"machine_id\": \"m\", \"user_id\": \"u\", \"email\": 5, \"extra\": [1]}");
+		ASSERT_TRUE(FFileHelper::SaveStringToFile(Plain, *Path));
+		::chmod(TCHAR_TO_UTF8(*Path), 0644);
+		if (!Row.bStoreCanWrite) { IFileManager::Get().MakeDirectory(*TokenPath, true); }
+
+		FOrvaneAIAuthSession Loaded;
+		ASSERT_TRUE(OrvaneAIAuth::LoadSession(Loaded)) << Row.Name;
+		EXPECT_EQ(Loaded.Token, TEXT("legacy-secret")) << Row.Name;
+		FString Text;
+		ASSERT_TRUE(FFileHelper::LoadFileToString(Text, *Path));
+		if (!Row.bStoreCanWrite)
+		{
+			EXPECT_EQ(Text, Plain) << Row.Name << ": without the store the file must keep its token";
+			continue;
+		}
+		EXPECT_FALSE(Text.Contains(TEXT("legacy-secret"))) << Row.Name << ": " << Utf8(Text);
+		EXPECT_EQ(FileMode(Path), 0600) << Row.Name;
+		TSharedPtr<FJsonObject> Rest;
+		ASSERT_TRUE(FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(Text), Rest));
+		EXPECT_FALSE(Rest->HasField(TEXT("token")));
+		EXPECT_EQ(Rest->GetStringField(TEXT("machine_id")), TEXT("m"));
+		EXPECT_EQ(Rest->GetIntegerField(TEXT("email")), 5);
+		EXPECT_TRUE(Rest->HasField(TEXT("extra")));
+		ASSERT_TRUE(OrvaneAIAuth::LoadSession(Loaded));
+		EXPECT_EQ(Loaded.Token, TEXT("legacy-secret")) << Row.Name << ": read back from the store";
+		EXPECT_EQ(Loaded.UserId, TEXT("u"));
+	}
+}
+
+TEST_F(FAuthTest, PlainHttpBackendsOtherThanLoopbackGetNoToken)
+{
+	struct FRow
+	{
+		const char* Name;
+		/** Set as ORVANE_BACKEND_URL; null: the custom URL setting below. */
+		const TCHAR* Environment;
+		const TCHAR* CustomUrl;
+		bool bAllowed;
+		const TCHAR* Setting;
+	};
+	const FRow Rows[] = {
+		{ "environment, http to another host", TEXT("http://backend.example.test"), nullptr, false, TEXT("ORVANE_BACKEND_URL") },
+		{ "project setting, http to another host", nullptr, TEXT("http://shared.example.test:8080"), false, TEXT("The Custom URL setting (Project Settings > Plugins > OrvaneAI)") },
+		{ "environment, https", TEXT("https://backend.example.test"), nullptr, true, nullptr },
+		{ "environment, http to localhost", TEXT("http://localhost:9"), nullptr, true, nullptr },
+		{ "project setting, https", nullptr, TEXT("https://shared.example.test"), true, nullptr },
+	};
+	for (const FRow& Row : Rows)
+	{
+		UE::StandIn::FHttpFakeTransport::Reset();
+		const FString Url = Row.Environment ? Row.Environment : Row.CustomUrl;
+		UE::StandIn::FHttpFakeTransport::AddReply(TEXT(""), Url, UE::StandIn::FFakeHttpReply::Text(200, TEXT("{\"user\":{\"id\":\"u\"}}")));
+		if (Row.Environment) { Env.Set(TEXT("ORVANE_BACKEND_URL"), Row.Environment); }
+		else { Env.Unset(TEXT("ORVANE_BACKEND_URL")); }
+		FScopedBackendSetting Setting(Row.CustomUrl ? EOrvaneAIBackend::Custom : EOrvaneAIBackend::Production, Row.CustomUrl ? Row.CustomUrl : TEXT(""));
+		ASSERT_TRUE(OrvaneAIAuth::SaveSession(FullSession()));
+
+		UE::StandIn::FLogCapture Log;
+		const auto Result = Validate();
+		const TArray<UE::StandIn::FRecordedHttpRequest> Sent = UE::StandIn::FHttpFakeTransport::GetRecordedRequests();
+		EXPECT_EQ(Sent.Num(), Row.bAllowed ? 1 : 0) << Row.Name;
+		EXPECT_EQ(Result.Key, Row.bAllowed ? EValidateResult::Valid : EValidateResult::TransientFailure) << Row.Name;
+		if (!Row.bAllowed)
+		{
+			EXPECT_TRUE(Log.Contains(TEXT("LogOrvaneAIAuth"), ELogVerbosity::Warning,
+				FString(Row.Setting) + TEXT(" is not used: an endpoint URL must use https (plain http only for localhost, 127.0.0.1 or [::1]).")))
+				<< Row.Name;
+		}
+		OrvaneAIAuth::Logout();
+	}
+	UE::StandIn::FHttpFakeTransport::Reset();
+}
+
+TEST_F(FAuthTest, AFreshSessionBelongsToTheBackendThatConfirmedIt)
+{
+	UE::StandIn::FScopedFrozenClock Clock;
+	FFakeBackend Other;
+	Backend.Reply("/auth/plugin/me", 200, R"({"user":{"id":"u1"}})");
+	Other.Reply("/auth/plugin/me", 200, R"({"user":{"id":"u2"}})");
+	struct FRow
+	{
+		const char* Name;
+		const FFakeBackend* Current;
+		size_t RequestsToFirst;
+		size_t RequestsToOther;
+	};
+	const FRow Rows[] = {
+		{ "same backend inside the window", &Backend, 0, 0 },
+		{ "switched backend inside the window", &Other, 0, 1 },
+		{ "switched back", &Backend, 1, 1 },
+	};
+	ASSERT_TRUE(OrvaneAIAuth::SaveSession(FullSession(TEXT("first-token"))));
+	Env.Set(TEXT("ORVANE_BACKEND_URL"), Other.BaseUrl());
+	ASSERT_TRUE(OrvaneAIAuth::SaveSession(FullSession(TEXT("other-token"))));
+	Env.Set(TEXT("ORVANE_BACKEND_URL"), Backend.BaseUrl());
+	ASSERT_TRUE(OrvaneAIAuth::SaveSession(FullSession(TEXT("first-token"))));
+	for (const FRow& Row : Rows)
+	{
+		UE::StandIn::AdvanceClock(5.0);
+		Env.Set(TEXT("ORVANE_BACKEND_URL"), Row.Current->BaseUrl());
+		EXPECT_EQ(Validate(60.0).Key, EValidateResult::Valid) << Row.Name;
+		EXPECT_EQ(Backend.ReceivedOn("/auth/plugin/me").size(), Row.RequestsToFirst) << Row.Name;
+		EXPECT_EQ(Other.ReceivedOn("/auth/plugin/me").size(), Row.RequestsToOther) << Row.Name;
+	}
 }

@@ -79,3 +79,34 @@ TEST_F(FEulaTest, FailedWriteIsReported)
 	EXPECT_TRUE(Log.Contains(TEXT("LogOrvaneAIEula"), ELogVerbosity::Warning, TEXT("Failed to write EULA acceptance to settings.json")));
 	EXPECT_FALSE(OrvaneAIEula::IsAccepted());
 }
+
+TEST_F(FEulaTest, AFileThatIsNotAJsonObjectIsNeverOverwritten)
+{
+	struct FRow
+	{
+		const char* Name;
+		std::string Bytes;
+		bool bAccepted;
+	};
+	const FRow Rows[] = {
+		{ "one syntax error", "{\"model\": \"opus\", \"fast_mode\": true,, \"plan_editor\": \"vim\"}", false },
+		{ "an array", "[{\"model\": \"opus\"}]", false },
+		{ "cut short", "{\"model\": \"op", false },
+		{ "a valid object", "{\"model\": \"opus\"}", true },
+	};
+	for (const FRow& Row : Rows)
+	{
+		UE::StandIn::Test::WriteFileBytes(Utf8(Path()), Row.Bytes);
+		UE::StandIn::FLogCapture Log;
+		EXPECT_EQ(OrvaneAIEula::Accept(), Row.bAccepted) << Row.Name;
+		EXPECT_EQ(OrvaneAIEula::IsAccepted(), Row.bAccepted) << Row.Name;
+		if (Row.bAccepted)
+		{
+			EXPECT_EQ(Read()->GetStringField(TEXT("model")), TEXT("opus")) << Row.Name;
+			continue;
+		}
+		EXPECT_EQ(UE::StandIn::Test::ReadFileBytes(Utf8(Path())), Row.Bytes) << Row.Name << ": the file changed";
+		EXPECT_TRUE(Log.Contains(TEXT("LogOrvaneAIEula"), ELogVerbosity::Warning,
+			TEXT("Not recording the EULA acceptance: settings.json exists but is not a readable JSON object; it is left unchanged."))) << Row.Name;
+	}
+}

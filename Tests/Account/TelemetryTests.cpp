@@ -64,6 +64,9 @@ namespace
 			Backend.Reply("/api/v1/telemetry/runs/start", 200, "{}");
 			Backend.Reply("/api/v1/telemetry/crashes", 200, "{}");
 			OrvaneAITelemetry::UpdatePrefs(true, true, true, true);
+			// Most tests are about a user who consented; the consent gate has its own test.
+			OrvaneAITelemetryInternal::ResetConsentForTest();
+			OrvaneAITelemetry::UpdateConsent(true);
 		}
 		void TearDown() override
 		{
@@ -314,4 +317,100 @@ TEST_F(FTelemetryTest, CrashScanReportsNewFoldersOnce)
 	FFileHelper::SaveStringToFile(TEXT("not a time"), *OrvaneAITelemetryInternal::CrashSeenMarkerPath());
 	OrvaneAITelemetryInternal::ScanCrashFolders();
 	EXPECT_EQ(RecordsFor(TEXT("/api/v1/telemetry/crashes")).Num(), 4);
+}
+
+TEST_F(FTelemetryTest, NothingLeavesBeforeTheAccountAnswersAndARefusedConsentHolds)
+{
+	struct FRow
+	{
+		const char* Name;
+		/** The account answer; empty: none arrives. */
+		const char* Answer;
+		bool bHeldRecordsGoOut;
+	};
+	const FRow Rows[] = {
+		{ "no answer yet", "", false },
+		{ "consented", R"({"user":{"id":"u"},"telemetry":{"consented_at":"2026-01-01T00:00:00Z"}})", true },
+		{ "consent refused", R"({"user":{"id":"u"},"telemetry":{"consented_at":""}})", false },
+		{ "consented, crashes switched off", R"({"user":{"id":"u"},"telemetry":{"consented_at":"x","crashes":false}})", true },
+	};
+	SignIn();
+	for (const FRow& Row : Rows)
+	{
+		OrvaneAITelemetryInternal::ResetConsentForTest();
+		const size_t Before = Backend.Received().size();
+		const FString Crashes = FPaths::ProjectSavedDir() / TEXT("Crashes");
+		IFileManager::Get().DeleteDirectory(*Crashes, false, true);
+		FFileHelper::SaveStringToFile(TEXT("boom"), *(Crashes / (TEXT("Crash-") + Str(Row.Name).Replace(TEXT(" "), TEXT(""))) / TEXT("OrvaneAI.log")));
+		IFileManager::Get().Delete(*OrvaneAITelemetryInternal::CrashSeenMarkerPath());
+
+		OrvaneAITelemetry::Initialize();
+		OrvaneAITelemetryInternal::ScanCrashFolders();
+		Settle();
+		EXPECT_EQ(Backend.Received().size(), Before) << Row.Name << ": sent before the account answered";
+
+		if (*Row.Answer)
+		{
+			Backend.Reply("/auth/plugin/me", 200, Row.Answer);
+			bool bDone = false;
+			OrvaneAIAuth::ValidateSession([&](OrvaneAIAuth::EValidateResult, const FOrvaneAIAuthSession&) { bDone = true; });
+			PumpUntil([&]() { return bDone; });
+		}
+		Settle();
+		const bool bCrashesOn = std::string(Row.Answer).find("\"crashes\":false") == std::string::npos;
+		EXPECT_EQ(EventsUploaded("plugin_loaded") > 0, Row.bHeldRecordsGoOut) << Row.Name;
+		EXPECT_EQ(!Backend.ReceivedOn("/api/v1/telemetry/crashes").empty(), Row.bHeldRecordsGoOut && bCrashesOn) << Row.Name;
+		// Later records follow the same answer.
+		const size_t Settled = Backend.Received().size();
+		OrvaneAITelemetry::ReportEvent(TEXT("later"), nullptr);
+		Settle();
+		EXPECT_EQ(Backend.Received().size() > Settled, Row.bHeldRecordsGoOut) << Row.Name;
+		EXPECT_FALSE(RecordsFor(TEXT("/api/v1/telemetry/crashes")).IsEmpty()) << Row.Name << ": the local log keeps everything";
+		OrvaneAITelemetry::Shutdown();
+		Settle();
+		Backend.Clear();
+	}
+}
+
+TEST_F(FTelemetryTest, CrashRecordsAreSanitisedAndOnlyTheLogTailIsRead)
+{
+	const FString Home = FPlatformProcess::UserHomeDir();
+	struct FRow
+	{
+		const char* Name;
+		FString Text;
+		std::string Leak;
+	};
+	const FRow Rows[] = {
+		{ "posix home", TEXT("open /home/carol/Secret/file.uasset failed"), "carol" },
+		{ "windows home", TEXT("at C:\\Users\\dave\\Project\\x.cpp"), "dave" },
+		{ "mac home", TEXT("in /Users/erin/Library"), "erin" },
+		{ "this user's home", Home + TEXT("private/notes.txt"), Utf8(Home) },
+	};
+	OrvaneAITelemetry::Initialize();
+	Settle();
+	const FString Crashes = FPaths::ProjectSavedDir() / TEXT("Crashes");
+	int32 Index = 0;
+	for (const FRow& Row : Rows)
+	{
+		const FString Folder = Crashes / FString::Printf(TEXT("Crash%d"), Index++);
+		FFileHelper::SaveStringToFile(TEXT("<ctx>") + Row.Text + TEXT("</ctx>"), *(Folder / TEXT("CrashContext.runtime-xml")));
+		// A log far larger than the kept tail: only its end matters.
+		FFileHelper::SaveStringToFile(FString::ChrN(200000, TEXT('x')) + TEXT("\n") + Row.Text, *(Folder / TEXT("OrvaneAI.log")));
+	}
+	OrvaneAITelemetryInternal::ScanCrashFolders();
+	const TArray<TSharedPtr<FJsonObject>> Records = RecordsFor(TEXT("/api/v1/telemetry/crashes"));
+	ASSERT_EQ(Records.Num(), (int32)UE_ARRAY_COUNT(Rows));
+	for (const TSharedPtr<FJsonObject>& Record : Records)
+	{
+		const TSharedPtr<FJsonObject> Body = Record->GetObjectField(TEXT("body"));
+		const int32 Row = FCString::Atoi(*Body->GetStringField(TEXT("folder")).RightChop(5));
+		const std::string Context = Utf8(Body->GetStringField(TEXT("crash_context")));
+		const std::string Tail = Utf8(Body->GetStringField(TEXT("log_tail")));
+		EXPECT_EQ(Context.find(Rows[Row].Leak), std::string::npos) << Rows[Row].Name << ": " << Context;
+		EXPECT_EQ(Tail.find(Rows[Row].Leak), std::string::npos) << Rows[Row].Name << ": " << Tail.substr(Tail.size() - 80);
+		EXPECT_NE(Tail.find("<Home>"), std::string::npos) << Rows[Row].Name;
+		EXPECT_LE(Body->GetStringField(TEXT("log_tail")).Len(), 32768) << Rows[Row].Name;
+		EXPECT_GT(Body->GetStringField(TEXT("log_tail")).Len(), 32000) << Rows[Row].Name;
+	}
 }

@@ -4,13 +4,20 @@
 
 #include "OrvaneAIUpdater.h"
 
+#include "Misc/SecureHash.h"
 #include "StandIn/HttpFakeTransport.h"
 #include "StandIn/LogCapture.h"
 #include "UnrealEdMisc.h"
 
+#include <filesystem>
+#include <functional>
+#include <zip.h>
+
 using namespace OrvaneAccountTest;
 using UE::StandIn::FFakeHttpReply;
 using UE::StandIn::FHttpFakeTransport;
+using UE::StandIn::Test::ReadFileBytes;
+using UE::StandIn::Test::WriteFileBytes;
 
 namespace
 {
@@ -57,6 +64,41 @@ namespace
 		return Archive;
 	}
 
+	/** A zip made with libzip: each entry deflated (fast level), Count copies of the same bytes under numbered names. */
+	std::string MakeDeflatedZip(const std::string& NamePrefix, const std::string& Data, int Count)
+	{
+		zip_error_t Error;
+		zip_error_init(&Error);
+		zip_source_t* Target = zip_source_buffer_create(nullptr, 0, 0, &Error);
+		zip_t* Archive = zip_open_from_source(Target, ZIP_TRUNCATE, &Error);
+		zip_source_keep(Target);
+		for (int Index = 0; Index < Count; ++Index)
+		{
+			zip_source_t* Entry = zip_source_buffer(Archive, Data.data(), Data.size(), 0);
+			const std::string Name = Count == 1 ? NamePrefix : NamePrefix + std::to_string(Index);
+			const zip_int64_t Added = zip_file_add(Archive, Name.c_str(), Entry, ZIP_FL_ENC_UTF_8);
+			zip_set_file_compression(Archive, (zip_uint64_t)Added, ZIP_CM_DEFLATE, 1);
+		}
+		zip_close(Archive);
+		zip_source_open(Target);
+		zip_source_seek(Target, 0, SEEK_END);
+		const zip_int64_t Size = zip_source_tell(Target);
+		zip_source_seek(Target, 0, SEEK_SET);
+		std::string Bytes((size_t)Size, '\0');
+		zip_source_read(Target, Bytes.data(), (zip_uint64_t)Size);
+		zip_source_close(Target);
+		zip_source_free(Target);
+		zip_error_fini(&Error);
+		return Bytes;
+	}
+
+	std::string Sha256Hex(const std::string& Bytes)
+	{
+		uint8 Digest[FSHA256::DigestSize];
+		FSHA256::HashBuffer(Bytes.data(), Bytes.size(), Digest);
+		return Utf8(BytesToHex(Digest, FSHA256::DigestSize));
+	}
+
 	TArray<uint8> ToBytes(const std::string& Text) { return TArray<uint8>(reinterpret_cast<const uint8*>(Text.data()), (int32)Text.size()); }
 
 	FString ReadText(const FString& Path)
@@ -87,19 +129,32 @@ namespace
 		{
 			FHttpFakeTransport::Reset();
 			FHttpFakeTransport::AddReply(TEXT("GET"), FOrvaneAIUpdater::ManifestUrl, FFakeHttpReply::Text(Status, Str(Manifest)));
+			return RunCheck().Get(FOrvaneAIUpdateInfo());
+		}
+		/** One release check against whatever routes are scripted. */
+		TOptional<FOrvaneAIUpdateInfo> RunCheck()
+		{
 			TOptional<FOrvaneAIUpdateInfo> Info;
 			FOrvaneAIUpdater::CheckAsync([&](FOrvaneAIUpdateInfo Result) { Info = Result; });
 			PumpUntil([&]() { return Info.IsSet(); });
-			return Info.Get(FOrvaneAIUpdateInfo());
+			return Info;
 		}
 		/** Offers the package through a release check, serves it, installs it and returns (ok, error). */
-		TPair<bool, FString> Install(const std::string& Package, int64 ManifestSize)
+		TPair<bool, FString> Install(const std::string& Package, int64 ManifestSize, const std::string& ManifestExtra = std::string())
+		{
+			Offer(ManifestSize, ManifestExtra);
+			FHttpFakeTransport::AddReply(TEXT("GET"), PackageUrl, FFakeHttpReply::Bytes(200, ToBytes(Package)));
+			return InstallOffered();
+		}
+		void Offer(int64 ManifestSize, const std::string& ManifestExtra = std::string())
 		{
 			Check("{\"latest\":{\"version\":\"2.0.0\",\"assets\":[{\"engine\":\"5.8\",\"platform\":\"Mac\",\"url\":\"" + Utf8(PackageUrl) +
-				"\",\"size\":" + std::to_string(ManifestSize) + "}]}}");
-			FHttpFakeTransport::AddReply(TEXT("GET"), PackageUrl, FFakeHttpReply::Bytes(200, ToBytes(Package)));
+				"\",\"size\":" + std::to_string(ManifestSize) + ManifestExtra + "}]}}");
+		}
+		TPair<bool, FString> InstallOffered(const FString& Url = PackageUrl)
+		{
 			TOptional<TPair<bool, FString>> Result;
-			FOrvaneAIUpdater::InstallAsync(PackageUrl, [&](bool bOk, FString Error) { Result = TPair<bool, FString>(bOk, Error); });
+			FOrvaneAIUpdater::InstallAsync(Url, [&](bool bOk, FString Error) { Result = TPair<bool, FString>(bOk, Error); });
 			PumpUntil([&]() { return Result.IsSet(); });
 			return Result.Get(TPair<bool, FString>(false, TEXT("no answer")));
 		}
@@ -215,6 +270,7 @@ TEST_F(FUpdaterTest, InstallRefusalsBeforeTheDownload)
 	EXPECT_TRUE(Result->Value.Contains(TEXT("https")));
 	EXPECT_TRUE(IFileManager::Get().FileExists(*PendingZip())) << "nothing is deleted before the address is accepted";
 
+	Offer(4);
 	FHttpFakeTransport::AddReply(TEXT("GET"), PackageUrl, FFakeHttpReply::Bytes(200, ToBytes("zip")).WithDelay(0.3));
 	TOptional<TPair<bool, FString>> First;
 	FOrvaneAIUpdater::InstallAsync(PackageUrl, [&](bool bOk, FString Error) { First = TPair<bool, FString>(bOk, Error); });
@@ -223,7 +279,7 @@ TEST_F(FUpdaterTest, InstallRefusalsBeforeTheDownload)
 	ASSERT_TRUE(Result.IsSet());
 	EXPECT_EQ(Result->Value, TEXT("An install is already in progress."));
 	PumpUntil([&]() { return First.IsSet(); });
-	EXPECT_FALSE(First->Key) << "no release check offered this package";
+	EXPECT_TRUE(First->Value.Contains(TEXT("manifest"))) << Utf8(First->Value);
 	EXPECT_FALSE(IFileManager::Get().FileExists(*PendingZip()));
 }
 
@@ -292,4 +348,128 @@ TEST_F(FUpdaterTest, RestartAsksTheEditorWithAWarning)
 	EXPECT_EQ(FUnrealEdMisc::Get().GetRestartRequestCount(), Before + 1);
 	EXPECT_TRUE(FUnrealEdMisc::Get().GetLastRestartWarned());
 	EXPECT_FALSE(FUnrealEdMisc::Get().GetLastRestartProject().IsSet());
+}
+
+TEST_F(FUpdaterTest, HostilePackagesAndAddressesAreRefusedBeforeAnySwap)
+{
+	const std::string Good = MakeZip({ { "OrvaneAI/Data/marker.txt", "NEW" } });
+	const std::string Zeros((size_t)FOrvaneAIUpdater::MaxPackageEntryBytes + 1, '\0');
+	const std::string Outside = Utf8(Project.Path() / TEXT("Repository"));
+	struct FRow
+	{
+		const char* Name;
+		std::function<TPair<bool, FString>()> Run;
+		/** Empty: the installation succeeds. */
+		const char* ErrorPart;
+	};
+	const FRow Rows[] = {
+		{ "SHA-256 given and equal", [&] { return Install(Good, (int64)Good.size(), ",\"sha256\":\"" + Sha256Hex(Good) + "\""); }, "" },
+		{ "SHA-256 given and different", [&] { return Install(Good, (int64)Good.size(), ",\"sha256\":\"" + Sha256Hex(Good + "x") + "\""); }, "SHA-256" },
+		{ "one entry unpacking past its bound", [&]
+			{
+				const std::string Bomb = MakeDeflatedZip("OrvaneAI/Binaries/huge.bin", Zeros, 1);
+				EXPECT_LT(Bomb.size(), 1024u * 1024u);
+				return Install(Bomb, (int64)Bomb.size());
+			}, "unpacks to" },
+		{ "too many entries", [&] { const std::string Many = MakeDeflatedZip("OrvaneAI/f", "x", FOrvaneAIUpdater::MaxPackageEntries + 1); return Install(Many, (int64)Many.size()); }, "entries" },
+		{ "entries unpacking past the total", [&]
+			{
+				const std::string Part((size_t)FOrvaneAIUpdater::MaxPackageEntryBytes, '\0');
+				const std::string Total = MakeDeflatedZip("OrvaneAI/part", Part, (int)(FOrvaneAIUpdater::MaxPackageTotalBytes / FOrvaneAIUpdater::MaxPackageEntryBytes) + 1);
+				return Install(Total, (int64)Total.size());
+			}, "more than" },
+		{ "manifest redirected to http", [&]
+			{
+				FHttpFakeTransport::Reset();
+				FHttpFakeTransport::AddReply(TEXT("GET"), FOrvaneAIUpdater::ManifestUrl, FFakeHttpReply::Text(302, TEXT("")).WithHeader(TEXT("Location"), TEXT("http://releases.example.test/m.json")));
+				FHttpFakeTransport::AddReply(TEXT("GET"), TEXT("http://releases.example.test/"), FFakeHttpReply::Text(200,
+					TEXT("{\"latest\":{\"version\":\"2.0.0\",\"assets\":[{\"engine\":\"5.8\",\"platform\":\"Mac\",\"url\":\"https://evil.example.test/p.zip\",\"size\":3}]}}")));
+				const TOptional<FOrvaneAIUpdateInfo> Info = RunCheck();
+				EXPECT_FALSE(Info->bHasMatchingAsset);
+				return TPair<bool, FString>(Info->Error.IsEmpty(), Info->Error);
+			}, "Network error" },
+		{ "manifest redirected to https", [&]
+			{
+				FHttpFakeTransport::Reset();
+				FHttpFakeTransport::AddReply(TEXT("GET"), FOrvaneAIUpdater::ManifestUrl, FFakeHttpReply::Text(301, TEXT("")).WithHeader(TEXT("Location"), TEXT("https://mirror.example.test/m.json")));
+				FHttpFakeTransport::AddReply(TEXT("GET"), TEXT("https://mirror.example.test/"), FFakeHttpReply::Text(200, TEXT("{\"latest\":{\"version\":\"2.0.0\"}}")));
+				const TOptional<FOrvaneAIUpdateInfo> Info = RunCheck();
+				return TPair<bool, FString>(Info->Error.IsEmpty() && Info->bHasUpdate, Info->Error);
+			}, "" },
+		{ "package redirected to http", [&]
+			{
+				Offer((int64)Good.size());
+				FHttpFakeTransport::AddReply(TEXT("GET"), PackageUrl, FFakeHttpReply::Text(302, TEXT("")).WithHeader(TEXT("Location"), TEXT("http://downloads.example.test/p.zip")));
+				FHttpFakeTransport::AddReply(TEXT("GET"), TEXT("http://downloads.example.test/"), FFakeHttpReply::Bytes(200, ToBytes(Good)));
+				return InstallOffered();
+			}, "Network error" },
+		{ "an https address the check did not offer", [&]
+			{
+				Offer((int64)Good.size());
+				const FString Other = TEXT("https://elsewhere.example.test/big.bin");
+				FHttpFakeTransport::AddReply(TEXT("GET"), Other, FFakeHttpReply::Bytes(200, ToBytes(Good)));
+				const TPair<bool, FString> Result = InstallOffered(Other);
+				EXPECT_FALSE(FHttpFakeTransport::GetRecordedRequests().ContainsByPredicate([&](const UE::StandIn::FRecordedHttpRequest& R) { return R.URL == Other; }))
+					<< "fetched before it was checked";
+				return Result;
+			}, "not the package" },
+		{ "a plugin folder linked into the repository", [&]
+			{
+				std::filesystem::create_directories(Outside + "/Config");
+				WriteFileBytes(Outside + "/Config/a.txt", "REPO");
+				std::filesystem::create_directory_symlink(Outside + "/Config", Utf8(PluginDir / TEXT("Config")));
+				const std::string Linked = MakeZip({ { "OrvaneAI/Data/marker.txt", "NEW" }, { "OrvaneAI/Config/a.txt", "NEW" } });
+				const TPair<bool, FString> Result = Install(Linked, (int64)Linked.size());
+				EXPECT_EQ(ReadFileBytes(Outside + "/Config/a.txt"), "REPO");
+				EXPECT_FALSE(std::filesystem::exists(Outside + "/Config/a.txt.old"));
+				return Result;
+			}, "outside plugin dir" },
+		{ "a work folder linked into the repository", [&]
+			{
+				std::filesystem::create_directories(Outside + "/Intermediate/Update/staged");
+				WriteFileBytes(Outside + "/Intermediate/Update/staged/keep.txt", "REPO");
+				std::filesystem::create_directory_symlink(Outside + "/Intermediate", Utf8(PluginDir / TEXT("Intermediate")));
+				const TPair<bool, FString> Result = Install(Good, (int64)Good.size());
+				EXPECT_EQ(ReadFileBytes(Outside + "/Intermediate/Update/staged/keep.txt"), "REPO");
+				return Result;
+			}, "outside plugin dir" },
+		{ "clean-up under a linked folder", [&]
+			{
+				std::filesystem::create_directories(Outside + "/Resources");
+				WriteFileBytes(Outside + "/Resources/icon.png", "REPO");
+				WriteFileBytes(Outside + "/Resources/icon.png.old", "REPO-OLD");
+				std::filesystem::create_directory_symlink(Outside + "/Resources", Utf8(PluginDir / TEXT("Resources")));
+				FOrvaneAIUpdater::CleanupStaleFiles();
+				return TPair<bool, FString>(std::filesystem::exists(Outside + "/Resources/icon.png.old"), TEXT("deleted in the repository"));
+			}, "" },
+	};
+	for (const FRow& Row : Rows)
+	{
+		Write(PluginDir / TEXT("Data/marker.txt"), TEXT("OLD"));
+		for (const TCHAR* Link : { TEXT("Config"), TEXT("Intermediate"), TEXT("Resources") })
+		{
+			std::filesystem::remove_all(Utf8(PluginDir / Link)); // a link itself, or a work folder an earlier row left
+		}
+		std::filesystem::remove_all(Outside);
+		UE::StandIn::FLogCapture Log;
+		const TPair<bool, FString> Result = Row.Run();
+		if (*Row.ErrorPart == '\0')
+		{
+			EXPECT_TRUE(Result.Key) << Row.Name << ": " << Utf8(Result.Value);
+			continue;
+		}
+		EXPECT_FALSE(Result.Key) << Row.Name;
+		EXPECT_TRUE(Result.Value.Contains(Str(Row.ErrorPart))) << Row.Name << ": " << Utf8(Result.Value);
+		EXPECT_EQ(ReadText(PluginDir / TEXT("Data/marker.txt")), TEXT("OLD")) << Row.Name << ": swapped";
+		EXPECT_FALSE(IFileManager::Get().DirectoryExists(*(PluginDir / TEXT("Binaries/huge.bin")))) << Row.Name;
+	}
+}
+
+TEST_F(FUpdaterTest, AManifestWithoutSha256InstallsWithAWarning)
+{
+	const std::string Good = MakeZip({ { "OrvaneAI/Data/marker.txt", "NEW" } });
+	UE::StandIn::FLogCapture Log;
+	ASSERT_TRUE(Install(Good, (int64)Good.size()).Key);
+	EXPECT_TRUE(Log.Contains(TEXT("LogOrvaneAIUpdater"), ELogVerbosity::Warning,
+		TEXT("Release manifest gives no SHA-256 for ") + FString(PackageUrl) + TEXT("; the package was checked by its size only.")));
 }

@@ -1,4 +1,4 @@
-// FAES, FSHA1/FSHAHash and FBase64 against the published known answers (FIPS-197, FIPS-180, RFC 4648).
+// FAES, FSHA1/FSHAHash, FSHA256 and FBase64 against the published known answers (FIPS-197, FIPS-180, RFC 4648).
 
 #include "CoreMinimal.h"
 #include "Misc/AES.h"
@@ -116,6 +116,22 @@ TEST(SHA1Test, KnownAnswersFromOneBufferAndFromUnevenPieces)
 		Sha.Final();
 		Sha.GetHash(Raw);
 		EXPECT_EQ(ToHex(Raw, 20), Vector.Digest);
+	}
+}
+
+TEST(SHA256Test, KnownAnswersOfFips180)
+{
+	const FShaVector Vectors[] = {
+		{ "", "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855" },
+		{ "abc", "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD" },
+		{ "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", "248D6A61D20638B8E5C026930C3E6039A33CE45964FF2167F6ECEDD419DB06C1" },
+		{ std::string(1000000, 'a'), "CDC76E5C9914FB9281A1C7E284D73E67F1809A48A497200E046D39CCC7112CD0" },
+	};
+	for (const FShaVector& Vector : Vectors)
+	{
+		uint8 Raw[FSHA256::DigestSize];
+		FSHA256::HashBuffer(Vector.Message.data(), Vector.Message.size(), Raw);
+		EXPECT_EQ(ToHex(Raw, FSHA256::DigestSize), Vector.Digest);
 	}
 }
 

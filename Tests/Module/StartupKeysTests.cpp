@@ -147,6 +147,25 @@ TEST_F(FStartupKeysTest, OldPlaintextKeyFileTable)
 	}
 }
 
+TEST_F(FStartupKeysTest, AFifoUnderAFileNameReadAtStartUpDoesNotHoldItUp)
+{
+	Environment.Unset(TEXT("ANTHROPIC_API_KEY"));
+	for (const TCHAR* Name : { TEXT("credentials"), TEXT("settings.json"), TEXT("anthropic_key.enc"), TEXT("machine_id") })
+	{
+		const std::string Fifo = Utf8(FPaths::Combine(Home.Path(), TEXT(".orvane"), Name));
+		std::filesystem::remove(Fifo); // an earlier row's start-up may have made the file
+		ASSERT_TRUE(UE::StandIn::Test::MakeFifo(Fifo));
+		EXPECT_TRUE(UE::StandIn::Test::FinishesWithoutBlockingOnFifo(Fifo, []
+		{
+			FOrvaneAIModule Fresh;
+			Fresh.StartupModule();
+			Fresh.ShutdownModule();
+			EXPECT_TRUE(Fresh.GetConfig().AnthropicApiKey.IsEmpty());
+		})) << Utf8(Name);
+		std::filesystem::remove(Fifo);
+	}
+}
+
 TEST_F(FStartupKeysTest, KeyStepsRunBetweenTheSweepAndTheSettings)
 {
 	for (const FProvider& Provider : Providers)

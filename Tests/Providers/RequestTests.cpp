@@ -277,7 +277,7 @@ TEST(AnthropicRequests, EndpointAndHeaderLines)
 	Config.AnthropicBaseUrl = TEXT("http://127.0.0.1:9/");
 	EXPECT_EQ(Utf8(Provider.GetEndpointUrl(Config)), "http://127.0.0.1:9//v1/messages");
 	Config.AnthropicBaseUrl.Reset();
-	EXPECT_EQ(Utf8(Provider.GetEndpointUrl(Config)), "/v1/messages");
+	EXPECT_EQ(Utf8(Provider.GetEndpointUrl(Config)), "") << "no scheme: not an endpoint";
 
 	// With both flags false there is no beta line, whatever the model.
 	EXPECT_EQ(HeaderLines(Provider, ConfigFor(TEXT("claude-sonnet-4-6"))), (std::vector<std::string>{ "x-api-key: sk-ant-test-anthropic", "anthropic-version: 2023-06-01" }));
@@ -468,4 +468,48 @@ TEST(OpenAIRequests, EndpointsAndKeysNeverCrossRoutes)
 	EXPECT_EQ(Utf8(Provider.GetEndpointUrl(Public)), "http://127.0.0.1:9//v1/responses");
 	EXPECT_EQ(Utf8(Provider.GetEndpointUrl(ConfigFor(TEXT("gpt-5.5-codex")))), "http://127.0.0.1:8080/v1/responses");
 	EXPECT_EQ(HeaderLines(Provider, Codex), (std::vector<std::string>{ "Authorization: Bearer codex-proxy-key", "OpenAI-Organization: org-123", "OpenAI-Project: proj_456" }));
+}
+
+TEST(EndpointUrls, OnlyHttpsOrLoopbackHttpFromTheEnvironmentAndSettings)
+{
+	struct FRow
+	{
+		const char* Name;
+		const TCHAR* Model;
+		/** The environment variable set to Url; null: the Codex proxy URL of the configuration (ORVANEAI_CODEX_PROXY_URL). */
+		const TCHAR* Variable;
+		const TCHAR* Url;
+		bool bAllowed;
+	};
+	const FRow Rows[] = {
+		{ "OpenAI over https", TEXT("gpt-5"), TEXT("OPENAI_BASE_URL"), TEXT("https://gateway.example.test"), true },
+		{ "OpenAI to a local gateway", TEXT("gpt-5"), TEXT("OPENAI_BASE_URL"), TEXT("http://localhost:4000"), true },
+		{ "OpenAI to 127.0.0.2", TEXT("gpt-5"), TEXT("OPENAI_BASE_URL"), TEXT("HTTP://127.0.0.2:4000/x"), true },
+		{ "OpenAI to [::1]", TEXT("gpt-5"), TEXT("OPENAI_BASE_URL"), TEXT("http://[::1]:4000"), true },
+		{ "OpenAI reading a local file", TEXT("gpt-5"), TEXT("OPENAI_BASE_URL"), TEXT("file:///etc/passwd"), false },
+		{ "OpenAI over plain http to another host", TEXT("gpt-5"), TEXT("OPENAI_BASE_URL"), TEXT("http://10.0.0.5:8080"), false },
+		{ "OpenAI to a host that only starts like loopback", TEXT("gpt-5"), TEXT("OPENAI_BASE_URL"), TEXT("http://127.0.0.1.evil.example.test"), false },
+		{ "OpenAI with loopback only as user info", TEXT("gpt-5"), TEXT("OPENAI_BASE_URL"), TEXT("http://localhost@evil.example.test"), false },
+		{ "MiniMax over ftp", TEXT("MiniMax-M3"), TEXT("MINIMAX_BASE_URL"), TEXT("ftp://files.example.test/anthropic"), false },
+		{ "MiniMax reading a local file", TEXT("MiniMax-M3"), TEXT("MINIMAX_BASE_URL"), TEXT("file:///home/user/.ssh/id_rsa"), false },
+		{ "Codex proxy reading a local file", TEXT("gpt-5.5-codex"), nullptr, TEXT("file:///etc/hosts"), false },
+		{ "Codex proxy on loopback", TEXT("gpt-5.5-codex"), nullptr, TEXT("http://127.0.0.1:18080"), true },
+	};
+	for (const FRow& Row : Rows)
+	{
+		FProviderEnvironment Environment;
+		FOrvaneAIAgentConfig Config = ConfigFor(Row.Model);
+		if (Row.Variable) { Environment.Overlay.Set(Row.Variable, Row.Url); }
+		else { Config.CodexProxyUrl = Row.Url; }
+		const TUniquePtr<ILLMProvider> Provider = MakeProviderForModel(Row.Model);
+		FString Problem;
+		EXPECT_EQ(Provider->ValidateRequestSettings(Config, Problem), Row.bAllowed) << Row.Name << ": " << Utf8(Problem);
+		EXPECT_EQ(Provider->GetEndpointUrl(Config).IsEmpty(), !Row.bAllowed) << Row.Name;
+		if (!Row.bAllowed)
+		{
+			const FString Setting = Row.Variable ? FString(Row.Variable) : FString(TEXT("ORVANEAI_CODEX_PROXY_URL"));
+			EXPECT_EQ(Utf8(Problem), Utf8(Setting + TEXT(" is not used: an endpoint URL must use https (plain http only for localhost, 127.0.0.1 or [::1]).")))
+				<< Row.Name;
+		}
+	}
 }

@@ -1,4 +1,4 @@
-// FAES and FSHA1 on OpenSSL's libcrypto (EVP interface).
+// FAES, FSHA1 and FSHA256 on OpenSSL's libcrypto (EVP interface).
 
 #include "Misc/AES.h"
 #include "Misc/SecureHash.h"
@@ -152,6 +152,13 @@ void FSHA1::HashBuffer(const void* Data, uint64 NumBytes, uint8* OutHash)
 {
 	unsigned int DigestBytes = 0;
 	verify(EVP_Digest(NumBytes > 0 ? Data : "", (size_t)NumBytes, OutHash, &DigestBytes, EVP_sha1(), nullptr) == 1);
+	check(DigestBytes == DigestSize);
+}
+
+void FSHA256::HashBuffer(const void* Data, uint64 NumBytes, uint8* OutHash)
+{
+	unsigned int DigestBytes = 0;
+	verify(EVP_Digest(NumBytes > 0 ? Data : "", (size_t)NumBytes, OutHash, &DigestBytes, EVP_sha256(), nullptr) == 1);
 	check(DigestBytes == DigestSize);
 }
 

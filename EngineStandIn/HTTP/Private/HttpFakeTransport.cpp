@@ -86,6 +86,37 @@ namespace
 	}
 }
 
+namespace
+{
+	constexpr int32 MaxFakeRedirects = 10;
+
+	/** The Location of a scripted redirect; empty for any other reply. */
+	FString RedirectTarget(const UE::StandIn::FFakeHttpReply& Reply)
+	{
+		const int32 Code = Reply.ResponseCode;
+		const bool bRedirect = Reply.Outcome == UE::StandIn::FFakeHttpReply::EOutcome::Respond && (Code == 301 || Code == 302 || Code == 303 || Code == 307 || Code == 308);
+		return bRedirect ? UE::Http::Private::FindHeader(Reply.Headers, TEXT("Location")) : FString();
+	}
+
+	/** The best route's next reply for the request, recording it; unset when no route matches. */
+	TOptional<UE::StandIn::FFakeHttpReply> TakeRouteReplyLocked(FFakeState& S, const FHttpTransferSpec& Spec)
+	{
+		FFakeRoute* Best = nullptr;
+		for (FFakeRoute& Route : S.Routes)
+		{
+			if (Route.Matches(Spec) && (!Best || Route.IsBetterThan(*Best))) { Best = &Route; }
+		}
+		if (!Best) { return TOptional<UE::StandIn::FFakeHttpReply>(); }
+		UE::StandIn::FRecordedHttpRequest Record;
+		Record.Verb = Spec.Verb;
+		Record.URL = Spec.URL;
+		Record.Headers = Spec.Headers;
+		Record.Body = Spec.Body;
+		S.Recorded.Add(MoveTemp(Record));
+		return Best->Take();
+	}
+}
+
 namespace UE::StandIn
 {
 	void FHttpFakeTransport::AddReply(const FString& Verb, const FString& UrlPrefix, const FFakeHttpReply& Reply)
@@ -132,25 +163,33 @@ namespace UE::StandIn
 
 namespace UE::Http::Private
 {
+	bool IsHttpsUrl(const FString& Url)
+	{
+		return Url.StartsWith(TEXT("https://"), ESearchCase::IgnoreCase);
+	}
+
 	TOptional<UE::StandIn::FFakeHttpReply> TakeFakeReply(const FHttpTransferSpec& Spec)
 	{
+		using UE::StandIn::FFakeHttpReply;
 		FFakeState& S = State();
 		std::lock_guard<std::mutex> Lock(S.Mutex);
-		FFakeRoute* Best = nullptr;
-		for (FFakeRoute& Route : S.Routes)
+		FHttpTransferSpec Hop = Spec;
+		TOptional<FFakeHttpReply> Reply = TakeRouteReplyLocked(S, Hop);
+		for (int32 Redirects = 0; Reply && Redirects < MaxFakeRedirects; ++Redirects)
 		{
-			if (Route.Matches(Spec) && (!Best || Route.IsBetterThan(*Best))) { Best = &Route; }
+			const FString Location = RedirectTarget(*Reply);
+			if (Location.IsEmpty()) { break; }
+			if (IsHttpsUrl(Spec.URL) && !IsHttpsUrl(Location))
+			{
+				FFakeHttpReply Refused;
+				Refused.Outcome = FFakeHttpReply::EOutcome::RedirectRefused;
+				return Refused;
+			}
+			if (Reply->ResponseCode == 303) { Hop.Verb = TEXT("GET"); }
+			Hop.URL = Location;
+			Reply = TakeRouteReplyLocked(S, Hop);
+			if (!Reply) { return FFakeHttpReply::NoConnection(); }
 		}
-		if (!Best)
-		{
-			return TOptional<UE::StandIn::FFakeHttpReply>();
-		}
-		UE::StandIn::FRecordedHttpRequest Record;
-		Record.Verb = Spec.Verb;
-		Record.URL = Spec.URL;
-		Record.Headers = Spec.Headers;
-		Record.Body = Spec.Body;
-		S.Recorded.Add(MoveTemp(Record));
-		return Best->Take();
+		return Reply;
 	}
 }

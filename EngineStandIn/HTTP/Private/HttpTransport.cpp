@@ -146,7 +146,8 @@ namespace
 		const FHttpTransferSpec& Spec = Transfer.Spec;
 		curl_easy_setopt(Easy, CURLOPT_URL, TCHAR_TO_UTF8(*Spec.URL));
 		curl_easy_setopt(Easy, CURLOPT_PROTOCOLS_STR, "http,https");
-		curl_easy_setopt(Easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+		// An https request never continues in the clear: a redirect to http fails the request.
+		curl_easy_setopt(Easy, CURLOPT_REDIR_PROTOCOLS_STR, UE::Http::Private::IsHttpsUrl(Spec.URL) ? "https" : "http,https");
 		curl_easy_setopt(Easy, CURLOPT_FOLLOWLOCATION, 1L);
 		curl_easy_setopt(Easy, CURLOPT_MAXREDIRS, MaxRedirects);
 		curl_easy_setopt(Easy, CURLOPT_NOSIGNAL, 1L);
@@ -191,6 +192,9 @@ namespace
 		{
 		case FFakeHttpReply::EOutcome::NoConnection:
 			Transfer.FakeResult = FHttpTransferResult::Failure(EHttpFailureReason::ConnectionError, TEXT("scripted: no connection"));
+			break;
+		case FFakeHttpReply::EOutcome::RedirectRefused:
+			Transfer.FakeResult = FHttpTransferResult::Failure(EHttpFailureReason::Other, TEXT("scripted: redirect from https to http refused"));
 			break;
 		case FFakeHttpReply::EOutcome::TimeOut:
 			Delay = Limit > 0.0 ? Limit : Delay;

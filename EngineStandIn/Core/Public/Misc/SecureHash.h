@@ -1,4 +1,4 @@
-// SHA-1 digests.
+// SHA-1 and SHA-256 digests.
 //
 // FSHA1 is fed with Update and closed with Final; GetHash then copies the 20-byte digest out. Update after
 // Final starts a new message (as after Reset); a second Final with nothing fed in between keeps the digest.
@@ -69,4 +69,14 @@ private:
 	bool bFinalized = false;
 
 	void StartMessage();
+};
+
+/** SHA-256 of one buffer (FIPS 180-4), for integrity checks of downloaded packages. */
+class CORE_API FSHA256
+{
+public:
+	static constexpr int32 DigestSize = 32;
+
+	/** The digest of one buffer, written to OutHash (32 bytes). */
+	static void HashBuffer(const void* Data, uint64 NumBytes, uint8* OutHash);
 };

@@ -10,7 +10,7 @@
 //   place (names compared without case). The transport adds only Host and Content-Length.
 //   SetContentAsString sends UTF-8.
 // - SetTimeout bounds the whole request in seconds; 0 or unset means no limit. Redirects are followed,
-//   up to 10.
+//   up to 10; an https request follows https redirects only (one to http fails it, not connected).
 // - CancelRequest on a request in progress completes it (once) with bConnectedSuccessfully false.
 #pragma once
 

@@ -22,6 +22,8 @@ namespace UE::StandIn
 			/** Completes without a response, as a time-out does: after the request's own time limit
 			 *  when it has one, else after DelaySeconds. */
 			TimeOut,
+			/** Completes without a response, as a redirect from https to http does (given when one is followed). */
+			RedirectRefused,
 		};
 
 		EOutcome Outcome = EOutcome::Respond;

@@ -37,5 +37,8 @@ public class OrvaneAI : ModuleRules
 			"ToolMenus",
 			"OrvaneLayoutCore",
 		});
+
+		// The updater reads a package's central directory (entry count and unpacked sizes) before unpacking it.
+		AddEngineThirdPartyPrivateStaticDependencies(Target, "libzip");
 	}
 }

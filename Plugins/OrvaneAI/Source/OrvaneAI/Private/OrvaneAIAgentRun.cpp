@@ -926,7 +926,7 @@ void FOrvaneAIAgent::LoadConfigFiles()
 	for (const TCHAR* Name : ProjectContextCandidates)
 	{
 		FString Context;
-		if (FFileHelper::LoadFileToString(Context, *FPaths::Combine(FPaths::ProjectDir(), Name)))
+		if (OrvaneAIPrivateFiles::LoadRegularFileToString(Context, FPaths::Combine(FPaths::ProjectDir(), Name)))
 		{
 			SystemPrompt += TEXT("\n\n## Project Context\n") + Context;
 			UE_LOG(LogOrvaneAIAgent, Log, TEXT("Loaded project context from %s"), Name);

@@ -2,6 +2,7 @@
 
 #include "Dom/JsonObject.h"
 #include "Dom/JsonValue.h"
+#include "OrvaneAIEndpointUrl.h"
 #include "OrvaneAIMinimaxProvider.h"
 #include "OrvaneAIOpenAIProvider.h"
 #include "Serialization/JsonSerializer.h"
@@ -106,7 +107,7 @@ namespace OrvaneAIProviderSettings
 		return true;
 	}
 
-	bool IsSafeUrl(const FString& Url)
+	bool HasOnlyUrlCharacters(const FString& Url)
 	{
 		for (const TCHAR Char : Url)
 		{
@@ -116,6 +117,11 @@ namespace OrvaneAIProviderSettings
 			}
 		}
 		return true;
+	}
+
+	bool IsSafeUrl(const FString& Url)
+	{
+		return HasOnlyUrlCharacters(Url) && OrvaneAIEndpointUrl::IsAllowed(Url);
 	}
 
 	FString SendableHeaderValue(const FString& Value)
@@ -134,9 +140,13 @@ namespace OrvaneAIProviderSettings
 
 	void CheckUrl(const TCHAR* SettingName, const FString& Url, TArray<FString>& InOutProblems)
 	{
-		if (!IsSafeUrl(Url))
+		if (!HasOnlyUrlCharacters(Url))
 		{
 			InOutProblems.Add(FString::Printf(TEXT("%s contains quotes, white space or a control character and cannot be used as the endpoint URL; set it to a plain URL."), SettingName));
+		}
+		else if (!OrvaneAIEndpointUrl::IsAllowed(Url))
+		{
+			InOutProblems.Add(OrvaneAIEndpointUrl::DescribeRefusal(SettingName));
 		}
 	}
 

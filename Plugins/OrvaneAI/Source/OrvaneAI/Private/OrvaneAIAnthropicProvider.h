@@ -94,13 +94,15 @@ namespace OrvaneAIProviderSettings
 	FString TrimHeaderValue(const FString& Value);
 	/** False when the trimmed value holds a line break or another control character. */
 	bool IsSafeHeaderValue(const FString& Value);
-	/** False when the URL holds a quote, white space or a control character. */
+	/** False when the URL holds a quote, white space or a control character, or is not https (or http to loopback). */
 	bool IsSafeUrl(const FString& Url);
+	/** False when the URL holds a quote, white space or a control character. */
+	bool HasOnlyUrlCharacters(const FString& Url);
 	/** The trimmed value, or empty when it cannot be sent (the call is refused by ValidateRequestSettings). */
 	FString SendableHeaderValue(const FString& Value);
 	/** Appends a problem line naming the setting when the value cannot go into a header. */
 	void CheckHeaderValue(const TCHAR* SettingName, const FString& Value, TArray<FString>& InOutProblems);
-	/** Appends a problem line naming the setting when the URL cannot be passed to curl. */
+	/** Appends a problem line naming the setting when the URL cannot be passed to curl or breaks the endpoint URL rule. */
 	void CheckUrl(const TCHAR* SettingName, const FString& Url, TArray<FString>& InOutProblems);
 	/** True when there were no problems; else OutProblem is the problems joined into one message. */
 	bool Conclude(const TArray<FString>& Problems, FString& OutProblem);

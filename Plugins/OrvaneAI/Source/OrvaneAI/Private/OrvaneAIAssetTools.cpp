@@ -43,6 +43,7 @@
 #include "ObjectTools.h"
 #include "OrvaneAIBlueprintStructureTools.h"
 #include "OrvaneAIModule.h"
+#include "OrvaneAIPrivateFiles.h"
 #include "OrvaneAIUtils.h"
 #include "OrvaneAIWidgetTools.h"
 #include "ScopedTransaction.h"
@@ -1591,7 +1592,7 @@ bool FOrvaneAIModule::HandleReadSource(const FHttpServerRequest& Request, const 
 	// Read what was checked, not the name again: the link could be swapped in between.
 	const FString CheckedPath = CanonicalPath(FilePath);
 	TArray<FString> Lines;
-	if (CheckedPath.IsEmpty() || !FFileHelper::LoadFileToStringArray(Lines, *CheckedPath))
+	if (CheckedPath.IsEmpty() || !OrvaneAIPrivateFiles::IsRegularFileNoFollow(CheckedPath) || !FFileHelper::LoadFileToStringArray(Lines, *CheckedPath))
 	{
 		SendError(OnComplete, TEXT("READ_FAILED"), FString::Printf(TEXT("Failed to read file: %s"), *FilePath));
 		return true;

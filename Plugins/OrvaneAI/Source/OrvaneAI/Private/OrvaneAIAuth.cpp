@@ -1,5 +1,6 @@
 #include "OrvaneAIAuth.h"
 
+#include "OrvaneAIEndpointUrl.h"
 #include "OrvaneAIModule.h"
 #include "OrvaneAIPrivateFiles.h"
 #include "OrvaneAISettings.h"
@@ -19,6 +20,7 @@
 #include "Misc/FileHelper.h"
 #include "Misc/Guid.h"
 #include "Misc/Paths.h"
+#include "Misc/ScopeLock.h"
 #include "Misc/SecureHash.h"
 #include "Serialization/JsonReader.h"
 #include "Serialization/JsonSerializer.h"
@@ -41,15 +43,46 @@ namespace
 	using OrvaneAIAuth::EValidateResult;
 	using OrvaneAIPrivateFiles::ToUtf8;
 
-	/** The last session check's result and when it was delivered (FPlatformTime::Seconds; 0 = never). Game thread. */
+	/** The last session check's result, when it was delivered (FPlatformTime::Seconds; 0 = never) and for which backend. Game thread. */
 	EValidateResult GCachedResult = EValidateResult::Unauthorized;
 	double GCachedTime = 0.0;
+	FString GCachedBackend;
+
+	void RecordValidation(EValidateResult Result, double Time, const FString& Backend)
+	{
+		GCachedResult = Result;
+		GCachedTime = Time;
+		GCachedBackend = Backend;
+	}
 
 	FString GetProductionHost()
 	{
 		FString Host = OrvaneAIAuth::ProductionBackendUrl;
 		Host.RemoveFromStart(TEXT("https://"));
 		return Host;
+	}
+
+	struct FBackendChoice
+	{
+		FString Url;
+		/** Where the URL came from, for a refusal. */
+		FString SettingName;
+	};
+
+	/** ORVANE_BACKEND_URL when set, else the developer settings; worked out anew on every call. */
+	FBackendChoice ChooseBackend()
+	{
+		const FString Override = FPlatformMisc::GetEnvironmentVariable(TEXT("ORVANE_BACKEND_URL"));
+		if (!Override.IsEmpty()) { return { Override, TEXT("ORVANE_BACKEND_URL") }; }
+		const UOrvaneAISettings* Settings = GetDefault<UOrvaneAISettings>();
+		const FString SettingName = TEXT("The Custom URL setting (Project Settings > Plugins > OrvaneAI)");
+		if (!Settings) { return { OrvaneAIAuth::ProductionBackendUrl, SettingName }; }
+		switch (Settings->Backend)
+		{
+		case EOrvaneAIBackend::Development: return { OrvaneAIAuth::DevelopmentBackendUrl, SettingName };
+		case EOrvaneAIBackend::Custom: return { Settings->CustomUrl.IsEmpty() ? FString(OrvaneAIAuth::ProductionBackendUrl) : Settings->CustomUrl, SettingName };
+		default: return { OrvaneAIAuth::ProductionBackendUrl, SettingName };
+		}
 	}
 
 	FString CredentialsPath()
@@ -128,6 +161,8 @@ namespace
 	constexpr int32 BlockSize = 16;
 	constexpr int32 HeaderSize = 4 + SaltSize;
 	constexpr int32 MaxTokenBytes = 16 * 1024;
+	/** The credentials file and the machine id are a few hundred bytes; anything far larger is not ours. */
+	constexpr int64 MaxSmallFileBytes = 1024 * 1024;
 
 	void SecureZero(void* Data, size_t Count)
 	{
@@ -193,10 +228,8 @@ namespace
 	bool LoadToken(const FString& TokenPath, FString& OutToken)
 	{
 		OutToken.Empty();
-		const int64 Size = IFileManager::Get().FileSize(*TokenPath);
-		if (Size < HeaderSize + BlockSize || Size > HeaderSize + MaxTokenBytes + 2 * BlockSize) { return false; }
 		TArray<uint8> Bytes;
-		if (!FFileHelper::LoadFileToArray(Bytes, *TokenPath) || Bytes.Num() < HeaderSize + BlockSize) { return false; }
+		if (!OrvaneAIPrivateFiles::ReadRegularFile(TokenPath, Bytes, HeaderSize + MaxTokenBytes + 2 * BlockSize) || Bytes.Num() < HeaderSize + BlockSize) { return false; }
 		if (std::memcmp(Bytes.GetData(), TokenMagic, 4) != 0 || (Bytes.Num() - HeaderSize) % BlockSize != 0) { return false; }
 
 		FAES::FAESKey Key = DeriveTokenKey(Bytes.GetData() + 4, TokenLabel(TokenPath));
@@ -219,6 +252,29 @@ namespace
 		}
 		SecureZero(Bytes.GetData(), (size_t)Bytes.Num());
 		return !OutToken.IsEmpty();
+	}
+
+	/**
+	 * Puts a token found in the clear into the protected store, then rewrites the credentials file without it,
+	 * owner-only, keeping every other key. When the store cannot take the token the file stays as it is.
+	 */
+	void MoveClearTokenToStore(const FString& CredentialsFile, const FJsonObject& Plain, const FString& Token)
+	{
+		if (!SaveToken(TokenPathFor(CredentialsFile), Token))
+		{
+			UE_LOG(LogOrvaneAIAuth, Warning, TEXT("Could not move the session token of %s into the protected store; the file keeps it."), *FPaths::GetCleanFilename(CredentialsFile));
+			return;
+		}
+		const TSharedRef<FJsonObject> Rest = MakeShared<FJsonObject>();
+		Rest->Values = Plain.Values;
+		Rest->RemoveField(TEXT("token"));
+		if (!WritePrivateText(CredentialsFile, ToPrettyJson(Rest)))
+		{
+			UE_LOG(LogOrvaneAIAuth, Warning, TEXT("Failed to write %s"), *CredentialsFile);
+			return;
+		}
+		RestrictAuthPerms(CredentialsFile);
+		UE_LOG(LogOrvaneAIAuth, Log, TEXT("Moved the session token of %s into the protected store."), *FPaths::GetCleanFilename(CredentialsFile));
 	}
 
 	// --- Requests ------------------------------------------------------------------------------------------
@@ -247,7 +303,9 @@ namespace
 	{
 		TSharedRef<IHttpRequest, ESPMode::ThreadSafe> Request = FHttpModule::Get().CreateRequest();
 		Request->SetVerb(Verb);
-		Request->SetURL(OrvaneAIAuthInternal::JoinUrl(OrvaneAIAuth::GetBackendUrl(), Path));
+		const FString Base = OrvaneAIAuthInternal::GetRequestBackendUrl();
+		// A refused backend gets no address: the request fails to start and is answered as a network error.
+		Request->SetURL(Base.IsEmpty() ? FString() : OrvaneAIAuthInternal::JoinUrl(Base, Path));
 		const FString Bearer = FString::Printf(TEXT("Bearer %s"), *Token);
 		switch (Headers)
 		{
@@ -351,6 +409,23 @@ namespace
 
 namespace OrvaneAIAuthInternal
 {
+	FString GetRequestBackendUrl()
+	{
+		const FBackendChoice Choice = ChooseBackend();
+		if (OrvaneAIEndpointUrl::IsAllowed(Choice.Url)) { return Choice.Url; }
+		// Once per URL: telemetry asks for every record, and its own warnings would come back as records.
+		static FCriticalSection WarnedLock;
+		static FString WarnedUrl;
+		bool bFirstTime = false;
+		{
+			FScopeLock Lock(&WarnedLock);
+			bFirstTime = WarnedUrl != Choice.Url;
+			WarnedUrl = Choice.Url;
+		}
+		if (bFirstTime) { UE_LOG(LogOrvaneAIAuth, Warning, TEXT("%s"), *OrvaneAIEndpointUrl::DescribeRefusal(Choice.SettingName)); }
+		return FString();
+	}
+
 	FString JoinUrl(const FString& Base, const FString& Path)
 	{
 		const bool bBaseSlash = Base.EndsWith(TEXT("/"), ESearchCase::CaseSensitive);
@@ -382,23 +457,14 @@ namespace OrvaneAIAuth
 {
 	FString GetBackendUrl()
 	{
-		const FString Override = FPlatformMisc::GetEnvironmentVariable(TEXT("ORVANE_BACKEND_URL"));
-		if (!Override.IsEmpty()) { return Override; }
-		const UOrvaneAISettings* Settings = GetDefault<UOrvaneAISettings>();
-		if (!Settings) { return ProductionBackendUrl; }
-		switch (Settings->Backend)
-		{
-		case EOrvaneAIBackend::Development: return DevelopmentBackendUrl;
-		case EOrvaneAIBackend::Custom: return Settings->CustomUrl.IsEmpty() ? FString(ProductionBackendUrl) : Settings->CustomUrl;
-		default: return ProductionBackendUrl;
-		}
+		return ChooseBackend().Url;
 	}
 
 	FString GetMachineId()
 	{
 		const FString Path = FPaths::Combine(FOrvaneAIModule::GetConfigDir(), TEXT("machine_id"));
 		FString Existing;
-		if (FFileHelper::LoadFileToString(Existing, *Path))
+		if (OrvaneAIPrivateFiles::LoadRegularFileToString(Existing, Path, MaxSmallFileBytes))
 		{
 			Existing.TrimStartAndEndInline();
 			if (!Existing.IsEmpty()) { return Existing; }
@@ -425,15 +491,19 @@ namespace OrvaneAIAuth
 		Out = FOrvaneAIAuthSession();
 		const FString Path = CredentialsPath();
 		FString Text;
-		if (!FFileHelper::LoadFileToString(Text, *Path)) { return false; }
+		if (!OrvaneAIPrivateFiles::LoadRegularFileToString(Text, Path, MaxSmallFileBytes)) { return false; }
 		const TSharedPtr<FJsonObject> Object = ParseObject(Text);
 		if (!Object.IsValid()) { return false; }
 		Object->TryGetStringField(TEXT("machine_id"), Out.MachineId);
 		Object->TryGetStringField(TEXT("user_id"), Out.UserId);
 		Object->TryGetStringField(TEXT("email"), Out.Email);
 		Object->TryGetStringField(TEXT("display_name"), Out.DisplayName);
-		// Files written before the token store existed hold the token in the clear; it is still honoured.
-		if (!Object->TryGetStringField(TEXT("token"), Out.Token) || Out.Token.IsEmpty())
+		// Files written before the token store existed hold the token in the clear: it is honoured, and moved.
+		if (Object->TryGetStringField(TEXT("token"), Out.Token) && !Out.Token.IsEmpty())
+		{
+			MoveClearTokenToStore(Path, *Object, Out.Token);
+		}
+		else
 		{
 			LoadToken(TokenPathFor(Path), Out.Token);
 		}
@@ -456,8 +526,7 @@ namespace OrvaneAIAuth
 			return false;
 		}
 		RestrictAuthPerms(Path);
-		GCachedTime = FPlatformTime::Seconds();
-		GCachedResult = EValidateResult::Valid;
+		RecordValidation(EValidateResult::Valid, FPlatformTime::Seconds(), GetBackendUrl());
 		return true;
 	}
 
@@ -533,10 +602,10 @@ namespace OrvaneAIAuth
 
 	void ValidateSession(TFunction<void(EValidateResult, const FOrvaneAIAuthSession&)> OnDone)
 	{
-		auto Deliver = [OnDone](EValidateResult Result, const FOrvaneAIAuthSession& Session)
+		// The result belongs to the backend asked, even when the setting changes while the check runs.
+		auto Deliver = [OnDone, Backend = GetBackendUrl()](EValidateResult Result, const FOrvaneAIAuthSession& Session)
 		{
-			GCachedResult = Result;
-			GCachedTime = FPlatformTime::Seconds();
+			RecordValidation(Result, FPlatformTime::Seconds(), Backend);
 			OnDone(Result, Session);
 		};
 
@@ -609,9 +678,13 @@ namespace OrvaneAIAuth
 						(*Telemetry)->TryGetBoolField(TEXT("tool_calls"), bToolCalls);
 						(*Telemetry)->TryGetBoolField(TEXT("errors"), bErrors);
 						(*Telemetry)->TryGetBoolField(TEXT("crashes"), bCrashes);
+					}
+					// Switches first: the consent releases records held since start-up under them.
+					OrvaneAITelemetry::UpdatePrefs(bRuns, bToolCalls, bErrors, bCrashes);
+					if (Telemetry && Telemetry->IsValid())
+					{
 						OrvaneAITelemetry::UpdateConsent(!ReadStringOrEmpty(*Telemetry, TEXT("consented_at")).IsEmpty());
 					}
-					OrvaneAITelemetry::UpdatePrefs(bRuns, bToolCalls, bErrors, bCrashes);
 					Deliver(EValidateResult::Valid, Confirmed);
 				});
 			});
@@ -620,7 +693,7 @@ namespace OrvaneAIAuth
 	void EnsureFreshValidSession(double MaxAgeSeconds, TFunction<void(EValidateResult, const FOrvaneAIAuthSession&)> OnDone)
 	{
 		const double Now = FPlatformTime::Seconds();
-		if (GCachedResult == EValidateResult::Valid && GCachedTime > 0.0 && Now - GCachedTime < MaxAgeSeconds)
+		if (GCachedResult == EValidateResult::Valid && GCachedTime > 0.0 && Now - GCachedTime < MaxAgeSeconds && GCachedBackend == GetBackendUrl())
 		{
 			FOrvaneAIAuthSession Session;
 			LoadSession(Session);
@@ -658,8 +731,7 @@ namespace OrvaneAIAuth
 
 	void Logout()
 	{
-		GCachedTime = 0.0;
-		GCachedResult = EValidateResult::Unauthorized;
+		RecordValidation(EValidateResult::Unauthorized, 0.0, FString());
 		ClearSession();
 	}
 }

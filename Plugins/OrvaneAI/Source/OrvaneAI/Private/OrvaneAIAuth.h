@@ -88,6 +88,11 @@ namespace OrvaneAIAuth
 
 namespace OrvaneAIAuthInternal
 {
+	/**
+	 * The backend URL that requests may go to: GetBackendUrl when it is https or http to a loopback host; else
+	 * empty, with one warning per URL naming the variable or setting it came from (no token travels in clear).
+	 */
+	FString GetRequestBackendUrl();
 	/** Base and Path with exactly one slash at the seam (only the two characters at the seam are looked at). */
 	FString JoinUrl(const FString& Base, const FString& Path);
 	/** The credentials file's name for a backend base URL: "credentials.json" or "credentials-<host>.json". */

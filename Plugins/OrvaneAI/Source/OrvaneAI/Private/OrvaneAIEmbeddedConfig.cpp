@@ -1,6 +1,7 @@
 #include "OrvaneAIEmbeddedConfig.h"
 
 #include "Misc/FileHelper.h"
+#include "OrvaneAIPrivateFiles.h"
 #include "Misc/Paths.h"
 
 namespace
@@ -65,5 +66,5 @@ bool OrvaneAIEmbeddedConfig::TryLoadEmbedded(const FString& FileName, FString& O
 bool OrvaneAIEmbeddedConfig::LoadConfigFile(const FString& FileName, const FString& DiskPath, FString& OutText)
 {
 	if (TryLoadEmbedded(FileName, OutText)) { return true; }
-	return FFileHelper::LoadFileToString(OutText, *DiskPath);
+	return OrvaneAIPrivateFiles::LoadRegularFileToString(OutText, DiskPath);
 }

@@ -6,6 +6,7 @@
 #include "HAL/FileManager.h"
 #include "Misc/DateTime.h"
 #include "Misc/FileHelper.h"
+#include "OrvaneAIPrivateFiles.h"
 #include "Misc/Paths.h"
 #include "Serialization/JsonReader.h"
 #include "Serialization/JsonSerializer.h"
@@ -36,7 +37,7 @@ namespace OrvaneAIEulaInternal
 	{
 		FString Text;
 		TSharedPtr<FJsonObject> Object;
-		if (FFileHelper::LoadFileToString(Text, *Path) && FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(Text), Object) && Object.IsValid())
+		if (OrvaneAIPrivateFiles::LoadRegularFileToString(Text, Path) && FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(Text), Object) && Object.IsValid())
 		{
 			return Object;
 		}
@@ -51,10 +52,20 @@ namespace OrvaneAIEulaInternal
 
 	bool AcceptAt(const FString& Path)
 	{
-		const TSharedPtr<FJsonObject> Settings = LoadSettings(Path);
+		FString Text;
+		TSharedPtr<FJsonObject> Settings;
+		const bool bParsed = OrvaneAIPrivateFiles::LoadRegularFileToString(Text, Path)
+			&& FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(Text), Settings) && Settings.IsValid();
+		if (!bParsed && OrvaneAIPrivateFiles::HoldsNonFolder(Path))
+		{
+			// Writing the two keys alone would lose every other setting of a file with one typo.
+			UE_LOG(LogOrvaneAIEula, Warning, TEXT("Not recording the EULA acceptance: %s exists but is not a readable JSON object; it is left unchanged."), *FPaths::GetCleanFilename(Path));
+			return false;
+		}
+		if (!Settings.IsValid()) { Settings = MakeShared<FJsonObject>(); }
 		Settings->SetStringField(VersionKey, AgreementVersion);
 		Settings->SetStringField(AcceptedAtKey, FDateTime::UtcNow().ToIso8601());
-		FString Text;
+		Text.Reset();
 		FJsonSerializer::Serialize(Settings.ToSharedRef(), TJsonWriterFactory<>::Create(&Text));
 		IFileManager::Get().MakeDirectory(*FPaths::GetPath(Path), true);
 		if (!FFileHelper::SaveStringToFile(Text, *Path))

@@ -27,6 +27,6 @@ namespace OrvaneAIEulaInternal
 	/** The file's JSON object, or a new empty object when it is missing, unreadable or not an object. Never null. */
 	TSharedPtr<FJsonObject> LoadSettings(const FString& Path);
 	bool IsAcceptedAt(const FString& Path);
-	/** Writes the two agreement keys, keeping every other key of the file. */
+	/** Writes the two agreement keys, keeping every other key of the file; a file that exists and is not a JSON object is left alone (false). */
 	bool AcceptAt(const FString& Path);
 }

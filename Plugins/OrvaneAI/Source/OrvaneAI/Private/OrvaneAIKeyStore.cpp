@@ -159,10 +159,8 @@ namespace
 	bool LoadKeyInternal(FString& OutKey, const FString& Path, const char* Label, const uint8* Marker)
 	{
 		OutKey.Empty();
-		const int64 FileSize = IFileManager::Get().FileSize(*Path);
-		if (FileSize < MinFileSize || FileSize > MaxFileSize) { return false; }
 		TArray<uint8> Bytes;
-		if (!FFileHelper::LoadFileToArray(Bytes, *Path)) { return false; }
+		if (!OrvaneAIPrivateFiles::ReadRegularFile(Path, Bytes, MaxFileSize)) { return false; }
 		if (Bytes.Num() < MinFileSize || std::memcmp(Bytes.GetData(), Magic, 4) != 0) { return false; }
 		if ((Bytes.Num() - HeaderSize) % BlockSize != 0) { return false; }
 

@@ -124,7 +124,7 @@ namespace
 			FPaths::Combine(FOrvaneAIModule::GetHomeDir(), TEXT(".orvaneai"), TEXT("credentials")),
 		};
 		FString Text;
-		if (!FFileHelper::LoadFileToString(Text, *Candidates[0]) && !FFileHelper::LoadFileToString(Text, *Candidates[1])) { return false; }
+		if (!OrvaneAIPrivateFiles::LoadRegularFileToString(Text, Candidates[0]) && !OrvaneAIPrivateFiles::LoadRegularFileToString(Text, Candidates[1])) { return false; }
 		Text.TrimStartAndEndInline();
 		if (Text.IsEmpty() || !OrvaneAIKeyStore::SaveAnthropicKey(Text)) { return false; }
 		for (const FString& Path : Candidates) { DeleteLegacyKeyFile(Path); }
@@ -135,7 +135,7 @@ namespace
 	TSharedPtr<FJsonObject> ReadSettingsObject(const FString& Path, bool& bOutFileRead)
 	{
 		FString Text;
-		bOutFileRead = FFileHelper::LoadFileToString(Text, *Path);
+		bOutFileRead = OrvaneAIPrivateFiles::LoadRegularFileToString(Text, Path);
 		if (!bOutFileRead) { return nullptr; }
 		TSharedPtr<FJsonObject> Settings;
 		if (!FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(MoveTemp(Text)), Settings) || !Settings.IsValid()) { return nullptr; }

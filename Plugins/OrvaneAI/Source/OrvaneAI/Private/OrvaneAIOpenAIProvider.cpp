@@ -433,7 +433,7 @@ bool FOpenAIProvider::ValidateRequestSettings(const FOrvaneAIAgentConfig& Config
 	if (IsCodexModelId(Config.Model))
 	{
 		CheckHeaderValue(TEXT("The Codex proxy key"), Config.CodexProxyKey, Problems);
-		CheckUrl(TEXT("The Codex proxy URL"), ReadCodexProxyUrl(Config), Problems);
+		CheckUrl(TEXT("ORVANEAI_CODEX_PROXY_URL"), ReadCodexProxyUrl(Config), Problems);
 	}
 	else
 	{

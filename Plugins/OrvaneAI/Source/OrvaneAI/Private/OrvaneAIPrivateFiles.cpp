@@ -1,6 +1,9 @@
 #include "OrvaneAIPrivateFiles.h"
 
+#include "GenericPlatform/GenericPlatformFile.h"
 #include "HAL/FileManager.h"
+#include "HAL/PlatformFileManager.h"
+#include "Misc/FileHelper.h"
 #include "Misc/Guid.h"
 #include "Misc/Paths.h"
 
@@ -43,6 +46,34 @@ namespace
 			return false;
 		}
 		return ::fsync(FileDescriptor) == 0;
+	}
+
+	/** The size of the regular file at Path, or -1 for anything else (checked before opening, so a FIFO is never opened). */
+	int64 RegularFileSize(const FString& Path, OrvaneAIPrivateFiles::ELinks Links)
+	{
+		struct stat Status {};
+		const std::string Native = OrvaneAIPrivateFiles::ToUtf8(Path);
+		const int Result = Links == OrvaneAIPrivateFiles::ELinks::Refuse ? ::lstat(Native.c_str(), &Status) : ::stat(Native.c_str(), &Status);
+		return (Result == 0 && S_ISREG(Status.st_mode)) ? (int64)Status.st_size : -1;
+	}
+
+	/** Reads the whole file, or its last MaxBytes when bTail; through the engine's file layer like every other read. */
+	bool ReadRange(const FString& Path, OrvaneAIPrivateFiles::ELinks Links, TArray<uint8>& OutBytes, int64 MaxBytes, bool bTail)
+	{
+		OutBytes.Reset();
+		const int64 Size = RegularFileSize(Path, Links);
+		if (Size < 0 || (!bTail && Size > MaxBytes)) { return false; }
+		const TUniquePtr<IFileHandle> Handle(FPlatformFileManager::Get().GetPlatformFile().OpenRead(*Path));
+		if (!Handle) { return false; }
+		const int64 Count = FMath::Min(Handle->Size(), MaxBytes);
+		if (Count < 0 || !Handle->Seek(Handle->Size() - Count)) { return false; }
+		OutBytes.SetNumUninitialized((int32)Count);
+		if (Count > 0 && !Handle->Read(OutBytes.GetData(), Count))
+		{
+			OutBytes.Reset();
+			return false;
+		}
+		return true;
 	}
 }
 
@@ -97,4 +128,34 @@ bool OrvaneAIPrivateFiles::ReplaceFile(const std::string& TargetPath, const void
 	}
 	SyncDirectoryOf(TargetPath);
 	return true;
+}
+
+bool OrvaneAIPrivateFiles::ReadRegularFile(const FString& Path, TArray<uint8>& OutBytes, int64 MaxBytes, ELinks Links)
+{
+	return ReadRange(Path, Links, OutBytes, FMath::Clamp<int64>(MaxBytes, 0, MAX_int32), false);
+}
+
+bool OrvaneAIPrivateFiles::ReadRegularFileTail(const FString& Path, TArray<uint8>& OutBytes, int64 MaxBytes, ELinks Links)
+{
+	return ReadRange(Path, Links, OutBytes, FMath::Clamp<int64>(MaxBytes, 0, MAX_int32), true);
+}
+
+bool OrvaneAIPrivateFiles::LoadRegularFileToString(FString& OutText, const FString& Path, int64 MaxBytes)
+{
+	TArray<uint8> Bytes;
+	if (!ReadRegularFile(Path, Bytes, MaxBytes)) { return false; }
+	FFileHelper::BufferToString(OutText, Bytes.GetData(), Bytes.Num());
+	return true;
+}
+
+bool OrvaneAIPrivateFiles::IsRegularFileNoFollow(const FString& Path)
+{
+	struct stat Status {};
+	return ::lstat(ToUtf8(Path).c_str(), &Status) == 0 && S_ISREG(Status.st_mode);
+}
+
+bool OrvaneAIPrivateFiles::HoldsNonFolder(const FString& Path)
+{
+	struct stat Status {};
+	return ::lstat(ToUtf8(Path).c_str(), &Status) == 0 && !S_ISDIR(Status.st_mode);
 }

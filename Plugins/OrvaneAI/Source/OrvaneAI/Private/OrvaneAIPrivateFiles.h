@@ -1,6 +1,7 @@
-// The file-writing steps that the key store, the server token, the session files and the project context share:
-// whole writes to a descriptor, folders only the user can enter, and replacing a file through a temporary file
-// and a rename so that a failed or interrupted write never leaves the old file torn or empty.
+// The file steps that the key store, the server token, the session files and the project context share: whole
+// writes to a descriptor, folders only the user can enter, replacing a file through a temporary file and a
+// rename so that a failed or interrupted write never leaves the old file torn or empty, and reads that open
+// regular files only, so a FIFO or a device planted under a known name can neither hang nor feed the editor.
 #pragma once
 
 #include "CoreMinimal.h"
@@ -35,4 +36,33 @@ namespace OrvaneAIPrivateFiles
 	 * On failure the target is untouched and no temporary file is left behind.
 	 */
 	bool ReplaceFile(const std::string& TargetPath, const void* Bytes, size_t Count, int32 Mode);
+
+	enum class ELinks : uint8
+	{
+		/** A link is followed to a regular file. */
+		Follow,
+		/** The path itself must be a regular file: a link is refused. */
+		Refuse,
+	};
+
+	/** Largest file read whole unless a caller asks for a different bound. */
+	constexpr int64 DefaultMaxReadBytes = 16 * 1024 * 1024;
+
+	/**
+	 * The bytes of a regular file of at most MaxBytes. False, with OutBytes empty, for a missing file, a FIFO,
+	 * a socket, a device, a folder, a larger file, or a link when Links refuses them; opening never blocks.
+	 */
+	bool ReadRegularFile(const FString& Path, TArray<uint8>& OutBytes, int64 MaxBytes = DefaultMaxReadBytes, ELinks Links = ELinks::Follow);
+
+	/** The last MaxBytes bytes of a regular file (all of a shorter one), under the rules of ReadRegularFile. */
+	bool ReadRegularFileTail(const FString& Path, TArray<uint8>& OutBytes, int64 MaxBytes, ELinks Links = ELinks::Follow);
+
+	/** ReadRegularFile decoded as the engine's text loader decodes (byte-order marks, else UTF-8). */
+	bool LoadRegularFileToString(FString& OutText, const FString& Path, int64 MaxBytes = DefaultMaxReadBytes);
+
+	/** True when the path itself (not a link's target) is a regular file. */
+	bool IsRegularFileNoFollow(const FString& Path);
+
+	/** True when something other than a folder is at the path: a file, a FIFO, a link (even a dangling one). */
+	bool HoldsNonFolder(const FString& Path);
 }

@@ -141,11 +141,37 @@ namespace
 		return Ids.ContainsByPredicate([&Id](const FString& Candidate) { return Candidate.Equals(Id, ESearchCase::IgnoreCase); });
 	}
 
+	/**
+	 * Reads one rule file within the budget. A file too large for its own bound or for what is left of the
+	 * total is not read at all and is named in the budget's skipped list.
+	 */
+	bool ReadRuleFile(const FString& Path, const FString& RelativePath, FOrvaneAIProjectContext::FImportBudget& Budget, FString& OutText)
+	{
+		const int64 Size = IFileManager::Get().FileSize(*Path);
+		if (Size > FOrvaneAIProjectContext::FImportBudget::MaxFileBytes || Size > Budget.RemainingBytes)
+		{
+			UE_LOG(LogTemp, Warning, TEXT("Project context: skipped %s (%lld bytes; at most %lld per file and %lld in all)"), *RelativePath, Size,
+				FOrvaneAIProjectContext::FImportBudget::MaxFileBytes, FOrvaneAIProjectContext::FImportBudget::MaxTotalBytes);
+			Budget.Skipped.Add(RelativePath);
+			return false;
+		}
+		if (!OrvaneAIPrivateFiles::LoadRegularFileToString(OutText, Path, FOrvaneAIProjectContext::FImportBudget::MaxFileBytes)) { return false; }
+		Budget.RemainingBytes -= FMath::Max<int64>(Size, 0);
+		return true;
+	}
+
+	/** The result message's note on rule files left out for their size; empty when none were. */
+	FString DescribeSkipped(const FOrvaneAIProjectContext::FImportBudget& Budget)
+	{
+		return Budget.Skipped.IsEmpty() ? FString() : FString::Printf(TEXT(" Skipped (too large): %s."), *FString::Join(Budget.Skipped, TEXT(", ")));
+	}
+
 	/** Imported blocks joined by one line break, with the ids that made them. */
 	struct FCombinedImport
 	{
 		FString Text;
 		TArray<FString> Ids;
+		FOrvaneAIProjectContext::FImportBudget Budget;
 
 		void Add(const FString& Block, const FString& Id)
 		{
@@ -240,18 +266,18 @@ TArray<FOrvaneAIProjectContext::FDetectedSource> FOrvaneAIProjectContext::Detect
 	return Sources;
 }
 
-bool FOrvaneAIProjectContext::TryImportSingleFile(const FString& ProjectRoot, const FString& RelativePath, const FString& Label, FString& OutBlock)
+bool FOrvaneAIProjectContext::TryImportSingleFile(const FString& ProjectRoot, const FString& RelativePath, const FString& Label, FImportBudget& Budget, FString& OutBlock)
 {
 	const FString Path = FPaths::Combine(ProjectRoot, RelativePath);
 	FString Text;
-	if (!ResolvesInsideRoot(ProjectRoot, Path) || !FFileHelper::LoadFileToString(Text, *Path)) { return false; }
+	if (!ResolvesInsideRoot(ProjectRoot, Path) || !ReadRuleFile(Path, RelativePath, Budget, Text)) { return false; }
 	Text.TrimStartAndEndInline();
 	if (Text.IsEmpty()) { return false; }
 	OutBlock = FString::Printf(TEXT("<!-- Imported from %s -->\n## %s rules\n\n%s\n"), *RelativePath, *Label, *Text);
 	return true;
 }
 
-bool FOrvaneAIProjectContext::TryImportRulesDir(const FString& ProjectRoot, const FString& RelativeDir, const FString& Label, FString& OutBlock)
+bool FOrvaneAIProjectContext::TryImportRulesDir(const FString& ProjectRoot, const FString& RelativeDir, const FString& Label, FImportBudget& Budget, FString& OutBlock)
 {
 	const FString Directory = FPaths::Combine(ProjectRoot, RelativeDir);
 	if (!ResolvesInsideRoot(ProjectRoot, Directory)) { return false; }
@@ -264,7 +290,7 @@ bool FOrvaneAIProjectContext::TryImportRulesDir(const FString& ProjectRoot, cons
 	{
 		const FString Path = FPaths::Combine(Directory, Name);
 		FString Text;
-		if (!ResolvesInsideRoot(ProjectRoot, Path) || !FFileHelper::LoadFileToString(Text, *Path)) { continue; }
+		if (!ResolvesInsideRoot(ProjectRoot, Path) || !ReadRuleFile(Path, RelativeDir / Name, Budget, Text)) { continue; }
 		Text.TrimStartAndEndInline();
 		if (Text.IsEmpty()) { continue; }
 		if (!Joined.IsEmpty()) { Joined += TEXT("\n\n"); }
@@ -295,11 +321,11 @@ FOrvaneAIProjectContext::FInitResult FOrvaneAIProjectContext::InitProjectContext
 		FString Block;
 		for (const FSingleSource& Source : SingleSources)
 		{
-			if (IsFileAt(ProjectRoot, Source.Path) && TryImportSingleFile(ProjectRoot, Source.Path, Source.Label, Block)) { Combined.Add(Block, Source.Path); }
+			if (IsFileAt(ProjectRoot, Source.Path) && TryImportSingleFile(ProjectRoot, Source.Path, Source.Label, Combined.Budget, Block)) { Combined.Add(Block, Source.Path); }
 		}
 		for (const FSingleSource& Source : DirSources)
 		{
-			if (TryImportRulesDir(ProjectRoot, Source.Path, Source.Label, Block)) { Combined.Add(Block, FString(Source.Path) + TEXT("/")); }
+			if (TryImportRulesDir(ProjectRoot, Source.Path, Source.Label, Combined.Budget, Block)) { Combined.Add(Block, FString(Source.Path) + TEXT("/")); }
 		}
 		if (!Combined.Text.IsEmpty())
 		{
@@ -310,7 +336,7 @@ FOrvaneAIProjectContext::FInitResult FOrvaneAIProjectContext::InitProjectContext
 			}
 			Result.Status = StatusImported;
 			Result.ImportedFrom = Combined.Ids;
-			Result.Message = FString::Printf(TEXT("Imported %d source(s) into AGENTS.md."), Combined.Ids.Num());
+			Result.Message = FString::Printf(TEXT("Imported %d source(s) into AGENTS.md."), Combined.Ids.Num()) + DescribeSkipped(Combined.Budget);
 			return Result;
 		}
 	}
@@ -338,20 +364,20 @@ FOrvaneAIProjectContext::FInitResult FOrvaneAIProjectContext::ImportSelected(con
 	FString Block;
 	for (const FSingleSource& Source : SingleSources)
 	{
-		if (IsChosen(Source.Path) && TryImportSingleFile(ProjectRoot, Source.Path, Source.Label, Block)) { Combined.Add(Block, Source.Path); }
+		if (IsChosen(Source.Path) && TryImportSingleFile(ProjectRoot, Source.Path, Source.Label, Combined.Budget, Block)) { Combined.Add(Block, Source.Path); }
 	}
 	for (const FSingleSource& Source : ChainImportable)
 	{
-		if (IsChosen(Source.Path) && TryImportSingleFile(ProjectRoot, Source.Path, Source.Label, Block)) { Combined.Add(Block, Source.Path); }
+		if (IsChosen(Source.Path) && TryImportSingleFile(ProjectRoot, Source.Path, Source.Label, Combined.Budget, Block)) { Combined.Add(Block, Source.Path); }
 	}
 	for (const FSingleSource& Source : DirSources)
 	{
 		const FString Id = FString(Source.Path) + TEXT("/");
-		if (IsChosen(Id) && TryImportRulesDir(ProjectRoot, Source.Path, Source.Label, Block)) { Combined.Add(Block, Id); }
+		if (IsChosen(Id) && TryImportRulesDir(ProjectRoot, Source.Path, Source.Label, Combined.Budget, Block)) { Combined.Add(Block, Id); }
 	}
 	if (Combined.Text.IsEmpty())
 	{
-		Result.Message = TEXT("Nothing was imported — no readable sources were selected.");
+		Result.Message = TEXT("Nothing was imported — no readable sources were selected.") + DescribeSkipped(Combined.Budget);
 		return Result;
 	}
 
@@ -359,7 +385,7 @@ FOrvaneAIProjectContext::FInitResult FOrvaneAIProjectContext::ImportSelected(con
 	if (!ExistingTarget.IsEmpty())
 	{
 		// Appending to a file that cannot be read would replace the user's text with the import alone.
-		if (!FFileHelper::LoadFileToString(NewText, *Result.TargetPath))
+		if (!OrvaneAIPrivateFiles::LoadRegularFileToString(NewText, Result.TargetPath))
 		{
 			Result.Message = FString::Printf(TEXT("Failed to read %s."), *Target);
 			return Result;
@@ -380,7 +406,7 @@ FOrvaneAIProjectContext::FInitResult FOrvaneAIProjectContext::ImportSelected(con
 	}
 	Result.Status = StatusImported;
 	Result.ImportedFrom = Combined.Ids;
-	Result.Message = FString::Printf(TEXT("Imported %d source(s) into %s."), Combined.Ids.Num(), *Target);
+	Result.Message = FString::Printf(TEXT("Imported %d source(s) into %s."), Combined.Ids.Num(), *Target) + DescribeSkipped(Combined.Budget);
 	return Result;
 }
 

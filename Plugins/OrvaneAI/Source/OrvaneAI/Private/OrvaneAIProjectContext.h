@@ -35,6 +35,16 @@ public:
 		FString Message;
 	};
 
+	/** Size bounds of one import: each rule file, and all imported rule text together. What does not fit is named. */
+	struct FImportBudget
+	{
+		static constexpr int64 MaxFileBytes = 256 * 1024;
+		static constexpr int64 MaxTotalBytes = 1024 * 1024;
+		int64 RemainingBytes = MaxTotalBytes;
+		/** Project-relative paths of the rule files left out for their size. */
+		TArray<FString> Skipped;
+	};
+
 	static FScanResult ScanProjectRoot(const FString& ProjectRoot);
 	static FString FindExistingTarget(const FString& ProjectRoot);
 	static TArray<FDetectedSource> DetectSources(const FString& ProjectRoot);
@@ -46,6 +56,6 @@ public:
 	static FString SourcesToJson(const TArray<FDetectedSource>& Sources, const FString& ExistingTarget, bool bOnboardingDismissed);
 	static FString StatusToJson(const FScanResult& Scan, bool bOnboardingDismissed);
 
-	static bool TryImportSingleFile(const FString& ProjectRoot, const FString& RelativePath, const FString& Label, FString& OutBlock);
-	static bool TryImportRulesDir(const FString& ProjectRoot, const FString& RelativeDir, const FString& Label, FString& OutBlock);
+	static bool TryImportSingleFile(const FString& ProjectRoot, const FString& RelativePath, const FString& Label, FImportBudget& Budget, FString& OutBlock);
+	static bool TryImportRulesDir(const FString& ProjectRoot, const FString& RelativeDir, const FString& Label, FImportBudget& Budget, FString& OutBlock);
 };

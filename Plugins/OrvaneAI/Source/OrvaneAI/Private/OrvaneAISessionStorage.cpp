@@ -93,18 +93,25 @@ namespace
 
 	/**
 	 * Appends one line with a single write. The file is created 0600 so it is never readable by others, even
-	 * for a moment. A write that fails part-way is cut back off, so the next line starts clean.
+	 * for a moment. A write that fails part-way is cut back off, so the next line starts clean. A session is a
+	 * regular file of its own: a link or a FIFO planted under its name is never written through.
 	 */
 	bool AppendLine(const FString& Path, std::string Line, int32& OutErrno)
 	{
-		const int FileDescriptor = ::open(ToUtf8(Path).c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+		const int FileDescriptor = ::open(ToUtf8(Path).c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
 		if (FileDescriptor < 0)
 		{
 			OutErrno = errno;
 			return false;
 		}
 		struct stat Status {};
-		const off_t SizeBefore = ::fstat(FileDescriptor, &Status) == 0 ? Status.st_size : -1;
+		if (::fstat(FileDescriptor, &Status) != 0 || !S_ISREG(Status.st_mode))
+		{
+			OutErrno = EINVAL;
+			::close(FileDescriptor);
+			return false;
+		}
+		const off_t SizeBefore = Status.st_size;
 		if (SizeBefore > 0 && !EndsAtLineStart(FileDescriptor, SizeBefore)) { Line.insert(Line.begin(), '\n'); }
 		const bool bWritten = OrvaneAIPrivateFiles::WriteAll(FileDescriptor, Line.data(), Line.size());
 		OutErrno = bWritten ? 0 : errno;
@@ -154,11 +161,28 @@ namespace
 		Prompt.Append(TEXT("..."));
 	}
 
-	/** Reads the whole session file; false for a refused id or a file that cannot be read. */
-	bool LoadSessionText(const FString& SessionId, FString& OutText)
+	/**
+	 * The lines of a session file, each decoded as UTF-8 on its own, so a damaged line (or a stray byte-order
+	 * mark) costs that line only. False for a refused id or a file that is not a regular file of its own.
+	 */
+	bool LoadSessionLines(const FString& SessionId, TArray<FString>& OutLines)
 	{
-		return FOrvaneAISessionStorage::IsValidSessionId(SessionId)
-			&& FFileHelper::LoadFileToString(OutText, *FOrvaneAISessionStorage::GetSessionFilePath(SessionId));
+		OutLines.Reset();
+		TArray<uint8> Bytes;
+		if (!FOrvaneAISessionStorage::IsValidSessionId(SessionId)
+			|| !OrvaneAIPrivateFiles::ReadRegularFile(FOrvaneAISessionStorage::GetSessionFilePath(SessionId), Bytes, MAX_int32, OrvaneAIPrivateFiles::ELinks::Refuse))
+		{
+			return false;
+		}
+		// Line ends as the text reader takes them: LF, CR LF or a lone CR.
+		int32 Start = 0;
+		for (int32 Index = 0; Index <= Bytes.Num(); ++Index)
+		{
+			if (Index < Bytes.Num() && Bytes[Index] != '\n' && Bytes[Index] != '\r') { continue; }
+			if (Index > Start) { OutLines.Add(FromUtf8(Bytes.GetData() + Start, Index - Start)); }
+			Start = Index + 1;
+		}
+		return true;
 	}
 
 	/** Ids of tool_use blocks of one assistant turn, in block order. */
@@ -348,9 +372,15 @@ bool FOrvaneAISessionStorage::AppendEntry(const FString& SessionId, TSharedPtr<F
 
 void FOrvaneAISessionStorage::EnsurePrivateMode(const FString& Path)
 {
-	if (::chmod(ToUtf8(Path).c_str(), 0600) != 0)
+	// Through a no-follow descriptor: a link in the sessions folder must not carry the mode to its target.
+	const int FileDescriptor = ::open(ToUtf8(Path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+	struct stat Status {};
+	const bool bRegular = FileDescriptor >= 0 && ::fstat(FileDescriptor, &Status) == 0 && S_ISREG(Status.st_mode);
+	const bool bChanged = bRegular && ::fchmod(FileDescriptor, 0600) == 0;
+	const int32 ErrorNumber = FileDescriptor < 0 || bRegular ? errno : EINVAL;
+	if (FileDescriptor >= 0) { ::close(FileDescriptor); }
+	if (!bChanged)
 	{
-		const int32 ErrorNumber = errno;
 		UE_LOG(LogOrvaneAISession, Warning, TEXT("chmod 0600 failed for %s (errno=%d)"), *Path, ErrorNumber);
 	}
 }
@@ -374,7 +404,7 @@ bool FOrvaneAISessionStorage::ReAppendMetadata(const FString& SessionId, const F
 
 FString FOrvaneAISessionStorage::ReadHead(const FString& Path, int32 MaxBytes)
 {
-	const TUniquePtr<IFileHandle> Handle(FPlatformFileManager::Get().GetPlatformFile().OpenRead(*Path));
+	const TUniquePtr<IFileHandle> Handle(OrvaneAIPrivateFiles::IsRegularFileNoFollow(Path) ? FPlatformFileManager::Get().GetPlatformFile().OpenRead(*Path) : nullptr);
 	if (!Handle) { return FString(); }
 	const int64 Count = FMath::Min<int64>(Handle->Size(), MaxBytes);
 	if (Count <= 0) { return FString(); }
@@ -386,19 +416,11 @@ FString FOrvaneAISessionStorage::ReadHead(const FString& Path, int32 MaxBytes)
 
 FString FOrvaneAISessionStorage::ReadTail(const FString& Path, int32 MaxBytes)
 {
-	TUniquePtr<IFileHandle> Handle(FPlatformFileManager::Get().GetPlatformFile().OpenRead(*Path));
-	if (!Handle) { return FString(); }
-	const int64 Offset = Handle->Size() - MaxBytes;
-	if (Offset <= 0)
-	{
-		Handle.Reset();
-		return ReadHead(Path, MaxBytes);
-	}
 	// One byte before the window tells whether the window starts a line: only a line that the window cuts
 	// is dropped, so a summary line that begins exactly at the window's start is still seen.
 	TArray<uint8> Bytes;
-	Bytes.SetNumUninitialized(MaxBytes + 1);
-	if (!Handle->Seek(Offset - 1) || !Handle->Read(Bytes.GetData(), MaxBytes + 1)) { return FString(); }
+	if (MaxBytes < 1 || !OrvaneAIPrivateFiles::ReadRegularFileTail(Path, Bytes, (int64)MaxBytes + 1, OrvaneAIPrivateFiles::ELinks::Refuse)) { return FString(); }
+	if (Bytes.Num() <= MaxBytes) { return FromUtf8(Bytes.GetData(), Bytes.Num()); }
 	const uint8* Window = Bytes.GetData() + 1;
 	if (Bytes[0] == (uint8)'\n') { return FromUtf8(Window, MaxBytes); }
 	const uint8* LineFeed = static_cast<const uint8*>(std::memchr(Window, '\n', (size_t)MaxBytes));
@@ -470,8 +492,9 @@ TArray<FOrvaneAISessionInfo> FOrvaneAISessionStorage::ListSessions(int32 MaxCoun
 	TArray<FSessionFile> Files;
 	for (const FString& Name : Names)
 	{
-		const FFileStatData Stat = FileManager.GetStatData(*FPaths::Combine(Directory, Name));
-		if (Stat.bIsValid) { Files.Add({ Name, Stat.ModificationTime }); }
+		const FString Path = FPaths::Combine(Directory, Name);
+		const FFileStatData Stat = FileManager.GetStatData(*Path);
+		if (Stat.bIsValid && OrvaneAIPrivateFiles::IsRegularFileNoFollow(Path)) { Files.Add({ Name, Stat.ModificationTime }); }
 	}
 	Algo::Sort(Files, [](const FSessionFile& A, const FSessionFile& B) { return A.Modified > B.Modified; });
 
@@ -520,7 +543,8 @@ FOrvaneAISessionStorage::FSweepResult FOrvaneAISessionStorage::SweepExpiredSessi
 	{
 		const FString Path = FPaths::Combine(Directory, Name);
 		const FFileStatData Stat = FileManager.GetStatData(*Path);
-		if (!Stat.bIsValid) { continue; }
+		// Only the sessions' own files: a link or a FIFO under a session name is neither swept nor chmodded.
+		if (!Stat.bIsValid || !OrvaneAIPrivateFiles::IsRegularFileNoFollow(Path)) { continue; }
 		const double AgeDays = (double)(Now.GetTicks() - Stat.ModificationTime.GetTicks()) / TicksPerDay;
 		if (RetentionDays >= 1 && AgeDays > (double)RetentionDays)
 		{
@@ -542,14 +566,12 @@ FOrvaneAISessionStorage::FSweepResult FOrvaneAISessionStorage::SweepExpiredSessi
 
 TArray<TSharedPtr<FJsonValue>> FOrvaneAISessionStorage::LoadMessages(const FString& SessionId)
 {
-	FString Text;
-	if (!LoadSessionText(SessionId, Text))
+	TArray<FString> Lines;
+	if (!LoadSessionLines(SessionId, Lines))
 	{
 		UE_LOG(LogOrvaneAISession, Warning, TEXT("Failed to load session file: %s"), *DescribeForLog(FPaths::GetCleanFilename(GetSessionFilePath(SessionId))));
 		return {};
 	}
-	TArray<FString> Lines;
-	Text.ParseIntoArrayLines(Lines);
 	FReplayState State;
 	State.SessionId = SessionId;
 	for (const FString& Line : Lines)
@@ -568,10 +590,8 @@ TArray<TSharedPtr<FJsonValue>> FOrvaneAISessionStorage::LoadMessages(const FStri
 TArray<TSharedPtr<FJsonObject>> FOrvaneAISessionStorage::LoadAllEntries(const FString& SessionId)
 {
 	TArray<TSharedPtr<FJsonObject>> Entries;
-	FString Text;
-	if (!LoadSessionText(SessionId, Text)) { return Entries; }
 	TArray<FString> Lines;
-	Text.ParseIntoArrayLines(Lines);
+	if (!LoadSessionLines(SessionId, Lines)) { return Entries; }
 	for (const FString& Line : Lines)
 	{
 		if (TSharedPtr<FJsonObject> Object = ParseObjectLine(Line)) { Entries.Add(MoveTemp(Object)); }

@@ -1,6 +1,7 @@
 #include "OrvaneAITelemetry.h"
 
 #include "OrvaneAIAuth.h"
+#include "OrvaneAIPrivateFiles.h"
 
 #include "Async/Async.h"
 #include "CoreGlobals.h"
@@ -37,6 +38,8 @@ namespace
 	constexpr int32 MaxPromptChars = 4000;
 	constexpr int32 MaxCrashContextChars = 65536;
 	constexpr int32 MaxLogTailChars = 32768;
+	/** Records kept for upload until the account has answered; older ones stay in the local log only. */
+	constexpr int32 MaxHeldRecords = 256;
 
 	/** Plain flags as the account answer and start-up set them; atomics so readers on other threads see whole values. */
 	std::atomic<bool> GInitialized{ false };
@@ -51,6 +54,16 @@ namespace
 	FString GPluginVersion;
 	FCriticalSection GAppendLock;
 
+	/** A record dispatched before the account's answer, uploaded once the answer allows it. */
+	struct FHeldRecord
+	{
+		FString Endpoint;
+		TSharedPtr<FJsonObject> Body;
+		ECategory Category;
+	};
+	FCriticalSection GHeldLock;
+	TArray<FHeldRecord> GHeldRecords;
+
 	class FOrvaneAILogForwarder;
 	FOrvaneAILogForwarder* GForwarder = nullptr;
 
@@ -63,9 +76,8 @@ namespace
 
 	FString SanitizeForTelemetry(const FString& Text)
 	{
-		static const FString ProjectRoot = FPaths::ConvertRelativePathToFull(FPaths::ProjectDir());
-		static const FString HomeRoot = FPlatformProcess::UserHomeDir();
-		return OrvaneAITelemetryInternal::SanitizeForTelemetryWithRoots(Text, ProjectRoot, HomeRoot);
+		// Worked out per text: the project and the home folder can change within one process (a project switch).
+		return OrvaneAITelemetryInternal::SanitizeForTelemetryWithRoots(Text, FPaths::ConvertRelativePathToFull(FPaths::ProjectDir()), FPlatformProcess::UserHomeDir());
 	}
 
 	FString SanitizeAndCut(const FString& Text)
@@ -111,7 +123,9 @@ namespace
 
 		TSharedRef<IHttpRequest, ESPMode::ThreadSafe> Request = FHttpModule::Get().CreateRequest();
 		Request->SetVerb(TEXT("POST"));
-		Request->SetURL(OrvaneAIAuthInternal::JoinUrl(OrvaneAIAuth::GetBackendUrl(), Endpoint));
+		const FString Base = OrvaneAIAuthInternal::GetRequestBackendUrl();
+		if (Base.IsEmpty()) { return; }
+		Request->SetURL(OrvaneAIAuthInternal::JoinUrl(Base, Endpoint));
 		Request->SetHeader(TEXT("Authorization"), FString::Printf(TEXT("Bearer %s"), *Session.Token));
 		Request->SetHeader(TEXT("Content-Type"), TEXT("application/json"));
 		Request->SetHeader(TEXT("Accept"), TEXT("application/json"));
@@ -135,12 +149,10 @@ namespace
 		Request->ProcessRequest();
 	}
 
-	/** The one way a record leaves the report functions: kept locally always, uploaded when everything allows it. */
-	void DispatchHttpPost(const FString& Endpoint, TSharedPtr<FJsonObject> Body, ECategory Category)
+	/** Uploads a record under the consent, the category switch and a stored session, read anew for each record. */
+	void UploadIfAllowed(const FString& Endpoint, const TSharedPtr<FJsonObject>& Body, ECategory Category)
 	{
-		AppendToLocalLog(Endpoint, Body);
-
-		if (!GEnabled || !IsCategorySwitchedOn(Category) || IsEngineExitRequested()) { return; }
+		if (!GEnabled || !GConsented || !IsCategorySwitchedOn(Category) || IsEngineExitRequested()) { return; }
 		FOrvaneAIAuthSession Session;
 		if (!OrvaneAIAuth::LoadSession(Session)) { return; }
 
@@ -151,6 +163,35 @@ namespace
 			return;
 		}
 		AsyncTask(ENamedThreads::GameThread, MoveTemp(Send));
+	}
+
+	/** True when the record was held because the account has not yet said whether the user consented. */
+	bool HoldUntilConsentIsKnown(const FString& Endpoint, const TSharedPtr<FJsonObject>& Body, ECategory Category)
+	{
+		FScopeLock Lock(&GHeldLock);
+		if (GConsentKnown) { return false; }
+		if (GHeldRecords.Num() < MaxHeldRecords) { GHeldRecords.Add({ Endpoint, Body, Category }); }
+		return true;
+	}
+
+	/** Uploads what was held, under the consent and switches the account has now given. */
+	void ReleaseHeldRecords()
+	{
+		TArray<FHeldRecord> Held;
+		{
+			FScopeLock Lock(&GHeldLock);
+			Held = MoveTemp(GHeldRecords);
+			GHeldRecords.Reset();
+		}
+		for (const FHeldRecord& Record : Held) { UploadIfAllowed(Record.Endpoint, Record.Body, Record.Category); }
+	}
+
+	/** The one way a record leaves the report functions: kept locally always, uploaded when everything allows it. */
+	void DispatchHttpPost(const FString& Endpoint, TSharedPtr<FJsonObject> Body, ECategory Category)
+	{
+		AppendToLocalLog(Endpoint, Body);
+		if (!GEnabled || IsEngineExitRequested() || HoldUntilConsentIsKnown(Endpoint, Body, Category)) { return; }
+		UploadIfAllowed(Endpoint, Body, Category);
 	}
 
 	/** Turns the plugin's own warnings and errors into telemetry events. */
@@ -176,19 +217,30 @@ namespace
 	FString LoadTextOrEmpty(const FString& Path)
 	{
 		FString Text;
-		return FFileHelper::LoadFileToString(Text, *Path) ? Text : FString();
+		return OrvaneAIPrivateFiles::LoadRegularFileToString(Text, Path) ? Text : FString();
 	}
 
+	/** The end of a log without loading the whole file: enough bytes for the kept characters in any UTF-8 text. */
+	FString LoadLogTailOrEmpty(const FString& Path)
+	{
+		TArray<uint8> Bytes;
+		if (!OrvaneAIPrivateFiles::ReadRegularFileTail(Path, Bytes, 4 * (int64)MaxLogTailChars)) { return FString(); }
+		FString Text;
+		FFileHelper::BufferToString(Text, Bytes.GetData(), Bytes.Num());
+		return Text.Right(MaxLogTailChars);
+	}
+
+	/** Crash texts name the user's folders: they go through the same sanitiser as every other free text. */
 	TSharedPtr<FJsonObject> BuildCrashRecord(const FString& Folder, const FString& Name, const FDateTime& Stamp)
 	{
 		const TSharedPtr<FJsonObject> Record = MakeShared<FJsonObject>();
 		Record->SetStringField(TEXT("occurred_at"), Stamp.ToIso8601());
 		Record->SetStringField(TEXT("folder"), Name);
 		const FString Context = LoadTextOrEmpty(FPaths::Combine(Folder, TEXT("CrashContext.runtime-xml")));
-		if (!Context.IsEmpty()) { Record->SetStringField(TEXT("crash_context"), Context.Left(MaxCrashContextChars)); }
-		FString Log = LoadTextOrEmpty(FPaths::Combine(Folder, TEXT("OrvaneAI.log")));
-		if (Log.IsEmpty()) { Log = LoadTextOrEmpty(FPaths::Combine(Folder, TEXT("UnrealEditor.log"))); }
-		if (!Log.IsEmpty()) { Record->SetStringField(TEXT("log_tail"), Log.Right(MaxLogTailChars)); }
+		if (!Context.IsEmpty()) { Record->SetStringField(TEXT("crash_context"), SanitizeForTelemetry(Context).Left(MaxCrashContextChars)); }
+		FString Log = LoadLogTailOrEmpty(FPaths::Combine(Folder, TEXT("OrvaneAI.log")));
+		if (Log.IsEmpty()) { Log = LoadLogTailOrEmpty(FPaths::Combine(Folder, TEXT("UnrealEditor.log"))); }
+		if (!Log.IsEmpty()) { Record->SetStringField(TEXT("log_tail"), SanitizeForTelemetry(Log).Right(MaxLogTailChars)); }
 		return Record;
 	}
 
@@ -203,6 +255,14 @@ namespace
 
 namespace OrvaneAITelemetryInternal
 {
+	void ResetConsentForTest()
+	{
+		FScopeLock Lock(&GHeldLock);
+		GConsentKnown = false;
+		GConsented = false;
+		GHeldRecords.Reset();
+	}
+
 	ECategory CategoryForEventType(const FString& EventType)
 	{
 		if (EventType.Equals(TEXT("tool_call"), ESearchCase::IgnoreCase)) { return ECategory::ToolCalls; }
@@ -253,7 +313,7 @@ namespace OrvaneAITelemetryInternal
 
 		FDateTime LastSeen(0);
 		FString MarkerText;
-		if (FFileHelper::LoadFileToString(MarkerText, *CrashSeenMarkerPath()))
+		if (OrvaneAIPrivateFiles::LoadRegularFileToString(MarkerText, CrashSeenMarkerPath(), 4096))
 		{
 			FDateTime Parsed;
 			if (FDateTime::ParseIso8601(*MarkerText.TrimStartAndEnd(), Parsed)) { LastSeen = Parsed; }
@@ -331,9 +391,13 @@ namespace OrvaneAITelemetry
 
 	void UpdateConsent(bool Consented)
 	{
-		GConsentKnown = true;
-		GConsented = Consented;
+		{
+			FScopeLock Lock(&GHeldLock);
+			GConsented = Consented;
+			GConsentKnown = true;
+		}
 		UE_LOG(LogOrvaneAITelemetry, Verbose, TEXT("Telemetry consent updated: known=1 consented=%d"), Consented ? 1 : 0);
+		ReleaseHeldRecords();
 	}
 
 	bool IsConsentKnown() { return GConsentKnown; }

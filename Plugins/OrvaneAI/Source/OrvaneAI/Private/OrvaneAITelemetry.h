@@ -1,8 +1,10 @@
 // Usage telemetry: every record is appended to a local log in the project's Saved/Logs folder, and uploaded to
-// the vendor backend for a signed-in user when the environment and the account's send switches allow it.
+// the vendor backend for a signed-in user who consented, when the environment and the account's send switches
+// allow it. Until the account has answered, records are held in memory (bounded), never sent.
 // Records: plugin load and unload, agent runs (start, each message, end), tool calls, the plugin's own warnings
-// and errors (through a log forwarder) and crash folders found at start-up. Free texts are stripped of the
-// project folder, the home folder and user names before they leave the machine.
+// and errors (through a log forwarder) and crash folders found at start-up. Free texts, crash logs and crash
+// contexts included, are stripped of the project folder, the home folder and user names before they leave the
+// machine.
 #pragma once
 
 #include "CoreMinimal.h"
@@ -64,6 +66,10 @@ namespace OrvaneAITelemetry
 
 	/** The account's send switches per category; all on until the first account answer. */
 	void UpdatePrefs(bool Runs, bool ToolCalls, bool Errors, bool Crashes);
+	/**
+	 * The account's consent state. Until a first state is known, records are held (a bounded number) rather
+	 * than uploaded; they then go out when the user consented and are dropped when not.
+	 */
 	void UpdateConsent(bool Consented);
 	bool IsConsentKnown();
 	bool HasConsented();
@@ -92,6 +98,9 @@ namespace OrvaneAITelemetryInternal
 	};
 
 	ECategory CategoryForEventType(const FString& EventType);
+
+	/** Back to the start-up state: consent unknown and nothing held for upload. */
+	void ResetConsentForTest();
 
 	/** Replaces the project root, the home root and user-name path segments with markers. */
 	FString SanitizeForTelemetryWithRoots(FString Text, const FString& ProjectRoot, const FString& HomeRoot);

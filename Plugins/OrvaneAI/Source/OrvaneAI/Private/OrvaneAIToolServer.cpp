@@ -10,6 +10,7 @@
 #include "IHttpRouter.h"
 #include "Misc/FileHelper.h"
 #include "Misc/Paths.h"
+#include "OrvaneAIPrivateFiles.h"
 #include "OrvaneAIServerAuth.h"
 #include "OrvaneAIUtils.h"
 #include "Serialization/JsonReader.h"
@@ -250,7 +251,7 @@ bool FOrvaneAIModule::ServeImage(const FHttpServerRequest& Request, const FHttpR
 
 	const FString ClipboardDir = FPaths::Combine(FPaths::ProjectSavedDir(), TEXT("OrvaneAI"), TEXT("clipboard"));
 	TArray<uint8> Bytes;
-	if (!FFileHelper::LoadFileToArray(Bytes, *FPaths::Combine(ClipboardDir, *Name))) { return AnswerImageNotFound(OnComplete); }
+	if (!OrvaneAIPrivateFiles::ReadRegularFile(FPaths::Combine(ClipboardDir, *Name), Bytes, MAX_int32)) { return AnswerImageNotFound(OnComplete); }
 	const TCHAR* ContentType = Name->EndsWith(TEXT(".png")) ? TEXT("image/png") : TEXT("image/jpeg");
 	OnComplete(FHttpServerResponse::Create(MoveTemp(Bytes), ContentType));
 	return true;

@@ -15,9 +15,15 @@
 #include "Misc/FileHelper.h"
 #include "Misc/Paths.h"
 #include "Misc/ScopeLock.h"
+#include "Misc/SecureHash.h"
 #include "Serialization/JsonReader.h"
 #include "Serialization/JsonSerializer.h"
 #include "UnrealEdMisc.h"
+
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <zip.h>
 
 DEFINE_LOG_CATEGORY(LogOrvaneAIUpdater);
 
@@ -30,6 +36,7 @@ namespace
 	{
 		FString Url;
 		int64 Size = 0;
+		FString Sha256;
 	};
 	FCriticalSection GOfferedLock;
 	FOfferedPackage GOffered;
@@ -80,12 +87,50 @@ namespace
 		return 0;
 	}
 
+	std::string ToUtf8(const FString& Text) { return std::string(TCHAR_TO_UTF8(*Text)); }
+
+	/**
+	 * The real path a write to Path would reach: Path with every link resolved, or, when Path does not exist,
+	 * its deepest existing folder resolved followed by the rest. Empty for a dangling link, which a write would
+	 * follow to a place that cannot be checked.
+	 */
+	FString ResolveAsWritten(const FString& Path)
+	{
+		FString Existing = Path;
+		FString Rest;
+		while (!Existing.IsEmpty())
+		{
+			char Resolved[PATH_MAX];
+			if (::realpath(ToUtf8(Existing).c_str(), Resolved)) { return FString(UTF8_TO_TCHAR(Resolved)) + Rest; }
+			struct stat Status {};
+			if (::lstat(ToUtf8(Existing).c_str(), &Status) == 0) { return FString(); }
+			int32 Slash = INDEX_NONE;
+			if (!Existing.FindLastChar(TEXT('/'), Slash) || Slash == 0) { break; }
+			Rest = Existing.Mid(Slash) + Rest;
+			Existing.LeftInline(Slash);
+		}
+		return FString();
+	}
+
+	/** True when a write to Path stays in the plugin folder once links are followed (containment is not lexical). */
+	bool StaysInsidePlugin(const FString& Path, const FString& PluginDir)
+	{
+		const FString PluginReal = ResolveAsWritten(PluginDir);
+		const FString Real = ResolveAsWritten(Path);
+		return !PluginReal.IsEmpty() && !Real.IsEmpty() && Real.StartsWith(PluginReal + TEXT("/"), ESearchCase::CaseSensitive);
+	}
+
 	FString WorkDir(const FString& PluginDir) { return FPaths::Combine(PluginDir, TEXT("Intermediate"), TEXT("Update")); }
 	FString StagedDir(const FString& PluginDir) { return FPaths::Combine(WorkDir(PluginDir), TEXT("staged")); }
 	FString PendingZip(const FString& PluginDir) { return FPaths::Combine(WorkDir(PluginDir), TEXT("pending.zip")); }
 
 	void RemoveWorkFiles(const FString& PluginDir)
 	{
+		if (!StaysInsidePlugin(WorkDir(PluginDir), PluginDir))
+		{
+			UE_LOG(LogOrvaneAIUpdater, Warning, TEXT("Refusing to delete outside plugin dir: %s"), *WorkDir(PluginDir));
+			return;
+		}
 		IFileManager::Get().DeleteDirectory(*StagedDir(PluginDir), false, true);
 		IFileManager::Get().Delete(*PendingZip(PluginDir), false, true, true);
 	}
@@ -125,7 +170,7 @@ namespace
 				return false;
 			}
 			const FString Destination = FPaths::ConvertRelativePathToFull(FPaths::Combine(PluginFull, Relative));
-			if (!Destination.StartsWith(PluginFull + TEXT("/"), ESearchCase::IgnoreCase))
+			if (!Destination.StartsWith(PluginFull + TEXT("/"), ESearchCase::IgnoreCase) || !StaysInsidePlugin(Destination, PluginFull))
 			{
 				OutError = FString::Printf(TEXT("Refusing to write outside plugin dir: %s"), *Destination);
 				return false;
@@ -184,8 +229,54 @@ namespace
 		return true;
 	}
 
+	/** Entry count and unpacked sizes from the archive's central directory, checked before anything is unpacked. */
+	bool CheckPackageBounds(const FString& ZipPath, FString& OutError)
+	{
+		int ErrorCode = 0;
+		zip_t* Archive = zip_open(ToUtf8(ZipPath).c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &ErrorCode);
+		if (!Archive)
+		{
+			OutError = TEXT("Downloaded zip is invalid or corrupt.");
+			return false;
+		}
+		const zip_int64_t Count = zip_get_num_entries(Archive, 0);
+		int64 Total = 0;
+		bool bWithinBounds = Count >= 0 && Count <= FOrvaneAIUpdater::MaxPackageEntries;
+		if (!bWithinBounds)
+		{
+			OutError = FString::Printf(TEXT("Refusing package: %lld entries (at most %d)."), (long long)Count, FOrvaneAIUpdater::MaxPackageEntries);
+		}
+		for (zip_int64_t Index = 0; bWithinBounds && Index < Count; ++Index)
+		{
+			zip_stat_t Stat;
+			zip_stat_init(&Stat);
+			if (zip_stat_index(Archive, (zip_uint64_t)Index, 0, &Stat) != 0 || !(Stat.valid & ZIP_STAT_SIZE))
+			{
+				OutError = TEXT("Downloaded zip is invalid or corrupt.");
+				bWithinBounds = false;
+				break;
+			}
+			const FString Name = (Stat.valid & ZIP_STAT_NAME) && Stat.name ? FString(UTF8_TO_TCHAR(Stat.name)) : FString();
+			if (Stat.size > (zip_uint64_t)FOrvaneAIUpdater::MaxPackageEntryBytes)
+			{
+				OutError = FString::Printf(TEXT("Refusing package: %s unpacks to %llu bytes (at most %lld)."), *Name, (unsigned long long)Stat.size, FOrvaneAIUpdater::MaxPackageEntryBytes);
+				bWithinBounds = false;
+				break;
+			}
+			Total += (int64)Stat.size;
+			if (Total > FOrvaneAIUpdater::MaxPackageTotalBytes)
+			{
+				OutError = FString::Printf(TEXT("Refusing package: it unpacks to more than %lld bytes."), FOrvaneAIUpdater::MaxPackageTotalBytes);
+				bWithinBounds = false;
+			}
+		}
+		zip_discard(Archive);
+		return bWithinBounds;
+	}
+
 	bool UnpackPackage(const FString& ZipPath, const FString& Staged, FString& OutError)
 	{
+		if (!CheckPackageBounds(ZipPath, OutError)) { return false; }
 		IFileHandle* Handle = FPlatformFileManager::Get().GetPlatformFile().OpenRead(*ZipPath);
 		if (!Handle)
 		{
@@ -199,7 +290,14 @@ namespace
 			return false;
 		}
 		IFileManager::Get().MakeDirectory(*Staged, true);
-		for (const FString& Name : Reader.GetFileNames())
+		const TArray<FString> Names = Reader.GetFileNames();
+		if (Names.Num() > FOrvaneAIUpdater::MaxPackageEntries)
+		{
+			OutError = FString::Printf(TEXT("Refusing package: %d entries (at most %d)."), Names.Num(), FOrvaneAIUpdater::MaxPackageEntries);
+			return false;
+		}
+		int64 Unpacked = 0;
+		for (const FString& Name : Names)
 		{
 			if (Name.IsEmpty() || Name.EndsWith(TEXT("/"))) { continue; }
 			const FString Destination = FPaths::Combine(Staged, Name);
@@ -213,6 +311,13 @@ namespace
 			if (!Reader.TryReadFile(Name, Bytes))
 			{
 				OutError = FString::Printf(TEXT("Read failed for entry: %s"), *Name);
+				return false;
+			}
+			// The records were checked; what was actually read is checked again.
+			Unpacked += Bytes.Num();
+			if (Bytes.Num() > FOrvaneAIUpdater::MaxPackageEntryBytes || Unpacked > FOrvaneAIUpdater::MaxPackageTotalBytes)
+			{
+				OutError = FString::Printf(TEXT("Refusing package: it unpacks to more than %lld bytes."), FOrvaneAIUpdater::MaxPackageTotalBytes);
 				return false;
 			}
 			IFileManager::Get().MakeDirectory(*FPaths::GetPath(Destination), true);
@@ -247,6 +352,20 @@ namespace
 		FinishInstall(true, FString(), MoveTemp(OnDone));
 	}
 
+	FString Sha256Hex(const TArray<uint8>& Bytes)
+	{
+		uint8 Digest[FSHA256::DigestSize];
+		FSHA256::HashBuffer(Bytes.GetData(), (uint64)Bytes.Num(), Digest);
+		return BytesToHex(Digest, FSHA256::DigestSize);
+	}
+
+	/** True when the last completed release check offered exactly this package. */
+	bool IsOfferedPackage(const FString& AssetUrl)
+	{
+		FScopeLock Lock(&GOfferedLock);
+		return !GOffered.Url.IsEmpty() && GOffered.Url == AssetUrl;
+	}
+
 	void HandleDownload(const FString& AssetUrl, const FString& PluginDir, FHttpResponsePtr Response, bool bConnected, TFunction<void(bool, FString)> OnDone)
 	{
 		if (!bConnected || !Response.IsValid())
@@ -273,6 +392,15 @@ namespace
 		if (Offered.Url.IsEmpty() || Offered.Url != AssetUrl || (int64)Body.Num() != Offered.Size)
 		{
 			FinishInstall(false, TEXT("Downloaded package does not match the release manifest (unknown package or wrong size)."), MoveTemp(OnDone));
+			return;
+		}
+		if (Offered.Sha256.IsEmpty())
+		{
+			UE_LOG(LogOrvaneAIUpdater, Warning, TEXT("Release manifest gives no SHA-256 for %s; the package was checked by its size only."), *AssetUrl);
+		}
+		else if (!Offered.Sha256.Equals(Sha256Hex(Body), ESearchCase::IgnoreCase))
+		{
+			FinishInstall(false, TEXT("Downloaded package does not match the release manifest (SHA-256 mismatch)."), MoveTemp(OnDone));
 			return;
 		}
 		const FString ZipPath = PendingZip(PluginDir);
@@ -332,6 +460,7 @@ namespace
 			if (!Engine.Equals(EngineVersion, ESearchCase::IgnoreCase) || !Platform.Equals(TEXT("Mac"), ESearchCase::IgnoreCase) || Url.IsEmpty()) { continue; }
 			Info.Url = Url;
 			(*Package)->TryGetNumberField(TEXT("size"), Info.Size);
+			(*Package)->TryGetStringField(TEXT("sha256"), Info.Sha256);
 			Info.bHasMatchingAsset = true;
 			break;
 		}
@@ -354,7 +483,7 @@ void FOrvaneAIUpdater::CheckAsync(TFunction<void(FOrvaneAIUpdateInfo)> OnDone)
 		ReadManifest(Response, bConnected, Info);
 		{
 			FScopeLock Lock(&GOfferedLock);
-			GOffered = Info.bHasMatchingAsset ? FOfferedPackage{ Info.Url, Info.Size } : FOfferedPackage();
+			GOffered = Info.bHasMatchingAsset ? FOfferedPackage{ Info.Url, Info.Size, Info.Sha256 } : FOfferedPackage();
 		}
 		AsyncTask(ENamedThreads::GameThread, [OnDone, Info]() { OnDone(Info); });
 	});
@@ -396,10 +525,21 @@ void FOrvaneAIUpdater::InstallAsync(const FString& AssetUrl, TFunction<void(bool
 		Refuse(TEXT("Refusing to download the update: the package URL must use https."));
 		return;
 	}
+	// Checked before the download: a page must not make the editor fetch (and hold) any other https address.
+	if (!IsOfferedPackage(AssetUrl))
+	{
+		Refuse(TEXT("Refusing to download the update: it is not the package the last release check offered."));
+		return;
+	}
 	const FString PluginDir = GetPluginDir();
 	if (PluginDir.IsEmpty())
 	{
 		Refuse(TEXT("Plugin install dir not found."));
+		return;
+	}
+	if (!StaysInsidePlugin(WorkDir(PluginDir), PluginDir))
+	{
+		Refuse(FString::Printf(TEXT("Refusing to write outside plugin dir: %s"), *WorkDir(PluginDir)));
 		return;
 	}
 	RemoveWorkFiles(PluginDir);
@@ -439,7 +579,7 @@ void FOrvaneAIUpdater::CleanupStaleFiles()
 	IFileManager& FileManager = IFileManager::Get();
 	for (const FString& File : Files)
 	{
-		if (!File.EndsWith(TEXT(".old"), ESearchCase::IgnoreCase)) { continue; }
+		if (!File.EndsWith(TEXT(".old"), ESearchCase::IgnoreCase) || !StaysInsidePlugin(File, PluginDir)) { continue; }
 		const FString LivePath = File.LeftChop(4);
 		if (FileManager.FileExists(*LivePath))
 		{

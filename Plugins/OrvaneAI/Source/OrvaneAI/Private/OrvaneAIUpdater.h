@@ -1,7 +1,8 @@
 // Plugin updates: the release check against the vendor's release manifest, and the installation of a package
-// that the check offered: download, size check against the manifest, unpacking into a staging folder on a pool
-// worker, and a swap of each staged file into the plugin folder that keeps the replaced file as "<name>.old" and
-// is undone as a whole when one step fails. The next module start removes what an installation left behind.
+// that the check offered: download, size and SHA-256 check against the manifest, bounded unpacking into a
+// staging folder on a pool worker, and a swap of each staged file into the plugin folder that keeps the replaced
+// file as "<name>.old" and is undone as a whole when one step fails. The next module start removes what an
+// installation left behind. Nothing is written or deleted through a link that leaves the plugin folder.
 #pragma once
 
 #include "CoreMinimal.h"
@@ -19,6 +20,8 @@ struct FOrvaneAIUpdateInfo
 	FString Url;
 	/** Size of that package in bytes as the manifest gives it; 0 when none or not given. */
 	int64 Size = 0;
+	/** SHA-256 of that package as the manifest gives it (hexadecimal); empty when not given. */
+	FString Sha256;
 	bool bHasUpdate = false;
 	bool bHasMatchingAsset = false;
 	FString Error;
@@ -43,6 +46,11 @@ public:
 	static void CleanupStaleFiles();
 	/** The plugin's base folder as a full path; empty when the plugin manager does not know the plugin. */
 	static FString GetPluginDir();
+
+	// Bounds of a package's content, read from the archive's own records before anything is unpacked.
+	static constexpr int32 MaxPackageEntries = 4096;
+	static constexpr int64 MaxPackageEntryBytes = 64ll * 1024 * 1024;
+	static constexpr int64 MaxPackageTotalBytes = 256ll * 1024 * 1024;
 
 	static bool ApplyStagedTreeForTest(const FString& StagedDir, const FString& PluginDir, FString& OutError);
 	/** -1, 0 or 1 as A is older than, equal to or newer than B (major, minor and patch only). */
