@@ -36,5 +36,8 @@ public class OrvaneAI : ModuleRules
 			"ToolMenus",
 			"OrvaneLayoutCore",
 		});
+
+		// read_logs bounds user patterns with ICU's matcher limits, which the engine's regex wrapper does not expose.
+		AddEngineThirdPartyPrivateStaticDependencies(Target, "ICU");
 	}
 }
