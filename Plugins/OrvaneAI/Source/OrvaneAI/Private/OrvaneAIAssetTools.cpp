@@ -1329,7 +1329,10 @@ namespace ReadSourceHelpers
 		return FString();
 	}
 
-	/** The source roots with their links resolved. The plugin's own sources count even where its folder is a link (the plugin served from its build). */
+	/**
+	 * The source roots with their links resolved. This plugin's own sources are a root of their own: where the
+	 * project's plugin folder is a link (the plugin served from its build), they lie outside the project's Plugins.
+	 */
 	TArray<FString> RealRoots()
 	{
 		TArray<FString> Roots = { GetProjectSourceDir(), GetEngineSourceDir(), GetEnginePluginsDir(), GetProjectPluginsDir() };
