@@ -17,6 +17,7 @@
 #include "StandIn/AssetRegistrySeams.h"
 #include "StandIn/ObjectSystem.h"
 #include "UObject/Package.h"
+#include "UObject/UObjectHash.h"
 #include "WidgetBlueprint.h"
 
 using namespace AssetLogToolsTest;
@@ -39,6 +40,12 @@ namespace
 			UE::StandIn::ResetObjectsForTest();
 		}
 		FToolAnswer Create(const FString& Body) { return Call(&FOrvaneAIModule::HandleCreateAsset, Body); }
+		static int32 LivePackageCount()
+		{
+			TArray<UObject*> Packages;
+			GetObjectsOfClass(UPackage::StaticClass(), Packages, true, RF_ClassDefaultObject, EInternalObjectFlags::Garbage);
+			return Packages.Num();
+		}
 	};
 }
 
@@ -50,7 +57,7 @@ TEST_F(FCreateAssetTest, SharedChecks)
 	EXPECT_EQ(Create(TEXT("{\"asset_type\":\"Blueprint\",\"name\":\"BP_X\",\"path\":\"/GameData\"}")).ErrorCode, TEXT("OUT_OF_SCOPE"));
 	// ".." segments would put the package (and its file, once saved) outside the project's content.
 	EXPECT_EQ(Create(TEXT("{\"asset_type\":\"AnimBlueprint\",\"name\":\"ABP\",\"path\":\"/Game/../../Out\",\"template\":true}")).ErrorCode, TEXT("OUT_OF_SCOPE"));
-	EXPECT_EQ(Create(TEXT("{\"asset_type\":\"Blueprint\",\"name\":\"../../BP_X\",\"path\":\"/Game\"}")).ErrorCode, TEXT("OUT_OF_SCOPE"));
+	EXPECT_EQ(Create(TEXT("{\"asset_type\":\"Blueprint\",\"name\":\"../../BP_X\",\"path\":\"/Game\"}")).ErrorCode, TEXT("INVALID_ASSET_NAME"));
 	EXPECT_EQ(CallWithText(&FOrvaneAIModule::HandleCreateAsset, TEXT("nope")).ErrorCode, TEXT("INVALID_JSON"));
 
 	Answer = Create(TEXT("{\"asset_type\":\"Blueprint\",\"name\":\"BP_Door\",\"path\":\"/Game/Blueprints/\"}"));
@@ -58,8 +65,8 @@ TEST_F(FCreateAssetTest, SharedChecks)
 	EXPECT_EQ(Answer.Data->GetStringField(TEXT("asset_path")), TEXT("/Game/Blueprints/BP_Door.BP_Door"));
 	UObject* Door = FindObject<UBlueprint>(nullptr, TEXT("/Game/Blueprints/BP_Door.BP_Door"));
 	ASSERT_NE(Door, nullptr);
-	// An unsaved asset passes the existence check; the asset tools then refuse to make a second one.
-	EXPECT_EQ(Create(TEXT("{\"asset_type\":\"Blueprint\",\"name\":\"BP_Door\",\"path\":\"/Game/Blueprints\"}")).ErrorCode, TEXT("CREATE_FAILED"));
+	// An unsaved asset exists as much as a saved one.
+	EXPECT_EQ(Create(TEXT("{\"asset_type\":\"Blueprint\",\"name\":\"BP_Door\",\"path\":\"/Game/Blueprints\"}")).ErrorCode, TEXT("ASSET_ALREADY_EXISTS"));
 	ASSERT_TRUE(UPackage::SavePackage(Door->GetOutermost(), Door, *FPackageName::LongPackageNameToFilename(TEXT("/Game/Blueprints/BP_Door"), TEXT(".uasset")), FSavePackageArgs()));
 	Answer = Create(TEXT("{\"asset_type\":\"Blueprint\",\"name\":\"BP_Door\",\"path\":\"/Game/Blueprints\"}"));
 	EXPECT_EQ(Answer.ErrorCode, TEXT("ASSET_ALREADY_EXISTS"));
@@ -67,9 +74,65 @@ TEST_F(FCreateAssetTest, SharedChecks)
 	EXPECT_EQ(Answer.Suggestions.Num(), 2);
 
 	Answer = CallWithText(&FOrvaneAIModule::HandleCreateAsset, TEXT("{\"asset_type\":\"Texture\",\"name\":\"T\",\"path\":\"/Game\"}"));
-	ASSERT_TRUE(Answer.bSuccess);
-	EXPECT_EQ(Answer.Data->Values.Num(), 0);
+	EXPECT_EQ(Answer.ErrorCode, TEXT("INVALID_ASSET_TYPE"));
+	EXPECT_EQ(Answer.Message, TEXT("Unknown asset_type 'Texture'. asset_type must be one of: Blueprint, WidgetBlueprint, UserDefinedStruct, UserDefinedEnum, "
+		"Material, MaterialFunction, AnimBlueprint, AnimMontage, AnimComposite, BlendSpace, BlendSpace1D, AimOffsetBlendSpace, AimOffsetBlendSpace1D, AnimSequence"));
 	EXPECT_EQ(FindObject<UObject>(nullptr, TEXT("/Game/T.T")), nullptr);
+}
+
+TEST_F(FCreateAssetTest, NamesAndFoldersAreCheckedBeforeAnythingIsMade)
+{
+	// Where accepted, the asset lands at Expected (object path) and the tools can manage it by that path.
+	const struct { const TCHAR* Kind; const TCHAR* Name; const TCHAR* Folder; const TCHAR* Code; const TCHAR* Expected; } Cases[] = {
+		{ TEXT("UserDefinedStruct"), TEXT("A.B"), TEXT("/Game/Data"), TEXT("INVALID_ASSET_NAME"), nullptr },
+		{ TEXT("UserDefinedEnum"), TEXT("x:y"), TEXT("/Game/Data"), TEXT("INVALID_ASSET_NAME"), nullptr },
+		{ TEXT("UserDefinedStruct"), TEXT("Sub/Deep"), TEXT("/Game/Data"), TEXT("INVALID_ASSET_NAME"), nullptr },
+		{ TEXT("Blueprint"), TEXT("Has Space"), TEXT("/Game/Data"), TEXT("INVALID_ASSET_NAME"), nullptr },
+		{ TEXT("Material"), TEXT(""), TEXT("/Game/Data"), TEXT("INVALID_ASSET_NAME"), nullptr },
+		{ TEXT("UserDefinedEnum"), TEXT("E_Tab\t"), TEXT("/Game/Data"), TEXT("INVALID_ASSET_NAME"), nullptr },
+		{ TEXT("UserDefinedStruct"), TEXT("S_Bad"), TEXT("/Game/My Data"), TEXT("INVALID_ASSET_PATH"), nullptr },
+		{ TEXT("UserDefinedStruct"), TEXT("S_Bad"), TEXT("/Game/A.B"), TEXT("INVALID_ASSET_PATH"), nullptr },
+		{ TEXT("UserDefinedStruct"), TEXT("S_Bad"), TEXT("/Game/Data/../../Out"), TEXT("OUT_OF_SCOPE"), nullptr },
+		{ TEXT("UserDefinedStruct"), TEXT("S_Bad"), TEXT("Game/Data"), TEXT("OUT_OF_SCOPE"), nullptr },
+		{ TEXT("UserDefinedStruct"), TEXT("S_Double"), TEXT("/Game//Data"), nullptr, TEXT("/Game/Data/S_Double.S_Double") },
+		{ TEXT("UserDefinedEnum"), TEXT("E_Dot"), TEXT("/Game/./Data/"), nullptr, TEXT("/Game/Data/E_Dot.E_Dot") },
+		{ TEXT("Blueprint"), TEXT("BP_Up"), TEXT("/game/Other/../Data"), nullptr, TEXT("/Game/Data/BP_Up.BP_Up") },
+	};
+	for (const auto& Case : Cases)
+	{
+		const TSharedRef<FJsonObject> Body = MakeShared<FJsonObject>();
+		Body->SetStringField(TEXT("asset_type"), Case.Kind);
+		Body->SetStringField(TEXT("name"), Case.Name);
+		Body->SetStringField(TEXT("path"), Case.Folder);
+		const int32 PackagesBefore = LivePackageCount();
+		const FToolAnswer Answer = Call(&FOrvaneAIModule::HandleCreateAsset, Body);
+		const std::string Label = Utf8(FString(Case.Name) + TEXT(" in ") + Case.Folder);
+		if (Case.Code)
+		{
+			EXPECT_EQ(Answer.ErrorCode, Case.Code) << Label;
+			// The message names the field at fault.
+			const TCHAR* Field = FString(Case.Code) == TEXT("INVALID_ASSET_NAME") ? TEXT("'name'") : FString(Case.Code) == TEXT("OUT_OF_SCOPE") ? TEXT("path ") : TEXT("'path'");
+			EXPECT_TRUE(Answer.Message.StartsWith(Field)) << Utf8(Answer.Message);
+			EXPECT_EQ(LivePackageCount(), PackagesBefore) << Label << ": nothing is made";
+			continue;
+		}
+		ASSERT_TRUE(Answer.bSuccess) << Label << Utf8(Answer.Raw);
+		EXPECT_EQ(Answer.Data->GetStringField(TEXT("asset_path")), Case.Expected);
+		const FToolAnswer Saved = Call(&FOrvaneAIModule::HandleManageAsset, FString::Printf(TEXT("{\"action\":\"save\",\"asset_path\":\"%s\"}"), Case.Expected));
+		EXPECT_TRUE(Saved.bSuccess) << Label << Utf8(Saved.Raw);
+	}
+}
+
+TEST_F(FCreateAssetTest, AnUnsavedAssetAlreadyExists)
+{
+	for (const TCHAR* Kind : { TEXT("Blueprint"), TEXT("WidgetBlueprint"), TEXT("UserDefinedStruct"), TEXT("UserDefinedEnum"), TEXT("Material"), TEXT("MaterialFunction") })
+	{
+		const FString Body = FString::Printf(TEXT("{\"asset_type\":\"%s\",\"name\":\"A_%s\",\"path\":\"/Game/Twice\"}"), Kind, Kind);
+		ASSERT_TRUE(Create(Body).bSuccess) << Utf8(Kind);
+		const FToolAnswer Again = Create(Body);
+		EXPECT_EQ(Again.ErrorCode, TEXT("ASSET_ALREADY_EXISTS")) << Utf8(Kind);
+		EXPECT_EQ(Again.Message, FString::Printf(TEXT("Asset already exists at '/Game/Twice/A_%s'"), Kind));
+	}
 }
 
 TEST_F(FCreateAssetTest, BlueprintTypesAndParents)

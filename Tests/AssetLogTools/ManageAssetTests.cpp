@@ -61,7 +61,7 @@ TEST_F(FManageAssetTest, ScopeAndLookup)
 	}
 	// ".." segments would move the package (and its saved file) outside the project's content.
 	EXPECT_EQ(Manage(TEXT("{\"action\":\"move\",\"asset_path\":\"/Game/Props/BP_Door\",\"new_path\":\"/Game/../../Out\"}")).ErrorCode, TEXT("OUT_OF_SCOPE"));
-	EXPECT_EQ(Manage(TEXT("{\"action\":\"rename\",\"asset_path\":\"/Game/Props/BP_Door\",\"new_name\":\"../../../BP_Out\"}")).ErrorCode, TEXT("OUT_OF_SCOPE"));
+	EXPECT_EQ(Manage(TEXT("{\"action\":\"rename\",\"asset_path\":\"/Game/Props/BP_Door\",\"new_name\":\"../../../BP_Out\"}")).ErrorCode, TEXT("INVALID_ASSET_NAME"));
 	EXPECT_EQ(Manage(TEXT("{\"action\":\"save\",\"asset_path\":\"/Game/../Props/BP_Door\"}")).ErrorCode, TEXT("OUT_OF_SCOPE"));
 	EXPECT_NE(FindObject<UBlueprint>(nullptr, TEXT("/Game/Props/BP_Door.BP_Door")), nullptr);
 	Answer = Manage(TEXT("{\"action\":\"save\",\"asset_path\":\"/Game/Props/BP_Gone\"}"));
@@ -118,4 +118,34 @@ TEST_F(FManageAssetTest, DeleteIsRefusedWhileReferencedAndSaveWritesTheFile)
 	ASSERT_TRUE(Answer.bSuccess) << Utf8(Answer.Raw);
 	EXPECT_EQ(Answer.Data->GetStringField(TEXT("file_path")), FileOf(TEXT("/Game/Core/BP_Base")));
 	EXPECT_TRUE(IFileManager::Get().FileExists(*FileOf(TEXT("/Game/Core/BP_Base"))));
+}
+
+TEST_F(FManageAssetTest, TargetsAreWholeAssetsWithValidNamesAndFolders)
+{
+	ASSERT_TRUE(Call(&FOrvaneAIModule::HandleCreateAsset, TEXT("{\"asset_type\":\"WidgetBlueprint\",\"name\":\"WBP_Menu\",\"path\":\"/Game/UI\"}")).bSuccess);
+	const struct { const TCHAR* Body; const TCHAR* Code; const TCHAR* Field; } Cases[] = {
+		{ TEXT(R"({"action":"duplicate","asset_path":"/Game/UI/WBP_Menu.WBP_Menu:WidgetTree","new_name":"WBP_Copy"})"), TEXT("INVALID_ASSET_PATH"), TEXT("'asset_path'") },
+		{ TEXT(R"({"action":"save","asset_path":"/Game/UI/WBP_Menu.WBP_Menu:WidgetTree"})"), TEXT("INVALID_ASSET_PATH"), TEXT("'asset_path'") },
+		{ TEXT(R"({"action":"save","asset_path":"/Game/UI/WBP_Menu.WBP_Menu.WidgetTree"})"), TEXT("INVALID_ASSET_PATH"), TEXT("'asset_path'") },
+		{ TEXT(R"({"action":"rename","asset_path":"/Game/UI/WBP_Menu","new_name":"Sub/S_Moved"})"), TEXT("INVALID_ASSET_NAME"), TEXT("'new_name'") },
+		{ TEXT(R"({"action":"duplicate","asset_path":"/Game/UI/WBP_Menu","new_name":"A.B"})"), TEXT("INVALID_ASSET_NAME"), TEXT("'new_name'") },
+		{ TEXT(R"({"action":"duplicate","asset_path":"/Game/UI/WBP_Menu"})"), TEXT("INVALID_ASSET_NAME"), TEXT("'new_name'") },
+		{ TEXT(R"({"action":"move","asset_path":"/Game/UI/WBP_Menu","new_path":"/Game/Bad Dir"})"), TEXT("INVALID_ASSET_PATH"), TEXT("'new_path'") },
+		{ TEXT(R"({"action":"move","asset_path":"/Game/UI/WBP_Menu","new_path":"/Game/Archive/../../Out"})"), TEXT("OUT_OF_SCOPE"), TEXT("new_path") },
+	};
+	for (const auto& Case : Cases)
+	{
+		const FToolAnswer Answer = Manage(Case.Body);
+		EXPECT_EQ(Answer.ErrorCode, Case.Code) << Utf8(Case.Body);
+		EXPECT_TRUE(Answer.Message.StartsWith(Case.Field)) << Utf8(Answer.Message);
+	}
+	// Nothing was copied, moved or renamed, and no part of the asset became an asset of its own.
+	EXPECT_NE(FindObject<UObject>(nullptr, TEXT("/Game/UI/WBP_Menu.WBP_Menu")), nullptr);
+	EXPECT_EQ(FindObject<UObject>(nullptr, TEXT("/Game/UI/WBP_Copy.WBP_Copy")), nullptr);
+	EXPECT_FALSE(IFileManager::Get().FileExists(*FileOf(TEXT("/Game/UI/WBP_Menu"))));
+
+	const FToolAnswer Moved = Manage(TEXT(R"({"action":"move","asset_path":"/Game/UI/WBP_Menu","new_path":"/Game//Archive/./"})"));
+	ASSERT_TRUE(Moved.bSuccess) << Utf8(Moved.Raw);
+	EXPECT_EQ(Moved.Data->GetStringField(TEXT("result_path")), TEXT("/Game/Archive/WBP_Menu"));
+	EXPECT_NE(FindObject<UObject>(nullptr, TEXT("/Game/Archive/WBP_Menu.WBP_Menu")), nullptr);
 }

@@ -125,3 +125,32 @@ TEST_F(FReadLogsTest, MissingLogAnswersLogNotFound)
 	EXPECT_EQ(Answer.ErrorCode, TEXT("LOG_NOT_FOUND"));
 	EXPECT_EQ(Answer.Message, TEXT("Could not open the session log: ") + Path);
 }
+
+TEST_F(FReadLogsTest, PatternsThatBacktrackWithoutEndAreStopped)
+{
+	// An asset name of many "a" in a warning: nested repetition would try 2^40 ways on each such line.
+	std::string Log;
+	for (int Index = 0; Index < 20; ++Index) { Log += "LogTemp: Warning: Asset " + std::string(40, 'a') + " not found\n"; }
+	WriteLog(Log);
+	const struct { const TCHAR* Pattern; const TCHAR* Code; int32 Matched; } Cases[] = {
+		{ TEXT("(a+)+b"), TEXT("PATTERN_TOO_COMPLEX"), 0 },
+		{ TEXT("(a|aa)*c"), TEXT("PATTERN_TOO_COMPLEX"), 0 },
+		{ TEXT("a+b"), nullptr, 0 },
+		{ TEXT("(a+)+ not"), nullptr, 20 },
+		{ TEXT("(unclosed"), nullptr, 0 }, // as the engine's matcher: a pattern that does not compile matches nothing
+	};
+	for (const auto& Case : Cases)
+	{
+		const TSharedRef<FJsonObject> Body = MakeShared<FJsonObject>();
+		Body->SetStringField(TEXT("pattern"), Case.Pattern);
+		const FToolAnswer Answer = Call(&FOrvaneAIModule::HandleReadLogs, Body);
+		if (Case.Code)
+		{
+			EXPECT_EQ(Answer.ErrorCode, Case.Code) << Utf8(Case.Pattern);
+			EXPECT_EQ(Answer.Message, FString::Printf(TEXT("The pattern '%s' needed too much matching work on the log and was stopped"), Case.Pattern));
+			continue;
+		}
+		ASSERT_TRUE(Answer.bSuccess) << Utf8(Case.Pattern) << Utf8(Answer.Raw);
+		EXPECT_EQ(Answer.Data->GetNumberField(TEXT("matched")), Case.Matched) << Utf8(Case.Pattern);
+	}
+}

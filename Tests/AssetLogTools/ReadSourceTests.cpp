@@ -129,8 +129,12 @@ TEST_F(FReadSourceTest, FilesOutsideTheSourceRootsAreRefused)
 
 	const struct { FString File; const TCHAR* Code; } Cases[] = {
 		{ Outside, TEXT("ACCESS_DENIED") },
-		{ TEXT("Secret.h"), TEXT("ACCESS_DENIED") }, // found relative to the project folder, which is no source root
+		// Scope is judged before existence: whether a file exists outside the roots never shows.
+		{ TEXT("Secret.h"), TEXT("FILE_NOT_FOUND") }, // it has a reading inside the project's source root, where it does not exist
 		{ TEXT("Game/../../Secret.h"), TEXT("ACCESS_DENIED") },
+		{ TEXT("Game/../../Missing.h"), TEXT("ACCESS_DENIED") },
+		{ FPaths::Combine(Root.Path(), TEXT("Nowhere/Missing.h")), TEXT("ACCESS_DENIED") },
+		{ FPaths::Combine(ProjectDir, TEXT("Source/Outer/Missing.h")), TEXT("ACCESS_DENIED") },
 		{ Sibling, TEXT("ACCESS_DENIED") },
 		{ LowerSibling, TEXT("ACCESS_DENIED") },
 		{ TEXT("Game/Escape.h"), TEXT("ACCESS_DENIED") },
@@ -189,4 +193,40 @@ TEST_F(FReadSourceTest, FindListsSortedMatchesThatResolveBack)
 		Answer = Call(&FOrvaneAIModule::HandleReadSource, Body);
 		EXPECT_EQ(Answer.ErrorCode, TEXT("PATTERN_TOO_BROAD")) << Utf8(Pattern);
 	}
+}
+
+TEST_F(FReadSourceTest, PluginScopeIsThePluginsRealFolder)
+{
+	// The served layout: the project's plugin folder links to the build's, whose Source links to the sources.
+	const FString Sources = FPaths::Combine(Root.Path(), TEXT("Repo/Source"));
+	const FString Header = FPaths::Combine(Sources, TEXT("OrvaneAI/Private/ToolHeader.h"));
+	IFileManager::Get().MakeDirectory(*FPaths::GetPath(Header), true);
+	UE::StandIn::Test::WriteFileBytes(Utf8(Header), "UCLASS()\nclass UTool : public UObject {};\n");
+	const FString Build = FPaths::Combine(Root.Path(), TEXT("Build/OrvaneAI"));
+	IFileManager::Get().MakeDirectory(*Build, true);
+	UE::StandIn::Test::WriteFileBytes(Utf8(FPaths::Combine(Build, TEXT("OrvaneAI.uplugin"))), "{\"FileVersion\": 3, \"FriendlyName\": \"OrvaneAI\"}");
+	ASSERT_EQ(::symlink(Utf8(Sources).c_str(), Utf8(FPaths::Combine(Build, TEXT("Source"))).c_str()), 0);
+	IFileManager::Get().MakeDirectory(*FPaths::Combine(ProjectDir, TEXT("Plugins")), true);
+	ASSERT_EQ(::symlink(Utf8(Build).c_str(), Utf8(FPaths::Combine(ProjectDir, TEXT("Plugins/OrvaneAI"))).c_str()), 0);
+	// Another linked plugin folder stays out of scope: only this plugin's own sources are let in.
+	const FString Elsewhere = WriteEngineFile(TEXT("../Elsewhere/Source/Other.h"), "other\n");
+	ASSERT_EQ(::symlink(Utf8(FPaths::Combine(Root.Path(), TEXT("Elsewhere"))).c_str(), Utf8(FPaths::Combine(ProjectDir, TEXT("Plugins/Other"))).c_str()), 0);
+
+	const struct { const TCHAR* Body; const TCHAR* Code; const TCHAR* Contains; } Cases[] = {
+		{ TEXT(R"({"mode":"raw","scope":"plugins","file":"OrvaneAI/Source/OrvaneAI/Private/ToolHeader.h"})"), nullptr, TEXT("1: UCLASS()") },
+		{ TEXT(R"({"mode":"find","scope":"plugins","pattern":"*.h"})"), nullptr, TEXT("Found 1 files matching \"*.h\" in plugins") },
+		{ TEXT(R"({"mode":"raw","scope":"plugins","file":"Other/Source/Other.h"})"), TEXT("ACCESS_DENIED"), nullptr },
+	};
+	for (const auto& Case : Cases)
+	{
+		const FToolAnswer Answer = Read(Case.Body);
+		if (Case.Code)
+		{
+			EXPECT_EQ(Answer.ErrorCode, Case.Code) << Utf8(Case.Body);
+			continue;
+		}
+		ASSERT_TRUE(Answer.bSuccess) << Utf8(Case.Body) << Utf8(Answer.Raw);
+		EXPECT_TRUE(Result(Answer).Contains(Case.Contains)) << Utf8(Result(Answer));
+	}
+	EXPECT_TRUE(IFileManager::Get().FileExists(*Elsewhere));
 }

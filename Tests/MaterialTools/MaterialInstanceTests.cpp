@@ -76,7 +76,11 @@ TEST_F(FMaterialInstanceTest, CreateChecksItsFieldsInOrder)
 		{ R"({"name": "MI", "path": "/Engine/Materials", "parent": "M_ToolRock"})", TEXT("OUT_OF_SCOPE"), TEXT("path must be inside /Game/ (got '/Engine/Materials')"), { TEXT("New assets can only be created under /Game/") } },
 		{ R"({"name": "MI", "path": "/GameX", "parent": "M_ToolRock"})", TEXT("OUT_OF_SCOPE"), TEXT("path must be inside /Game/ (got '/GameX')"), { TEXT("New assets can only be created under /Game/") } },
 		{ R"({"name": "MI", "path": "/Game", "parent": "M_Nope"})", TEXT("PARENT_NOT_FOUND"), TEXT("Parent material not found: M_Nope"), { TEXT("Use search_assets to find the parent material's path") } },
-		{ R"({"name": "M_ToolTaken", "path": "/Game/Materials", "parent": "M_ToolRock"})", TEXT("CREATE_FAILED"), TEXT("Failed to create Material Instance"), {} },
+		// Names and folders follow the one asset rule; an unsaved asset of the name exists as much as a saved one.
+		{ R"({"name": "Sub/Dir/MI_Nested", "path": "/Game/Audit", "parent": "M_ToolRock"})", TEXT("INVALID_ASSET_NAME"), TEXT("'name' is not a valid asset name: 'Sub/Dir/MI_Nested' contains '/'"), { TEXT("Use letters, digits and underscores, e.g. BP_Door") } },
+		{ R"({"name": "MI", "path": "/Game/Audit/../../Out", "parent": "M_ToolRock"})", TEXT("OUT_OF_SCOPE"), TEXT("path must be inside /Game/ (got '/Game/Audit/../../Out')"), { TEXT("New assets can only be created under /Game/") } },
+		{ R"({"name": "MI", "path": "/Game/Bad Folder", "parent": "M_ToolRock"})", TEXT("INVALID_ASSET_PATH"), TEXT("'path' is not a valid folder: '/Game/Bad Folder' contains a space"), { TEXT("Folder names use letters, digits and underscores, e.g. /Game/Blueprints") } },
+		{ R"({"name": "M_ToolTaken", "path": "/Game/Materials", "parent": "M_ToolRock"})", TEXT("ASSET_ALREADY_EXISTS"), TEXT("Asset already exists at '/Game/Materials/M_ToolTaken'"), { TEXT("Use a different name or path") } },
 	};
 	for (const FCase& Case : Cases)
 	{

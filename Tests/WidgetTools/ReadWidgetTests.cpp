@@ -268,3 +268,51 @@ TEST_F(FReadWidgetTest, BothModesCheckTheRequestTheSameWay)
 	const TSharedRef<FJsonObject> Body = Json(TEXT("{\"widget\": \"/Game/Tests/WBP_Gone\"}"));
 	EXPECT_TRUE(Call(&FOrvaneAIModule::HandleDescribeWidget, Body).bWrappedAsToolError) << "the agent gets failures as tool errors";
 }
+
+TEST_F(FReadWidgetTest, LargeTreesAreCutWithANote)
+{
+	// A chain of nested boxes far deeper than the answer goes, and a box with more children than it lists.
+	const struct { const TCHAR* Name; int32 Depth; int32 Width; int32 ShownWidgets; const TCHAR* CutPanel; int32 Omitted; } Cases[] = {
+		{ TEXT("WBP_Deep"), 4000, 1, 64, TEXT("Box63"), 1 },
+		{ TEXT("WBP_Wide"), 1, 2500, 2000, TEXT("Box0"), 501 },
+		{ TEXT("WBP_Small"), 3, 2, 5, nullptr, 0 },
+	};
+	for (const auto& Case : Cases)
+	{
+		UWidgetBlueprint* Blueprint = MakeWidgetBlueprint(Case.Name);
+		UWidgetTree* Tree = Blueprint->WidgetTree;
+		UVerticalBox* Parent = Make<UVerticalBox>(Tree, TEXT("Box0"));
+		Tree->RootWidget = Parent;
+		int32 Total = 1;
+		for (int32 Level = 1; Level < Case.Depth; ++Level, ++Total)
+		{
+			UVerticalBox* Box = Make<UVerticalBox>(Tree, *FString::Printf(TEXT("Box%d"), Level));
+			Parent->AddChild(Box);
+			Parent = Box;
+		}
+		for (int32 Index = 0; Index < Case.Width; ++Index, ++Total) { Parent->AddChild(Make<UTextBlock>(Tree, *FString::Printf(TEXT("Leaf%d"), Index))); }
+
+		const FToolAnswer Answer = Describe(Blueprint->GetPathName());
+		ASSERT_TRUE(Answer.bSuccess) << Utf8(Case.Name);
+		const TSharedPtr<FJsonObject> Data = Answer.Data;
+		EXPECT_EQ(Data->GetNumberField(TEXT("widget_count")), Total) << Utf8(Case.Name);
+		int32 Shown = 0;
+		TSharedPtr<FJsonObject> Cut;
+		TArray<TSharedPtr<FJsonObject>> Pending = { Data->GetObjectField(TEXT("root")) };
+		while (Pending.Num() > 0)
+		{
+			const TSharedPtr<FJsonObject> Widget = Pending.Pop();
+			++Shown;
+			if (Widget->HasField(TEXT("children_omitted"))) { Cut = Widget; }
+			const TArray<TSharedPtr<FJsonValue>>* Children = nullptr;
+			if (Widget->TryGetArrayField(TEXT("children"), Children)) { for (const TSharedPtr<FJsonValue>& Child : *Children) { Pending.Add(Child->AsObject()); } }
+		}
+		EXPECT_EQ(Shown, Case.ShownWidgets) << Utf8(Case.Name);
+		EXPECT_EQ(Data->HasField(TEXT("truncated")), Case.CutPanel != nullptr) << Utf8(Case.Name);
+		if (!Case.CutPanel) { continue; }
+		ASSERT_TRUE(Cut) << Utf8(Case.Name);
+		EXPECT_EQ(Cut->GetStringField(TEXT("name")), Case.CutPanel);
+		EXPECT_EQ(Cut->GetNumberField(TEXT("children_omitted")), Case.Omitted) << Utf8(Case.Name);
+		EXPECT_TRUE(Data->GetStringField(TEXT("note")).Contains(FString::Printf(TEXT("widget_count counts all %d"), Total))) << Utf8(Data->GetStringField(TEXT("note")));
+	}
+}

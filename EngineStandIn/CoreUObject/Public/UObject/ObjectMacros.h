@@ -345,6 +345,7 @@ ENUM_CLASS_FLAGS(EPackageFlags)
 #define SUBOBJECT_DELIMITER TEXT(":")
 #define SUBOBJECT_DELIMITER_CHAR TEXT(':')
 #define INVALID_OBJECTNAME_CHARACTERS TEXT("\"' ,/.:|&!~\n\r\t@#(){}[]=;^%$`")
+#define INVALID_LONGPACKAGE_CHARACTERS TEXT("\\:*?\"<>|' ,.&!~\n\r\t@#")
 
 // ---------------------------------------------------------------------------------------------
 // Reflection markers (no header tool: they declare nothing)

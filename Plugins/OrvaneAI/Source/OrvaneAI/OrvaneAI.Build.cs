@@ -40,5 +40,7 @@ public class OrvaneAI : ModuleRules
 
 		// The updater reads a package's central directory (entry count and unpacked sizes) before unpacking it.
 		AddEngineThirdPartyPrivateStaticDependencies(Target, "libzip");
+		// read_logs bounds user patterns with ICU's matcher limits, which the engine's regex wrapper does not expose.
+		AddEngineThirdPartyPrivateStaticDependencies(Target, "ICU");
 	}
 }

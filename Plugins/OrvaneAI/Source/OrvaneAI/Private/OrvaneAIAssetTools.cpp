@@ -41,7 +41,9 @@
 #include "Materials/MaterialFunction.h"
 #include "Misc/PackageName.h"
 #include "ObjectTools.h"
+#include "OrvaneAIAssetNames.h"
 #include "OrvaneAIBlueprintStructureTools.h"
+#include "OrvaneAIBoundedRegex.h"
 #include "OrvaneAIModule.h"
 #include "OrvaneAIPrivateFiles.h"
 #include "OrvaneAIUtils.h"
@@ -58,8 +60,9 @@
 #include "Dom/JsonValue.h"
 #include "GenericPlatform/GenericPlatformOutputDevices.h"
 #include "HAL/FileManager.h"
+#include "Interfaces/IPluginManager.h"
 #include "HttpServerRequest.h"
-#include "Internationalization/Regex.h"
+#include "HAL/PlatformTime.h"
 #include "Misc/FileHelper.h"
 #include "Misc/OutputDeviceRedirector.h"
 #include "Misc/Paths.h"
@@ -759,17 +762,16 @@ namespace CreateAssetHelpers
 		FOrvaneAIModule::SendSuccess(OnComplete, Data);
 	}
 
-	bool IsAnimationKind(const FString& Type)
-	{
-		for (const TCHAR* Kind : { TEXT("AnimBlueprint"), TEXT("AnimMontage"), TEXT("AnimComposite"), TEXT("BlendSpace"), TEXT("BlendSpace1D"),
-			TEXT("AimOffsetBlendSpace"), TEXT("AimOffsetBlendSpace1D"), TEXT("AnimSequence") })
-		{
-			if (Type.Equals(Kind, ESearchCase::IgnoreCase)) { return true; }
-		}
-		return false;
-	}
-
 	bool Is(const FString& Type, const TCHAR* Kind) { return Type.Equals(Kind, ESearchCase::IgnoreCase); }
+
+	const TArray<FString> AssetKinds = { TEXT("Blueprint"), TEXT("WidgetBlueprint"), TEXT("UserDefinedStruct"), TEXT("UserDefinedEnum"), TEXT("Material"),
+		TEXT("MaterialFunction"), TEXT("AnimBlueprint"), TEXT("AnimMontage"), TEXT("AnimComposite"), TEXT("BlendSpace"), TEXT("BlendSpace1D"),
+		TEXT("AimOffsetBlendSpace"), TEXT("AimOffsetBlendSpace1D"), TEXT("AnimSequence") };
+
+	bool IsKnownKind(const FString& Type)
+	{
+		return AssetKinds.ContainsByPredicate([&Type](const FString& Kind) { return Is(Type, *Kind); });
+	}
 
 	/** Montage and composite sources: false when an error was answered. */
 	bool LoadSourceAnimation(const FCreateRequest& Request, USkeleton* Skeleton, const FHttpResultCallback& OnComplete, UAnimSequence*& OutSource)
@@ -914,20 +916,22 @@ bool FOrvaneAIModule::HandleCreateAsset(const FHttpServerRequest& Request, const
 		return true;
 	}
 	const FString AssetType = ReadString(Create.Body, TEXT("asset_type"));
-	Create.Name = ReadString(Create.Body, TEXT("name"));
-	Create.Folder = ReadString(Create.Body, TEXT("path"));
-	const bool bInGame = Create.Folder.StartsWith(TEXT("/Game/"), ESearchCase::IgnoreCase) || Create.Folder.Equals(TEXT("/Game"), ESearchCase::IgnoreCase);
-	if (!bInGame || ClimbsOutOfFolder(Create.Folder + TEXT("/") + Create.Name))
+	if (!IsKnownKind(AssetType))
 	{
-		SendError(OnComplete, TEXT("OUT_OF_SCOPE"), FString::Printf(TEXT("path must be inside /Game/ (got '%s')"), *Create.Folder), { TEXT("New assets can only be created under /Game/") });
+		SendError(OnComplete, TEXT("INVALID_ASSET_TYPE"), FString::Printf(TEXT("Unknown asset_type '%s'. asset_type must be one of: %s"), *AssetType, *FString::Join(AssetKinds, TEXT(", "))));
 		return true;
 	}
-	Create.Folder.RemoveFromEnd(TEXT("/"));
+	Create.Name = ReadString(Create.Body, TEXT("name"));
+	const OrvaneAIAssetNames::FCheck Location = OrvaneAIAssetNames::CheckNewAssetLocation(Create.Name, TEXT("name"), ReadString(Create.Body, TEXT("path")), TEXT("path"), Create.Folder);
+	if (!Location.IsAccepted())
+	{
+		SendError(OnComplete, Location.ErrorCode, Location.Message, { Location.Suggestion });
+		return true;
+	}
 	Create.PackageName = Create.Folder + TEXT("/") + Create.Name;
 
-	TArray<FAssetData> OnDisk;
-	FAssetRegistryModule::GetRegistry().GetAssetsByPackageName(FName(*Create.PackageName), OnDisk, true);
-	if (OnDisk.Num() > 0)
+	// Also an asset made earlier in this session and never saved: a second one of the same name cannot be made.
+	if (OrvaneAIAssetNames::AssetExists(Create.PackageName, Create.Name))
 	{
 		SendError(OnComplete, TEXT("ASSET_ALREADY_EXISTS"), FString::Printf(TEXT("Asset already exists at '%s'"), *Create.PackageName),
 			{ TEXT("Use a different name or path"), TEXT("Use search_assets to check what exists at this location") });
@@ -940,8 +944,7 @@ bool FOrvaneAIModule::HandleCreateAsset(const FHttpServerRequest& Request, const
 	else if (AssetType.Equals(TEXT("UserDefinedEnum"), ESearchCase::IgnoreCase)) { CreateEnum(Create, OnComplete); }
 	else if (AssetType.Equals(TEXT("Material"), ESearchCase::IgnoreCase)) { CreateMaterialAsset(Create, OnComplete, false); }
 	else if (AssetType.Equals(TEXT("MaterialFunction"), ESearchCase::IgnoreCase)) { CreateMaterialAsset(Create, OnComplete, true); }
-	else if (IsAnimationKind(AssetType)) { CreateAnimationAsset(Create, AssetType, OnComplete); }
-	else { SendSuccess(OnComplete, MakeShared<FJsonObject>()); }
+	else { CreateAnimationAsset(Create, AssetType, OnComplete); }
 	return true;
 }
 
@@ -972,6 +975,31 @@ namespace ManageAssetHelpers
 			return Folder;
 		}
 	};
+
+	/** Text after the asset's name (":Inner" or ".Inner"): the path names an object inside the asset. */
+	bool NamesSubObject(const FString& AssetPath, const FString& PackageName)
+	{
+		const FString ObjectName = AssetPath.RightChop(PackageName.Len() + 1);
+		int32 Unused = INDEX_NONE;
+		return AssetPath.FindChar(SUBOBJECT_DELIMITER_CHAR, Unused) || ObjectName.FindChar(TEXT('.'), Unused);
+	}
+
+	/** The destination's folder (normalised in place) and, where the action names one, the new name. */
+	OrvaneAIAssetNames::FCheck CheckTarget(FManageRequest& Request)
+	{
+		if (!Request.NewPath.IsEmpty())
+		{
+			FString Folder;
+			OrvaneAIAssetNames::FCheck Check = OrvaneAIAssetNames::NormalizeAssetFolder(Request.NewPath, TEXT("new_path"), Folder);
+			if (!Check.IsAccepted()) { return Check; }
+			Request.NewPath = Folder;
+		}
+		// A rename or move without a new name keeps the current one; a copy needs its own.
+		const bool bDuplicate = Request.Action.Equals(TEXT("duplicate"), ESearchCase::IgnoreCase);
+		const bool bRenames = Request.Action.Equals(TEXT("rename"), ESearchCase::IgnoreCase) || Request.Action.Equals(TEXT("move"), ESearchCase::IgnoreCase);
+		if (bDuplicate || (bRenames && !Request.NewName.IsEmpty())) { return OrvaneAIAssetNames::CheckAssetName(Request.NewName, TEXT("new_name")); }
+		return {};
+	}
 
 	UObject* FindAsset(const FManageRequest& Request)
 	{
@@ -1097,13 +1125,25 @@ bool FOrvaneAIModule::HandleManageAsset(const FHttpServerRequest& Request, const
 			{ TEXT("Engine, plugin, and script content is read-only via this tool") });
 		return true;
 	}
-	if ((!Manage.NewPath.IsEmpty() && !Manage.NewPath.StartsWith(TEXT("/Game/"), ESearchCase::IgnoreCase)) || ClimbsOutOfFolder(Manage.NewPath + TEXT("/") + Manage.NewName))
+	if (!Manage.NewPath.IsEmpty() && !Manage.NewPath.StartsWith(TEXT("/Game/"), ESearchCase::IgnoreCase))
 	{
 		SendError(OnComplete, TEXT("OUT_OF_SCOPE"), FString::Printf(TEXT("new_path must stay inside /Game/ (got '%s')"), *Manage.NewPath), { TEXT("Pick a destination under /Game/") });
 		return true;
 	}
 	int32 Dot = INDEX_NONE;
 	Manage.PackageName = Manage.AssetPath.FindChar(TEXT('.'), Dot) ? Manage.AssetPath.Left(Dot) : Manage.AssetPath;
+	if (NamesSubObject(Manage.AssetPath, Manage.PackageName))
+	{
+		SendError(OnComplete, TEXT("INVALID_ASSET_PATH"), FString::Printf(TEXT("'asset_path' names a sub-object, not an asset: '%s'"), *Manage.AssetPath),
+			{ TEXT("manage_asset acts on whole assets: pass the asset's object path, e.g. /Game/UI/WBP_Menu.WBP_Menu") });
+		return true;
+	}
+	const OrvaneAIAssetNames::FCheck Target = CheckTarget(Manage);
+	if (!Target.IsAccepted())
+	{
+		SendError(OnComplete, Target.ErrorCode, Target.Message, { Target.Suggestion });
+		return true;
+	}
 	Manage.Asset = FindAsset(Manage);
 	if (!Manage.Asset)
 	{
@@ -1154,6 +1194,16 @@ namespace ReadLogsHelpers
 		return true;
 	}
 
+	// Each match is bounded by the matcher itself; this bounds many moderately slow matches over a long log.
+	constexpr double PatternSearchSeconds = 2.0;
+
+	void AnswerPatternTooComplex(const FHttpResultCallback& OnComplete, const FString& Pattern)
+	{
+		FOrvaneAIModule::SendError(OnComplete, TEXT("PATTERN_TOO_COMPLEX"),
+			FString::Printf(TEXT("The pattern '%s' needed too much matching work on the log and was stopped"), *Pattern),
+			{ TEXT("Simplify the pattern: nested repetition such as (a+)+ grows exponentially with the line length"), TEXT("Narrow the search with 'level' or 'category' first") });
+	}
+
 	bool PassesLevel(const FString& Line, const FString& Level)
 	{
 		if (Level == TEXT("error")) { return Line.Contains(TEXT("Error:"), ESearchCase::IgnoreCase); }
@@ -1187,7 +1237,8 @@ bool FOrvaneAIModule::HandleReadLogs(const FHttpServerRequest& Request, const FH
 		return true;
 	}
 
-	const FRegexPattern Expression(Pattern);
+	FOrvaneAIBoundedRegex Expression(Pattern);
+	const double Deadline = FPlatformTime::Seconds() + ReadLogsHelpers::PatternSearchSeconds;
 	TArray<const FString*> Matches;
 	for (const FString& Line : Lines)
 	{
@@ -1195,8 +1246,13 @@ bool FOrvaneAIModule::HandleReadLogs(const FHttpServerRequest& Request, const FH
 		if (!Category.IsEmpty() && !Line.Contains(Category, ESearchCase::IgnoreCase)) { continue; }
 		if (!Pattern.IsEmpty())
 		{
-			FRegexMatcher Matcher(Expression, Line);
-			if (!Matcher.FindNext()) { continue; }
+			const FOrvaneAIBoundedRegex::EMatch Match = Expression.FindIn(Line);
+			if (Match == FOrvaneAIBoundedRegex::EMatch::LimitReached || FPlatformTime::Seconds() > Deadline)
+			{
+				ReadLogsHelpers::AnswerPatternTooComplex(OnComplete, Pattern);
+				return true;
+			}
+			if (Match == FOrvaneAIBoundedRegex::EMatch::NotFound) { continue; }
 		}
 		Matches.Add(&Line);
 	}
@@ -1252,47 +1308,96 @@ namespace ReadSourceHelpers
 		return false;
 	}
 
-	/** The file's full path when it exists and has an allowed extension, else empty. */
-	FString AcceptCandidate(const FString& Candidate)
+	/**
+	 * The path with "." and ".." collapsed, then every link resolved as far as the path exists, the rest appended
+	 * as written: the same whether the file exists or not, so scope is judged before existence is looked at.
+	 */
+	FString RealPathOf(const FString& Path)
 	{
-		const FString Full = FPaths::ConvertRelativePathToFull(Candidate);
-		return FPaths::FileExists(Full) && HasAllowedExtension(Full) ? Full : FString();
-	}
-
-	FString ResolvePath(const FString& File, const FString& Scope)
-	{
-		if (File.IsEmpty()) { return FString(); }
-		if (!FPaths::IsRelative(File)) { return AcceptCandidate(File); }
-		TArray<FString> Folders;
-		const bool bAll = Scope.IsEmpty();
-		if (bAll || Scope.Equals(TEXT("project"), ESearchCase::IgnoreCase)) { Folders.Append({ GetProjectSourceDir(), FPaths::ProjectDir() }); }
-		if (bAll || Scope.Equals(TEXT("engine"), ESearchCase::IgnoreCase)) { Folders.Append({ GetEngineSourceDir(), FPaths::EngineDir() }); }
-		if (bAll || Scope.Equals(TEXT("plugins"), ESearchCase::IgnoreCase)) { Folders.Append({ GetEnginePluginsDir(), GetProjectPluginsDir() }); }
-		for (const FString& Folder : Folders)
+		FString Existing = FPaths::ConvertRelativePathToFull(Path);
+		if (!FPaths::CollapseRelativeDirectories(Existing)) { return FString(); }
+		FString Rest;
+		while (!Existing.IsEmpty())
 		{
-			const FString Resolved = AcceptCandidate(FPaths::Combine(Folder, File));
-			if (!Resolved.IsEmpty()) { return Resolved; }
+			const FString Real = CanonicalPath(Existing);
+			if (!Real.IsEmpty()) { return Rest.IsEmpty() ? Real : FPaths::Combine(Real, Rest); }
+			const FString Leaf = FPaths::GetCleanFilename(Existing);
+			Rest = Rest.IsEmpty() ? Leaf : FPaths::Combine(Leaf, Rest);
+			const FString Parent = FPaths::GetPath(Existing);
+			if (Parent == Existing) { break; }
+			Existing = Parent;
 		}
 		return FString();
 	}
 
 	/**
-	 * Both the file and the roots are compared with their links resolved, so a link inside a root that points
+	 * The source roots with their links resolved. This plugin's own sources are a root of their own: where the
+	 * project's plugin folder is a link (the plugin served from its build), they lie outside the project's Plugins.
+	 */
+	TArray<FString> RealRoots()
+	{
+		TArray<FString> Roots = { GetProjectSourceDir(), GetEngineSourceDir(), GetEnginePluginsDir(), GetProjectPluginsDir() };
+		if (const TSharedPtr<IPlugin> Plugin = IPluginManager::Get().FindPlugin(TEXT("OrvaneAI"))) { Roots.Add(FPaths::Combine(Plugin->GetBaseDir(), TEXT("Source"))); }
+		TArray<FString> Real;
+		for (const FString& Root : Roots)
+		{
+			const FString RealRoot = CanonicalPath(FPaths::ConvertRelativePathToFull(Root));
+			if (!RealRoot.IsEmpty()) { Real.Add(RealRoot.EndsWith(TEXT("/")) ? RealRoot : RealRoot + TEXT("/")); }
+		}
+		return Real;
+	}
+
+	/**
+	 * Both the path and the roots are compared with their links resolved, so a link inside a root that points
 	 * elsewhere (or a root reached through a link) cannot widen what is readable. The comparison keeps case:
 	 * on a case-sensitive file system "source/" next to "Source/" is a different folder.
 	 */
-	bool IsPathInAllowedScope(const FString& Path)
+	bool IsRealPathInScope(const FString& RealPath, const TArray<FString>& Roots)
 	{
-		const FString Real = CanonicalPath(FPaths::ConvertRelativePathToFull(Path));
-		if (Real.IsEmpty()) { return false; }
-		for (const FString& Root : { GetProjectSourceDir(), GetEngineSourceDir(), GetEnginePluginsDir(), GetProjectPluginsDir() })
+		return !RealPath.IsEmpty() && Roots.ContainsByPredicate([&RealPath](const FString& Root) { return RealPath.StartsWith(Root, ESearchCase::CaseSensitive); });
+	}
+
+	bool IsReadableSource(const FString& RealPath) { return HasAllowedExtension(RealPath) && FPaths::FileExists(RealPath); }
+
+	enum class EResolve { Found, OutOfScope, NotFound };
+
+	/** A path is judged by scope first: whether a file exists is looked at only inside the source roots. */
+	struct FResolvedSource
+	{
+		EResolve Outcome = EResolve::NotFound;
+		FString FullPath; // as asked, for the answer
+		FString RealPath; // what was checked, and what is read
+	};
+
+	FResolvedSource ResolvePath(const FString& File, const FString& Scope)
+	{
+		FResolvedSource Resolved;
+		if (File.IsEmpty()) { return Resolved; }
+		TArray<FString> Candidates;
+		if (!FPaths::IsRelative(File)) { Candidates.Add(File); }
+		else
 		{
-			const FString RealRoot = CanonicalPath(FPaths::ConvertRelativePathToFull(Root));
-			if (RealRoot.IsEmpty()) { continue; }
-			const FString Prefix = RealRoot.EndsWith(TEXT("/")) ? RealRoot : RealRoot + TEXT("/");
-			if (Real.StartsWith(Prefix, ESearchCase::CaseSensitive)) { return true; }
+			const bool bAll = Scope.IsEmpty();
+			TArray<FString> Folders;
+			if (bAll || Scope.Equals(TEXT("project"), ESearchCase::IgnoreCase)) { Folders.Append({ GetProjectSourceDir(), FPaths::ProjectDir() }); }
+			if (bAll || Scope.Equals(TEXT("engine"), ESearchCase::IgnoreCase)) { Folders.Append({ GetEngineSourceDir(), FPaths::EngineDir() }); }
+			if (bAll || Scope.Equals(TEXT("plugins"), ESearchCase::IgnoreCase)) { Folders.Append({ GetEnginePluginsDir(), GetProjectPluginsDir() }); }
+			for (const FString& Folder : Folders) { Candidates.Add(FPaths::Combine(Folder, File)); }
 		}
-		return false;
+		const TArray<FString> Roots = RealRoots();
+		Resolved.Outcome = EResolve::OutOfScope;
+		for (const FString& Candidate : Candidates)
+		{
+			const FString Real = RealPathOf(Candidate);
+			if (!IsRealPathInScope(Real, Roots)) { continue; }
+			Resolved.Outcome = EResolve::NotFound;
+			if (IsReadableSource(Real))
+			{
+				Resolved = { EResolve::Found, FPaths::ConvertRelativePathToFull(Candidate), Real };
+				return Resolved;
+			}
+		}
+		return Resolved;
 	}
 
 	FString Trimmed(const FString& Line) { return Line.TrimStartAndEnd(); }
@@ -1523,6 +1628,7 @@ namespace ReadSourceHelpers
 		const int32 Cap = bEngine ? 20 : 50;
 		const int32 Limit = ReadClampedCount(Body, TEXT("limit"), Cap, 1, Cap, true);
 
+		const TArray<FString> RealRootFolders = RealRoots();
 		TArray<FString> Found;
 		for (const FString& Root : FindRoots(Scope))
 		{
@@ -1532,7 +1638,7 @@ namespace ReadSourceHelpers
 			for (const FString& File : Files)
 			{
 				// A linked file or folder inside a root that leads outside is as unreadable as it is unlisted.
-				if (HasAllowedExtension(File) && !File.Contains(TEXT(".generated."), ESearchCase::IgnoreCase) && IsPathInAllowedScope(File)) { Found.Add(File); }
+				if (HasAllowedExtension(File) && !File.Contains(TEXT(".generated."), ESearchCase::IgnoreCase) && IsRealPathInScope(RealPathOf(File), RealRootFolders)) { Found.Add(File); }
 			}
 		}
 		Found.Sort([](const FString& A, const FString& B) { return A.Compare(B, ESearchCase::IgnoreCase) < 0; });
@@ -1577,22 +1683,22 @@ bool FOrvaneAIModule::HandleReadSource(const FHttpServerRequest& Request, const 
 	}
 
 	const FString File = ReadString(Body, TEXT("file"));
-	const FString FilePath = ReadSourceHelpers::ResolvePath(File, Scope);
-	if (FilePath.IsEmpty())
+	const ReadSourceHelpers::FResolvedSource Source = ReadSourceHelpers::ResolvePath(File, Scope);
+	if (Source.Outcome == ReadSourceHelpers::EResolve::OutOfScope)
+	{
+		SendError(OnComplete, TEXT("ACCESS_DENIED"), TEXT("File is outside allowed source directories"));
+		return true;
+	}
+	if (Source.Outcome == ReadSourceHelpers::EResolve::NotFound)
 	{
 		SendError(OnComplete, TEXT("FILE_NOT_FOUND"), FString::Printf(TEXT("Source file not found: %s"), *File),
 			{ TEXT("Use read_source(mode=\"find\") to search for files first"), TEXT("Check the path is relative to Source/ (project) or Source/ (engine)") });
 		return true;
 	}
-	if (!ReadSourceHelpers::IsPathInAllowedScope(FilePath))
-	{
-		SendError(OnComplete, TEXT("ACCESS_DENIED"), TEXT("File is outside allowed source directories"));
-		return true;
-	}
-	// Read what was checked, not the name again: the link could be swapped in between.
-	const FString CheckedPath = CanonicalPath(FilePath);
+	// Read what was checked, not the name again: a link on the way could be swapped in between.
+	const FString& FilePath = Source.FullPath;
 	TArray<FString> Lines;
-	if (CheckedPath.IsEmpty() || !OrvaneAIPrivateFiles::IsRegularFileNoFollow(CheckedPath) || !FFileHelper::LoadFileToStringArray(Lines, *CheckedPath))
+	if (Source.RealPath.IsEmpty() || !OrvaneAIPrivateFiles::IsRegularFileNoFollow(Source.RealPath) || !FFileHelper::LoadFileToStringArray(Lines, *Source.RealPath))
 	{
 		SendError(OnComplete, TEXT("READ_FAILED"), FString::Printf(TEXT("Failed to read file: %s"), *FilePath));
 		return true;

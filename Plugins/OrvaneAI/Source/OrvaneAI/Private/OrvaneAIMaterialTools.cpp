@@ -25,6 +25,7 @@
 #include "Materials/MaterialExpressionParameter.h"
 #include "Materials/MaterialFunction.h"
 #include "Materials/MaterialInstanceConstant.h"
+#include "OrvaneAIAssetNames.h"
 #include "OrvaneAIModule.h"
 #include "OrvaneAIRequestValues.h"
 #include "ScopedTransaction.h"
@@ -1234,12 +1235,12 @@ bool FOrvaneAIModule::HandleCreateMaterialInstance(const FHttpServerRequest& Req
 	{
 		return true;
 	}
-	if (!Path.StartsWith(TEXT("/Game/"), ESearchCase::IgnoreCase) && !Path.Equals(TEXT("/Game"), ESearchCase::IgnoreCase))
+	const OrvaneAIAssetNames::FCheck Location = OrvaneAIAssetNames::CheckNewAssetLocation(Name, TEXT("name"), FString(Path), TEXT("path"), Path);
+	if (!Location.IsAccepted())
 	{
-		SendError(OnComplete, TEXT("OUT_OF_SCOPE"), FString::Printf(TEXT("path must be inside /Game/ (got '%s')"), *Path), { TEXT("New assets can only be created under /Game/") });
+		SendError(OnComplete, Location.ErrorCode, Location.Message, { Location.Suggestion });
 		return true;
 	}
-	if (Path.EndsWith(TEXT("/"))) { Path.LeftChopInline(1); }
 
 	UMaterialInterface* Parent = OrvaneAIUtils::FindMaterialInterface(ParentText);
 	if (!Parent)
@@ -1248,9 +1249,7 @@ bool FOrvaneAIModule::HandleCreateMaterialInstance(const FHttpServerRequest& Req
 		return true;
 	}
 	const FString PackageName = Path / Name;
-	TArray<FAssetData> Existing;
-	FModuleManager::LoadModuleChecked<FAssetRegistryModule>(TEXT("AssetRegistry")).Get().GetAssetsByPackageName(FName(*PackageName), Existing, /*bIncludeOnlyOnDiskAssets=*/true);
-	if (Existing.Num() > 0)
+	if (OrvaneAIAssetNames::AssetExists(PackageName, Name))
 	{
 		SendError(OnComplete, TEXT("ASSET_ALREADY_EXISTS"), FString::Printf(TEXT("Asset already exists at '%s'"), *PackageName), { TEXT("Use a different name or path") });
 		return true;

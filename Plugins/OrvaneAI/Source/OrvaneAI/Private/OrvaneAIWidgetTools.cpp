@@ -217,10 +217,31 @@ namespace WidgetReadHelpers
 		return Object;
 	}
 
-	TSharedPtr<FJsonObject> SerializeWidget(UWidget* Widget)
+	// The answer describes at most this much of a tree, so that reading a huge or very deep tree stays cheap and
+	// small; what lies beyond is counted where it was cut.
+	constexpr int32 MaxTreeDepth = 64;
+	constexpr int32 MaxTreeWidgets = 2000;
+
+	struct FTreeBudget
+	{
+		int32 WidgetsLeft = MaxTreeWidgets;
+		bool bCut = false;
+	};
+
+	/** Children of a panel the budget left out: an empty "children" would read as a panel without any. */
+	void NoteOmittedChildren(FJsonObject& Object, int32 Omitted, FTreeBudget& Budget)
+	{
+		if (Omitted <= 0) { return; }
+		Object.SetNumberField(TEXT("children_omitted"), Omitted);
+		Budget.bCut = true;
+	}
+
+	/** The widget JSON of Widget (at Depth, the root being 1) and as much of its subtree as the budget allows. */
+	TSharedPtr<FJsonObject> SerializeWidget(UWidget* Widget, int32 Depth, FTreeBudget& Budget)
 	{
 		const TSharedPtr<FJsonObject> Object = MakeShared<FJsonObject>();
 		if (!Widget) { return Object; }
+		--Budget.WidgetsLeft;
 		Object->SetStringField(TEXT("name"), Widget->GetName());
 		Object->SetStringField(TEXT("class"), ShortClassName(Widget));
 		Object->SetBoolField(TEXT("is_variable"), Widget->bIsVariable);
@@ -229,22 +250,33 @@ namespace WidgetReadHelpers
 		if (const UPanelWidget* Panel = Cast<UPanelWidget>(Widget))
 		{
 			TArray<TSharedPtr<FJsonValue>> Children;
+			int32 Omitted = 0;
 			for (int32 Index = 0; Index < Panel->GetChildrenCount(); ++Index)
 			{
-				if (UWidget* Child = Panel->GetChildAt(Index)) { Children.Add(MakeShared<FJsonValueObject>(SerializeWidget(Child))); }
+				UWidget* Child = Panel->GetChildAt(Index);
+				if (!Child) { continue; }
+				if (Depth >= MaxTreeDepth || Budget.WidgetsLeft <= 0) { ++Omitted; }
+				else { Children.Add(MakeShared<FJsonValueObject>(SerializeWidget(Child, Depth + 1, Budget))); }
 			}
 			Object->SetArrayField(TEXT("children"), Children);
+			NoteOmittedChildren(*Object, Omitted, Budget);
 		}
 		return Object;
 	}
 
 	void CollectReachable(UWidget* Widget, TSet<UWidget*>& Reachable)
 	{
-		if (!Widget || Reachable.Contains(Widget)) { return; }
-		Reachable.Add(Widget);
-		if (const UPanelWidget* Panel = Cast<UPanelWidget>(Widget))
+		// A work list, not recursion: a chain of thousands of nested panels must not exhaust the stack.
+		TArray<UWidget*> Pending = { Widget };
+		while (Pending.Num() > 0)
 		{
-			for (int32 Index = 0; Index < Panel->GetChildrenCount(); ++Index) { CollectReachable(Panel->GetChildAt(Index), Reachable); }
+			UWidget* Current = Pending.Pop(EAllowShrinking::No);
+			if (!Current || Reachable.Contains(Current)) { continue; }
+			Reachable.Add(Current);
+			if (const UPanelWidget* Panel = Cast<UPanelWidget>(Current))
+			{
+				for (int32 Index = Panel->GetChildrenCount() - 1; Index >= 0; --Index) { Pending.Add(Panel->GetChildAt(Index)); }
+			}
 		}
 	}
 
@@ -257,9 +289,10 @@ namespace WidgetReadHelpers
 		const UWidgetTree* Tree = Blueprint->WidgetTree;
 		UWidget* Root = Tree ? Tree->RootWidget.Get() : nullptr;
 		TSet<UWidget*> Reachable;
+		FTreeBudget Budget;
 		if (Root)
 		{
-			Data->SetObjectField(TEXT("root"), SerializeWidget(Root));
+			Data->SetObjectField(TEXT("root"), SerializeWidget(Root, 1, Budget));
 			CollectReachable(Root, Reachable);
 		}
 		else
@@ -270,6 +303,7 @@ namespace WidgetReadHelpers
 		const TSharedPtr<FJsonObject> NamedSlots = MakeShared<FJsonObject>();
 		int32 WidgetCount = 0;
 		TArray<TSharedPtr<FJsonValue>> Orphaned;
+		int32 OrphansOmitted = 0;
 		if (Tree)
 		{
 			Tree->ForEachWidget([&](UWidget* Widget)
@@ -285,12 +319,26 @@ namespace WidgetReadHelpers
 			// Widgets the enumeration reaches outside the root's panel hierarchy (named-slot contents, mostly).
 			Tree->ForEachWidget([&](UWidget* Widget)
 			{
-				if (Widget && Widget != Root && !Reachable.Contains(Widget)) { Orphaned.Add(MakeShared<FJsonValueObject>(SerializeWidget(Widget))); }
+				if (!Widget || Widget == Root || Reachable.Contains(Widget)) { return; }
+				if (Budget.WidgetsLeft <= 0) { ++OrphansOmitted; }
+				else { Orphaned.Add(MakeShared<FJsonValueObject>(SerializeWidget(Widget, 1, Budget))); }
 			});
 		}
 		Data->SetObjectField(TEXT("named_slots"), NamedSlots);
 		Data->SetNumberField(TEXT("widget_count"), WidgetCount);
 		if (Orphaned.Num() > 0) { Data->SetArrayField(TEXT("orphaned"), Orphaned); }
+		if (OrphansOmitted > 0)
+		{
+			Data->SetNumberField(TEXT("orphaned_omitted"), OrphansOmitted);
+			Budget.bCut = true;
+		}
+		if (Budget.bCut)
+		{
+			Data->SetBoolField(TEXT("truncated"), true);
+			Data->SetStringField(TEXT("note"), FString::Printf(TEXT("The tree is shown to a depth of %d and at most %d widgets (widget_count counts all %d); "
+				"\"children_omitted\" marks each panel whose further children were left out. read_widget mode \"overview\" gives a summary of the whole tree."),
+				MaxTreeDepth, MaxTreeWidgets, WidgetCount));
+		}
 		return Data;
 	}
 }
