@@ -163,6 +163,13 @@ public:
 	static FString ExtractTargetBlueprint(const FString& UserMessage);
 	/** Text escaped for a JSON string: backslash, quote, line feed, carriage return, tab. */
 	static FString EscapeEventText(const FString& Text);
+	/**
+	 * The text with every configured provider key, and every token shaped like a key ("sk-..." and the like),
+	 * replaced by "[REDACTED]". Provider error texts pass through it before they are logged, stored or sent.
+	 */
+	static FString RedactSecrets(const FString& Text, const FOrvaneAIAgentConfig& InConfig);
+	/** Removes the transient request and response files that a killed editor left in the project's Saved folder. */
+	static void SweepStaleRequestFiles();
 
 	// History repair
 	static void FilterThinkingFromHistory(TArray<TSharedPtr<FJsonValue>>& Messages);
@@ -298,6 +305,8 @@ private:
 	FString PlanSlug;
 	TArray<TSharedPtr<FJsonValue>> Todos;
 	FEvent* AnswerEvent = nullptr;
+	/** Set by Abort; the waits between retries end on it. */
+	FEvent* AbortEvent = nullptr;
 	mutable FCriticalSection QuestionLock;
 	FString PendingQuestionId;
 	FString PendingAnswer;

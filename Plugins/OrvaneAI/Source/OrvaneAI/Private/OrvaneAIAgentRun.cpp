@@ -151,18 +151,21 @@ FOrvaneAIAgent::FOrvaneAIAgent(FOrvaneAIModule& InModule, const FOrvaneAIAgentCo
 {
 	CompletionEvent = FPlatformProcess::GetSynchEventFromPool(true);
 	AnswerEvent = FPlatformProcess::GetSynchEventFromPool(true);
+	AbortEvent = FPlatformProcess::GetSynchEventFromPool(true);
 }
 
 FOrvaneAIAgent::~FOrvaneAIAgent()
 {
 	FPlatformProcess::ReturnSynchEventToPool(CompletionEvent);
 	FPlatformProcess::ReturnSynchEventToPool(AnswerEvent);
+	FPlatformProcess::ReturnSynchEventToPool(AbortEvent);
 }
 
 void FOrvaneAIAgent::Abort()
 {
 	bAbortRequested.store(true, std::memory_order_relaxed);
 	AnswerEvent->Trigger();
+	AbortEvent->Trigger();
 	FScopeLock Lock(&ProcessLock);
 	if (CurlProcess.IsValid()) { FPlatformProcess::TerminateProc(CurlProcess, true); }
 }
@@ -205,6 +208,7 @@ FString FOrvaneAIAgent::RunTask(const FString& UserMessage, const FAgentEventDel
 {
 	LoadConfigFiles();
 	bAbortRequested.store(false, std::memory_order_relaxed);
+	AbortEvent->Reset();
 	bPlanMode = false;
 	bPlanReady = false;
 	PlanBody.Empty(); PlanTitle.Empty(); PlanDescription.Empty(); PlanFilePath.Empty(); PlanSlug.Empty();
@@ -666,6 +670,94 @@ void FOrvaneAIAgent::RunTurnLoop(FRunState& Run)
 // -------------------------------------------------------------------------------------------------
 // Model call through curl
 
+namespace
+{
+	/** The transient files of one model call; every name begins with one of RequestFilePrefixes. */
+	struct FRequestFiles
+	{
+		FString Body;
+		FString Headers;
+		FString Response;
+
+		explicit FRequestFiles(const FString& Folder)
+		{
+			// Calls of the panel's run and of the tool server's run may overlap: each call names its own files.
+			const FString CallTag = FGuid::NewGuid().ToString(EGuidFormats::DigitsLower).Left(12);
+			Body = FPaths::Combine(Folder, FString::Printf(TEXT("request_body_%s.json"), *CallTag));
+			Headers = FPaths::Combine(Folder, FString::Printf(TEXT("request_headers_%s.txt"), *CallTag));
+			Response = FPaths::Combine(Folder, FString::Printf(TEXT("response_sse_%s.txt"), *CallTag));
+		}
+
+		void DeleteAll() const
+		{
+			for (const FString* Path : { &Body, &Headers, &Response }) { IFileManager::Get().Delete(**Path, false, true, true); }
+		}
+	};
+
+	const TCHAR* const RequestFilePrefixes[] = { TEXT("request_body_"), TEXT("request_headers_"), TEXT("response_sse_") };
+
+	/** Both request files complete and owner-only (the headers hold the key, the body the conversation). */
+	bool WriteRequestFiles(const FRequestFiles& Files, const FString& BodyText, const FString& HeaderLines)
+	{
+		const std::string BodyBytes = OrvaneAIPrivateFiles::ToUtf8(BodyText);
+		const std::string HeaderBytes = OrvaneAIPrivateFiles::ToUtf8(HeaderLines);
+		return OrvaneAIPrivateFiles::ReplaceFile(OrvaneAIPrivateFiles::ToUtf8(Files.Body), BodyBytes.data(), BodyBytes.size(), OrvaneAIPrivateFiles::OwnerOnlyMode)
+			&& OrvaneAIPrivateFiles::ReplaceFile(OrvaneAIPrivateFiles::ToUtf8(Files.Headers), HeaderBytes.data(), HeaderBytes.size(), OrvaneAIPrivateFiles::OwnerOnlyMode);
+	}
+
+	/**
+	 * Program and arguments that start curl. Where the system has setpriv, curl is started through it with a
+	 * parent-death signal, so a call does not outlive an editor that was killed while it waited.
+	 */
+	void CurlCommand(const FString& CurlArgs, FString& OutProgram, FString& OutArgs)
+	{
+		static const bool bHasSetpriv = FPaths::FileExists(TEXT("/usr/bin/setpriv"));
+		OutProgram = bHasSetpriv ? TEXT("/usr/bin/setpriv") : TEXT("/usr/bin/curl");
+		OutArgs = bHasSetpriv ? TEXT("--pdeathsig KILL -- /usr/bin/curl ") + CurlArgs : CurlArgs;
+	}
+
+	/** What the decoder reported while the answer was decoded, held back until the answer is known to be good. */
+	struct FHeldStreamEvent
+	{
+		enum class EKind : uint8 { Text, ThinkingDone, ThinkingDelta } Kind;
+		FString Text;
+	};
+
+	void ReplayHeldStreamEvents(const TArray<FHeldStreamEvent>& Held, const FOrvaneAIAgent::FTextCallback& OnText, const FOrvaneAIAgent::FTextCallback& OnThinkingDone,
+		const FOrvaneAIAgent::FTextCallback& OnThinkingDelta)
+	{
+		for (const FHeldStreamEvent& Event : Held)
+		{
+			switch (Event.Kind)
+			{
+			case FHeldStreamEvent::EKind::Text: OnText(Event.Text); break;
+			case FHeldStreamEvent::EKind::ThinkingDone: OnThinkingDone(Event.Text); break;
+			case FHeldStreamEvent::EKind::ThinkingDelta: OnThinkingDelta(Event.Text); break;
+			}
+		}
+	}
+}
+
+void FOrvaneAIAgent::SweepStaleRequestFiles()
+{
+	const FString Folder = ProjectOrvaneDir();
+	TArray<FString> Names;
+	IFileManager::Get().FindFiles(Names, *Folder, TEXT("*"));
+	int32 Removed = 0;
+	for (const FString& Name : Names)
+	{
+		for (const TCHAR* Prefix : RequestFilePrefixes)
+		{
+			if (Name.StartsWith(Prefix, ESearchCase::CaseSensitive))
+			{
+				Removed += IFileManager::Get().Delete(*FPaths::Combine(Folder, Name), false, true, true) ? 1 : 0;
+				break;
+			}
+		}
+	}
+	if (Removed > 0) { UE_LOG(LogOrvaneAIAgent, Log, TEXT("Removed %d request file(s) left behind by an earlier editor session"), Removed); }
+}
+
 FAnthropicCallOutcome FOrvaneAIAgent::CallLLMOnce(const TArray<TSharedPtr<FJsonValue>>& Messages, FTextCallback OnTextDelta, FTextCallback OnThinkingDone, FTextCallback OnThinkingDelta)
 {
 	FAnthropicCallOutcome Outcome;
@@ -688,29 +780,32 @@ FAnthropicCallOutcome FOrvaneAIAgent::CallLLMOnce(const TArray<TSharedPtr<FJsonV
 
 	const TSharedPtr<ILLMStreamState> Decoder = Provider->CreateStreamState();
 	check(Decoder.IsValid());
-	Decoder->OnThinkingDone = OnThinkingDone;
-	Decoder->OnThinkingDelta = OnThinkingDelta;
+	TArray<FHeldStreamEvent> Held;
+	if (OnThinkingDone) { Decoder->OnThinkingDone = [&Held](const FString& Text) { Held.Add({ FHeldStreamEvent::EKind::ThinkingDone, Text }); }; }
+	if (OnThinkingDelta) { Decoder->OnThinkingDelta = [&Held](const FString& Text) { Held.Add({ FHeldStreamEvent::EKind::ThinkingDelta, Text }); }; }
+	TFunction<void(const FString&)> HoldText;
+	if (OnTextDelta) { HoldText = [&Held](const FString& Text) { Held.Add({ FHeldStreamEvent::EKind::Text, Text }); }; }
 
-	// Calls of the panel's run and of the tool server's run may overlap: each call names its own files.
 	const FString Folder = ProjectOrvaneDir();
 	IFileManager::Get().MakeDirectory(*Folder, true);
-	const FString CallTag = FGuid::NewGuid().ToString(EGuidFormats::DigitsLower).Left(12);
-	const FString RequestPath = FPaths::Combine(Folder, FString::Printf(TEXT("request_body_%s.json"), *CallTag));
-	const FString ResponsePath = FPaths::Combine(Folder, FString::Printf(TEXT("response_sse_%s.txt"), *CallTag));
-	const FString HeaderPath = FPaths::Combine(Folder, FString::Printf(TEXT("request_headers_%s.txt"), *CallTag));
-	if (!FFileHelper::SaveStringToFile(BodyText, *RequestPath, FFileHelper::EEncodingOptions::ForceUTF8WithoutBOM))
+	const FRequestFiles Files(Folder);
+	const FString HeaderLines = FString::Join(Provider->GetExtraCurlHeaders(Config, Shape), TEXT("\n")) + TEXT("\n");
+	// curl must never post a torn body or a header file without the key: the call fails here instead.
+	if (!WriteRequestFiles(Files, BodyText, HeaderLines))
 	{
-		UE_LOG(LogOrvaneAIAgent, Error, TEXT("Failed to write request body to %s"), *RequestPath);
+		Files.DeleteAll();
+		UE_LOG(LogOrvaneAIAgent, Error, TEXT("Failed to write the request files of a model call to %s"), *Folder);
+		Outcome.ErrorType = TEXT("request_files_unwritable");
+		Outcome.ErrorMessage = FString::Printf(TEXT("Could not write the request files of the model call to %s. Check that the folder is writable and the disk has free space."), *Folder);
+		return Outcome;
 	}
 
 	const FString Url = Provider->GetEndpointUrl(Config);
 	UE_LOG(LogOrvaneAIAgent, Log, TEXT("Running curl..."));
-	const FString HeaderLines = FString::Join(Provider->GetExtraCurlHeaders(Config, Shape), TEXT("\n")) + TEXT("\n");
-	const std::string HeaderBytes = OrvaneAIPrivateFiles::ToUtf8(HeaderLines);
-	OrvaneAIPrivateFiles::ReplaceFile(OrvaneAIPrivateFiles::ToUtf8(HeaderPath), HeaderBytes.data(), HeaderBytes.size(), OrvaneAIPrivateFiles::OwnerOnlyMode);
-
-	const FString Args = FString::Printf(TEXT("-sS --no-buffer --connect-timeout 10 --max-time 300 -X POST \"%s\" -H \"Content-Type: application/json\" -H \"@%s\" -d \"@%s\" -o \"%s\" -w \"%%{http_code}\""),
-		*Url, *HeaderPath, *RequestPath, *ResponsePath);
+	const FString CurlArgs = FString::Printf(TEXT("-sS --no-buffer --connect-timeout 10 --max-time 300 -X POST \"%s\" -H \"Content-Type: application/json\" -H \"@%s\" -d \"@%s\" -o \"%s\" -w \"%%{http_code}\""),
+		*Url, *Files.Headers, *Files.Body, *Files.Response);
+	FString Program, Args;
+	CurlCommand(CurlArgs, Program, Args);
 
 	FString Output;
 	int32 ReturnCode = -1;
@@ -721,7 +816,7 @@ FAnthropicCallOutcome FOrvaneAIAgent::CallLLMOnce(const TArray<TSharedPtr<FJsonV
 	void* WritePipe = nullptr;
 	if (bSafeLine && FPlatformProcess::CreatePipe(ReadPipe, WritePipe))
 	{
-		FProcHandle Process = FPlatformProcess::CreateProc(TEXT("/usr/bin/curl"), *Args, false, true, true, nullptr, 0, nullptr, WritePipe, nullptr);
+		FProcHandle Process = FPlatformProcess::CreateProc(*Program, *Args, false, true, true, nullptr, 0, nullptr, WritePipe, nullptr);
 		if (Process.IsValid())
 		{
 			bStarted = true;
@@ -758,24 +853,20 @@ FAnthropicCallOutcome FOrvaneAIAgent::CallLLMOnce(const TArray<TSharedPtr<FJsonV
 	UE_LOG(LogOrvaneAIAgent, Log, TEXT("curl done: exit=%d, http=%d, exec=%d, aborted=%d"), ReturnCode, HttpStatus, bStarted ? 1 : 0, bAborted ? 1 : 0);
 
 	TArray<uint8> ResponseBytes;
-	FFileHelper::LoadFileToArray(ResponseBytes, *ResponsePath);
+	FFileHelper::LoadFileToArray(ResponseBytes, *Files.Response);
+	Files.DeleteAll();
 	UE_LOG(LogOrvaneAIAgent, Log, TEXT("Response: %d bytes"), ResponseBytes.Num());
 	const FUTF8ToTCHAR Decoded(reinterpret_cast<const ANSICHAR*>(ResponseBytes.GetData()), ResponseBytes.Num());
-	const FString ResponseText(Decoded.Length(), Decoded.Get());
-	if (ResponseBytes.Num() > 0)
+	if (ResponseBytes.Num() > 0 && HttpStatus == 200)
 	{
 		TArray<uint8> Framed = ResponseBytes;
 		if (Framed.Last() != '\n') { Framed.Add('\n'); }
 		int32 LineCount = 0;
 		for (const uint8 Byte : Framed) { LineCount += Byte == '\n' ? 1 : 0; }
 		FAnthropicSSEParser Parser;
-		Parser.Parse(Framed, *Decoder, OnTextDelta ? OnTextDelta : TFunction<void(const FString&)>());
+		Parser.Parse(Framed, *Decoder, HoldText);
 		UE_LOG(LogOrvaneAIAgent, Log, TEXT("Parsed %d SSE lines"), LineCount);
 	}
-
-	IFileManager::Get().Delete(*RequestPath, false, true, true);
-	IFileManager::Get().Delete(*ResponsePath, false, true, true);
-	IFileManager::Get().Delete(*HeaderPath, false, true, true);
 
 	Outcome.HttpStatus = HttpStatus;
 	if (HttpStatus == 200 && ReturnCode == 0)
@@ -784,8 +875,8 @@ FAnthropicCallOutcome FOrvaneAIAgent::CallLLMOnce(const TArray<TSharedPtr<FJsonV
 		if (Decoder->HasStreamError(StreamMessage, StreamCode))
 		{
 			Outcome.Result = EAnthropicCallResult::RetryableError;
-			Outcome.ErrorType = StreamCode.IsEmpty() ? FString(TEXT("stream_error")) : StreamCode;
-			Outcome.ErrorMessage = StreamMessage.IsEmpty() ? FString(TEXT("The model provider returned a failed response mid-stream")) : StreamMessage;
+			Outcome.ErrorType = StreamCode.IsEmpty() ? FString(TEXT("stream_error")) : RedactSecrets(StreamCode, Config);
+			Outcome.ErrorMessage = StreamMessage.IsEmpty() ? FString(TEXT("The model provider returned a failed response mid-stream")) : RedactSecrets(StreamMessage, Config);
 			UE_LOG(LogOrvaneAIAgent, Warning, TEXT("API call returned 200 with an in-stream error (type=%s): %s"), *Outcome.ErrorType, *Outcome.ErrorMessage.Left(300));
 			// An abort that cut the stream short is not retried.
 			if (bAborted) { Outcome.Result = EAnthropicCallResult::FatalError; }
@@ -802,9 +893,12 @@ FAnthropicCallOutcome FOrvaneAIAgent::CallLLMOnce(const TArray<TSharedPtr<FJsonV
 			UE_LOG(LogOrvaneAIAgent, Log, TEXT("Tokens: input=%d output=%d cache_read=%d cache_write=%d"), IntField(*Usage, TEXT("input_tokens")), IntField(*Usage, TEXT("output_tokens")),
 				IntField(*Usage, TEXT("cache_read_input_tokens")), IntField(*Usage, TEXT("cache_creation_input_tokens")));
 		}
+		if (Outcome.Result == EAnthropicCallResult::Success) { ReplayHeldStreamEvents(Held, OnTextDelta, OnThinkingDone, OnThinkingDelta); }
 		return Outcome;
 	}
 
+	// Providers echo the key in some errors: nothing of the answer is kept or logged before the keys are out.
+	const FString ResponseText = RedactSecrets(FString(Decoded.Length(), Decoded.Get()), Config);
 	UE_LOG(LogOrvaneAIAgent, Error, TEXT("LLM API returned status %d (curl exit %d): %s"), HttpStatus, ReturnCode, *ResponseText.Left(2000));
 	if (const TSharedPtr<FJsonObject> ErrorBody = ParseObject(ResponseText)) { Provider->ParseErrorBody(ErrorBody, Outcome); }
 	if (Outcome.ErrorMessage.IsEmpty() && ReturnCode != 0)
@@ -845,7 +939,9 @@ FAnthropicCallOutcome FOrvaneAIAgent::CallLLMWithRetry(const TArray<TSharedPtr<F
 		{
 			const double Delay = Outcome.Result == EAnthropicCallResult::NetworkUnreachable ? 1.0 : ComputeRetryDelay(Attempt - 1, Config, Outcome.RetryAfterSeconds);
 			UE_LOG(LogOrvaneAIAgent, Warning, TEXT("Retrying API call (attempt %d/%d) after %.1fs delay (status=%d, type=%s)"), Attempt, Config.MaxRetries, Delay, Outcome.HttpStatus, *Outcome.ErrorType);
-			FPlatformProcess::Sleep((float)Delay);
+			// Abort sets the event, so a long back-off never holds an aborted run.
+			AbortEvent->Wait((uint32)FMath::Min(Delay * 1000.0, 4.0e9));
+			if (bAbortRequested.load(std::memory_order_relaxed)) { continue; }
 		}
 		Outcome = CallLLMOnce(Messages, OnTextDelta, OnThinkingDone, OnThinkingDelta);
 		switch (Outcome.Result)

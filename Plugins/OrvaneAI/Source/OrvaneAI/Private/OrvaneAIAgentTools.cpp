@@ -483,7 +483,7 @@ FString FOrvaneAIAgent::ExecuteTool(const FString& ToolName, TSharedPtr<FJsonObj
 		return WrapError(Validation.ToJsonString());
 	}
 	UE_LOG(LogOrvaneAIAgent, Verbose, TEXT("ExecuteTool: %s"), *ToolName);
-	return Module.ExecuteHandlerDirect(Row->Handler, Request);
+	return Module.ExecuteHandlerDirect(Row->Handler, Request, &bAbortRequested);
 }
 
 // -------------------------------------------------------------------------------------------------

@@ -71,9 +71,10 @@ public:
 	/**
 	 * Runs the handler on the game thread with Body as its request and returns the envelope text it answered,
 	 * wrapped in <tool_use_error> when it reports a failure. Off the game thread the caller blocks until the
-	 * handler has answered, or until the module has shut down (then it gets a failure envelope).
+	 * handler has answered, until the module has shut down, or until *bCancelled is set (then it gets a
+	 * failure envelope, and a call still queued is not run).
 	 */
-	FString ExecuteHandlerDirect(FToolHandler Handler, TSharedPtr<FJsonObject> Body);
+	FString ExecuteHandlerDirect(FToolHandler Handler, TSharedPtr<FJsonObject> Body, const std::atomic<bool>* bCancelled = nullptr);
 	/** True when the text is a JSON envelope whose "success", or a nested object's "success", is false. */
 	static bool IsFailureEnvelope(const FString& ResultText);
 
@@ -144,6 +145,7 @@ private:
 	// Start-up steps after the liveness token, in order. Steps of subsystems that are not built yet do
 	// nothing until their own code lands.
 	void CleanupStaleUpdateFiles();
+	void SweepStaleRequestFiles();
 	void RunSessionRetentionSweep();
 	void LoadAnthropicApiKey();
 	void LoadOpenAIApiKey();
