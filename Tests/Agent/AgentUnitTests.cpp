@@ -129,7 +129,7 @@ TEST(AgentContext, MicrocompactionKeepsTheNewestResults)
 	EXPECT_EQ(ContentOf(1), "[tool result cleared, was 7 chars]");
 	EXPECT_EQ(ContentOf(3), "k2");
 	EXPECT_EQ(FOrvaneAIAgent::ComputeContextInputTokens(TEXT("anthropic"), 600, 50000, 3000), 53600);
-	EXPECT_EQ(FOrvaneAIAgent::ComputeContextInputTokens(TEXT("OpenAI"), 100, 20, 0), 100);
+	EXPECT_EQ(FOrvaneAIAgent::ComputeContextInputTokens(TEXT("OpenAI"), 100, 20, 0), 120); // cached tokens fill the window too
 	EXPECT_EQ(FOrvaneAIAgent::ComputeContextInputTokens(TEXT(""), 100, -20, 5), 105);
 }
 

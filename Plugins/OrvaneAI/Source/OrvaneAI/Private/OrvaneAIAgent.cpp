@@ -1174,9 +1174,9 @@ void FOrvaneAIAgent::ValidateToolPairing(TArray<TSharedPtr<FJsonValue>>& Message
 
 int32 FOrvaneAIAgent::ComputeContextInputTokens(const FString& ProviderName, int32 InputTokens, int32 CacheReadTokens, int32 CacheCreationTokens)
 {
-	const int32 Input = FMath::Max(InputTokens, 0);
-	if (ProviderName.Equals(TEXT("openai"), ESearchCase::IgnoreCase)) { return Input; }
-	return Input + FMath::Max(CacheReadTokens, 0) + FMath::Max(CacheCreationTokens, 0);
+	// Every provider's decoder reports the cached part apart from the input count (for the price); the
+	// request occupied both.
+	return FMath::Max(InputTokens, 0) + FMath::Max(CacheReadTokens, 0) + FMath::Max(CacheCreationTokens, 0);
 }
 
 void FOrvaneAIAgent::MicrocompactToolResults(TArray<TSharedPtr<FJsonValue>>& Messages, int32 KeepRecent)

@@ -180,7 +180,11 @@ public:
 	static void MicrocompactToolResults(TArray<TSharedPtr<FJsonValue>>& Messages, int32 KeepRecent);
 	int32 GetEffectiveContextLimit() const;
 	bool ShouldTrimConversation() const;
-	void TrimConversation(TArray<TSharedPtr<FJsonValue>>& Messages);
+	/**
+	 * Replaces the middle of a long conversation with the model's summary of it. With bKeepWithoutSummary a
+	 * failed summarising call leaves the conversation as it is; otherwise a fallback note replaces the middle.
+	 */
+	void TrimConversation(TArray<TSharedPtr<FJsonValue>>& Messages, bool bKeepWithoutSummary = false);
 	FString SummarizeConversation(const TArray<TSharedPtr<FJsonValue>>& DroppedMessages);
 
 	// Model calls
@@ -276,10 +280,19 @@ private:
 	FString EndRun(FRunState& Run, const FString& Status, const FString& StopReason, const FString& ReturnText);
 	FString EndRunWithFailure(FRunState& Run, const FAnthropicCallOutcome& Outcome);
 	void RecordUsage(const TSharedPtr<FJsonObject>& Usage);
+	/** Appends to the run's session file; a failure is reported once per run (warning event and log). */
+	void AppendSessionEntry(const TSharedPtr<FJsonObject>& Entry);
+	void WarnSessionWriteFailed();
+	void ReportRunStart(const FRunState& Run, const FString& UserMessage) const;
+	void ReportRunMessage(const FRunState& Run, int32 Index, const TCHAR* Role, const TArray<TSharedPtr<FJsonValue>>& Blocks, bool bWithUsage) const;
+	/** The run-end telemetry record, at most once per run. */
+	void ReportRunEnd(FRunState& Run, const TCHAR* Status, const FString& StopReason, const FString& ErrorMessage);
 	void AdaptOutputBudget(FRunState& Run, const TArray<FOrvaneAIToolCall>& Calls);
 	void CheckContext(FRunState& Run);
 	TSharedPtr<FJsonObject> RunToolCall(FRunState& Run, const FOrvaneAIToolCall& Call);
 	FString ResolvePluginDir() const;
+	/** The summary of the dropped messages; bOutCallFailed tells a failed summarising call from a fallback by choice. */
+	FString SummarizeDropped(const TArray<TSharedPtr<FJsonValue>>& DroppedMessages, bool& bOutCallFailed);
 
 	FOrvaneAIModule& Module;
 	FOrvaneAIAgentConfig Config;
@@ -320,6 +333,8 @@ private:
 	double TotalCostUsd = 0.0;
 	int32 LastCallInputTokens = 0;
 	int32 LastCallOutputTokens = 0;
+	int32 LastCallCacheReadTokens = 0;
+	int32 LastCallCacheWriteTokens = 0;
 	float ContextPercent = 0.0f;
 	int32 LastInputTokens = 0;
 	FString PluginDirOverride;
