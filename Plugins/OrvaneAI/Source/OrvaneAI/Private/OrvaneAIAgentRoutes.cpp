@@ -90,7 +90,7 @@ bool FOrvaneAIModule::HandleAgentRun(const FHttpServerRequest& Request, const FH
 	}
 	FString Blueprint;
 	Body->TryGetStringField(TEXT("blueprint"), Blueprint);
-	// Without an id the agent makes the session itself, so that it starts it with its session_start entry.
+	// An id with nothing stored yet (or none at all: the agent makes one) starts a session with its session_start.
 	const FString RunSessionId = ArmRunReview(RequestedSession, Blueprint);
 	if (!RunSessionId.IsEmpty()) { CurrentSessionId = RunSessionId; }
 
@@ -102,7 +102,7 @@ bool FOrvaneAIModule::HandleAgentRun(const FHttpServerRequest& Request, const FH
 		FOrvaneAIAgent Agent(*this, RunConfig);
 		// No interactive user: ask_user answers at once, and waiting here would block the game thread.
 		Agent.bUserAvailable = false;
-		Agent.RunTask(Input, OnEvent, FString(), RequestedSession);
+		Agent.RunTask(Input, OnEvent, FString(), RunSessionId);
 		CurrentSessionId = Agent.SessionId.IsEmpty() ? RunSessionId : Agent.SessionId;
 	}
 
