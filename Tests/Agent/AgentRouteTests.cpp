@@ -2,15 +2,25 @@
 // session route, and their refusals.
 #include "../Module/ModuleTestSupport.h"
 #include "AgentTestSupport.h"
+#include "Misc/FileHelper.h"
+#include "OrvaneAIAuth.h"
 
 using namespace ModuleTest;
 
 class AgentRouteTest : public FModuleFixture
 {
 protected:
+	/** A stored sign-in for the backend in use: the credentials file is all the route checks. */
+	void SignIn() const
+	{
+		const FString Path = FPaths::Combine(FOrvaneAIModule::GetConfigDir(), OrvaneAIAuthInternal::CredentialsFileNameForUrl(OrvaneAIAuth::GetBackendUrl()));
+		ASSERT_TRUE(FFileHelper::SaveStringToFile(TEXT("{\"user_id\":\"u1\"}"), *Path));
+	}
+
 	void StartAgainstFakeApi()
 	{
 		Start();
+		SignIn();
 		FOrvaneAIAgentConfig Changed = Module->GetConfig();
 		Changed.AnthropicApiKey = TEXT("sk-route-key");
 		Changed.AnthropicBaseUrl = Api.BaseUrl();
@@ -43,9 +53,37 @@ TEST_F(AgentRouteTest, RunAnswersAllEventsAsOneStreamAndAskUserDoesNotWait)
 	const TSharedPtr<FJsonObject> Envelope = ParseObject(Session.Body);
 	ASSERT_TRUE(Envelope.IsValid());
 	const TSharedPtr<FJsonObject> Data = Envelope->GetObjectField(TEXT("data"));
-	// The route always names the session, so the run continues it: no session_start entry.
-	EXPECT_GE((int)Data->GetNumberField(TEXT("count")), 6);
-	EXPECT_EQ(Utf8(Data->GetArrayField(TEXT("entries"))[0]->AsObject()->GetStringField(TEXT("type"))), "user_message");
+	// A run without an id starts its session: session_start first, with the model, prompt and tool names.
+	EXPECT_GE((int)Data->GetNumberField(TEXT("count")), 7);
+	const TSharedPtr<FJsonObject> First = Data->GetArrayField(TEXT("entries"))[0]->AsObject();
+	EXPECT_EQ(Utf8(First->GetStringField(TEXT("type"))), "session_start");
+	EXPECT_EQ(Utf8(First->GetStringField(TEXT("model"))), "claude-sonnet-4-6");
+	EXPECT_FALSE(First->GetStringField(TEXT("system_prompt")).IsEmpty());
+	EXPECT_GT(First->GetArrayField(TEXT("tools")).Num(), 0);
+	EXPECT_EQ(Utf8(Data->GetArrayField(TEXT("entries"))[1]->AsObject()->GetStringField(TEXT("type"))), "user_message");
+	EXPECT_EQ(Answer.Body.find(Utf8(SessionId)) != std::string::npos, true) << "the stream names the session the agent made";
+}
+
+TEST_F(AgentRouteTest, NewRunsStartTheirSessionWithoutALoadWarningAndPassTheBlueprintOn)
+{
+	StartAgainstFakeApi();
+	UE::StandIn::FLogCapture Log;
+	struct FCase { const char* Name; std::string Body; };
+	const FCase Cases[] = {
+		{ "no session id", R"({"input":"Hi","blueprint":"/Game/BP_Door"})" },
+		{ "a new session id", R"({"input":"Hi","session_id":"fresh-session-1","blueprint":"/Game/BP_Door"})" },
+	};
+	for (const FCase& Case : Cases)
+	{
+		Api.Push(AgentTest::Sse(AgentTest::TextAnswer("Hello")));
+		ASSERT_EQ(Post("/api/v1/agent/run", Case.Body).Status, 200) << Case.Name;
+		const TArray<TSharedPtr<FJsonObject>> Entries = FOrvaneAISessionStorage::LoadAllEntries(Module->GetCurrentSessionId());
+		ASSERT_GE(Entries.Num(), 2) << Case.Name;
+		EXPECT_EQ(Utf8(Entries[0]->GetStringField(TEXT("type"))), "session_start") << Case.Name;
+	}
+	EXPECT_EQ(Utf8(Module->GetCurrentSessionId()), "fresh-session-1");
+	EXPECT_FALSE(Log.ContainsText(TEXT("Failed to load session file")));
+	EXPECT_TRUE(Log.ContainsText(TEXT("Blueprint '/Game/BP_Door'"))) << "the request's Blueprint reaches the run's review";
 }
 
 TEST_F(AgentRouteTest, RefusalsOfTheAgentRoutes)
@@ -53,6 +91,9 @@ TEST_F(AgentRouteTest, RefusalsOfTheAgentRoutes)
 	Start();
 	EXPECT_EQ(Utf8(ErrorCodeOf(Post("/api/v1/agent/run", "[1]").Body)), "invalid_json");
 	EXPECT_EQ(Utf8(ErrorCodeOf(Post("/api/v1/agent/run", "{\"input\":\"\"}").Body)), "missing_input");
+	// Signed out: the sign-in is asked for before any key; signed in, the missing key is named.
+	EXPECT_EQ(Utf8(ErrorCodeOf(Post("/api/v1/agent/run", "{\"input\":\"x\",\"max_steps\":3}").Body)), "no_orvane_session");
+	SignIn();
 	EXPECT_EQ(Utf8(ErrorCodeOf(Post("/api/v1/agent/run", "{\"input\":\"x\"}").Body)), "no_api_key"); // no Anthropic key in this HOME
 	FOrvaneAIAgentConfig Changed = Module->GetConfig();
 	Changed.AnthropicApiKey = TEXT("k");

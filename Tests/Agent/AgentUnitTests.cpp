@@ -2,6 +2,8 @@
 // microcompaction, truncation, plan files, the message queue and the data-file loader.
 #include "AgentTestSupport.h"
 
+#include "HAL/FileManager.h"
+#include "Misc/FileHelper.h"
 #include "OrvaneAIEmbeddedConfig.h"
 #include "OrvaneAIMessageQueue.h"
 #include "OrvaneAIPlanFile.h"
@@ -129,7 +131,7 @@ TEST(AgentContext, MicrocompactionKeepsTheNewestResults)
 	EXPECT_EQ(ContentOf(1), "[tool result cleared, was 7 chars]");
 	EXPECT_EQ(ContentOf(3), "k2");
 	EXPECT_EQ(FOrvaneAIAgent::ComputeContextInputTokens(TEXT("anthropic"), 600, 50000, 3000), 53600);
-	EXPECT_EQ(FOrvaneAIAgent::ComputeContextInputTokens(TEXT("OpenAI"), 100, 20, 0), 100);
+	EXPECT_EQ(FOrvaneAIAgent::ComputeContextInputTokens(TEXT("OpenAI"), 100, 20, 0), 120); // cached tokens fill the window too
 	EXPECT_EQ(FOrvaneAIAgent::ComputeContextInputTokens(TEXT(""), 100, -20, 5), 105);
 }
 
@@ -252,4 +254,41 @@ TEST_F(AgentDataFileTest, TodosAndOperationsTextRepair)
 	// A batch sent as the text of an array reaches validation as an array: the error then names the element.
 	const FString Result = Agent->ExecuteTool(TEXT("edit_blueprint"), ParseObject(TEXT("{\"blueprint\":\"/Game/BP\",\"operations\":\" [{\\\"action\\\":\\\"bogus\\\"}] \"}")));
 	EXPECT_TRUE(Result.Contains(TEXT("operations[0]"))) << Utf8(Result);
+}
+
+TEST(AgentDataFiles, EveryConfigFileIsEmbeddedAndServedWithoutItsDiskCopy)
+{
+	ASSERT_TRUE(OrvaneAIEmbeddedConfig::IsEmbedded());
+	const FString ConfigDir = FPaths::Combine(FString(TEXT(ORVANE_SOURCE_DIR)), TEXT("Plugins/OrvaneAI/Config"));
+	TArray<FString> Names;
+	IFileManager::Get().FindFiles(Names, *ConfigDir, TEXT("*"));
+	ASSERT_GE(Names.Num(), 10);
+	for (const FString& Name : Names)
+	{
+		FString Disk, Embedded;
+		ASSERT_TRUE(FFileHelper::LoadFileToString(Disk, *FPaths::Combine(ConfigDir, Name)));
+		EXPECT_TRUE(OrvaneAIEmbeddedConfig::TryLoadEmbedded(Name, Embedded)) << Utf8(Name);
+		EXPECT_EQ(Embedded, Disk) << Utf8(Name);
+	}
+
+	UE::StandIn::Test::FTempDir Empty;
+	FString Text;
+	EXPECT_TRUE(OrvaneAIEmbeddedConfig::LoadConfigFile(TEXT("system_prompt.txt"), FPaths::Combine(Empty.Path(), TEXT("system_prompt.txt")), Text));
+	EXPECT_TRUE(Text.StartsWith(TEXT("## Identity"), ESearchCase::CaseSensitive));
+	const FString Other = FPaths::Combine(Empty.Path(), TEXT("not_embedded.txt"));
+	UE::StandIn::Test::WriteFileBytes(Utf8(Other), "from disk");
+	EXPECT_TRUE(OrvaneAIEmbeddedConfig::LoadConfigFile(TEXT("not_embedded.txt"), Other, Text));
+	EXPECT_EQ(Utf8(Text), "from disk");
+}
+
+TEST_F(AgentDataFileTest, AgentRunsOnTheEmbeddedFilesWhenTheConfigFolderIsGone)
+{
+	UE::StandIn::Test::FTempDir NoPlugin;
+	FOrvaneAIAgent Agent(Module, Config);
+	Agent.SetPluginDirForDataFiles(NoPlugin.Path());
+	Agent.LoadConfigFiles();
+	EXPECT_TRUE(Agent.GetSystemPrompt().StartsWith(TEXT("## Identity"), ESearchCase::CaseSensitive));
+	EXPECT_FALSE(Agent.GetCompactPrompt().IsEmpty());
+	EXPECT_GT(Agent.GetCoreTools().Num(), 5);
+	EXPECT_TRUE(Agent.GetExtendedToolSchemas().Contains(TEXT("manage_blueprint")));
 }

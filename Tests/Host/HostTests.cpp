@@ -96,6 +96,7 @@ namespace
 		}
 
 		void Signal(int Number) { kill(Pid, Number); }
+		pid_t GetPid() const { return Pid; }
 
 		/** The exit code, or nullopt when it did not exit normally within the time-out. */
 		std::optional<int> WaitForExit()
@@ -235,4 +236,153 @@ TEST_F(EditorHostTest, UnusableCommandLinesExitWith2AndUsage)
 		EXPECT_NE(ReadFileBytes(Output).find("usage: EditorHost --project DIR [--port N]"), std::string::npos);
 	}
 	EXPECT_FALSE(fs::exists(Project + "/Saved")) << "nothing started";
+}
+
+namespace
+{
+	/** A model API that takes a request and never answers: the call stays in flight until curl is ended. */
+	class FSilentModelApi
+	{
+	public:
+		FSilentModelApi()
+		{
+			Listener = socket(AF_INET, SOCK_STREAM, 0);
+			sockaddr_in Address{};
+			Address.sin_family = AF_INET;
+			Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+			bind(Listener, (sockaddr*)&Address, sizeof(Address));
+			socklen_t Length = sizeof(Address);
+			getsockname(Listener, (sockaddr*)&Address, &Length);
+			Port = ntohs(Address.sin_port);
+			listen(Listener, 4);
+		}
+		~FSilentModelApi()
+		{
+			if (Client >= 0) { close(Client); }
+			close(Listener);
+		}
+		/** Waits for one request's header block; false after the time-out. */
+		bool WaitForRequest()
+		{
+			timeval Timeout{ 60, 0 };
+			setsockopt(Listener, SOL_SOCKET, SO_RCVTIMEO, &Timeout, sizeof(Timeout));
+			Client = accept(Listener, nullptr, nullptr);
+			if (Client < 0) { return false; }
+			setsockopt(Client, SOL_SOCKET, SO_RCVTIMEO, &Timeout, sizeof(Timeout));
+			std::string Received;
+			char Buffer[4096];
+			while (Received.find("\r\n\r\n") == std::string::npos)
+			{
+				const ssize_t Got = recv(Client, Buffer, sizeof(Buffer), 0);
+				if (Got <= 0) { return false; }
+				Received.append(Buffer, (size_t)Got);
+			}
+			return true;
+		}
+		int Port = 0;
+
+	private:
+		int Listener = -1;
+		int Client = -1;
+	};
+
+	struct FScopedEnv
+	{
+		FScopedEnv(const char* InName, const std::string& Value) : Name(InName) { setenv(Name, Value.c_str(), 1); }
+		~FScopedEnv() { unsetenv(Name); }
+		const char* Name;
+	};
+
+	/** Sends a request and does not wait for its answer. */
+	int PostWithoutWaiting(int Port, const std::string& Path, const std::string& Token, const std::string& Body)
+	{
+		const int Socket = socket(AF_INET, SOCK_STREAM, 0);
+		sockaddr_in Address{};
+		Address.sin_family = AF_INET;
+		Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+		Address.sin_port = htons((uint16_t)Port);
+		connect(Socket, (sockaddr*)&Address, sizeof(Address));
+		const std::string Request = "POST " + Path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Orvane-Token: " + Token + "\r\nContent-Type: application/json\r\nContent-Length: "
+			+ std::to_string(Body.size()) + "\r\n\r\n" + Body;
+		send(Socket, Request.data(), Request.size(), MSG_NOSIGNAL);
+		return Socket;
+	}
+
+	/** Processes whose parent is Parent and whose command line names Program. */
+	std::vector<pid_t> ChildrenRunning(pid_t Parent, const std::string& Program)
+	{
+		std::vector<pid_t> Found;
+		for (const fs::directory_entry& Entry : fs::directory_iterator("/proc"))
+		{
+			const std::string Name = Entry.path().filename().string();
+			if (Name.find_first_not_of("0123456789") != std::string::npos) { continue; }
+			const std::string Stat = ReadFileBytes(Entry.path().string() + "/stat");
+			const size_t Close = Stat.rfind(')');
+			if (Close == std::string::npos) { continue; }
+			std::istringstream Fields(Stat.substr(Close + 2));
+			char State = 0;
+			pid_t ParentPid = 0;
+			Fields >> State >> ParentPid;
+			if (ParentPid == Parent && ReadFileBytes(Entry.path().string() + "/cmdline").find(Program) != std::string::npos) { Found.push_back(std::stoi(Name)); }
+		}
+		return Found;
+	}
+
+	/** Gone, or a zombie that no one reaped (it runs no more either way). */
+	bool HasEnded(pid_t Pid)
+	{
+		const std::string Stat = ReadFileBytes("/proc/" + std::to_string(Pid) + "/stat");
+		const size_t Close = Stat.rfind(')');
+		return Stat.empty() || Close == std::string::npos || Stat.compare(Close + 2, 1, "Z") == 0 || Stat.compare(Close + 2, 1, "X") == 0;
+	}
+}
+
+TEST_F(EditorHostTest, KilledEditorLeavesNoModelCallRunningAndItsKeyFilesAreSweptAtTheNextStart)
+{
+	FSilentModelApi Api;
+	const FScopedEnv Key("MINIMAX_API_KEY", "sk-host-kill-test-key");
+	const FScopedEnv BaseUrl("MINIMAX_BASE_URL", "http://127.0.0.1:" + std::to_string(Api.Port));
+	const FScopedEnv Backend("ORVANE_BACKEND_URL", "http://127.0.0.1:1");
+	const FScopedEnv NoTelemetry("ORVANE_TELEMETRY_DISABLE", "1");
+	fs::create_directories(Home + "/.orvane");
+	WriteFileBytes(Home + "/.orvane/settings.json", R"({"model":"MiniMax-M3"})");
+	WriteFileBytes(Home + "/.orvane/credentials-127.0.0.1-1.json", R"({"user_id":"u1"})");
+	const int Port = FreeLoopbackPort();
+	const std::string Saved = Project + "/Saved/OrvaneAI";
+	{
+		FHostProcess Host({ "--project", Project, "--port", std::to_string(Port) }, Home, Output);
+		ASSERT_TRUE(WaitForLog(Host, "Engine is initialized.")) << ReadFileBytes(Output);
+		const std::string Token = ReadFileBytes(Home + "/.orvane/server_token");
+		ASSERT_FALSE(Token.empty());
+		const int Client = PostWithoutWaiting(Port, "/api/v1/agent/run", Token, R"({"input":"Say hi"})");
+		ASSERT_TRUE(Api.WaitForRequest()) << Log();
+
+		const std::vector<pid_t> Curl = ChildrenRunning(Host.GetPid(), "curl");
+		ASSERT_EQ(Curl.size(), 1u);
+		std::vector<std::string> Files;
+		for (const fs::directory_entry& Entry : fs::directory_iterator(Saved))
+		{
+			if (!Entry.is_regular_file()) { continue; }
+			Files.push_back(Entry.path().filename().string());
+			EXPECT_EQ(fs::status(Entry.path()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write) << Files.back();
+		}
+		EXPECT_EQ(Files.size(), 2u) << "the request body and headers";
+
+		Host.Signal(SIGKILL);
+		EXPECT_FALSE(Host.WaitForExit().has_value()) << "killed, not exited";
+		const auto Deadline = FClock::now() + std::chrono::seconds(10);
+		while (!HasEnded(Curl[0]) && FClock::now() < Deadline) { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
+		EXPECT_TRUE(HasEnded(Curl[0])) << "curl must end with the editor";
+		close(Client);
+	}
+	ASSERT_FALSE(fs::is_empty(Saved)) << "a kill leaves the files behind";
+	fs::remove(LogPath()); // the next start's log, not the killed one's
+
+	FHostProcess Restarted({ "--project", Project, "--port", std::to_string(FreeLoopbackPort()) }, Home, Output);
+	ASSERT_TRUE(WaitForLog(Restarted, "Engine is initialized.")) << ReadFileBytes(Output);
+	std::vector<std::string> Left;
+	for (const fs::directory_entry& Entry : fs::directory_iterator(Saved)) { if (Entry.is_regular_file()) { Left.push_back(Entry.path().filename().string()); } }
+	EXPECT_TRUE(Left.empty()) << Left.front();
+	Restarted.Signal(SIGINT);
+	EXPECT_EQ(Restarted.WaitForExit(), std::optional<int>(0));
 }

@@ -136,3 +136,22 @@ TEST_F(FDispatchTest, ManyWorkersDispatchingAtOnceEachGetTheirOwnAnswer)
 		EXPECT_EQ(Result.StartsWith(TEXT("<tool_use_error>")), Index % 2 == 0) << Utf8(Result);
 	}
 }
+
+TEST_F(FDispatchTest, WaitingWorkerGivesUpOnAbortAndOnShutDownWithoutTheGameThread)
+{
+	Start();
+	std::atomic<bool> bAbort{ false };
+	FOrvaneAIModule* Raw = Module.get();
+	std::future<FString> Aborted = std::async(std::launch::async, [Raw, &bAbort] { return Raw->ExecuteHandlerDirect(&FOrvaneAIModule::HandleStatus, MakeShared<FJsonObject>(), &bAbort); });
+	ASSERT_TRUE(WaitForQueuedTask());
+	bAbort = true;
+	ASSERT_EQ(Aborted.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "no game-thread pump needed";
+	EXPECT_EQ(ErrorCodeOf(Utf8(UnwrapToolError(Aborted.get()))), TEXT("ABORTED"));
+	UE::StandIn::PumpGameThread(); // the abandoned call is dropped, not run late
+
+	std::future<FString> Waiting = DispatchFromWorker(Raw, &FOrvaneAIModule::HandleStatus);
+	ASSERT_TRUE(WaitForQueuedTask());
+	Stop();
+	ASSERT_EQ(Waiting.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the shut-down answers the worker at once";
+	EXPECT_EQ(ErrorCodeOf(Utf8(UnwrapToolError(Waiting.get()))), ShutDownCode);
+}

@@ -20,7 +20,7 @@ namespace
 				R"({"callbacks":["thinking+Let me ","thinking+think...","thinking=Let me think..."],
 					"response":{"content":[{"type":"thinking","thinking":"Let me think...","signature":"sig-1"}],"stop_reason":"","usage":)" + Usage(100, 0) + "}," + Complete + "}" },
 			{ "thinking then text, in completion order",
-				Sse({ { "content_block_start", R"({"content_block":{"type":"thinking"}})" },
+				Sse({ { "message_start", "{}" }, { "content_block_start", R"({"content_block":{"type":"thinking"}})" },
 					{ "content_block_delta", R"({"delta":{"type":"thinking_delta","thinking":"Planning..."}})" },
 					{ "content_block_stop", "{}" },
 					{ "content_block_start", R"({"content_block":{"type":"text","text":""}})" },
@@ -30,7 +30,7 @@ namespace
 				R"({"callbacks":["thinking+Planning...","thinking=Planning...","text:I will read the blueprint."],
 					"response":{"content":[{"type":"thinking","thinking":"Planning..."},{"type":"text","text":"I will read the blueprint."}],"stop_reason":"end_turn","usage":)" + Usage(0, 12) + "}," + Complete + "}" },
 			{ "the second of two signatures stays; no signature gives no key",
-				Sse({ { "content_block_start", R"({"content_block":{"type":"thinking"}})" },
+				Sse({ { "message_start", "{}" }, { "content_block_start", R"({"content_block":{"type":"thinking"}})" },
 					{ "content_block_delta", R"({"delta":{"type":"signature_delta","signature":"first"}})" },
 					{ "content_block_delta", R"({"delta":{"type":"signature_delta","signature":"second"}})" },
 					{ "content_block_stop", "{}" },
@@ -39,13 +39,13 @@ namespace
 				R"({"callbacks":["thinking=","thinking="],
 					"response":{"content":[{"type":"thinking","thinking":"","signature":"second"},{"type":"thinking","thinking":""}],"stop_reason":"","usage":)" + Usage(0, 0) + "}," + Complete + "}" },
 			{ "an empty or missing text still counts as a text delta",
-				Sse({ { "content_block_start", R"({"content_block":{"type":"text"}})" },
+				Sse({ { "message_start", "{}" }, { "content_block_start", R"({"content_block":{"type":"text"}})" },
 					{ "content_block_delta", R"({"delta":{"type":"text_delta","text":""}})" },
 					{ "content_block_delta", R"({"delta":{"type":"text_delta"}})" },
 					{ "content_block_stop", "{}" }, { "message_stop", "{}" } }),
 				R"({"callbacks":["text:","text:"],"response":{"content":[{"type":"text","text":""}],"stop_reason":"","usage":)" + Usage(0, 0) + "}," + Complete + "}" },
 			{ "tool input: joined pieces, no pieces, pieces that are no object",
-				Sse({ { "content_block_start", R"({"content_block":{"type":"tool_use","id":"toolu_1","name":"read_blueprint","input":{}}})" },
+				Sse({ { "message_start", "{}" }, { "content_block_start", R"({"content_block":{"type":"tool_use","id":"toolu_1","name":"read_blueprint","input":{}}})" },
 					{ "content_block_delta", R"({"delta":{"type":"input_json_delta","partial_json":"{\"blueprint\":"}})" },
 					{ "content_block_delta", R"({"delta":{"type":"input_json_delta","partial_json":" \"BP_Hero\"}"}})" },
 					{ "content_block_stop", "{}" },
@@ -65,14 +65,24 @@ namespace
 					{ "CONTENT_BLOCK_DELTA", R"({"delta":{"type":"TEXT_DELTA","text":"Hi"}})" },
 					{ "Content_Block_Stop", "{}" }, { "MESSAGE_STOP", "{}" } }),
 				R"({"callbacks":["text:Hi"],"response":{"content":[{"type":"text","text":"Hi"}],"stop_reason":"","usage":)" + Usage(7, 0) + "}," + Complete + "}" },
-			{ "a stop with no open block and a block of another type append empty objects",
-				Sse({ { "content_block_stop", "{}" },
+			{ "a stop with no open block and a block of another type add no block",
+				Sse({ { "message_start", "{}" }, { "content_block_stop", "{}" },
 					{ "content_block_start", R"({"content_block":{"type":"server_tool_use","id":"srvtoolu_1","name":"web_search"}})" },
 					{ "content_block_delta", R"({"delta":{"type":"input_json_delta","partial_json":"{}"}})" },
 					{ "content_block_stop", "{}" }, { "message_stop", "{}" } }),
-				R"({"callbacks":[],"response":{"content":[{},{}],"stop_reason":"","usage":)" + Usage(0, 0) + "}," + Complete + "}" },
+				R"({"callbacks":[],"response":{"content":[],"stop_reason":"","usage":)" + Usage(0, 0) + "}," + Complete + "}" },
+			{ "events before message_start and for blocks never started are ignored",
+				Sse({ { "content_block_start", R"({"index":0,"content_block":{"type":"text"}})" },
+					{ "content_block_delta", R"({"index":0,"delta":{"type":"text_delta","text":"early"}})" },
+					{ "message_start", "{}" },
+					{ "content_block_delta", R"({"index":0,"delta":{"type":"text_delta","text":"orphan"}})" },
+					{ "content_block_start", R"({"index":1,"content_block":{"type":"text"}})" },
+					{ "content_block_delta", R"({"index":2,"delta":{"type":"text_delta","text":"other"}})" },
+					{ "content_block_delta", R"({"index":1,"delta":{"type":"text_delta","text":"real"}})" },
+					{ "content_block_stop", R"({"index":1})" }, { "content_block_stop", R"({"index":1})" }, { "message_stop", "{}" } }),
+				R"({"callbacks":["text:real"],"response":{"content":[{"type":"text","text":"real"}],"stop_reason":"","usage":)" + Usage(0, 0) + "}," + Complete + "}" },
 			{ "a second start before the stop discards the open text",
-				Sse({ { "content_block_start", R"({"content_block":{"type":"text"}})" },
+				Sse({ { "message_start", "{}" }, { "content_block_start", R"({"content_block":{"type":"text"}})" },
 					{ "content_block_delta", R"({"delta":{"type":"text_delta","text":"lost"}})" },
 					{ "content_block_start", R"({"content_block":{"type":"text"}})" },
 					{ "content_block_delta", R"({"delta":{"type":"text_delta","text":"kept"}})" },
@@ -98,13 +108,13 @@ namespace
 					+ R"(},"stream_error":{"code":"api_error","message":"Internal server error"}})" },
 			// A stream without its final event is cut off, never a success.
 			{ "a stream that ends without message_stop is incomplete",
-				Sse({ { "content_block_start", R"({"content_block":{"type":"text"}})" },
+				Sse({ { "message_start", "{}" }, { "content_block_start", R"({"content_block":{"type":"text"}})" },
 					{ "content_block_delta", R"({"delta":{"type":"text_delta","text":"Hel"}})" } }),
 				R"({"callbacks":["text:Hel"],"response":{"content":[],"stop_reason":"","usage":)" + Usage(0, 0)
 					+ R"(},"stream_error":{"code":"incomplete_stream","message":"The response stream ended before its final event (message_stop); the answer is incomplete"}})" },
 			// Redacted thinking goes back to the API as it came.
 			{ "a redacted_thinking block keeps its data unchanged",
-				Sse({ { "content_block_start", R"({"content_block":{"type":"redacted_thinking","data":"EmwKAhgBEgy3va3pzix/Laf+Psn4aDF=="}})" },
+				Sse({ { "message_start", "{}" }, { "content_block_start", R"({"content_block":{"type":"redacted_thinking","data":"EmwKAhgBEgy3va3pzix/Laf+Psn4aDF=="}})" },
 					{ "content_block_stop", "{}" }, { "message_stop", "{}" } }),
 				R"({"callbacks":[],"response":{"content":[{"type":"redacted_thinking","data":"EmwKAhgBEgy3va3pzix/Laf+Psn4aDF=="}],"stop_reason":"","usage":)" + Usage(0, 0) + "}," + Complete + "}" },
 		};
@@ -130,6 +140,7 @@ TEST(AnthropicDecoder, EventsWithoutDataChangeNothing)
 {
 	FAnthropicStreamState State;
 	FString Text = TEXT("stale");
+	EXPECT_FALSE(State.ProcessEvent(Event(TEXT("message_start"), "{}"), Text));
 	EXPECT_FALSE(State.ProcessEvent(Event(TEXT("content_block_start"), R"({"content_block":{"type":"text"}})"), Text));
 	EXPECT_TRUE(State.ProcessEvent(Event(TEXT("content_block_delta"), R"({"delta":{"type":"text_delta","text":"x"}})"), Text));
 	Text = TEXT("stale");
@@ -152,7 +163,7 @@ TEST(AnthropicDecoder, ResponseBeforeAnyEventIsEmptyAndRepeatable)
 TEST(AnthropicDecoder, AdapterForwardsCallbacksBoundAfterCreation)
 {
 	const TSharedPtr<ILLMStreamState> Decoder = FAnthropicProvider().CreateStreamState();
-	const std::string Stream = Sse({ { "content_block_start", R"({"content_block":{"type":"thinking"}})" },
+	const std::string Stream = Sse({ { "message_start", "{}" }, { "content_block_start", R"({"content_block":{"type":"thinking"}})" },
 		{ "content_block_delta", R"({"delta":{"type":"thinking_delta","thinking":"abc"}})" }, { "content_block_stop", "{}" }, { "message_stop", "{}" } });
 
 	// Unbound: thinking still accumulates into its block.

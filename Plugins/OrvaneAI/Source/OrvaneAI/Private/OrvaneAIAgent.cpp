@@ -3,6 +3,7 @@
 #include "Dom/JsonObject.h"
 #include "Dom/JsonValue.h"
 #include "Serialization/JsonSerializer.h"
+#include "Serialization/JsonWriter.h"
 
 #include <string_view>
 
@@ -1003,12 +1004,57 @@ FString FOrvaneAIAgent::ExtractTargetBlueprint(const FString& UserMessage)
 
 FString FOrvaneAIAgent::EscapeEventText(const FString& Text)
 {
-	FString Out = Text.Replace(TEXT("\\"), TEXT("\\\\"));
-	Out.ReplaceInline(TEXT("\""), TEXT("\\\""));
-	Out.ReplaceInline(TEXT("\n"), TEXT("\\n"));
-	Out.ReplaceInline(TEXT("\r"), TEXT("\\r"));
-	Out.ReplaceInline(TEXT("\t"), TEXT("\\t"));
-	return Out;
+	// The JSON writer escapes every control character, which hand-made replacement lists miss.
+	FString Quoted;
+	const TArray<TSharedPtr<FJsonValue>> One = { MakeShared<FJsonValueString>(Text) };
+	FJsonSerializer::Serialize(One, TJsonWriterFactory<TCHAR, TCondensedJsonPrintPolicy<TCHAR>>::Create(&Quoted));
+	return Quoted.Mid(2, Quoted.Len() - 4); // without the ["  and  "]
+}
+
+namespace
+{
+	const TCHAR* const RedactedMarker = TEXT("[REDACTED]");
+	// Shorter configured keys are placeholders (the proxy's default), not secrets worth cutting out of every word.
+	constexpr int32 MinRedactedKeyLength = 4;
+	constexpr int32 MinOpaqueTokenLength = 32;
+
+	bool IsTokenChar(TCHAR Char)
+	{
+		return FChar::IsAlnum(Char) || Char == TEXT('-') || Char == TEXT('_') || Char == TEXT('*');
+	}
+
+	/** "sk-..." keys (masked echoes included) and long opaque tokens of letters and digits. */
+	bool IsKeyShaped(const FString& Token)
+	{
+		const bool bSecretPrefix = Token.StartsWith(TEXT("sk-"), ESearchCase::IgnoreCase) || Token.StartsWith(TEXT("sk_"), ESearchCase::IgnoreCase);
+		if (bSecretPrefix && Token.Len() >= 8) { return true; }
+		if (Token.Len() < MinOpaqueTokenLength) { return false; }
+		bool bDigit = false;
+		bool bLetter = false;
+		for (const TCHAR Char : Token) { bDigit |= FChar::IsDigit(Char); bLetter |= FChar::IsAlpha(Char); }
+		return bDigit && bLetter;
+	}
+}
+
+FString FOrvaneAIAgent::RedactSecrets(const FString& Text, const FOrvaneAIAgentConfig& InConfig)
+{
+	FString Out = Text;
+	for (const FString* Key : { &InConfig.AnthropicApiKey, &InConfig.OpenAIApiKey, &InConfig.MinimaxApiKey, &InConfig.CodexProxyKey })
+	{
+		if (Key->Len() >= MinRedactedKeyLength) { Out.ReplaceInline(**Key, RedactedMarker, ESearchCase::CaseSensitive); }
+	}
+	FString Result;
+	Result.Reserve(Out.Len());
+	for (int32 Index = 0; Index < Out.Len();)
+	{
+		if (!IsTokenChar(Out[Index])) { Result.AppendChar(Out[Index++]); continue; }
+		int32 End = Index;
+		while (End < Out.Len() && IsTokenChar(Out[End])) { ++End; }
+		const FString Token = Out.Mid(Index, End - Index);
+		Result += IsKeyShaped(Token) ? FString(RedactedMarker) : Token;
+		Index = End;
+	}
+	return Result;
 }
 
 // -------------------------------------------------------------------------------------------------
@@ -1128,9 +1174,9 @@ void FOrvaneAIAgent::ValidateToolPairing(TArray<TSharedPtr<FJsonValue>>& Message
 
 int32 FOrvaneAIAgent::ComputeContextInputTokens(const FString& ProviderName, int32 InputTokens, int32 CacheReadTokens, int32 CacheCreationTokens)
 {
-	const int32 Input = FMath::Max(InputTokens, 0);
-	if (ProviderName.Equals(TEXT("openai"), ESearchCase::IgnoreCase)) { return Input; }
-	return Input + FMath::Max(CacheReadTokens, 0) + FMath::Max(CacheCreationTokens, 0);
+	// Every provider's decoder reports the cached part apart from the input count (for the price); the
+	// request occupied both.
+	return FMath::Max(InputTokens, 0) + FMath::Max(CacheReadTokens, 0) + FMath::Max(CacheCreationTokens, 0);
 }
 
 void FOrvaneAIAgent::MicrocompactToolResults(TArray<TSharedPtr<FJsonValue>>& Messages, int32 KeepRecent)

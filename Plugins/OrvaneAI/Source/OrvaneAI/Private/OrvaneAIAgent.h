@@ -163,6 +163,13 @@ public:
 	static FString ExtractTargetBlueprint(const FString& UserMessage);
 	/** Text escaped for a JSON string: backslash, quote, line feed, carriage return, tab. */
 	static FString EscapeEventText(const FString& Text);
+	/**
+	 * The text with every configured provider key, and every token shaped like a key ("sk-..." and the like),
+	 * replaced by "[REDACTED]". Provider error texts pass through it before they are logged, stored or sent.
+	 */
+	static FString RedactSecrets(const FString& Text, const FOrvaneAIAgentConfig& InConfig);
+	/** Removes the transient request and response files that a killed editor left in the project's Saved folder. */
+	static void SweepStaleRequestFiles();
 
 	// History repair
 	static void FilterThinkingFromHistory(TArray<TSharedPtr<FJsonValue>>& Messages);
@@ -173,7 +180,11 @@ public:
 	static void MicrocompactToolResults(TArray<TSharedPtr<FJsonValue>>& Messages, int32 KeepRecent);
 	int32 GetEffectiveContextLimit() const;
 	bool ShouldTrimConversation() const;
-	void TrimConversation(TArray<TSharedPtr<FJsonValue>>& Messages);
+	/**
+	 * Replaces the middle of a long conversation with the model's summary of it. With bKeepWithoutSummary a
+	 * failed summarising call leaves the conversation as it is; otherwise a fallback note replaces the middle.
+	 */
+	void TrimConversation(TArray<TSharedPtr<FJsonValue>>& Messages, bool bKeepWithoutSummary = false);
 	FString SummarizeConversation(const TArray<TSharedPtr<FJsonValue>>& DroppedMessages);
 
 	// Model calls
@@ -269,10 +280,19 @@ private:
 	FString EndRun(FRunState& Run, const FString& Status, const FString& StopReason, const FString& ReturnText);
 	FString EndRunWithFailure(FRunState& Run, const FAnthropicCallOutcome& Outcome);
 	void RecordUsage(const TSharedPtr<FJsonObject>& Usage);
+	/** Appends to the run's session file; a failure is reported once per run (warning event and log). */
+	void AppendSessionEntry(const TSharedPtr<FJsonObject>& Entry);
+	void WarnSessionWriteFailed();
+	void ReportRunStart(const FRunState& Run, const FString& UserMessage) const;
+	void ReportRunMessage(const FRunState& Run, int32 Index, const TCHAR* Role, const TArray<TSharedPtr<FJsonValue>>& Blocks, bool bWithUsage) const;
+	/** The run-end telemetry record, at most once per run. */
+	void ReportRunEnd(FRunState& Run, const TCHAR* Status, const FString& StopReason, const FString& ErrorMessage);
 	void AdaptOutputBudget(FRunState& Run, const TArray<FOrvaneAIToolCall>& Calls);
 	void CheckContext(FRunState& Run);
 	TSharedPtr<FJsonObject> RunToolCall(FRunState& Run, const FOrvaneAIToolCall& Call);
 	FString ResolvePluginDir() const;
+	/** The summary of the dropped messages; bOutCallFailed tells a failed summarising call from a fallback by choice. */
+	FString SummarizeDropped(const TArray<TSharedPtr<FJsonValue>>& DroppedMessages, bool& bOutCallFailed);
 
 	FOrvaneAIModule& Module;
 	FOrvaneAIAgentConfig Config;
@@ -298,6 +318,8 @@ private:
 	FString PlanSlug;
 	TArray<TSharedPtr<FJsonValue>> Todos;
 	FEvent* AnswerEvent = nullptr;
+	/** Set by Abort; the waits between retries end on it. */
+	FEvent* AbortEvent = nullptr;
 	mutable FCriticalSection QuestionLock;
 	FString PendingQuestionId;
 	FString PendingAnswer;
@@ -311,6 +333,8 @@ private:
 	double TotalCostUsd = 0.0;
 	int32 LastCallInputTokens = 0;
 	int32 LastCallOutputTokens = 0;
+	int32 LastCallCacheReadTokens = 0;
+	int32 LastCallCacheWriteTokens = 0;
 	float ContextPercent = 0.0f;
 	int32 LastInputTokens = 0;
 	FString PluginDirOverride;

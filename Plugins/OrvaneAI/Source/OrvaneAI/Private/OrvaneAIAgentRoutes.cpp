@@ -6,6 +6,7 @@
 #include "Dom/JsonValue.h"
 #include "HttpServerRequest.h"
 #include "HttpServerResponse.h"
+#include "OrvaneAIAuth.h"
 #include "OrvaneAISessionStorage.h"
 #include "Serialization/JsonSerializer.h"
 #include "Serialization/JsonWriter.h"
@@ -63,7 +64,11 @@ bool FOrvaneAIModule::HandleAgentRun(const FHttpServerRequest& Request, const FH
 		SendError(OnComplete, TEXT("missing_input"), TEXT("Request must include 'input' field"));
 		return true;
 	}
-	// The stored sign-in check joins here with the account services.
+	if (!OrvaneAIAuth::HasSession())
+	{
+		SendError(OnComplete, TEXT("no_orvane_session"), TEXT("Sign in to your Orvane account (https://orvane.ai) to use the agent. Open the Orvane panel to sign in."));
+		return true;
+	}
 	FString KeyMessage;
 	if (FindMissingKey(Config, KeyMessage))
 	{
@@ -83,9 +88,11 @@ bool FOrvaneAIModule::HandleAgentRun(const FHttpServerRequest& Request, const FH
 		SendError(OnComplete, TEXT("invalid_session_id"), TEXT("'session_id' is not a valid session id"));
 		return true;
 	}
-	const FString RunSessionId = RequestedSession.IsEmpty() ? FOrvaneAISessionStorage::CreateSessionId() : RequestedSession;
-	CurrentSessionId = RunSessionId;
-	// The review baseline of the request's "blueprint" joins here with the review of agent changes.
+	FString Blueprint;
+	Body->TryGetStringField(TEXT("blueprint"), Blueprint);
+	// An id with nothing stored yet (or none at all: the agent makes one) starts a session with its session_start.
+	const FString RunSessionId = ArmRunReview(RequestedSession, Blueprint);
+	if (!RunSessionId.IsEmpty()) { CurrentSessionId = RunSessionId; }
 
 	TArray<FString> Blocks;
 	FAgentEventDelegate OnEvent;
@@ -101,6 +108,13 @@ bool FOrvaneAIModule::HandleAgentRun(const FHttpServerRequest& Request, const FH
 
 	OnComplete(FHttpServerResponse::Create(FString::Join(Blocks, TEXT("")), TEXT("text/event-stream")));
 	return true;
+}
+
+FString FOrvaneAIModule::ArmRunReview(const FString& SessionId, const FString& BlueprintPath)
+{
+	// The review of agent changes takes the Blueprint's baseline here once it is part of the build.
+	UE_LOG(LogOrvaneAI, Log, TEXT("Agent run review: session '%s', Blueprint '%s'"), *SessionId, *BlueprintPath);
+	return SessionId;
 }
 
 bool FOrvaneAIModule::HandleAgentAnswer(const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete)

@@ -7,6 +7,7 @@
 #include "HAL/PlatformMisc.h"
 #include "HAL/PlatformProcess.h"
 #include "Internationalization/Regex.h"
+#include "Misc/App.h"
 #include "Misc/FileHelper.h"
 #include "Misc/Guid.h"
 #include "Misc/Paths.h"
@@ -17,6 +18,7 @@
 #include "OrvaneAIPlanFile.h"
 #include "OrvaneAIPrivateFiles.h"
 #include "OrvaneAISessionStorage.h"
+#include "OrvaneAITelemetry.h"
 #include "Serialization/JsonReader.h"
 #include "Serialization/JsonSerializer.h"
 #include "Serialization/JsonWriter.h"
@@ -125,6 +127,35 @@ namespace
 		return (int32)(bNegative ? -Value : Value);
 	}
 
+	/**
+	 * Whether an answer block can go back to the API: a text block with text, a tool_use block with an id and a
+	 * name, a thinking block, a redacted_thinking block with its data. Other types are not kept at all.
+	 */
+	bool IsWellFormedAnswerBlock(const FJsonObject& Block, const FString& Type)
+	{
+		FString Text;
+		if (Type.Equals(TEXT("text"), ESearchCase::IgnoreCase)) { return Block.TryGetStringField(TEXT("text"), Text) && !Text.IsEmpty(); }
+		if (Type.Equals(TEXT("tool_use"), ESearchCase::IgnoreCase))
+		{
+			FString Name;
+			return Block.TryGetStringField(TEXT("id"), Text) && !Text.IsEmpty() && Block.TryGetStringField(TEXT("name"), Name) && !Name.IsEmpty();
+		}
+		if (Type.Equals(TEXT("redacted_thinking"), ESearchCase::IgnoreCase)) { return Block.TryGetStringField(TEXT("data"), Text) && !Text.IsEmpty(); }
+		return Type.Equals(TEXT("thinking"), ESearchCase::IgnoreCase);
+	}
+
+	/** A positive whole number, or nothing (with a warning) for any other text. */
+	TOptional<int32> ReadOutputTokenOverride(const FString& Text)
+	{
+		const FString Trimmed = Text.TrimStartAndEnd();
+		bool bDigits = !Trimmed.IsEmpty() && Trimmed.Len() <= 9;
+		for (const TCHAR Char : Trimmed) { bDigits &= FChar::IsDigit(Char); }
+		const int32 Value = bDigits ? LeadingInteger(Trimmed) : 0;
+		if (Value > 0) { return Value; }
+		UE_LOG(LogOrvaneAIAgent, Warning, TEXT("Ignoring ORVANEAI_MAX_OUTPUT_TOKENS='%s': not a positive whole number"), *Text.Left(40));
+		return {};
+	}
+
 	/** The folder of the transient files of model calls, and of plans below it. */
 	FString ProjectOrvaneDir()
 	{
@@ -151,18 +182,21 @@ FOrvaneAIAgent::FOrvaneAIAgent(FOrvaneAIModule& InModule, const FOrvaneAIAgentCo
 {
 	CompletionEvent = FPlatformProcess::GetSynchEventFromPool(true);
 	AnswerEvent = FPlatformProcess::GetSynchEventFromPool(true);
+	AbortEvent = FPlatformProcess::GetSynchEventFromPool(true);
 }
 
 FOrvaneAIAgent::~FOrvaneAIAgent()
 {
 	FPlatformProcess::ReturnSynchEventToPool(CompletionEvent);
 	FPlatformProcess::ReturnSynchEventToPool(AnswerEvent);
+	FPlatformProcess::ReturnSynchEventToPool(AbortEvent);
 }
 
 void FOrvaneAIAgent::Abort()
 {
 	bAbortRequested.store(true, std::memory_order_relaxed);
 	AnswerEvent->Trigger();
+	AbortEvent->Trigger();
 	FScopeLock Lock(&ProcessLock);
 	if (CurlProcess.IsValid()) { FPlatformProcess::TerminateProc(CurlProcess, true); }
 }
@@ -205,6 +239,7 @@ FString FOrvaneAIAgent::RunTask(const FString& UserMessage, const FAgentEventDel
 {
 	LoadConfigFiles();
 	bAbortRequested.store(false, std::memory_order_relaxed);
+	AbortEvent->Reset();
 	bPlanMode = false;
 	bPlanReady = false;
 	PlanBody.Empty(); PlanTitle.Empty(); PlanDescription.Empty(); PlanFilePath.Empty(); PlanSlug.Empty();
@@ -229,6 +264,8 @@ FString FOrvaneAIAgent::RunTask(const FString& UserMessage, const FAgentEventDel
 	Run.ClientRunId = NewUuid();
 	Run.RunStartTime = FDateTime::UtcNow();
 	SessionId = ResumeSessionId.IsEmpty() ? FOrvaneAISessionStorage::CreateSessionId() : ResumeSessionId;
+	// A caller may name a session that has nothing stored yet: that run starts it, rather than resuming nothing.
+	const bool bNewSession = ResumeSessionId.IsEmpty() || !IFileManager::Get().FileExists(*FOrvaneAISessionStorage::GetSessionFilePath(SessionId));
 	TargetBlueprint = ExtractTargetBlueprint(UserMessage);
 
 	const TSharedPtr<FJsonObject> StartEvent = MakeShared<FJsonObject>();
@@ -237,7 +274,7 @@ FString FOrvaneAIAgent::RunTask(const FString& UserMessage, const FAgentEventDel
 	StartEvent->SetStringField(TEXT("model"), Config.Model);
 	SendEventObject(TEXT("session_start"), StartEvent);
 
-	if (ResumeSessionId.IsEmpty())
+	if (bNewSession)
 	{
 		const TSharedPtr<FJsonObject> Entry = MakeShared<FJsonObject>();
 		Entry->SetStringField(TEXT("type"), TEXT("session_start"));
@@ -257,7 +294,7 @@ FString FOrvaneAIAgent::RunTask(const FString& UserMessage, const FAgentEventDel
 			if (Tool.IsValid() && Tool->Type == EJson::Object && Tool->AsObject()->TryGetStringField(TEXT("name"), Name)) { ToolNames.Add(MakeShared<FJsonValueString>(Name)); }
 		}
 		Entry->SetArrayField(TEXT("tools"), ToolNames);
-		FOrvaneAISessionStorage::AppendEntry(SessionId, Entry);
+		AppendSessionEntry(Entry);
 	}
 	else
 	{
@@ -305,8 +342,8 @@ FString FOrvaneAIAgent::RunTask(const FString& UserMessage, const FAgentEventDel
 	UserEntry->SetStringField(TEXT("content"), UserMessage);
 	if (!TargetBlueprint.IsEmpty()) { UserEntry->SetStringField(TEXT("blueprint"), TargetBlueprint); }
 	if (Images.Num() > 0) { UserEntry->SetArrayField(TEXT("images"), Images); }
-	FOrvaneAISessionStorage::AppendEntry(SessionId, UserEntry);
-	// Run telemetry (run start and the user message) joins with the account services.
+	AppendSessionEntry(UserEntry);
+	ReportRunStart(Run, UserMessage);
 
 	Run.MessageIndex = 1;
 	if (Config.MaxSteps < 1) { EndRun(Run, TEXT("max_steps"), TEXT("max_steps"), Run.FinalText); }
@@ -334,8 +371,8 @@ FString FOrvaneAIAgent::EndRun(FRunState& Run, const FString& Status, const FStr
 	Info.TurnCount = TurnCount;
 	Info.TotalInputTokens = TotalInputTokens;
 	Info.TotalOutputTokens = TotalOutputTokens;
-	FOrvaneAISessionStorage::ReAppendMetadata(SessionId, Info);
-	// The run-end telemetry record joins with the account services.
+	if (!FOrvaneAISessionStorage::ReAppendMetadata(SessionId, Info)) { WarnSessionWriteFailed(); }
+	ReportRunEnd(Run, Status == TEXT("aborted") ? TEXT("cancelled") : TEXT("completed"), StopReason, FString());
 	Run.ReturnText = ReturnText;
 	return ReturnText;
 }
@@ -361,8 +398,13 @@ FString FOrvaneAIAgent::EndRunWithFailure(FRunState& Run, const FAnthropicCallOu
 	for (const FString& Suggestion : Error.Suggestions) { Suggestions.Add(MakeShared<FJsonValueString>(Suggestion)); }
 	ErrorObject->SetArrayField(TEXT("suggestions"), Suggestions);
 	SendEventObject(TEXT("error"), ErrorObject);
-	// The api_error telemetry event joins with the account services.
-	FOrvaneAISessionStorage::AppendEntry(SessionId, ErrorObject);
+	const TSharedPtr<FJsonObject> ApiError = MakeShared<FJsonObject>();
+	ApiError->SetStringField(TEXT("client_run_id"), Run.ClientRunId);
+	ApiError->SetStringField(TEXT("error_type"), Outcome.ErrorType);
+	ApiError->SetStringField(TEXT("error_message"), Outcome.ErrorMessage.Left(2000));
+	ApiError->SetNumberField(TEXT("http_status"), Outcome.HttpStatus);
+	OrvaneAITelemetry::ReportEvent(TEXT("api_error"), ApiError);
+	AppendSessionEntry(ErrorObject);
 
 	FOrvaneAISessionInfo Info;
 	Info.SessionId = SessionId;
@@ -374,9 +416,94 @@ FString FOrvaneAIAgent::EndRunWithFailure(FRunState& Run, const FAnthropicCallOu
 	Info.TurnCount = TurnCount;
 	Info.TotalInputTokens = TotalInputTokens;
 	Info.TotalOutputTokens = TotalOutputTokens;
-	FOrvaneAISessionStorage::ReAppendMetadata(SessionId, Info);
+	if (!FOrvaneAISessionStorage::ReAppendMetadata(SessionId, Info)) { WarnSessionWriteFailed(); }
+	ReportRunEnd(Run, TEXT("failed"), TEXT("error"), Outcome.ErrorMessage);
 	Run.ReturnText = Outcome.ErrorMessage;
 	return Run.ReturnText;
+}
+
+// -------------------------------------------------------------------------------------------------
+// Session entries and run telemetry
+
+void FOrvaneAIAgent::AppendSessionEntry(const TSharedPtr<FJsonObject>& Entry)
+{
+	if (!FOrvaneAISessionStorage::AppendEntry(SessionId, Entry)) { WarnSessionWriteFailed(); }
+}
+
+void FOrvaneAIAgent::WarnSessionWriteFailed()
+{
+	// The run goes on without its record; the client hears of it once, the log names the session.
+	if (!CurrentRun || CurrentRun->bSessionWriteWarned) { return; }
+	CurrentRun->bSessionWriteWarned = true;
+	UE_LOG(LogOrvaneAIAgent, Warning, TEXT("Session %s: an entry could not be written; the run goes on, but its session file is incomplete"), *SessionId);
+	const TSharedPtr<FJsonObject> Warning = MakeShared<FJsonObject>();
+	Warning->SetStringField(TEXT("type"), TEXT("warning"));
+	Warning->SetStringField(TEXT("code"), TEXT("session_write_failed"));
+	Warning->SetStringField(TEXT("session_id"), SessionId);
+	Warning->SetStringField(TEXT("message"), TEXT("The chat session could not be saved to disk; this run will be missing from the session history."));
+	SendEventObject(TEXT("warning"), Warning);
+}
+
+void FOrvaneAIAgent::ReportRunStart(const FRunState& Run, const FString& UserMessage) const
+{
+	OrvaneAITelemetry::FRunStartPayload Start;
+	Start.ClientRunId = Run.ClientRunId;
+	Start.StartedAt = Run.RunStartTime;
+	Start.Model = Config.Model;
+	Start.SessionId = SessionId;
+	Start.InitialPrompt = UserMessage;
+	Start.ProjectName = FApp::GetProjectName();
+	Start.BlueprintPath = TargetBlueprint;
+	OrvaneAITelemetry::ReportRunStarted(Start);
+
+	OrvaneAITelemetry::FRunMessagePayload First;
+	First.ClientRunId = Run.ClientRunId;
+	First.Idx = 0;
+	First.Role = TEXT("user");
+	const TSharedPtr<FJsonObject> Content = MakeShared<FJsonObject>();
+	Content->SetStringField(TEXT("text"), UserMessage);
+	First.Content = ObjectValue(Content);
+	OrvaneAITelemetry::ReportRunMessage(First);
+}
+
+void FOrvaneAIAgent::ReportRunMessage(const FRunState& Run, int32 Index, const TCHAR* Role, const TArray<TSharedPtr<FJsonValue>>& Blocks, bool bWithUsage) const
+{
+	OrvaneAITelemetry::FRunMessagePayload Payload;
+	Payload.ClientRunId = Run.ClientRunId;
+	Payload.Idx = Index;
+	Payload.Role = Role;
+	const TSharedPtr<FJsonObject> Content = MakeShared<FJsonObject>();
+	Content->SetArrayField(TEXT("blocks"), Blocks);
+	Payload.Content = ObjectValue(Content);
+	if (bWithUsage)
+	{
+		Payload.Model = Config.Model;
+		Payload.InputTokens = LastCallInputTokens;
+		Payload.OutputTokens = LastCallOutputTokens;
+		Payload.CacheReadTokens = LastCallCacheReadTokens;
+		Payload.CacheCreationTokens = LastCallCacheWriteTokens;
+	}
+	OrvaneAITelemetry::ReportRunMessage(Payload);
+}
+
+void FOrvaneAIAgent::ReportRunEnd(FRunState& Run, const TCHAR* Status, const FString& StopReason, const FString& ErrorMessage)
+{
+	if (Run.bTelemetryEnded) { return; }
+	Run.bTelemetryEnded = true;
+	OrvaneAITelemetry::FRunEndPayload End;
+	End.ClientRunId = Run.ClientRunId;
+	End.EndedAt = FDateTime::UtcNow();
+	End.Status = Status;
+	End.StopReason = StopReason;
+	End.NumSteps = Run.StepCount;
+	End.NumToolCalls = Run.ToolCallCount;
+	End.InputTokens = TotalInputTokens;
+	End.OutputTokens = TotalOutputTokens;
+	End.CacheReadTokens = TotalCacheReadTokens;
+	End.CacheCreationTokens = TotalCacheWriteTokens;
+	End.CostUsd = TotalCostUsd;
+	End.ErrorMessage = ErrorMessage;
+	OrvaneAITelemetry::ReportRunEnded(End);
 }
 
 // -------------------------------------------------------------------------------------------------
@@ -388,9 +515,13 @@ void FOrvaneAIAgent::RecordUsage(const TSharedPtr<FJsonObject>& Usage)
 	const int32 Out = IntField(Usage, TEXT("output_tokens"));
 	const int32 CacheRead = IntField(Usage, TEXT("cache_read_input_tokens"));
 	const int32 CacheWrite = IntField(Usage, TEXT("cache_creation_input_tokens"));
-	LastInputTokens = In;
+	// What the request occupied counts the cached part too, whatever the provider reports it apart for the price.
+	const int32 ContextInput = ComputeContextInputTokens(Provider->GetName(), In, CacheRead, CacheWrite);
+	LastInputTokens = ContextInput;
 	LastCallInputTokens = In;
 	LastCallOutputTokens = Out;
+	LastCallCacheReadTokens = CacheRead;
+	LastCallCacheWriteTokens = CacheWrite;
 	TotalInputTokens += In;
 	TotalOutputTokens += Out;
 	TotalCacheReadTokens += CacheRead;
@@ -399,8 +530,7 @@ void FOrvaneAIAgent::RecordUsage(const TSharedPtr<FJsonObject>& Usage)
 	const FModelCost Cost = GetModelCost(Config.Model, Config.bFastMode);
 	TotalCostUsd = Cost.CostUsd(TotalInputTokens, TotalOutputTokens, TotalCacheReadTokens, TotalCacheWriteTokens);
 
-	int32 ContextUsed = FMath::Max(In, 0) + FMath::Max(Out, 0);
-	if (!Provider->GetName().Equals(TEXT("openai"), ESearchCase::IgnoreCase)) { ContextUsed += FMath::Max(CacheRead, 0) + FMath::Max(CacheWrite, 0); }
+	const int32 ContextUsed = ContextInput + FMath::Max(Out, 0);
 	const int32 ContextWindow = GetModelContextLimit(Config.Model);
 	ContextPercent = ContextWindow < 1 ? 0.0f : (float)ContextUsed / (float)ContextWindow * 100.0f;
 
@@ -418,7 +548,7 @@ void FOrvaneAIAgent::RecordUsage(const TSharedPtr<FJsonObject>& Usage)
 	Entry->SetNumberField(TEXT("ttl_seconds"), Provider->CacheTtlSeconds());
 	Entry->SetNumberField(TEXT("context_used"), ContextUsed);
 	Entry->SetNumberField(TEXT("context_window"), ContextWindow);
-	FOrvaneAISessionStorage::AppendEntry(SessionId, Entry);
+	AppendSessionEntry(Entry);
 }
 
 void FOrvaneAIAgent::AdaptOutputBudget(FRunState& Run, const TArray<FOrvaneAIToolCall>& Calls)
@@ -435,7 +565,10 @@ void FOrvaneAIAgent::AdaptOutputBudget(FRunState& Run, const TArray<FOrvaneAIToo
 	int32 Value = bWrote ? Config.AdaptiveWriteOutputTokens : bRead ? Config.AdaptiveReadOutputTokens : Config.AdaptiveBaseOutputTokens;
 	if (Run.bOutputFloor) { Value = FMath::Max(Value, Config.ThinkingMinOutputTokens); }
 	const FString Override = FPlatformMisc::GetEnvironmentVariable(TEXT("ORVANEAI_MAX_OUTPUT_TOKENS"));
-	if (!Override.IsEmpty()) { Value = LeadingInteger(Override); }
+	if (!Override.IsEmpty())
+	{
+		if (const TOptional<int32> Tokens = ReadOutputTokenOverride(Override)) { Value = Tokens.GetValue(); }
+	}
 	if (Value != Config.MaxTokens)
 	{
 		UE_LOG(LogOrvaneAIAgent, Log, TEXT("Adaptive max_tokens: %d -> %d"), Config.MaxTokens, Value);
@@ -451,7 +584,7 @@ void FOrvaneAIAgent::CheckContext(FRunState& Run)
 	MicrocompactToolResults(Run.Messages, 2);
 	if (LastInputTokens > (int32)FMath::FloorToFloat(0.95f * (float)Effective))
 	{
-		TrimConversation(Run.Messages);
+		TrimConversation(Run.Messages, true);
 		ValidateToolPairing(Run.Messages);
 	}
 }
@@ -532,6 +665,11 @@ void FOrvaneAIAgent::RunTurnLoop(FRunState& Run)
 				const TSharedPtr<FJsonObject> Object = Block->AsObject();
 				FString Type;
 				Object->TryGetStringField(TEXT("type"), Type);
+				if (!IsWellFormedAnswerBlock(*Object, Type))
+				{
+					UE_LOG(LogOrvaneAIAgent, Verbose, TEXT("Left a malformed '%s' block out of the assistant message"), *Type);
+					continue;
+				}
 				if (Type.Equals(TEXT("thinking"), ESearchCase::IgnoreCase) || Type.Equals(TEXT("redacted_thinking"), ESearchCase::IgnoreCase)) { AnswerBlocks.Add(Block); }
 				else if (Type.Equals(TEXT("text"), ESearchCase::IgnoreCase))
 				{
@@ -552,7 +690,7 @@ void FOrvaneAIAgent::RunTurnLoop(FRunState& Run)
 		}
 		Run.FinalText = AnswerText;
 		if (!AnswerText.IsEmpty()) { UE_LOG(LogOrvaneAIAgent, Verbose, TEXT("Assistant: %s"), *AnswerText.Left(200)); }
-		// The assistant message's telemetry record joins with the account services.
+		ReportRunMessage(Run, Run.MessageIndex, TEXT("assistant"), AnswerBlocks, true);
 		FString StopReason;
 		Response->TryGetStringField(TEXT("stop_reason"), StopReason);
 
@@ -562,7 +700,7 @@ void FOrvaneAIAgent::RunTurnLoop(FRunState& Run)
 			Run.Messages.Add(Message(TEXT("assistant"), AnswerBlocks));
 			const TSharedPtr<FJsonObject> Entry = NewEntry(TEXT("assistant_message"));
 			Entry->SetArrayField(TEXT("content"), AnswerBlocks);
-			FOrvaneAISessionStorage::AppendEntry(SessionId, Entry);
+			AppendSessionEntry(Entry);
 
 			Run.bTurnProgress = false;
 			TArray<TSharedPtr<FJsonValue>> ResultBlocks;
@@ -589,7 +727,8 @@ void FOrvaneAIAgent::RunTurnLoop(FRunState& Run)
 			Run.Messages.Add(Message(TEXT("user"), ResultBlocks));
 			const TSharedPtr<FJsonObject> ResultEntry = NewEntry(TEXT("tool_result_message"));
 			ResultEntry->SetArrayField(TEXT("results"), ResultBlocks);
-			FOrvaneAISessionStorage::AppendEntry(SessionId, ResultEntry);
+			AppendSessionEntry(ResultEntry);
+			ReportRunMessage(Run, Run.MessageIndex + 1, TEXT("tool_result"), ResultBlocks, false);
 
 			if (bPlanReady)
 			{
@@ -618,12 +757,12 @@ void FOrvaneAIAgent::RunTurnLoop(FRunState& Run)
 			const TSharedPtr<FJsonObject> Entry = NewEntry(TEXT("assistant_message"));
 			Entry->SetBoolField(TEXT("truncated"), true);
 			Entry->SetArrayField(TEXT("content"), Blocks);
-			FOrvaneAISessionStorage::AppendEntry(SessionId, Entry);
+			AppendSessionEntry(Entry);
 			Run.Messages.Add(Message(TEXT("user"), { TextBlock(ContinuationRequest) }));
 			const TSharedPtr<FJsonObject> Synthetic = NewEntry(TEXT("user_message"));
 			Synthetic->SetBoolField(TEXT("synthetic"), true);
 			Synthetic->SetStringField(TEXT("content"), ContinuationRequest);
-			FOrvaneAISessionStorage::AppendEntry(SessionId, Synthetic);
+			AppendSessionEntry(Synthetic);
 			const int32 M = Config.MaxTokens;
 			Config.MaxTokens = FMath::Max(M, FMath::Min(2 * M, Config.ContinuationMaxOutputTokens));
 			UE_LOG(LogOrvaneAIAgent, Warning, TEXT("Turn truncated at output cap before a tool call; continuing (%d/%d), max_tokens -> %d"), Run.ContinuationsUsed, Config.MaxOutputContinuations, Config.MaxTokens);
@@ -647,7 +786,7 @@ void FOrvaneAIAgent::RunTurnLoop(FRunState& Run)
 				{
 					const TSharedPtr<FJsonObject> Entry = NewEntry(TEXT("assistant_message"));
 					Entry->SetArrayField(TEXT("content"), AnswerBlocks);
-					FOrvaneAISessionStorage::AppendEntry(SessionId, Entry);
+					AppendSessionEntry(Entry);
 				}
 				EndRun(Run, TEXT("completed"), StopReason, Run.FinalText);
 				return;
@@ -665,6 +804,94 @@ void FOrvaneAIAgent::RunTurnLoop(FRunState& Run)
 
 // -------------------------------------------------------------------------------------------------
 // Model call through curl
+
+namespace
+{
+	/** The transient files of one model call; every name begins with one of RequestFilePrefixes. */
+	struct FRequestFiles
+	{
+		FString Body;
+		FString Headers;
+		FString Response;
+
+		explicit FRequestFiles(const FString& Folder)
+		{
+			// Calls of the panel's run and of the tool server's run may overlap: each call names its own files.
+			const FString CallTag = FGuid::NewGuid().ToString(EGuidFormats::DigitsLower).Left(12);
+			Body = FPaths::Combine(Folder, FString::Printf(TEXT("request_body_%s.json"), *CallTag));
+			Headers = FPaths::Combine(Folder, FString::Printf(TEXT("request_headers_%s.txt"), *CallTag));
+			Response = FPaths::Combine(Folder, FString::Printf(TEXT("response_sse_%s.txt"), *CallTag));
+		}
+
+		void DeleteAll() const
+		{
+			for (const FString* Path : { &Body, &Headers, &Response }) { IFileManager::Get().Delete(**Path, false, true, true); }
+		}
+	};
+
+	const TCHAR* const RequestFilePrefixes[] = { TEXT("request_body_"), TEXT("request_headers_"), TEXT("response_sse_") };
+
+	/** Both request files complete and owner-only (the headers hold the key, the body the conversation). */
+	bool WriteRequestFiles(const FRequestFiles& Files, const FString& BodyText, const FString& HeaderLines)
+	{
+		const std::string BodyBytes = OrvaneAIPrivateFiles::ToUtf8(BodyText);
+		const std::string HeaderBytes = OrvaneAIPrivateFiles::ToUtf8(HeaderLines);
+		return OrvaneAIPrivateFiles::ReplaceFile(OrvaneAIPrivateFiles::ToUtf8(Files.Body), BodyBytes.data(), BodyBytes.size(), OrvaneAIPrivateFiles::OwnerOnlyMode)
+			&& OrvaneAIPrivateFiles::ReplaceFile(OrvaneAIPrivateFiles::ToUtf8(Files.Headers), HeaderBytes.data(), HeaderBytes.size(), OrvaneAIPrivateFiles::OwnerOnlyMode);
+	}
+
+	/**
+	 * Program and arguments that start curl. Where the system has setpriv, curl is started through it with a
+	 * parent-death signal, so a call does not outlive an editor that was killed while it waited.
+	 */
+	void CurlCommand(const FString& CurlArgs, FString& OutProgram, FString& OutArgs)
+	{
+		static const bool bHasSetpriv = FPaths::FileExists(TEXT("/usr/bin/setpriv"));
+		OutProgram = bHasSetpriv ? TEXT("/usr/bin/setpriv") : TEXT("/usr/bin/curl");
+		OutArgs = bHasSetpriv ? TEXT("--pdeathsig KILL -- /usr/bin/curl ") + CurlArgs : CurlArgs;
+	}
+
+	/** What the decoder reported while the answer was decoded, held back until the answer is known to be good. */
+	struct FHeldStreamEvent
+	{
+		enum class EKind : uint8 { Text, ThinkingDone, ThinkingDelta } Kind;
+		FString Text;
+	};
+
+	void ReplayHeldStreamEvents(const TArray<FHeldStreamEvent>& Held, const FOrvaneAIAgent::FTextCallback& OnText, const FOrvaneAIAgent::FTextCallback& OnThinkingDone,
+		const FOrvaneAIAgent::FTextCallback& OnThinkingDelta)
+	{
+		for (const FHeldStreamEvent& Event : Held)
+		{
+			switch (Event.Kind)
+			{
+			case FHeldStreamEvent::EKind::Text: OnText(Event.Text); break;
+			case FHeldStreamEvent::EKind::ThinkingDone: OnThinkingDone(Event.Text); break;
+			case FHeldStreamEvent::EKind::ThinkingDelta: OnThinkingDelta(Event.Text); break;
+			}
+		}
+	}
+}
+
+void FOrvaneAIAgent::SweepStaleRequestFiles()
+{
+	const FString Folder = ProjectOrvaneDir();
+	TArray<FString> Names;
+	IFileManager::Get().FindFiles(Names, *Folder, TEXT("*"));
+	int32 Removed = 0;
+	for (const FString& Name : Names)
+	{
+		for (const TCHAR* Prefix : RequestFilePrefixes)
+		{
+			if (Name.StartsWith(Prefix, ESearchCase::CaseSensitive))
+			{
+				Removed += IFileManager::Get().Delete(*FPaths::Combine(Folder, Name), false, true, true) ? 1 : 0;
+				break;
+			}
+		}
+	}
+	if (Removed > 0) { UE_LOG(LogOrvaneAIAgent, Log, TEXT("Removed %d request file(s) left behind by an earlier editor session"), Removed); }
+}
 
 FAnthropicCallOutcome FOrvaneAIAgent::CallLLMOnce(const TArray<TSharedPtr<FJsonValue>>& Messages, FTextCallback OnTextDelta, FTextCallback OnThinkingDone, FTextCallback OnThinkingDelta)
 {
@@ -688,29 +915,32 @@ FAnthropicCallOutcome FOrvaneAIAgent::CallLLMOnce(const TArray<TSharedPtr<FJsonV
 
 	const TSharedPtr<ILLMStreamState> Decoder = Provider->CreateStreamState();
 	check(Decoder.IsValid());
-	Decoder->OnThinkingDone = OnThinkingDone;
-	Decoder->OnThinkingDelta = OnThinkingDelta;
+	TArray<FHeldStreamEvent> Held;
+	if (OnThinkingDone) { Decoder->OnThinkingDone = [&Held](const FString& Text) { Held.Add({ FHeldStreamEvent::EKind::ThinkingDone, Text }); }; }
+	if (OnThinkingDelta) { Decoder->OnThinkingDelta = [&Held](const FString& Text) { Held.Add({ FHeldStreamEvent::EKind::ThinkingDelta, Text }); }; }
+	TFunction<void(const FString&)> HoldText;
+	if (OnTextDelta) { HoldText = [&Held](const FString& Text) { Held.Add({ FHeldStreamEvent::EKind::Text, Text }); }; }
 
-	// Calls of the panel's run and of the tool server's run may overlap: each call names its own files.
 	const FString Folder = ProjectOrvaneDir();
 	IFileManager::Get().MakeDirectory(*Folder, true);
-	const FString CallTag = FGuid::NewGuid().ToString(EGuidFormats::DigitsLower).Left(12);
-	const FString RequestPath = FPaths::Combine(Folder, FString::Printf(TEXT("request_body_%s.json"), *CallTag));
-	const FString ResponsePath = FPaths::Combine(Folder, FString::Printf(TEXT("response_sse_%s.txt"), *CallTag));
-	const FString HeaderPath = FPaths::Combine(Folder, FString::Printf(TEXT("request_headers_%s.txt"), *CallTag));
-	if (!FFileHelper::SaveStringToFile(BodyText, *RequestPath, FFileHelper::EEncodingOptions::ForceUTF8WithoutBOM))
+	const FRequestFiles Files(Folder);
+	const FString HeaderLines = FString::Join(Provider->GetExtraCurlHeaders(Config, Shape), TEXT("\n")) + TEXT("\n");
+	// curl must never post a torn body or a header file without the key: the call fails here instead.
+	if (!WriteRequestFiles(Files, BodyText, HeaderLines))
 	{
-		UE_LOG(LogOrvaneAIAgent, Error, TEXT("Failed to write request body to %s"), *RequestPath);
+		Files.DeleteAll();
+		UE_LOG(LogOrvaneAIAgent, Error, TEXT("Failed to write the request files of a model call to %s"), *Folder);
+		Outcome.ErrorType = TEXT("request_files_unwritable");
+		Outcome.ErrorMessage = FString::Printf(TEXT("Could not write the request files of the model call to %s. Check that the folder is writable and the disk has free space."), *Folder);
+		return Outcome;
 	}
 
 	const FString Url = Provider->GetEndpointUrl(Config);
 	UE_LOG(LogOrvaneAIAgent, Log, TEXT("Running curl..."));
-	const FString HeaderLines = FString::Join(Provider->GetExtraCurlHeaders(Config, Shape), TEXT("\n")) + TEXT("\n");
-	const std::string HeaderBytes = OrvaneAIPrivateFiles::ToUtf8(HeaderLines);
-	OrvaneAIPrivateFiles::ReplaceFile(OrvaneAIPrivateFiles::ToUtf8(HeaderPath), HeaderBytes.data(), HeaderBytes.size(), OrvaneAIPrivateFiles::OwnerOnlyMode);
-
-	const FString Args = FString::Printf(TEXT("-sS --no-buffer --connect-timeout 10 --max-time 300 -X POST \"%s\" -H \"Content-Type: application/json\" -H \"@%s\" -d \"@%s\" -o \"%s\" -w \"%%{http_code}\""),
-		*Url, *HeaderPath, *RequestPath, *ResponsePath);
+	const FString CurlArgs = FString::Printf(TEXT("-sS --no-buffer --connect-timeout 10 --max-time 300 -X POST \"%s\" -H \"Content-Type: application/json\" -H \"@%s\" -d \"@%s\" -o \"%s\" -w \"%%{http_code}\""),
+		*Url, *Files.Headers, *Files.Body, *Files.Response);
+	FString Program, Args;
+	CurlCommand(CurlArgs, Program, Args);
 
 	FString Output;
 	int32 ReturnCode = -1;
@@ -721,7 +951,7 @@ FAnthropicCallOutcome FOrvaneAIAgent::CallLLMOnce(const TArray<TSharedPtr<FJsonV
 	void* WritePipe = nullptr;
 	if (bSafeLine && FPlatformProcess::CreatePipe(ReadPipe, WritePipe))
 	{
-		FProcHandle Process = FPlatformProcess::CreateProc(TEXT("/usr/bin/curl"), *Args, false, true, true, nullptr, 0, nullptr, WritePipe, nullptr);
+		FProcHandle Process = FPlatformProcess::CreateProc(*Program, *Args, false, true, true, nullptr, 0, nullptr, WritePipe, nullptr);
 		if (Process.IsValid())
 		{
 			bStarted = true;
@@ -758,24 +988,20 @@ FAnthropicCallOutcome FOrvaneAIAgent::CallLLMOnce(const TArray<TSharedPtr<FJsonV
 	UE_LOG(LogOrvaneAIAgent, Log, TEXT("curl done: exit=%d, http=%d, exec=%d, aborted=%d"), ReturnCode, HttpStatus, bStarted ? 1 : 0, bAborted ? 1 : 0);
 
 	TArray<uint8> ResponseBytes;
-	FFileHelper::LoadFileToArray(ResponseBytes, *ResponsePath);
+	FFileHelper::LoadFileToArray(ResponseBytes, *Files.Response);
+	Files.DeleteAll();
 	UE_LOG(LogOrvaneAIAgent, Log, TEXT("Response: %d bytes"), ResponseBytes.Num());
 	const FUTF8ToTCHAR Decoded(reinterpret_cast<const ANSICHAR*>(ResponseBytes.GetData()), ResponseBytes.Num());
-	const FString ResponseText(Decoded.Length(), Decoded.Get());
-	if (ResponseBytes.Num() > 0)
+	if (ResponseBytes.Num() > 0 && HttpStatus == 200)
 	{
 		TArray<uint8> Framed = ResponseBytes;
 		if (Framed.Last() != '\n') { Framed.Add('\n'); }
 		int32 LineCount = 0;
 		for (const uint8 Byte : Framed) { LineCount += Byte == '\n' ? 1 : 0; }
 		FAnthropicSSEParser Parser;
-		Parser.Parse(Framed, *Decoder, OnTextDelta ? OnTextDelta : TFunction<void(const FString&)>());
+		Parser.Parse(Framed, *Decoder, HoldText);
 		UE_LOG(LogOrvaneAIAgent, Log, TEXT("Parsed %d SSE lines"), LineCount);
 	}
-
-	IFileManager::Get().Delete(*RequestPath, false, true, true);
-	IFileManager::Get().Delete(*ResponsePath, false, true, true);
-	IFileManager::Get().Delete(*HeaderPath, false, true, true);
 
 	Outcome.HttpStatus = HttpStatus;
 	if (HttpStatus == 200 && ReturnCode == 0)
@@ -784,8 +1010,8 @@ FAnthropicCallOutcome FOrvaneAIAgent::CallLLMOnce(const TArray<TSharedPtr<FJsonV
 		if (Decoder->HasStreamError(StreamMessage, StreamCode))
 		{
 			Outcome.Result = EAnthropicCallResult::RetryableError;
-			Outcome.ErrorType = StreamCode.IsEmpty() ? FString(TEXT("stream_error")) : StreamCode;
-			Outcome.ErrorMessage = StreamMessage.IsEmpty() ? FString(TEXT("The model provider returned a failed response mid-stream")) : StreamMessage;
+			Outcome.ErrorType = StreamCode.IsEmpty() ? FString(TEXT("stream_error")) : RedactSecrets(StreamCode, Config);
+			Outcome.ErrorMessage = StreamMessage.IsEmpty() ? FString(TEXT("The model provider returned a failed response mid-stream")) : RedactSecrets(StreamMessage, Config);
 			UE_LOG(LogOrvaneAIAgent, Warning, TEXT("API call returned 200 with an in-stream error (type=%s): %s"), *Outcome.ErrorType, *Outcome.ErrorMessage.Left(300));
 			// An abort that cut the stream short is not retried.
 			if (bAborted) { Outcome.Result = EAnthropicCallResult::FatalError; }
@@ -802,9 +1028,12 @@ FAnthropicCallOutcome FOrvaneAIAgent::CallLLMOnce(const TArray<TSharedPtr<FJsonV
 			UE_LOG(LogOrvaneAIAgent, Log, TEXT("Tokens: input=%d output=%d cache_read=%d cache_write=%d"), IntField(*Usage, TEXT("input_tokens")), IntField(*Usage, TEXT("output_tokens")),
 				IntField(*Usage, TEXT("cache_read_input_tokens")), IntField(*Usage, TEXT("cache_creation_input_tokens")));
 		}
+		if (Outcome.Result == EAnthropicCallResult::Success) { ReplayHeldStreamEvents(Held, OnTextDelta, OnThinkingDone, OnThinkingDelta); }
 		return Outcome;
 	}
 
+	// Providers echo the key in some errors: nothing of the answer is kept or logged before the keys are out.
+	const FString ResponseText = RedactSecrets(FString(Decoded.Length(), Decoded.Get()), Config);
 	UE_LOG(LogOrvaneAIAgent, Error, TEXT("LLM API returned status %d (curl exit %d): %s"), HttpStatus, ReturnCode, *ResponseText.Left(2000));
 	if (const TSharedPtr<FJsonObject> ErrorBody = ParseObject(ResponseText)) { Provider->ParseErrorBody(ErrorBody, Outcome); }
 	if (Outcome.ErrorMessage.IsEmpty() && ReturnCode != 0)
@@ -845,7 +1074,9 @@ FAnthropicCallOutcome FOrvaneAIAgent::CallLLMWithRetry(const TArray<TSharedPtr<F
 		{
 			const double Delay = Outcome.Result == EAnthropicCallResult::NetworkUnreachable ? 1.0 : ComputeRetryDelay(Attempt - 1, Config, Outcome.RetryAfterSeconds);
 			UE_LOG(LogOrvaneAIAgent, Warning, TEXT("Retrying API call (attempt %d/%d) after %.1fs delay (status=%d, type=%s)"), Attempt, Config.MaxRetries, Delay, Outcome.HttpStatus, *Outcome.ErrorType);
-			FPlatformProcess::Sleep((float)Delay);
+			// Abort sets the event, so a long back-off never holds an aborted run.
+			AbortEvent->Wait((uint32)FMath::Min(Delay * 1000.0, 4.0e9));
+			if (bAbortRequested.load(std::memory_order_relaxed)) { continue; }
 		}
 		Outcome = CallLLMOnce(Messages, OnTextDelta, OnThinkingDone, OnThinkingDelta);
 		switch (Outcome.Result)
@@ -974,7 +1205,7 @@ bool FOrvaneAIAgent::ShouldTrimConversation() const
 	return LastInputTokens > (int32)FMath::FloorToFloat(Config.CompactionThreshold * (float)GetEffectiveContextLimit());
 }
 
-void FOrvaneAIAgent::TrimConversation(TArray<TSharedPtr<FJsonValue>>& Messages)
+void FOrvaneAIAgent::TrimConversation(TArray<TSharedPtr<FJsonValue>>& Messages, bool bKeepWithoutSummary)
 {
 	if (Messages.Num() < 6) { return; }
 	MicrocompactToolResults(Messages, 2);
@@ -1017,7 +1248,14 @@ void FOrvaneAIAgent::TrimConversation(TArray<TSharedPtr<FJsonValue>>& Messages)
 		DroppedToolCalls += Groups[GroupIndex].ToolUseCount;
 		for (int32 Index = Groups[GroupIndex].StartIndex; Index < Groups[GroupIndex].EndIndex; ++Index) { Dropped.Add(Messages[Index]); }
 	}
-	const FString Summary = SummarizeConversation(Dropped);
+	bool bSummaryCallFailed = false;
+	const FString Summary = SummarizeDropped(Dropped, bSummaryCallFailed);
+	if (bSummaryCallFailed && bKeepWithoutSummary)
+	{
+		// Dropping the middle without its summary loses the work it holds; the next turn tries again.
+		UE_LOG(LogOrvaneAIAgent, Warning, TEXT("Summarization failed; keeping the conversation (%d messages) until a later turn"), Messages.Num());
+		return;
+	}
 	UE_LOG(LogOrvaneAIAgent, Log, TEXT("AI summarization of %d dropped groups (%d tool calls) complete"), G - 3, DroppedToolCalls);
 
 	TArray<TSharedPtr<FJsonValue>> Kept = { Messages[0] };
@@ -1032,6 +1270,13 @@ void FOrvaneAIAgent::TrimConversation(TArray<TSharedPtr<FJsonValue>>& Messages)
 
 FString FOrvaneAIAgent::SummarizeConversation(const TArray<TSharedPtr<FJsonValue>>& DroppedMessages)
 {
+	bool bCallFailed = false;
+	return SummarizeDropped(DroppedMessages, bCallFailed);
+}
+
+FString FOrvaneAIAgent::SummarizeDropped(const TArray<TSharedPtr<FJsonValue>>& DroppedMessages, bool& bOutCallFailed)
+{
+	bOutCallFailed = false;
 	if (CompactPrompt.IsEmpty())
 	{
 		UE_LOG(LogOrvaneAIAgent, Warning, TEXT("No compact prompt loaded, using fallback summary"));
@@ -1121,6 +1366,7 @@ FString FOrvaneAIAgent::SummarizeConversation(const TArray<TSharedPtr<FJsonValue
 	if (Outcome.Result != EAnthropicCallResult::Success || !Outcome.Response.IsValid())
 	{
 		UE_LOG(LogOrvaneAIAgent, Warning, TEXT("Summarization API call failed, using fallback"));
+		bOutCallFailed = true;
 		return SummaryFallback;
 	}
 	FString Text;

@@ -27,6 +27,8 @@ struct FOrvaneAIAgent::FRunState
 	bool bTurnProgress = false;
 	TSet<FString> FailedEditSignatures;
 	TSet<FString> SeenReadSignatures;
+	bool bSessionWriteWarned = false;
+	bool bTelemetryEnded = false;
 
 	/** What RunTask returns, set by the ending. */
 	FString ReturnText;

@@ -13,6 +13,7 @@
 #include "OrvaneAIAgentRunState.h"
 #include "OrvaneAIModule.h"
 #include "OrvaneAIPlanFile.h"
+#include "OrvaneAITelemetry.h"
 #include "OrvaneAITruncation.h"
 #include "OrvaneAIValidation.h"
 #include "Serialization/JsonReader.h"
@@ -42,6 +43,9 @@ namespace
 		return IsOneOf(Name, { TEXT("read_blueprint"), TEXT("read_material"), TEXT("read_widget"), TEXT("search_nodes"), TEXT("search_assets"),
 			TEXT("read_source"), TEXT("inspect_class"), TEXT("get_references"), TEXT("discover_tools") });
 	}
+
+	// Longest failure answer the model gets back.
+	constexpr int32 MaxErrorResultChars = 5000;
 
 	FString WrapError(const FString& Json) { return FString::Printf(TEXT("<tool_use_error>%s</tool_use_error>"), *Json); }
 
@@ -250,6 +254,7 @@ TSharedPtr<FJsonObject> FOrvaneAIAgent::RunToolCall(FRunState& Run, const FOrvan
 
 	const FString Signature = Call.Name + TEXT("\x1F") + ArgsText;
 	const bool bMutating = IsMutatingTool(Call.Name);
+	const bool bRepeatCheckedRead = IsRepeatCheckedRead(Call.Name);
 	bool bShortCircuited = false;
 	FString Result;
 	if (bMutating) { Run.bMutationAttempted = true; }
@@ -258,12 +263,11 @@ TSharedPtr<FJsonObject> FOrvaneAIAgent::RunToolCall(FRunState& Run, const FOrvan
 		bShortCircuited = true;
 		Result = TEXT("<tool_use_error>{\"success\":false,\"error\":{\"error_code\":\"REPEATED_FAILED_EDIT\",\"message\":\"REPEATED_FAILED_EDIT: you already sent this exact edit and it failed the same way; nothing has changed since, so it will fail again. Do NOT resend it. Re-read the graph with read_blueprint(mode=\\\"describe\\\") to get real node/pin names, change your approach, or call ask_user. If the target can't be edited with these tools (e.g. a Material node graph has no edit tool), say so instead of retrying.\"}}</tool_use_error>");
 	}
-	else if (IsRepeatCheckedRead(Call.Name) && Run.SeenReadSignatures.Contains(Signature))
+	else if (bRepeatCheckedRead && Run.SeenReadSignatures.Contains(Signature))
 	{
 		bShortCircuited = true;
 		Result = TEXT("{\"success\":true,\"duplicate\":true,\"note\":\"DUPLICATE_CALL: you already ran this exact call with identical arguments earlier and got the same result. Don't repeat identical read-only calls \u2014 act on what you already know, or change the query/approach.\"}");
 	}
-	if (!bShortCircuited && IsRepeatCheckedRead(Call.Name)) { Run.SeenReadSignatures.Add(Signature); }
 
 	double Seconds = 0.0;
 	if (!bShortCircuited)
@@ -273,17 +277,12 @@ TSharedPtr<FJsonObject> FOrvaneAIAgent::RunToolCall(FRunState& Run, const FOrvan
 		Seconds = FPlatformTime::Seconds() - Started;
 	}
 	const bool bFailed = IsToolResultError(Result);
-	// The tool_call telemetry record (duration Seconds) joins with the account services.
-	(void)Seconds;
+	// Only a read that answered is worth refusing again; a failed one may succeed once the input is fixed.
+	if (bRepeatCheckedRead && !bShortCircuited && !bFailed) { Run.SeenReadSignatures.Add(Signature); }
+	OrvaneAITelemetry::ReportToolCall(Run.ClientRunId, Call.Name, !bFailed, Result.Len(), (int32)(Seconds * 1000.0), bFailed ? Result.Left(500) : FString());
 	Run.ToolCallCount += 1;
 
-	const int32 Cap = ResultCap(Call.Name, Call.Input, Config.MaxToolResultChars);
-	if (Result.Len() > Cap)
-	{
-		if (Result.Contains(TEXT("Begin Object")) && Result.Contains(TEXT("End Object"))) { Result = FOrvaneAITruncation::TruncateT3DByNodeBoundary(Result, Cap).Text; }
-		else if (Result.Contains(TEXT("### Execution Flow"))) { Result = FOrvaneAITruncation::TruncateDescribeByChain(Result, Cap).Text; }
-		else { Result = Result.Left(Cap) + TEXT("\n... [truncated]"); }
-	}
+	Result = FOrvaneAITruncation::CapToolAnswer(Result, ResultCap(Call.Name, Call.Input, Config.MaxToolResultChars));
 
 	if (OnEvent.IsBound())
 	{
@@ -294,7 +293,7 @@ TSharedPtr<FJsonObject> FOrvaneAIAgent::RunToolCall(FRunState& Run, const FOrvan
 	}
 	UE_LOG(LogOrvaneAIAgent, Verbose, TEXT("[result] %s"), *Result.Left(200));
 
-	if (Result.Contains(TEXT("<tool_use_error>")) && Result.Len() > 5000) { Result = Result.Left(5000) + TEXT("\n... [error truncated]</tool_use_error>"); }
+	if (Result.Contains(TEXT("<tool_use_error>"))) { Result = FOrvaneAITruncation::CapToolAnswer(Result, MaxErrorResultChars); }
 
 	const TSharedPtr<FJsonObject> Block = MakeShared<FJsonObject>();
 	Block->SetStringField(TEXT("type"), TEXT("tool_result"));
@@ -305,7 +304,12 @@ TSharedPtr<FJsonObject> FOrvaneAIAgent::RunToolCall(FRunState& Run, const FOrvan
 	switch (ClassifyMutationOutcome(bMutating, bShortCircuited, bFailed))
 	{
 	case EMutationOutcome::FailedRecord: Run.FailedEditSignatures.Add(Signature); break;
-	case EMutationOutcome::SucceededClear: Run.FailedEditSignatures.Empty(); Run.bTurnProgress = true; break;
+	case EMutationOutcome::SucceededClear:
+		// The graph changed: earlier reads and failed edits describe a state that is gone.
+		Run.FailedEditSignatures.Empty();
+		Run.SeenReadSignatures.Empty();
+		Run.bTurnProgress = true;
+		break;
 	default: break;
 	}
 	return Block;
@@ -483,7 +487,7 @@ FString FOrvaneAIAgent::ExecuteTool(const FString& ToolName, TSharedPtr<FJsonObj
 		return WrapError(Validation.ToJsonString());
 	}
 	UE_LOG(LogOrvaneAIAgent, Verbose, TEXT("ExecuteTool: %s"), *ToolName);
-	return Module.ExecuteHandlerDirect(Row->Handler, Request);
+	return Module.ExecuteHandlerDirect(Row->Handler, Request, &bAbortRequested);
 }
 
 // -------------------------------------------------------------------------------------------------

@@ -176,26 +176,34 @@ bool FAnthropicStreamState::ProcessEvent(const FAnthropicSSEEvent& Event, FStrin
 
 	if (Name.Equals(TEXT("message_start"), ESearchCase::IgnoreCase))
 	{
+		bMessageStarted = true;
 		ReadMessageStart(Data);
 	}
 	else if (Name.Equals(TEXT("content_block_start"), ESearchCase::IgnoreCase))
 	{
+		if (!bMessageStarted)
+		{
+			UE_LOG(LogOrvaneAIAgent, Verbose, TEXT("Stream: content_block_start before message_start ignored"));
+			return false;
+		}
 		ReadBlockStart(Data);
 	}
 	else if (Name.Equals(TEXT("content_block_delta"), ESearchCase::IgnoreCase))
 	{
-		return ReadBlockDelta(Data, OutTextDelta);
+		return IsForOpenBlock(Data, Name) && ReadBlockDelta(Data, OutTextDelta);
 	}
 	else if (Name.Equals(TEXT("content_block_stop"), ESearchCase::IgnoreCase))
 	{
-		FinalizeCurrentBlock();
+		if (IsForOpenBlock(Data, Name)) { FinalizeCurrentBlock(); }
 	}
 	else if (Name.Equals(TEXT("message_delta"), ESearchCase::IgnoreCase))
 	{
+		FinalizeOpenBlockAtMessageEnd();
 		ReadMessageDelta(Data);
 	}
 	else if (Name.Equals(TEXT("message_stop"), ESearchCase::IgnoreCase))
 	{
+		FinalizeOpenBlockAtMessageEnd();
 		bStreamComplete = true;
 	}
 	else if (Name.Equals(TEXT("error"), ESearchCase::IgnoreCase))
@@ -204,6 +212,24 @@ bool FAnthropicStreamState::ProcessEvent(const FAnthropicSSEEvent& Event, FStrin
 	}
 	// Any other name (the keep-alive ping among them) carries nothing to decode.
 	return false;
+}
+
+void FAnthropicStreamState::FinalizeOpenBlockAtMessageEnd()
+{
+	// A block whose stop named another index still ends with the message rather than vanish.
+	if (OpenBlockIndex != INDEX_NONE) { FinalizeCurrentBlock(); }
+}
+
+bool FAnthropicStreamState::IsForOpenBlock(const FJsonObject& Data, const FString& EventName) const
+{
+	double Index = 0.0;
+	const bool bHasIndex = Data.TryGetNumberField(TEXT("index"), Index);
+	if (OpenBlockIndex == INDEX_NONE || (bHasIndex && (int32)Index != OpenBlockIndex))
+	{
+		UE_LOG(LogOrvaneAIAgent, Verbose, TEXT("Stream: %s for block %d ignored (no such block is open)"), *EventName, bHasIndex ? (int32)Index : -1);
+		return false;
+	}
+	return true;
 }
 
 void FAnthropicStreamState::ReadMessageStart(const FJsonObject& Data)
@@ -241,6 +267,8 @@ void FAnthropicStreamState::ReadBlockStart(const FJsonObject& Data)
 	CurrentThinking.Reset();
 	CurrentSignature.Reset();
 	CurrentRedactedData = MoveTemp(RedactedData);
+	double Index = 0.0;
+	OpenBlockIndex = Data.TryGetNumberField(TEXT("index"), Index) ? (int32)Index : 0;
 }
 
 bool FAnthropicStreamState::ReadBlockDelta(const FJsonObject& Data, FString& OutTextDelta)
@@ -342,12 +370,15 @@ void FAnthropicStreamState::FinalizeCurrentBlock()
 		Block->SetStringField(TEXT("type"), TEXT("redacted_thinking"));
 		Block->SetStringField(TEXT("data"), CurrentRedactedData);
 	}
-	ContentBlocks.Add(MakeShared<FJsonValueObject>(Block));
+	// A block of a kind this decoder does not know has no type: it is never part of the answer.
+	if (Block->HasField(TEXT("type"))) { ContentBlocks.Add(MakeShared<FJsonValueObject>(Block)); }
+	else { UE_LOG(LogOrvaneAIAgent, Verbose, TEXT("Stream: block of type '%s' left out of the answer"), *CurrentBlockType); }
 	ClearBlock();
 }
 
 void FAnthropicStreamState::ClearBlock()
 {
+	OpenBlockIndex = INDEX_NONE;
 	CurrentBlockType.Reset();
 	CurrentText.Reset();
 	CurrentToolInputJson.Reset();

@@ -24,6 +24,9 @@ public:
 	bool HasStreamError(FString& OutMessage, FString& OutCode) const;
 
 	bool bStreamComplete = false;
+	/** Block events count only after message_start, and only for the index of the block that is open. */
+	bool bMessageStarted = false;
+	int32 OpenBlockIndex = INDEX_NONE;
 	TFunction<void(const FString&)> OnThinkingDelta;
 	TFunction<void(const FString&)> OnThinkingDone;
 	TArray<TSharedPtr<FJsonValue>> ContentBlocks;
@@ -51,6 +54,9 @@ private:
 	bool ReadBlockDelta(const FJsonObject& Data, FString& OutTextDelta);
 	void ReadMessageDelta(const FJsonObject& Data);
 	void ReadStreamError(const FJsonObject& Data);
+	/** Whether a delta or stop event belongs to the open block; anything else is logged and ignored. */
+	bool IsForOpenBlock(const FJsonObject& Data, const FString& EventName) const;
+	void FinalizeOpenBlockAtMessageEnd();
 	void ClearBlock();
 };
 

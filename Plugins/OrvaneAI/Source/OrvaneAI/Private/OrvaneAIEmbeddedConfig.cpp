@@ -21,10 +21,16 @@ namespace
 		0xab, 0x36, 0xfd, 0x69, 0x24, 0x8f, 0xd8, 0x12, 0x7b, 0xe0, 0x47, 0xb3, 0x0e, 0x95, 0x5c, 0xca,
 	};
 
-	// The build that ships the plugin generates the entries from the Config folder; this build carries none,
-	// so every file comes from disk.
+	// The build generates the entries from the Config folder (with this key); a build without the generated
+	// table carries none, and every file comes from disk.
+#if __has_include("OrvaneAIEmbeddedConfigTable.inl")
+#include "OrvaneAIEmbeddedConfigTable.inl"
+	const FEmbeddedEntry* const Entries = EmbeddedEntries;
+	constexpr int32 NumEntries = (int32)(sizeof(EmbeddedEntries) / sizeof(EmbeddedEntries[0]));
+#else
 	const FEmbeddedEntry* const Entries = nullptr;
 	constexpr int32 NumEntries = 0;
+#endif
 }
 
 uint32 OrvaneAIEmbeddedConfig::HashFileName(const FString& FileName)

@@ -1,6 +1,7 @@
 #include "OrvaneAIMessageQueue.h"
 
 #include "Misc/Guid.h"
+#include "OrvaneAIAgent.h"
 
 FString FOrvaneAIMessageQueue::MakeId()
 {
@@ -9,12 +10,7 @@ FString FOrvaneAIMessageQueue::MakeId()
 
 FString FOrvaneAIMessageQueue::EscapeJsonString(const FString& Text)
 {
-	FString Out = Text.Replace(TEXT("\\"), TEXT("\\\\"));
-	Out.ReplaceInline(TEXT("\""), TEXT("\\\""));
-	Out.ReplaceInline(TEXT("\n"), TEXT("\\n"));
-	Out.ReplaceInline(TEXT("\r"), TEXT("\\r"));
-	Out.ReplaceInline(TEXT("\t"), TEXT("\\t"));
-	return Out;
+	return FOrvaneAIAgent::EscapeEventText(Text);
 }
 
 int32 FOrvaneAIMessageQueue::FindIndex(const FString& Id) const

@@ -25,6 +25,7 @@ void FOrvaneAIModule::StartupModule()
 	SetAliveToken(MakeShared<uint8, ESPMode::ThreadSafe>((uint8)0));
 
 	CleanupStaleUpdateFiles();
+	SweepStaleRequestFiles();
 	RunSessionRetentionSweep();
 	LoadAnthropicApiKey();
 	LoadOpenAIApiKey();
@@ -96,6 +97,8 @@ void FOrvaneAIModule::FormatFocusedGraph(UEdGraph* Graph)
 
 /** The updater removes what an earlier installation left behind. */
 void FOrvaneAIModule::CleanupStaleUpdateFiles() { FOrvaneAIUpdater::CleanupStaleFiles(); }
+/** Request files of model calls that a killed editor left behind (one holds a key). */
+void FOrvaneAIModule::SweepStaleRequestFiles() { FOrvaneAIAgent::SweepStaleRequestFiles(); }
 /** The log forwarder, the background crash-report scan and the plugin-loaded event. */
 void FOrvaneAIModule::InitializeTelemetry() { OrvaneAITelemetry::Initialize(); }
 /** Reports that the plugin was unloaded and removes the log forwarder. */

@@ -73,9 +73,10 @@ public:
 	/**
 	 * Runs the handler on the game thread with Body as its request and returns the envelope text it answered,
 	 * wrapped in <tool_use_error> when it reports a failure. Off the game thread the caller blocks until the
-	 * handler has answered, or until the module has shut down (then it gets a failure envelope).
+	 * handler has answered, until the module has shut down, or until *bCancelled is set (then it gets a
+	 * failure envelope, and a call still queued is not run).
 	 */
-	FString ExecuteHandlerDirect(FToolHandler Handler, TSharedPtr<FJsonObject> Body);
+	FString ExecuteHandlerDirect(FToolHandler Handler, TSharedPtr<FJsonObject> Body, const std::atomic<bool>* bCancelled = nullptr);
 	/** True when the text is a JSON envelope whose "success", or a nested object's "success", is false. */
 	static bool IsFailureEnvelope(const FString& ResultText);
 
@@ -125,6 +126,11 @@ public:
 	/** One block of the agent-run route's event stream: "event: <name>\ndata: <json>\n\n". */
 	static FString FormatAgentStreamBlock(const FString& Type, const FString& JsonText);
 	const FString& GetCurrentSessionId() const { return CurrentSessionId; }
+	/**
+	 * Readies the review of an agent-route run: the Blueprint's baseline for the session. Returns the run's
+	 * session id (the given one; empty when none was given, so the agent starts a new session).
+	 */
+	FString ArmRunReview(const FString& SessionId, const FString& BlueprintPath);
 
 	// T3D text of the Blueprint text tools; they keep no state. Text operations run anywhere, the others on the game thread.
 	/** The engine's T3D text compacted for reading: no export paths, hidden pins, tool tips or fields that restate defaults. */
@@ -229,6 +235,7 @@ private:
 	// Start-up steps after the liveness token, in order. Steps of subsystems that are not built yet do
 	// nothing until their own code lands.
 	void CleanupStaleUpdateFiles();
+	void SweepStaleRequestFiles();
 	void RunSessionRetentionSweep();
 	void LoadAnthropicApiKey();
 	void LoadOpenAIApiKey();

@@ -27,6 +27,15 @@ namespace
 		return WrapAsToolError(FOrvaneAIModule::MakeErrorEnvelope(TEXT("MODULE_SHUT_DOWN"), TEXT("The editor plugin shut down before the tool call could run")));
 	}
 
+	/** What a worker gets when its run was aborted while the call waited for the game thread. */
+	FString AbortedAnswer()
+	{
+		return WrapAsToolError(FOrvaneAIModule::MakeErrorEnvelope(TEXT("ABORTED"), TEXT("The run was aborted before the tool call could finish")));
+	}
+
+	// How long a worker sleeps between checks of its abort flag and of the module's liveness.
+	constexpr uint32 DirectCallWaitSliceMs = 50;
+
 	FString DecodeUtf8(const TArray<uint8>& Bytes)
 	{
 		const FUTF8ToTCHAR Converted(reinterpret_cast<const ANSICHAR*>(Bytes.GetData()), Bytes.Num());
@@ -100,8 +109,12 @@ namespace
 		void operator()()
 		{
 			// The token is tested, not kept: the module may only go away between game-thread tasks.
-			if (Alive.Pin().IsValid()) { Call->Answer(Module->ExecuteHandlerDirect(Handler, Body)); }
-			else { Call->Answer(ShutDownAnswer()); }
+			// A worker that gave up waiting (abort, shut-down) already has its answer: the call is not run late.
+			if (!Call->bAnswered.load())
+			{
+				if (Alive.Pin().IsValid()) { Call->Answer(Module->ExecuteHandlerDirect(Handler, Body)); }
+				else { Call->Answer(ShutDownAnswer()); }
+			}
 			Call.Reset();
 		}
 
@@ -121,7 +134,7 @@ bool FOrvaneAIModule::IsFailureEnvelope(const FString& ResultText)
 	return ValueHoldsFalseSuccess(Root);
 }
 
-FString FOrvaneAIModule::ExecuteHandlerDirect(FToolHandler Handler, TSharedPtr<FJsonObject> Body)
+FString FOrvaneAIModule::ExecuteHandlerDirect(FToolHandler Handler, TSharedPtr<FJsonObject> Body, const std::atomic<bool>* bCancelled)
 {
 	if (IsInGameThread()) { return ExecuteHandlerOnGameThread(Handler, Body); }
 
@@ -129,8 +142,12 @@ FString FOrvaneAIModule::ExecuteHandlerDirect(FToolHandler Handler, TSharedPtr<F
 	if (!Alive.Pin().IsValid()) { return ShutDownAnswer(); }
 
 	const TSharedRef<FDirectCall, ESPMode::ThreadSafe> Call = MakeShared<FDirectCall, ESPMode::ThreadSafe>();
-	AsyncTask(ENamedThreads::GameThread, FDirectCallTask(this, Handler, MoveTemp(Body), MoveTemp(Alive), Call));
-	Call->Answered->Wait();
+	AsyncTask(ENamedThreads::GameThread, FDirectCallTask(this, Handler, MoveTemp(Body), Alive, Call));
+	while (!Call->Answered->Wait(DirectCallWaitSliceMs))
+	{
+		if (!Alive.Pin().IsValid()) { Call->Answer(ShutDownAnswer()); }
+		else if (bCancelled && bCancelled->load(std::memory_order_relaxed)) { Call->Answer(AbortedAnswer()); }
+	}
 	return MoveTemp(Call->Result);
 }
 

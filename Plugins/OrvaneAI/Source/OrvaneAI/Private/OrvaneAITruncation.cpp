@@ -1,5 +1,11 @@
 #include "OrvaneAITruncation.h"
 
+#include "Dom/JsonObject.h"
+#include "Dom/JsonValue.h"
+#include "Serialization/JsonReader.h"
+#include "Serialization/JsonSerializer.h"
+#include "Serialization/JsonWriter.h"
+
 namespace
 {
 	TArray<FString> SplitLines(const FString& Text)
@@ -144,4 +150,134 @@ FTruncationResult FOrvaneAITruncation::PaginateT3DNodes(const FString& T3DText, 
 		Result.Text += FString::Printf(TEXT("\n[showing nodes %d-%d of %d, use offset=%d to see more]\n"), Start, End - 1, Result.TotalItems, End);
 	}
 	return Result;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Length caps of tool answers
+
+namespace
+{
+	const TCHAR* const PlainCutNote = TEXT("\n... [truncated]");
+	const TCHAR* const ErrorOpen = TEXT("<tool_use_error>");
+	const TCHAR* const ErrorClose = TEXT("</tool_use_error>");
+	// Texts and lists below these sizes are not worth cutting; past them the plain cut is the last resort.
+	constexpr int32 MinCutTextChars = 64;
+	constexpr int32 MaxShrinkRounds = 32;
+
+	FString Condensed(const TSharedPtr<FJsonObject>& Object)
+	{
+		FString Text;
+		FJsonSerializer::Serialize(Object.ToSharedRef(), TJsonWriterFactory<TCHAR, TCondensedJsonPrintPolicy<TCHAR>>::Create(&Text));
+		return Text;
+	}
+
+	int32 CondensedLength(const TArray<TSharedPtr<FJsonValue>>& Values)
+	{
+		FString Text;
+		FJsonSerializer::Serialize(Values, TJsonWriterFactory<TCHAR, TCondensedJsonPrintPolicy<TCHAR>>::Create(&Text));
+		return Text.Len();
+	}
+
+	/** Where a value sits: a member of Owner, or (Index set) an element of Owner's array member. */
+	struct FValueSlot
+	{
+		TSharedPtr<FJsonObject> Owner;
+		FString Key;
+		int32 Index = INDEX_NONE;
+		int32 Size = 0;
+	};
+
+	void FindLargest(const TSharedPtr<FJsonObject>& Object, FValueSlot& Text, FValueSlot& List)
+	{
+		for (const auto& Member : Object->Values)
+		{
+			const TSharedPtr<FJsonValue>& Value = Member.Value;
+			if (!Value.IsValid()) { continue; }
+			if (Value->Type == EJson::String && Value->AsString().Len() > Text.Size) { Text = { Object, Member.Key, INDEX_NONE, Value->AsString().Len() }; }
+			else if (Value->Type == EJson::Object) { FindLargest(Value->AsObject(), Text, List); }
+			else if (Value->Type == EJson::Array)
+			{
+				const TArray<TSharedPtr<FJsonValue>>& Elements = Value->AsArray();
+				const int32 Size = Elements.Num() > 1 ? CondensedLength(Elements) : 0;
+				if (Size > List.Size) { List = { Object, Member.Key, INDEX_NONE, Size }; }
+				for (int32 Index = 0; Index < Elements.Num(); ++Index)
+				{
+					const TSharedPtr<FJsonValue>& Element = Elements[Index];
+					if (!Element.IsValid()) { continue; }
+					if (Element->Type == EJson::String && Element->AsString().Len() > Text.Size) { Text = { Object, Member.Key, Index, Element->AsString().Len() }; }
+					else if (Element->Type == EJson::Object) { FindLargest(Element->AsObject(), Text, List); }
+				}
+			}
+		}
+	}
+
+	void CutTextAt(const FValueSlot& Slot, int32 Excess)
+	{
+		const int32 Keep = FMath::Max(Slot.Size - Excess - 64, 0);
+		if (Slot.Index == INDEX_NONE)
+		{
+			Slot.Owner->SetStringField(Slot.Key, FOrvaneAITruncation::CutText(Slot.Owner->GetStringField(Slot.Key), Keep));
+			return;
+		}
+		TArray<TSharedPtr<FJsonValue>> Elements = Slot.Owner->GetArrayField(Slot.Key);
+		Elements[Slot.Index] = MakeShared<FJsonValueString>(FOrvaneAITruncation::CutText(Elements[Slot.Index]->AsString(), Keep));
+		Slot.Owner->SetArrayField(Slot.Key, Elements);
+	}
+
+	/** Drops entries from the end of the list until Excess characters (and room for the note) are gone. */
+	void ShortenListAt(const FValueSlot& Slot, int32 Excess)
+	{
+		const TArray<TSharedPtr<FJsonValue>>& Elements = Slot.Owner->GetArrayField(Slot.Key);
+		int32 Keep = Elements.Num();
+		int32 Freed = 0;
+		while (Keep > 1 && Freed < Excess + 80)
+		{
+			--Keep;
+			Freed += CondensedLength({ Elements[Keep] }) - 1;
+		}
+		TArray<TSharedPtr<FJsonValue>> Kept(Elements.GetData(), Keep);
+		Kept.Add(MakeShared<FJsonValueString>(FString::Printf(TEXT("... %d more left out to fit the length limit"), Elements.Num() - Keep)));
+		Slot.Owner->SetArrayField(Slot.Key, Kept);
+	}
+
+	/** The envelope shrunk to MaxChars as condensed JSON; empty when it cannot be shrunk that far. */
+	FString ShrinkEnvelope(const TSharedPtr<FJsonObject>& Root, int32 MaxChars)
+	{
+		for (int32 Round = 0; Round < MaxShrinkRounds; ++Round)
+		{
+			const FString Text = Condensed(Root);
+			if (Text.Len() <= MaxChars) { return Text; }
+			FValueSlot LongestText, List;
+			FindLargest(Root, LongestText, List);
+			const int32 Excess = Text.Len() - MaxChars;
+			if (List.Size > 2 * LongestText.Size) { ShortenListAt(List, Excess); }
+			else if (LongestText.Size > MinCutTextChars) { CutTextAt(LongestText, Excess); }
+			else { break; }
+		}
+		return FString();
+	}
+}
+
+FString FOrvaneAITruncation::CutText(const FString& Text, int32 MaxChars)
+{
+	if (Text.Len() <= MaxChars) { return Text; }
+	FString Cut;
+	if (Text.Contains(TEXT("Begin Object")) && Text.Contains(TEXT("End Object"))) { Cut = TruncateT3DByNodeBoundary(Text, MaxChars).Text; }
+	else if (Text.Contains(TEXT("### Execution Flow"))) { Cut = TruncateDescribeByChain(Text, MaxChars).Text; }
+	// A unit larger than the whole budget cannot be kept whole.
+	if (Cut.IsEmpty() || Cut.Len() > MaxChars) { Cut = Text.Left(FMath::Max(MaxChars - FCString::Strlen(PlainCutNote), 0)) + PlainCutNote; }
+	return Cut;
+}
+
+FString FOrvaneAITruncation::CapToolAnswer(const FString& Answer, int32 MaxChars)
+{
+	if (Answer.Len() <= MaxChars) { return Answer; }
+	const bool bWrapped = Answer.StartsWith(ErrorOpen, ESearchCase::CaseSensitive) && Answer.EndsWith(ErrorClose, ESearchCase::CaseSensitive);
+	const int32 WrapperChars = bWrapped ? FCString::Strlen(ErrorOpen) + FCString::Strlen(ErrorClose) : 0;
+	const FString Inner = bWrapped ? Answer.Mid(FCString::Strlen(ErrorOpen), Answer.Len() - WrapperChars) : Answer;
+	TSharedPtr<FJsonObject> Root;
+	FString Capped;
+	if (FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(Inner), Root) && Root.IsValid()) { Capped = ShrinkEnvelope(Root, MaxChars - WrapperChars); }
+	if (Capped.IsEmpty()) { return CutText(Answer, MaxChars); }
+	return bWrapped ? ErrorOpen + Capped + ErrorClose : Capped;
 }

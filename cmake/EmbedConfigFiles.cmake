@@ -1,0 +1,53 @@
+# cmake -DCONFIG_DIR=... -DKEY_SOURCE=... -DOUTPUT=... -P EmbedConfigFiles.cmake
+# Writes the table of the plugin's data files that the module carries: per file the 32-bit FNV-1a hash of its
+# name, its length and its bytes XORed with the loader's 64-byte key (byte i with key byte (hash + i) mod 64).
+# The key is read from the loader's source, so the two can never disagree.
+file(READ "${KEY_SOURCE}" loader)
+string(REGEX MATCH "ScrambleKey\\[64\\] = {([^}]*)}" key_block "${loader}")
+string(REGEX MATCHALL "0x[0-9a-fA-F][0-9a-fA-F]" key "${CMAKE_MATCH_1}")
+list(LENGTH key key_length)
+if(NOT key_length EQUAL 64)
+  message(FATAL_ERROR "EmbedConfigFiles: no 64-byte ScrambleKey in ${KEY_SOURCE}")
+endif()
+
+file(GLOB files RELATIVE "${CONFIG_DIR}" "${CONFIG_DIR}/*.txt" "${CONFIG_DIR}/*.json" "${CONFIG_DIR}/*.html")
+list(SORT files)
+set(arrays "")
+set(entries "")
+set(index 0)
+foreach(name ${files})
+  # FNV-1a over the name's bytes (file names here are ASCII).
+  set(hash 2166136261)
+  string(LENGTH "${name}" name_length)
+  math(EXPR last "${name_length} - 1")
+  foreach(position RANGE ${last})
+    string(SUBSTRING "${name}" ${position} 1 char)
+    string(HEX "${char}" char_hex)
+    math(EXPR hash "((${hash} ^ 0x${char_hex}) * 16777619) & 0xFFFFFFFF")
+  endforeach()
+
+  file(READ "${CONFIG_DIR}/${name}" content HEX)
+  string(REGEX MATCHALL ".." bytes "${content}")
+  set(scrambled "")
+  set(position 0)
+  foreach(byte ${bytes})
+    math(EXPR key_index "(${hash} + ${position}) % 64")
+    list(GET key ${key_index} key_byte)
+    math(EXPR value "0x${byte} ^ ${key_byte}" OUTPUT_FORMAT HEXADECIMAL)
+    string(APPEND scrambled "${value},")
+    math(EXPR position "${position} + 1")
+  endforeach()
+  string(APPEND arrays "\t// ${name}\n\tconstexpr uint8 EmbeddedBytes${index}[] = { ${scrambled} 0 };\n")
+  string(APPEND entries "\t\t{ ${hash}u, ${position}, EmbeddedBytes${index} },\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+
+set(text "// Generated at build time from the plugin's Config folder by EmbedConfigFiles.cmake; do not edit.\n")
+string(APPEND text "${arrays}\tconst FEmbeddedEntry EmbeddedEntries[] = {\n${entries}\t};\n")
+# Rewritten only when it changes, so an unchanged table does not rebuild the module.
+if(EXISTS "${OUTPUT}")
+  file(READ "${OUTPUT}" previous)
+endif()
+if(NOT "${previous}" STREQUAL "${text}")
+  file(WRITE "${OUTPUT}" "${text}")
+endif()
