@@ -83,7 +83,9 @@ TEST_F(AgentRouteTest, NewRunsStartTheirSessionWithoutALoadWarningAndPassTheBlue
 	}
 	EXPECT_EQ(Utf8(Module->GetCurrentSessionId()), "fresh-session-1");
 	EXPECT_FALSE(Log.ContainsText(TEXT("Failed to load session file")));
-	EXPECT_TRUE(Log.ContainsText(TEXT("Blueprint '/Game/BP_Door'"))) << "the request's Blueprint reaches the run's review";
+	const FOrvaneAIModule::FDiffState* Review = Module->FindDiffState(Module->GetCurrentSessionId());
+	ASSERT_NE(Review, nullptr);
+	EXPECT_EQ(Utf8(Review->BlueprintPath), "/Game/BP_Door") << "the request's Blueprint is the run's review baseline";
 }
 
 TEST_F(AgentRouteTest, RefusalsOfTheAgentRoutes)

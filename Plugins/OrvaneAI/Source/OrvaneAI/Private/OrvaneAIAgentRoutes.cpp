@@ -90,9 +90,8 @@ bool FOrvaneAIModule::HandleAgentRun(const FHttpServerRequest& Request, const FH
 	}
 	FString Blueprint;
 	Body->TryGetStringField(TEXT("blueprint"), Blueprint);
-	// An id with nothing stored yet (or none at all: the agent makes one) starts a session with its session_start.
-	const FString RunSessionId = ArmRunReview(RequestedSession, Blueprint);
-	if (!RunSessionId.IsEmpty()) { CurrentSessionId = RunSessionId; }
+	// The review's baseline; an id with nothing stored yet (also one made here) starts a session with its session_start.
+	const FString RunSessionId = ArmDiffSessionForRun(RequestedSession, Blueprint);
 
 	TArray<FString> Blocks;
 	FAgentEventDelegate OnEvent;
@@ -105,16 +104,10 @@ bool FOrvaneAIModule::HandleAgentRun(const FHttpServerRequest& Request, const FH
 		Agent.RunTask(Input, OnEvent, FString(), RunSessionId);
 		CurrentSessionId = Agent.SessionId.IsEmpty() ? RunSessionId : Agent.SessionId;
 	}
+	ComputeDiffAndMarkNodes();
 
 	OnComplete(FHttpServerResponse::Create(FString::Join(Blocks, TEXT("")), TEXT("text/event-stream")));
 	return true;
-}
-
-FString FOrvaneAIModule::ArmRunReview(const FString& SessionId, const FString& BlueprintPath)
-{
-	// The review of agent changes takes the Blueprint's baseline here once it is part of the build.
-	UE_LOG(LogOrvaneAI, Log, TEXT("Agent run review: session '%s', Blueprint '%s'"), *SessionId, *BlueprintPath);
-	return SessionId;
 }
 
 bool FOrvaneAIModule::HandleAgentAnswer(const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete)

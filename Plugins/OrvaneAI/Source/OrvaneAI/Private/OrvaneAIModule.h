@@ -126,11 +126,6 @@ public:
 	/** One block of the agent-run route's event stream: "event: <name>\ndata: <json>\n\n". */
 	static FString FormatAgentStreamBlock(const FString& Type, const FString& JsonText);
 	const FString& GetCurrentSessionId() const { return CurrentSessionId; }
-	/**
-	 * Readies the review of an agent-route run: the Blueprint's baseline for the session. Returns the run's
-	 * session id (the given one; empty when none was given, so the agent starts a new session).
-	 */
-	FString ArmRunReview(const FString& SessionId, const FString& BlueprintPath);
 
 	// T3D text of the Blueprint text tools; they keep no state. Text operations run anywhere, the others on the game thread.
 	/** The engine's T3D text compacted for reading: no export paths, hidden pins, tool tips or fields that restate defaults. */
