@@ -107,7 +107,7 @@ OrvaneAIAssetNames::FCheck OrvaneAIAssetNames::CheckNewAssetLocation(const FStri
 bool OrvaneAIAssetNames::AssetExists(const FString& PackageName, const FString& Name)
 {
 	TArray<FAssetData> OnDisk;
-	IAssetRegistry::GetChecked().GetAssetsByPackageName(FName(*PackageName), OnDisk, true);
+	FAssetRegistryModule::GetRegistry().GetAssetsByPackageName(FName(*PackageName), OnDisk, true);
 	if (OnDisk.Num() > 0) { return true; }
 	// An asset deleted in this session may linger as garbage until collected: its name is free again.
 	return IsValid(StaticFindObject(UObject::StaticClass(), nullptr, *(PackageName + TEXT(".") + Name)));
