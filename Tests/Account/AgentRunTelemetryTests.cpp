@@ -32,6 +32,9 @@ namespace
 				Backend.Reply(Path, 200, "{}");
 			}
 			OrvaneAITelemetry::UpdatePrefs(true, true, true, true);
+			// A user who consented: nothing is uploaded before the account's consent is known.
+			OrvaneAITelemetryInternal::ResetConsentForTest();
+			OrvaneAITelemetry::UpdateConsent(true);
 			ASSERT_TRUE(OrvaneAIAuth::SaveSession(FOrvaneAIAuthSession{ TEXT("tel-token"), TEXT("m"), TEXT("u"), TEXT(""), TEXT("") }));
 			OrvaneAITelemetry::Initialize();
 			Config.AnthropicApiKey = AgentTest::Str(EchoedKey);
