@@ -57,7 +57,7 @@ namespace
 		return Extensions;
 	}
 
-	/** A loaded Blueprint compiles itself (its classes are not saved), without changing its package. */
+	/** A loaded or duplicated Blueprint compiles itself (its classes are not saved), without changing its package. */
 	void CompileAfterLoad(UBlueprint* Blueprint)
 	{
 		UPackage* Package = Blueprint->GetOutermost();
@@ -179,8 +179,8 @@ namespace
 	/** The new default object: previous values where the property still has the same type, else the variable's default. */
 	void FillDefaultObject(UBlueprint* Blueprint, UClass* NewClass, UClass* OldClass)
 	{
+		// Saved with the Blueprint (its class is not): a loaded Blueprint's compile gets its values back from the file.
 		UObject* NewDefaults = NewClass->GetDefaultObject();
-		NewDefaults->SetFlags(RF_Transient); // remade by each compile, like its class
 		UObject* OldDefaults = OldClass ? OldClass->GetDefaultObject(false) : nullptr;
 		// Inherited defaults that the previous class's default object changed carry over, as the engine copies them.
 		// Instanced sub-objects are not shared: the new default object made its own.
@@ -219,7 +219,8 @@ namespace
 			const FProperty* OldProperty = OldDefaults ? OldClass->FindPropertyByName(Variable.VarName) : nullptr;
 			if (OldProperty && OldProperty->SameType(Property))
 			{
-				Property->CopyCompleteValue_InContainer(NewDefaults, OldDefaults);
+				// The variable's place may differ between the two classes.
+				Property->CopyCompleteValue(Property->ContainerPtrToValuePtr<void>(NewDefaults), OldProperty->ContainerPtrToValuePtr<void>(OldDefaults));
 			}
 			else if (!Variable.DefaultValue.IsEmpty())
 			{
