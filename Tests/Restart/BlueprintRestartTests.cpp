@@ -97,3 +97,30 @@ TEST_F(FBlueprintRestartTest, RenameMoveDuplicateAndDeleteLeaveTheFilesAsTheyRep
 	EXPECT_EQ(ManageAsset(TEXT("\"action\":\"save\",\"asset_path\":\"/Game/Moved/BP_Gate2\"")).ErrorCode, TEXT("ASSET_NOT_FOUND"));
 	EXPECT_EQ(FilesNamingTransientObjects().Num(), 0);
 }
+
+TEST_F(FBlueprintRestartTest, ParentsThatWouldLoopOrChangeTheBlueprintsKindAreRefusedWithNothingChanged)
+{
+	FToolAnswer Answer = Tool(&FOrvaneAIModule::HandleCreateAsset,
+		TEXT("{\"asset_type\":\"Blueprint\",\"name\":\"BP_DoorChild\",\"path\":\"/Game/Blueprints\",\"parent_class\":\"/Game/Blueprints/BP_Door.BP_Door_C\"}"));
+	ASSERT_TRUE(Answer.bSuccess) << Utf8(Answer.Raw);
+	ASSERT_TRUE(ManageAsset(TEXT("\"action\":\"save\",\"asset_path\":\"/Game/Blueprints/BP_DoorChild\"")).bSuccess);
+	const FString Overview = ReadBack(&FOrvaneAIModule::HandleBlueprintOverview, TEXT("{\"blueprint\":\"/Game/Blueprints/BP_Door\"}"));
+	struct FCase { const TCHAR* Parent; const char* Reason; };
+	const FCase Cases[] = {
+		{ TEXT("/Game/Blueprints/BP_Door.BP_Door_C"), "it is the Blueprint's own class" },
+		{ TEXT("/Game/Blueprints/BP_DoorChild.BP_DoorChild_C"), "it derives from the Blueprint's own class" },
+		{ TEXT("/Script/CoreUObject.Interface"), "it is an interface (use add_interface)" },
+		{ TEXT("/Script/Engine.ActorComponent"), "the Blueprint's parent must derive from Actor" },
+	};
+	for (const FCase& Case : Cases)
+	{
+		Answer = ManageBlueprint(Door, FString::Printf(TEXT("[{\"action\":\"set_parent_class\",\"parent_class_path\":\"%s\"}]"), Case.Parent));
+		const TSharedPtr<FJsonObject> Result = Answer.Item(TEXT("results"), 0);
+		ASSERT_TRUE(Result.IsValid()) << Utf8(Answer.Raw);
+		EXPECT_EQ(Utf8(Result->GetStringField(TEXT("error_code"))), "INVALID_PARENT_CLASS");
+		EXPECT_EQ(Utf8(Result->GetStringField(TEXT("error"))), Utf8(FString::Printf(TEXT("%s cannot be the parent of BP_Door: "), Case.Parent)) + Case.Reason);
+	}
+	EXPECT_EQ(FilesNamingTransientObjects().Num(), 0);
+	Restart();
+	EXPECT_EQ(Utf8(ReadBack(&FOrvaneAIModule::HandleBlueprintOverview, TEXT("{\"blueprint\":\"/Game/Blueprints/BP_Door\"}"))), Utf8(Overview));
+}

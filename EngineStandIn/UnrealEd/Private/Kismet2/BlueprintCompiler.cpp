@@ -18,6 +18,7 @@
 //   PerformanceWarning "@@ casts to <Class>, which the input already is"
 //   Info    "Compiled <Blueprint>: <E> error(s), <W> warning(s)"                (one line per compile)
 #include "Kismet2/KismetEditorUtilities.h"
+#include "BlueprintReinstancer.h"
 
 #include "EdGraph/EdGraph.h"
 #include "EdGraphSchema_K2.h"
@@ -498,6 +499,7 @@ void FKismetEditorUtilities::CompileBlueprint(UBlueprint* BlueprintObj, EBluepri
 	const int32 WarningsBefore = Log.NumWarnings;
 
 	UClass* OldClass = BlueprintObj->GeneratedClass.Get();
+	UClass* OldSkeleton = BlueprintObj->SkeletonGeneratedClass.Get();
 	UE::StandIn::RegenerateSkeletonClass(BlueprintObj);
 	UBlueprintGeneratedClass* NewClass = MakeClass(BlueprintObj, BlueprintObj->GetName() + TEXT("_C"));
 	BlueprintObj->GeneratedClass = NewClass;
@@ -509,6 +511,7 @@ void FKismetEditorUtilities::CompileBlueprint(UBlueprint* BlueprintObj, EBluepri
 		if (Extension->AddClassMembers) { Extension->AddClassMembers(BlueprintObj, NewClass); }
 	}
 	FillDefaultObject(BlueprintObj, NewClass, OldClass);
+	UE::StandIn::ReinstanceAfterCompile(OldClass, NewClass, OldSkeleton, BlueprintObj->SkeletonGeneratedClass.Get());
 
 	if (!BlueprintObj->ParentClass.Get())
 	{
