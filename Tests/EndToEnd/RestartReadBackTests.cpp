@@ -155,3 +155,45 @@ TEST_F(FRestartReadBackTest, ParentsThatWouldLoopAreRefusedWithNothingChanged)
 	EXPECT_TRUE(SameAnswer(Before, Host.Call("describe_graph", R"({"blueprint":"/Game/Blueprints/BP_Door"})")));
 	EXPECT_TRUE(FilesNamingTransientObjects().empty());
 }
+
+TEST_F(FRestartReadBackTest, StateAliasesKeepTheirStates)
+{
+	Ok("create_asset", R"({"asset_type":"AnimBlueprint","name":"ABP_Hero","path":"/Game/Anim","template":true})");
+	Ok("manage_state_machine", R"({"blueprint":"/Game/Anim/ABP_Hero","operations":[{"action":"add_state_machine","name":"Locomotion"},)"
+		R"({"action":"add_state","name":"Walk"},{"action":"add_state","name":"Run"},{"action":"set_entry_state","state":"Walk"},)"
+		R"({"action":"add_state_alias","name":"AnyMoving","aliased_states":["Walk","Run"]}]})");
+	const char* const Read = R"({"blueprint":"/Game/Anim/ABP_Hero","graph":"AnimGraph/Locomotion"})";
+	const FAnswer Before = Ok("describe_graph", Read);
+	EXPECT_NE(Before.Body.find("AnyMoving -> Walk, Run"), std::string::npos) << Before.Body;
+	RestartHost();
+	EXPECT_TRUE(SameAnswer(Before, Host.Call("describe_graph", Read)));
+}
+
+namespace
+{
+	/** A project with a skeleton asset (the tools cannot make one). */
+	class FSkeletonReadBackTest : public FRestartReadBackTest
+	{
+	protected:
+		void BeforeStart() override
+		{
+			std::filesystem::create_directories(Host.ProjectDir() + "/Content/Anim");
+			std::ofstream(Host.ProjectDir() + "/Content/Anim/SK_Hero.uasset") << "StandInPackage 1\n"
+				"Asset Name=\"SK_Hero\" Class=/Script/Engine.Skeleton\n"
+				"Begin Object Class=/Script/Engine.Skeleton Name=\"SK_Hero\" Flags=Public|Standalone|Transactional\n"
+				"End Object\n";
+		}
+	};
+}
+
+TEST_F(FSkeletonReadBackTest, SlotAndNotifyNamesStayRegisteredOnTheSkeleton)
+{
+	Ok("create_asset", R"({"asset_type":"AnimMontage","name":"AM_Attack","path":"/Game/Anim","skeleton":"/Game/Anim/SK_Hero"})");
+	Ok("manage_animation", R"({"asset":"/Game/Anim/AM_Attack","operations":[{"action":"add_slot_track","slot_name":"UpperBody"},{"action":"add_notify","name":"Footstep","time":0}]})");
+	EXPECT_NE(ContentFile("Anim/SK_Hero.uasset").find("UpperBody"), std::string::npos);
+	EXPECT_NE(ContentFile("Anim/SK_Hero.uasset").find("Footstep"), std::string::npos);
+	const FAnswer Before = Ok("manage_animation", R"({"asset":"/Game/Anim/AM_Attack","operations":[{"action":"get"}]})");
+	RestartHost();
+	EXPECT_TRUE(SameAnswer(Before, Host.Call("manage_animation", R"({"asset":"/Game/Anim/AM_Attack","operations":[{"action":"get"}]})")));
+	EXPECT_NE(ContentFile("Anim/SK_Hero.uasset").find("UpperBody"), std::string::npos);
+}
