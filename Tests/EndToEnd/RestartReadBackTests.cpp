@@ -92,14 +92,20 @@ TEST_F(FRestartReadBackTest, ClassDefaultsAndNativeComponentValuesSurvive)
 	Ok("manage_blueprint", R"({"blueprint":"/Game/Blueprints/BP_Door","operations":[{"action":"set_class_default","property":"OpenSpeed","value":"12"},)"
 		R"({"action":"set_class_default","property":"bCanBeDamaged","value":"false"}]})");
 	Ok("manage_components", R"({"blueprint":"/Game/Blueprints/BP_Hero","operations":[{"action":"set_component_property","name":"CapsuleComponent","property":"CapsuleHalfHeight","value":"120"}]})");
+	Ok("create_asset", R"({"asset_type":"AnimBlueprint","name":"ABP_Hero","path":"/Game/Anim","template":true})");
+	Ok("manage_asset", R"({"action":"save","asset_path":"/Game/Anim/ABP_Hero"})");
+	const FAnswer Animated = Ok("manage_components", R"({"blueprint":"/Game/Blueprints/BP_Hero","operations":[{"action":"set_animation","name":"Mesh","anim_class":"/Game/Anim/ABP_Hero"}]})");
+	EXPECT_EQ(FirstResult(Animated, "error_code"), "") << Animated.Body;
 	const std::vector<std::pair<std::string, std::string>> Reads = {
+		{ "manage_components", R"({"blueprint":"/Game/Blueprints/BP_Hero","operations":[{"action":"get_animation","name":"Mesh"}]})" },
 		{ "manage_blueprint", R"({"blueprint":"/Game/Blueprints/BP_Door","operations":[{"action":"get_class_default","property":"OpenSpeed"},{"action":"get_class_default","property":"bCanBeDamaged"}]})" },
 		{ "manage_components", R"({"blueprint":"/Game/Blueprints/BP_Hero","operations":[{"action":"get_component_property","name":"CapsuleComponent","property":"CapsuleHalfHeight"}]})" },
 	};
 	std::vector<FAnswer> Before;
 	for (const auto& [Route, Body] : Reads) { Before.push_back(Ok(Route, Body)); }
-	EXPECT_EQ(std::stod(FirstResult(Before[0], "value")), 12.0);
-	EXPECT_EQ(std::stod(FirstResult(Before[1], "value")), 120.0);
+	EXPECT_NE(Before[0].Body.find("/Game/Anim/ABP_Hero"), std::string::npos) << Before[0].Body;
+	EXPECT_EQ(std::stod(FirstResult(Before[1], "value")), 12.0);
+	EXPECT_EQ(std::stod(FirstResult(Before[2], "value")), 120.0);
 	RestartHost();
 	for (size_t Index = 0; Index < Reads.size(); ++Index) { EXPECT_TRUE(SameAnswer(Before[Index], Host.Call(Reads[Index].first, Reads[Index].second))); }
 }

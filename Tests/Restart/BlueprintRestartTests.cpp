@@ -3,6 +3,7 @@
 #include "RestartTestSupport.h"
 
 #include "HAL/FileManager.h"
+#include "HAL/PlatformFileManager.h"
 #include "Misc/FileHelper.h"
 
 using namespace RestartTest;
@@ -123,4 +124,18 @@ TEST_F(FBlueprintRestartTest, ParentsThatWouldLoopOrChangeTheBlueprintsKindAreRe
 	EXPECT_EQ(FilesNamingTransientObjects().Num(), 0);
 	Restart();
 	EXPECT_EQ(Utf8(ReadBack(&FOrvaneAIModule::HandleBlueprintOverview, TEXT("{\"blueprint\":\"/Game/Blueprints/BP_Door\"}"))), Utf8(Overview));
+}
+
+TEST_F(FBlueprintRestartTest, ADeleteThatCannotRemoveTheFileFailsAndKeepsTheAsset)
+{
+	IPlatformFile& Files = FPlatformFileManager::Get().GetPlatformFile();
+	ASSERT_TRUE(Files.SetReadOnly(*FileOf(Hero), true));
+	const FToolAnswer Answer = ManageAsset(TEXT("\"action\":\"delete\",\"asset_path\":\"/Game/Blueprints/BP_Hero\""));
+	EXPECT_EQ(Answer.ErrorCode, TEXT("DELETE_FAILED")) << Utf8(Answer.Raw);
+	EXPECT_EQ(Answer.Message, TEXT("Failed to delete '/Game/Blueprints/BP_Hero'"));
+	EXPECT_TRUE(Exists(Hero));
+	EXPECT_TRUE(ManageAsset(TEXT("\"action\":\"save\",\"asset_path\":\"/Game/Blueprints/BP_Hero\"")).ErrorCode != TEXT("ASSET_NOT_FOUND"));
+	Files.SetReadOnly(*FileOf(Hero), false);
+	Restart();
+	EXPECT_FALSE(ComponentProperty(Hero, TEXT("CapsuleComponent"), TEXT("CapsuleHalfHeight")).IsEmpty());
 }
