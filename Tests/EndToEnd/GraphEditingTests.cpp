@@ -6,14 +6,14 @@ using namespace EndToEnd;
 
 namespace
 {
-	const char* const Lamp = "/Game/Blueprints/BP_Lamp";
+	const char* const Beacon = "/Game/Blueprints/BP_Beacon";
 
-	std::string BlueprintBody(const std::string& Rest) { return std::string(R"({"blueprint":")") + Lamp + "\"" + Rest + "}"; }
+	std::string BlueprintBody(const std::string& Rest) { return std::string(R"({"blueprint":")") + Beacon + "\"" + Rest + "}"; }
 }
 
 TEST_F(FEndToEndTest, AChainWiredToThePlacedBeginPlayRunsAndSurvivesARestart)
 {
-	ASSERT_TRUE(Host.Call("create_asset", R"({"asset_type":"Blueprint","name":"BP_Lamp","path":"/Game/Blueprints","parent_class":"Actor"})").Ok());
+	ASSERT_TRUE(Host.Call("create_asset", R"({"asset_type":"Blueprint","name":"BP_Beacon","path":"/Game/Blueprints","parent_class":"Actor"})").Ok());
 	const FAnswer Print = Host.Call("insert_node", BlueprintBody(R"(,"node":"Print String","connect_from":{"node":"K2Node_Event_0","pin":"then"})"));
 	ASSERT_TRUE(Print.Ok()) << Print.Body;
 	const std::string PrintNode = Print.Str("node_name");

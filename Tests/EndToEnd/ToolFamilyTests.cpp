@@ -34,9 +34,9 @@ namespace
 
 TEST_F(FEndToEndTest, StructureAndComponentsOfAnActorBlueprintSurviveARestart)
 {
-	const std::string Lamp = "/Game/Blueprints/BP_Lamp";
-	ASSERT_TRUE(Host.Call("create_asset", R"({"asset_type":"Blueprint","name":"BP_Lamp","path":"/Game/Blueprints","parent_class":"Actor"})").Ok());
-	EXPECT_TRUE(AllOperationsSucceeded(Host.Call("manage_blueprint", With("blueprint", Lamp, R"(,"operations":[)"
+	const std::string Fan = "/Game/Blueprints/BP_Fan";
+	ASSERT_TRUE(Host.Call("create_asset", R"({"asset_type":"Blueprint","name":"BP_Fan","path":"/Game/Blueprints","parent_class":"Actor"})").Ok());
+	EXPECT_TRUE(AllOperationsSucceeded(Host.Call("manage_blueprint", With("blueprint", Fan, R"(,"operations":[)"
 		R"({"action":"add_variable","name":"Brightness","type":"float","default_value":"2.5","category":"Light"},)"
 		R"({"action":"add_variable","name":"Colors","type":"struct:LinearColor","container_type":"array"},)"
 		R"({"action":"add_function","name":"TurnOn"},)"
@@ -44,66 +44,66 @@ TEST_F(FEndToEndTest, StructureAndComponentsOfAnActorBlueprintSurviveARestart)
 		R"({"action":"add_macro","name":"Flicker"},)"
 		R"({"action":"add_event_dispatcher","name":"OnSwitched"},)"
 		R"({"action":"add_custom_event","name":"Reset"}])"))));
-	EXPECT_TRUE(AllOperationsSucceeded(Host.Call("manage_components", With("blueprint", Lamp, R"(,"operations":[)"
+	EXPECT_TRUE(AllOperationsSucceeded(Host.Call("manage_components", With("blueprint", Fan, R"(,"operations":[)"
 		R"({"action":"add_component","name":"Base","class":"StaticMeshComponent"},)"
 		R"({"action":"add_component","name":"Bulb","class":"PointLightComponent","parent":"Base"},)"
 		R"({"action":"set_component_property","name":"Bulb","property":"Intensity","value":"5000"}])"))));
 
 	EXPECT_TRUE(ReadsSurviveRestart(Host, {
-		{ "inspect_class", R"({"class_name":"/Game/Blueprints/BP_Lamp.BP_Lamp_C"})" },
-		{ "manage_blueprint", With("blueprint", Lamp, R"(,"operations":[{"action":"get_class_default","property":"Brightness"}])") },
-		{ "manage_components", With("blueprint", Lamp, R"(,"operations":[{"action":"get_component_property","name":"Bulb","property":"Intensity"}])") },
-		{ "describe_graph", With("blueprint", Lamp, R"(,"graph":"TurnOn")") },
-		{ "describe_graph", With("blueprint", Lamp, "") },
-		{ "search_assets", R"({"query":"Lamp"})" },
+		{ "inspect_class", R"({"class_name":"/Game/Blueprints/BP_Fan.BP_Fan_C"})" },
+		{ "manage_blueprint", With("blueprint", Fan, R"(,"operations":[{"action":"get_class_default","property":"Brightness"}])") },
+		{ "manage_components", With("blueprint", Fan, R"(,"operations":[{"action":"get_component_property","name":"Bulb","property":"Intensity"}])") },
+		{ "describe_graph", With("blueprint", Fan, R"(,"graph":"TurnOn")") },
+		{ "describe_graph", With("blueprint", Fan, "") },
+		{ "search_assets", R"({"query":"Fan"})" },
 	}));
 }
 
 TEST_F(FEndToEndTest, AMaterialWithParametersAndAnInstanceSurvivesARestart)
 {
-	const std::string Glow = "/Game/Materials/M_Glow";
-	ASSERT_TRUE(Host.Call("create_asset", R"({"asset_type":"Material","name":"M_Glow","path":"/Game/Materials"})").Ok());
+	const std::string Pulse = "/Game/Materials/M_Pulse";
+	ASSERT_TRUE(Host.Call("create_asset", R"({"asset_type":"Material","name":"M_Pulse","path":"/Game/Materials"})").Ok());
 	std::vector<std::string> Ids;
 	for (const char* Node : { R"("node":"VectorParameter","parameter_name":"Tint")", R"("node":"ScalarParameter","parameter_name":"Strength")", R"("node":"Multiply")" })
 	{
-		const FAnswer Created = Host.Call("create_material_expression", With("material", Glow, std::string(",") + Node));
+		const FAnswer Created = Host.Call("create_material_expression", With("material", Pulse, std::string(",") + Node));
 		ASSERT_TRUE(Created.Ok()) << Created.Body;
 		Ids.push_back(Created.Str("id"));
 	}
-	EXPECT_TRUE(AllOperationsSucceeded(Host.Call("edit_material", With("material", Glow, R"(,"operations":[)"
+	EXPECT_TRUE(AllOperationsSucceeded(Host.Call("edit_material", With("material", Pulse, R"(,"operations":[)"
 		R"({"action":"connect","from_node":")" + Ids[0] + R"(","to_node":")" + Ids[2] + R"(","to_input":"A"},)"
 		R"({"action":"connect","from_node":")" + Ids[1] + R"(","to_node":")" + Ids[2] + R"(","to_input":"B"},)"
 		R"({"action":"connect","from_node":")" + Ids[2] + R"(","to_property":"EmissiveColor"},)"
 		R"({"action":"set_property","node":")" + Ids[1] + R"(","property":"DefaultValue","value":"4.0"}])"))));
-	ASSERT_TRUE(Host.Call("manage_material", With("material", Glow, R"(,"two_sided":true)")).Ok());
-	ASSERT_TRUE(Host.Call("create_material_instance", R"({"name":"MI_Glow_Red","path":"/Game/Materials","parent":"/Game/Materials/M_Glow"})").Ok());
-	EXPECT_TRUE(AllOperationsSucceeded(Host.Call("set_material_instance_parameter", R"({"instance":"/Game/Materials/MI_Glow_Red","parameters":[)"
+	ASSERT_TRUE(Host.Call("manage_material", With("material", Pulse, R"(,"two_sided":true)")).Ok());
+	ASSERT_TRUE(Host.Call("create_material_instance", R"({"name":"MI_Pulse_Red","path":"/Game/Materials","parent":"/Game/Materials/M_Pulse"})").Ok());
+	EXPECT_TRUE(AllOperationsSucceeded(Host.Call("set_material_instance_parameter", R"({"instance":"/Game/Materials/MI_Pulse_Red","parameters":[)"
 		R"({"name":"Strength","type":"scalar","value":8},{"name":"Tint","type":"vector","value":[1,0,0,1]}]})")));
-	EXPECT_TRUE(Save(Host, Glow));
-	EXPECT_TRUE(Save(Host, "/Game/Materials/MI_Glow_Red"));
+	EXPECT_TRUE(Save(Host, Pulse));
+	EXPECT_TRUE(Save(Host, "/Game/Materials/MI_Pulse_Red"));
 
 	EXPECT_TRUE(ReadsSurviveRestart(Host, {
-		{ "describe_material", With("material", Glow, "") },
-		{ "material_overview", With("material", Glow, "") },
-		{ "material_overview", R"({"material":"/Game/Materials/MI_Glow_Red"})" },
-		{ "compile_material", With("material", Glow, "") },
+		{ "describe_material", With("material", Pulse, "") },
+		{ "material_overview", With("material", Pulse, "") },
+		{ "material_overview", R"({"material":"/Game/Materials/MI_Pulse_Red"})" },
+		{ "compile_material", With("material", Pulse, "") },
 	}));
 }
 
 TEST_F(FEndToEndTest, AWidgetTreeSurvivesARestart)
 {
-	const std::string Hud = "/Game/UI/WBP_Hud";
-	const FAnswer Created = Host.Call("create_asset", R"({"asset_type":"WidgetBlueprint","name":"WBP_Hud","path":"/Game/UI"})");
+	const std::string Menu = "/Game/UI/WBP_Menu";
+	const FAnswer Created = Host.Call("create_asset", R"({"asset_type":"WidgetBlueprint","name":"WBP_Menu","path":"/Game/UI"})");
 	ASSERT_TRUE(Created.Ok()) << Created.Body;
-	EXPECT_TRUE(AllOperationsSucceeded(Host.Call("edit_widget", With("widget", Hud, R"(,"operations":[)"
+	EXPECT_TRUE(AllOperationsSucceeded(Host.Call("edit_widget", With("widget", Menu, R"(,"operations":[)"
 		R"({"action":"add_widget","class":"VerticalBox","name":"Column","parent":"CanvasPanel_0"},)"
 		R"({"action":"add_widget","class":"TextBlock","name":"Title","parent":"Column","properties":{"Text":"Health"}},)"
 		R"({"action":"add_widget","class":"Button","name":"Retry","parent":"Column"},)"
 		R"({"action":"add_widget","class":"TextBlock","name":"RetryLabel","parent":"Retry"}])"))));
 
 	EXPECT_TRUE(ReadsSurviveRestart(Host, {
-		{ "describe_widget", With("widget", Hud, "") },
-		{ "widget_overview", With("widget", Hud, "") },
+		{ "describe_widget", With("widget", Menu, "") },
+		{ "widget_overview", With("widget", Menu, "") },
 	}));
 }
 
