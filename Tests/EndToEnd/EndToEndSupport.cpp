@@ -337,6 +337,24 @@ namespace EndToEnd
 		return Result;
 	}
 
+	::testing::AssertionResult ReadsSurviveRestart(FEditorHostProcess& Host, const std::vector<FRead>& Reads)
+	{
+		std::vector<FAnswer> Before;
+		for (const FRead& Read : Reads)
+		{
+			Before.push_back(Host.Call(Read.Route, Read.Body));
+			if (!Before.back().Ok()) { return ::testing::AssertionFailure() << Read.Route << " " << Read.Body << " failed before the restart: " << Before.back().Body; }
+		}
+		const FFileSnapshot Files = Host.SnapshotContent();
+		if (!Host.Restart()) { return ::testing::AssertionFailure() << "the host did not restart\n" << Host.Output(); }
+		for (size_t Index = 0; Index < Reads.size(); ++Index)
+		{
+			::testing::AssertionResult Same = SameAnswer(Before[Index], Host.Call(Reads[Index].Route, Reads[Index].Body));
+			if (!Same) { return Same << "\n(" << Reads[Index].Route << " " << Reads[Index].Body << " after the restart)"; }
+		}
+		return SameFiles(Files, Host.SnapshotContent());
+	}
+
 	std::string Quote(const std::string& Text)
 	{
 		rapidjson::StringBuffer Buffer;

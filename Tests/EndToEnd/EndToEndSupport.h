@@ -13,6 +13,8 @@
 //       EXPECT_TRUE(SameFiles(Files, Host.SnapshotContent()));
 //   }
 //
+// or, for a list of reads: EXPECT_TRUE(ReadsSurviveRestart(Host, { { "describe_graph", Body }, ... }));
+//
 // FEndToEndTest starts one host per test (start-up takes a fraction of a second) and, at the end, checks that the
 // host stops cleanly with status 0. Host.Call(route, body) POSTs to /api/v1/<route> with the launch token;
 // Host.Get(route) GETs. SameAnswer/SameJson compare whole answers (keys listed in Ignored are skipped at any depth)
@@ -106,6 +108,16 @@ namespace EndToEnd
 	const std::set<std::string>& VolatileKeys();
 	::testing::AssertionResult SameJson(const rapidjson::Value& Before, const rapidjson::Value& After, const std::set<std::string>& Ignored = VolatileKeys());
 	::testing::AssertionResult SameAnswer(const FAnswer& Before, const FAnswer& After, const std::set<std::string>& Ignored = VolatileKeys());
+
+	/** One read call: a route and its JSON body. */
+	struct FRead
+	{
+		std::string Route;
+		std::string Body;
+	};
+	/** Calls every read (each must succeed), restarts the host, calls them again and expects the same answers and
+	 *  the same files under Content/: what the tools wrote was saved and loads back as it was. */
+	::testing::AssertionResult ReadsSurviveRestart(FEditorHostProcess& Host, const std::vector<FRead>& Reads);
 
 	/** JSON string literal of Text (quotes and escapes), for building request bodies. */
 	std::string Quote(const std::string& Text);

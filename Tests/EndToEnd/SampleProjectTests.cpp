@@ -1,28 +1,42 @@
-// The demo project as a new user meets it: every asset loads, and reads answer the same after a restart.
+// The demo project as a new user meets it: every asset loads without a warning, and reads answer the same after
+// a restart.
 #include "EndToEndSupport.h"
+
+#include <sstream>
 
 using namespace EndToEnd;
 
-TEST_F(FEndToEndTest, SampleBlueprintsReadTheSameAfterARestart)
+TEST_F(FEndToEndTest, EveryAssetOfTheDemoProjectLoadsAndReadsTheSameAfterARestart)
 {
-	const std::vector<std::pair<std::string, std::string>> Reads = {
+	const FAnswer All = Host.Call("search_assets", R"({"path":"/Game","limit":200})");
+	ASSERT_TRUE(All.Ok()) << All.Body;
+	EXPECT_GE(All.Num("count"), 17) << All.Body;
+
+	EXPECT_TRUE(ReadsSurviveRestart(Host, {
 		{ "describe_graph", R"({"blueprint":"/Game/Blueprints/BP_Door"})" },
 		{ "describe_graph", R"({"blueprint":"/Game/Blueprints/BP_Hero"})" },
 		{ "export_t3d", R"({"blueprint":"/Game/Blueprints/BP_Door"})" },
 		{ "compile", R"({"blueprint":"/Game/Blueprints/BP_Door"})" },
-		{ "search_assets", R"({"query":"BP_"})" },
-	};
-	std::vector<FAnswer> Before;
-	for (const auto& [Route, Body] : Reads)
+		{ "compile", R"({"blueprint":"/Game/Blueprints/BP_Lamp"})" },
+		{ "inspect_class", R"({"class_name":"/Game/Blueprints/BP_Lamp.BP_Lamp_C"})" },
+		{ "describe_graph", R"({"blueprint":"/Game/Blueprints/BP_Lamp","graph":"TurnOn"})" },
+		{ "describe_graph", R"({"blueprint":"/Game/Characters/ABP_Hero","graph":"AnimGraph"})" },
+		{ "manage_state_machine", R"({"blueprint":"/Game/Characters/ABP_Hero","state_machine":"Locomotion","operations":[{"action":"get"}]})" },
+		{ "manage_animation", R"({"asset":"/Game/Characters/Animations/BS_Locomotion","operations":[{"action":"get"}]})" },
+		{ "manage_animation", R"({"asset":"/Game/Characters/Animations/AM_Wave","operations":[{"action":"get"}]})" },
+		{ "describe_material", R"({"material":"/Game/Materials/M_Glow"})" },
+		{ "material_overview", R"({"material":"/Game/Materials/MI_Glow_Red"})" },
+		{ "describe_widget", R"({"widget":"/Game/UI/WBP_Hud"})" },
+		{ "read_source", R"({"file":"Source/DemoProject/SwitchableLight.h"})" },
+		{ "search_assets", R"({"path":"/Game","limit":200})" },
+	}));
+
+	// Nothing in the project fails to load or warns (the missing model API key is the user's to set).
+	std::istringstream Lines(Host.Log());
+	for (std::string Line; std::getline(Lines, Line);)
 	{
-		Before.push_back(Host.Call(Route, Body));
-		EXPECT_TRUE(Before.back().Ok()) << Route << " " << Body << "\n" << Before.back().Body;
+		const bool bWarning = Line.find("Warning:") != std::string::npos || Line.find("Error:") != std::string::npos;
+		EXPECT_FALSE(bWarning && Line.find("No API key found") == std::string::npos) << Line;
+		EXPECT_EQ(Line.find("failed to load"), std::string::npos) << Line;
 	}
-	const FFileSnapshot Files = Host.SnapshotContent();
-	ASSERT_TRUE(Host.Restart()) << Host.Output();
-	for (size_t Index = 0; Index < Reads.size(); ++Index)
-	{
-		EXPECT_TRUE(SameAnswer(Before[Index], Host.Call(Reads[Index].first, Reads[Index].second))) << Reads[Index].first;
-	}
-	EXPECT_TRUE(SameFiles(Files, Host.SnapshotContent()));
 }
