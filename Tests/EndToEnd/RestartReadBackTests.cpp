@@ -65,25 +65,25 @@ namespace
 		}
 	};
 
-	const char* const GlowBody = R"({"material":"/Game/Materials/M_Glow"})";
+	const char* const PulseBody = R"({"material":"/Game/Materials/M_Pulse"})";
 }
 
 TEST_F(FRestartReadBackTest, MaterialGraphStaysWholeAfterARolledBackDelete)
 {
-	Ok("create_asset", R"({"asset_type":"Material","name":"M_Glow","path":"/Game/Materials"})");
-	const std::string Colour = Ok("create_material_expression", R"({"material":"/Game/Materials/M_Glow","node":"Constant3Vector"})").Str("id");
-	const std::string Scale = Ok("create_material_expression", R"({"material":"/Game/Materials/M_Glow","node":"Multiply"})").Str("id");
-	Ok("edit_material", R"({"material":"/Game/Materials/M_Glow","operations":[{"action":"connect","from_node":")" + Colour + R"(","to_node":")" + Scale
+	Ok("create_asset", R"({"asset_type":"Material","name":"M_Pulse","path":"/Game/Materials"})");
+	const std::string Colour = Ok("create_material_expression", R"({"material":"/Game/Materials/M_Pulse","node":"Constant3Vector"})").Str("id");
+	const std::string Scale = Ok("create_material_expression", R"({"material":"/Game/Materials/M_Pulse","node":"Multiply"})").Str("id");
+	Ok("edit_material", R"({"material":"/Game/Materials/M_Pulse","operations":[{"action":"connect","from_node":")" + Colour + R"(","to_node":")" + Scale
 		+ R"(","to_input":"A"},{"action":"connect","from_node":")" + Scale + R"(","to_property":"EmissiveColor"}]})");
-	Ok("manage_asset", R"({"action":"save","asset_path":"/Game/Materials/M_Glow"})");
-	const FAnswer RolledBack = Ok("edit_material", R"({"material":"/Game/Materials/M_Glow","atomic":true,"operations":[{"action":"delete_node","node":")" + Colour
+	Ok("manage_asset", R"({"action":"save","asset_path":"/Game/Materials/M_Pulse"})");
+	const FAnswer RolledBack = Ok("edit_material", R"({"material":"/Game/Materials/M_Pulse","atomic":true,"operations":[{"action":"delete_node","node":")" + Colour
 		+ R"("},{"action":"explode"}]})");
 	EXPECT_EQ(RolledBack.Str("status"), "rolled_back");
-	const FAnswer Before = Ok("describe_material", GlowBody);
+	const FAnswer Before = Ok("describe_material", PulseBody);
 	EXPECT_EQ(Before.Num("expression_count"), 2);
-	Ok("manage_asset", R"({"action":"save","asset_path":"/Game/Materials/M_Glow"})");
+	Ok("manage_asset", R"({"action":"save","asset_path":"/Game/Materials/M_Pulse"})");
 	RestartHost();
-	EXPECT_TRUE(SameAnswer(Before, Host.Call("describe_material", GlowBody)));
+	EXPECT_TRUE(SameAnswer(Before, Host.Call("describe_material", PulseBody)));
 	EXPECT_TRUE(FilesNamingTransientObjects().empty());
 }
 

@@ -5,30 +5,30 @@ using namespace RestartTest;
 
 namespace
 {
-	const TCHAR* const Glow = TEXT("/Game/Materials/M_Glow");
+	const TCHAR* const Pulse = TEXT("/Game/Materials/M_Pulse");
 
 	class FMaterialRestartTest : public FRestartTest
 	{
 	protected:
 		FString AddExpression(const TCHAR* Node)
 		{
-			const FToolAnswer Answer = Tool(&FOrvaneAIModule::HandleCreateMaterialExpression, FString::Printf(TEXT("{\"material\":\"%s\",\"node\":\"%s\"}"), Glow, Node));
+			const FToolAnswer Answer = Tool(&FOrvaneAIModule::HandleCreateMaterialExpression, FString::Printf(TEXT("{\"material\":\"%s\",\"node\":\"%s\"}"), Pulse, Node));
 			EXPECT_TRUE(Answer.bSuccess) << Utf8(Answer.Raw);
 			return Answer.Str(TEXT("id"));
 		}
 		FToolAnswer Edit(const FString& OperationsJson, bool bAtomic)
 		{
-			return Tool(&FOrvaneAIModule::HandleEditMaterial, FString::Printf(TEXT("{\"material\":\"%s\",\"atomic\":%s,\"operations\":%s}"), Glow,
+			return Tool(&FOrvaneAIModule::HandleEditMaterial, FString::Printf(TEXT("{\"material\":\"%s\",\"atomic\":%s,\"operations\":%s}"), Pulse,
 				bAtomic ? TEXT("true") : TEXT("false"), *OperationsJson));
 		}
-		FString Describe() { return ReadBack(&FOrvaneAIModule::HandleDescribeMaterial, FString::Printf(TEXT("{\"material\":\"%s\"}"), Glow)); }
-		void Save() { EXPECT_TRUE(ManageAsset(FString::Printf(TEXT("\"action\":\"save\",\"asset_path\":\"%s\""), Glow)).bSuccess); }
+		FString Describe() { return ReadBack(&FOrvaneAIModule::HandleDescribeMaterial, FString::Printf(TEXT("{\"material\":\"%s\"}"), Pulse)); }
+		void Save() { EXPECT_TRUE(ManageAsset(FString::Printf(TEXT("\"action\":\"save\",\"asset_path\":\"%s\""), Pulse)).bSuccess); }
 	};
 }
 
 TEST_F(FMaterialRestartTest, RolledBackDeleteKeepsTheGraphWholeAcrossARestart)
 {
-	ASSERT_TRUE(Tool(&FOrvaneAIModule::HandleCreateAsset, TEXT("{\"asset_type\":\"Material\",\"name\":\"M_Glow\",\"path\":\"/Game/Materials\"}")).bSuccess);
+	ASSERT_TRUE(Tool(&FOrvaneAIModule::HandleCreateAsset, TEXT("{\"asset_type\":\"Material\",\"name\":\"M_Pulse\",\"path\":\"/Game/Materials\"}")).bSuccess);
 	const FString Colour = AddExpression(TEXT("Constant3Vector"));
 	const FString Scale = AddExpression(TEXT("Multiply"));
 	const FToolAnswer Wired = Edit(FString::Printf(TEXT("[{\"action\":\"connect\",\"from_node\":\"%s\",\"to_node\":\"%s\",\"to_input\":\"A\"},")
