@@ -1,10 +1,10 @@
 #include "BlueprintReinstancer.h"
 
+#include "AssetRegistry/IAssetRegistry.h"
 #include "EdGraph/EdGraphNode.h"
 #include "EdGraph/EdGraphPin.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectHash.h"
-#include "UObject/UObjectIterator.h"
 #include "UObject/UnrealType.h"
 
 namespace
@@ -52,13 +52,36 @@ namespace
 		if (UObject* const* Replacement = Replacements.Find(Type.PinValueType.TerminalSubCategoryObject.Get())) { Type.PinValueType.TerminalSubCategoryObject = *Replacement; }
 	}
 
-	void ReplaceReferences(const FReplacements& Replacements)
+	/** Packages that can refer to the class or hold its instances: its own, the unsaved ones (a reference made in
+	 *  memory dirties its package) and those whose files depend on its package (an instance's class is one of its
+	 *  package's dependencies). Walking only these keeps a compile's cost independent of how many assets are loaded. */
+	TSet<const UPackage*> PackagesThatMayRefer(const UClass* NewClass)
 	{
-		UPackage* Transient = GetTransientPackage();
-		for (FObjectIterator It; It; ++It)
+		TSet<const UPackage*> Packages;
+		const UPackage* Own = NewClass->GetOutermost();
+		Packages.Add(Own);
+		TArray<UObject*> TopLevel;
+		GetObjectsWithOuter(nullptr, TopLevel, false);
+		for (const UObject* Object : TopLevel)
 		{
-			UObject* Object = *It;
-			if (Object->GetOutermost() == Transient || Replacements.Contains(Object)) { continue; }
+			const UPackage* Package = Cast<UPackage>(Object);
+			if (Package && Package->IsDirty()) { Packages.Add(Package); }
+		}
+		TArray<FName> Referencers;
+		if (IAssetRegistry* Registry = IAssetRegistry::Get()) { Registry->GetReferencers(Own->GetFName(), Referencers); }
+		for (const FName& Referencer : Referencers)
+		{
+			if (const UPackage* Package = FindPackage(nullptr, *Referencer.ToString())) { Packages.Add(Package); }
+		}
+		Packages.Remove(GetTransientPackage()); // retired classes and instances stay as they were
+		return Packages;
+	}
+
+	void ReplaceReferences(const TArray<UObject*>& Objects, const FReplacements& Replacements)
+	{
+		for (UObject* Object : Objects)
+		{
+			if (Replacements.Contains(Object)) { continue; }
 			ReplaceInStruct(Object->GetClass(), Object, Replacements);
 			// Pins are not properties of their node: their types are saved with it all the same.
 			if (UEdGraphNode* Node = Cast<UEdGraphNode>(Object))
@@ -105,13 +128,15 @@ namespace UE::StandIn
 		FReplacements Replacements;
 		Replacements.Add(OldClass, NewClass);
 		if (OldSkeleton && NewSkeleton && OldSkeleton->GetOutermost() == Transient) { Replacements.Add(OldSkeleton, NewSkeleton); }
-		TArray<UObject*> Instances;
-		GetObjectsOfClass(OldClass, Instances, false, RF_ClassDefaultObject);
-		for (UObject* Old : Instances)
+		TArray<UObject*> Objects;
+		for (const UPackage* Package : PackagesThatMayRefer(NewClass)) { GetObjectsWithOuter(Package, Objects, true); }
+		const int32 Walked = Objects.Num();
+		for (int32 Index = 0; Index < Walked; ++Index)
 		{
-			if (!Old->IsGarbage() && Old->GetOutermost() != Transient) { Replacements.Add(Old, Reinstance(Old, NewClass)); }
+			UObject* Old = Objects[Index];
+			if (Old->GetClass() == OldClass && !Old->HasAnyFlags(RF_ClassDefaultObject)) { Objects.Add(Replacements.Add(Old, Reinstance(Old, NewClass))); }
 		}
-		ReplaceReferences(Replacements);
+		ReplaceReferences(Objects, Replacements);
 		for (const TPair<UObject*, UObject*>& Pair : Replacements)
 		{
 			if (!Pair.Key->IsA<UClass>()) { Pair.Key->MarkAsGarbage(); }
