@@ -203,3 +203,24 @@ TEST_F(FSkeletonReadBackTest, SlotAndNotifyNamesStayRegisteredOnTheSkeleton)
 	EXPECT_TRUE(SameAnswer(Before, Host.Call("manage_animation", R"({"asset":"/Game/Anim/AM_Attack","operations":[{"action":"get"}]})")));
 	EXPECT_NE(ContentFile("Anim/SK_Hero.uasset").find("UpperBody"), std::string::npos);
 }
+
+TEST_F(FRestartReadBackTest, ADeletedAssetsNameCanBeUsedAgainAtOnce)
+{
+	Ok("create_asset", R"({"asset_type":"Material","name":"M_Pulse","path":"/Game/Materials"})");
+	Ok("manage_asset", R"({"action":"save","asset_path":"/Game/Materials/M_Pulse"})");
+	const std::vector<std::pair<std::string, std::string>> Assets = {
+		{ "/Game/Materials/M_Pulse", R"({"asset_type":"Material","name":"M_Pulse","path":"/Game/Materials"})" },
+		{ "/Game/UI/WBP_Hud", R"({"asset_type":"WidgetBlueprint","name":"WBP_Hud","path":"/Game/UI"})" },
+	};
+	for (const auto& [Path, Create] : Assets)
+	{
+		EXPECT_EQ(Ok("manage_asset", R"({"action":"delete","asset_path":")" + Path + R"("})").Num("deleted_count"), 1) << Path;
+		EXPECT_TRUE(Ok("search_assets", R"({"query":")" + Path.substr(Path.rfind('/') + 1) + R"("})").Body.find(Path) == std::string::npos) << Path;
+		Ok("create_asset", Create);
+		Ok("manage_asset", R"({"action":"save","asset_path":")" + Path + R"("})");
+	}
+	const FAnswer Listing = Ok("search_assets", R"({"query":"_"})");
+	RestartHost();
+	EXPECT_TRUE(SameAnswer(Listing, Host.Call("search_assets", R"({"query":"_"})")));
+	EXPECT_TRUE(FilesNamingTransientObjects().empty());
+}
