@@ -33,4 +33,10 @@ namespace UE::StandIn::Test
 	 * then released by opening the FIFO's other end, so a failing test ends instead of hanging.
 	 */
 	bool FinishesWithoutBlockingOnFifo(const std::string& FifoPath, const std::function<void()>& Step);
+
+	/** A loopback port that was free a moment ago (the kernel's pick). */
+	int PickFreeLoopbackPort();
+	/** Copies a project folder as the repository holds it (without Saved/, Intermediate/, Plugins/) to Dest and
+	 *  links the staged plugin into Dest/Plugins, where the editor host finds it. */
+	void CopyProjectWithPlugin(const std::string& SourceProject, const std::string& Dest, const std::string& PluginStageDir);
 }

@@ -2,6 +2,7 @@
 // the state machine graph.
 #include "AnimGraphNode_StateMachineBase.h"
 #include "AnimStateAliasNode.h"
+#include "StandIn/T3DDocument.h"
 #include "AnimStateConduitNode.h"
 #include "AnimStateEntryNode.h"
 #include "AnimStateNode.h"
@@ -173,6 +174,39 @@ void UAnimStateAliasNode::OnRenameNode(const FString& NewName)
 	if (!Trimmed.IsEmpty() && !Trimmed.Equals(StateAliasName, ESearchCase::CaseSensitive))
 	{
 		StateAliasName = MakeUniqueStateName(Trimmed);
+	}
+}
+
+namespace
+{
+	const TCHAR* const AliasedStateLine = TEXT("AliasedState");
+}
+
+void UAnimStateAliasNode::StandInExportCustomBlock(UE::StandIn::FT3DBlock& Block) const
+{
+	Super::StandInExportCustomBlock(Block);
+	TArray<FString> Names;
+	for (const TWeakObjectPtr<UAnimStateNodeBase>& State : AliasedStateNodes)
+	{
+		if (State.IsValid()) { Names.Add(State->GetName()); }
+	}
+	Names.Sort();
+	for (const FString& Name : Names) { Block.AddCustomLine(AliasedStateLine, Name); }
+}
+
+void UAnimStateAliasNode::StandInImportCustomBlock(const UE::StandIn::FT3DBlock& Block)
+{
+	Super::StandInImportCustomBlock(Block);
+	AliasedStateNodes.Reset();
+	for (const UE::StandIn::FT3DCustomLine& Line : Block.CustomLines)
+	{
+		const FString Name = Line.Body.TrimStartAndEnd();
+		if (!Line.Kind.Equals(AliasedStateLine, ESearchCase::IgnoreCase) || Name.IsEmpty() || Name.Len() >= NAME_SIZE) { continue; }
+		// States are nodes of the same state machine graph, all made before any custom line is read.
+		if (UAnimStateNodeBase* State = Cast<UAnimStateNodeBase>(StaticFindObjectFast(UAnimStateNodeBase::StaticClass(), GetOuter(), FName(*Name))))
+		{
+			AliasedStateNodes.Add(State);
+		}
 	}
 }
 

@@ -21,6 +21,9 @@ public:
 	void OnRenameNode(const FString& NewName) override;
 	TSet<TWeakObjectPtr<UAnimStateNodeBase>>& GetAliasedStates() { return AliasedStateNodes; }
 	const TSet<TWeakObjectPtr<UAnimStateNodeBase>>& GetAliasedStates() const { return AliasedStateNodes; }
+	/** The aliased states are saved (and recorded for undo) as "CustomProperties AliasedState <node name>" lines. */
+	void StandInExportCustomBlock(UE::StandIn::FT3DBlock& Block) const override;
+	void StandInImportCustomBlock(const UE::StandIn::FT3DBlock& Block) override;
 
 private:
 	TSet<TWeakObjectPtr<UAnimStateNodeBase>> AliasedStateNodes;

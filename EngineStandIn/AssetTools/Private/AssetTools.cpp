@@ -132,6 +132,46 @@ namespace
 		Object->MarkAsGarbage();
 	}
 
+	/** What lives beside an asset in its package and goes with it: the classes it generated and their default objects. */
+	TArray<UObject*> CompanionsOf(const UObject* Asset)
+	{
+		TArray<UObject*> TopLevel;
+		GetObjectsWithOuter(Asset->GetOutermost(), TopLevel, false);
+		TArray<UObject*> Companions;
+		for (UObject* Object : TopLevel)
+		{
+			const UClass* Class = Cast<UClass>(Object);
+			if (!Class || Class->ClassGeneratedBy != Asset) { continue; }
+			Companions.Add(Object);
+			UObject* Defaults = Class->GetDefaultObject(false);
+			if (Defaults && Defaults->GetOuter() == Object->GetOuter()) { Companions.AddUnique(Defaults); }
+		}
+		return Companions;
+	}
+
+	/** True when nothing but the asset and its companions is in the package. */
+	bool IsOnlyAssetInPackage(const UObject* Asset)
+	{
+		TArray<UObject*> TopLevel;
+		GetObjectsWithOuter(Asset->GetOutermost(), TopLevel, false);
+		const TArray<UObject*> Companions = CompanionsOf(Asset);
+		for (UObject* Object : TopLevel)
+		{
+			if (Object != Asset && !Companions.Contains(Object)) { return false; }
+		}
+		return true;
+	}
+
+	/** Deleting the asset deletes its package file: false (and a warning) when that file cannot be deleted. */
+	bool DeleteFileOfOnlyAsset(const UObject* Asset)
+	{
+		FString Filename;
+		if (!IsOnlyAssetInPackage(Asset) || !FPackageName::DoesPackageExist(Asset->GetOutermost()->GetName(), &Filename)) { return true; }
+		if (IFileManager::Get().Delete(*Filename, false, false, true)) { return true; }
+		UE_LOG(LogAssetTools, Warning, TEXT("Cannot delete %s: its file %s cannot be deleted"), *Asset->GetPathName(), *Filename);
+		return false;
+	}
+
 	class FAssetTools final : public IAssetTools
 	{
 	public:
@@ -341,9 +381,10 @@ namespace ObjectTools
 		TArray<UPackage*> Touched;
 		for (UObject* Object : ObjectsToDelete)
 		{
-			if (!IsValid(Object)) { continue; }
+			if (!IsValid(Object) || !DeleteFileOfOnlyAsset(Object)) { continue; }
 			if (IAssetRegistry* AssetRegistry = Registry()) { AssetRegistry->AssetDeleted(Object); }
 			Touched.AddUnique(Object->GetOutermost());
+			for (UObject* Companion : CompanionsOf(Object)) { MarkTreeAsGarbage(Companion); }
 			Object->ClearFlags(RF_Public | RF_Standalone);
 			MarkTreeAsGarbage(Object);
 			++Deleted;

@@ -14,7 +14,9 @@
 //
 // An object writes the properties whose values differ from its archetype's (the others come back from the
 // archetype when the package loads). Loading makes every object first, then reads values, so references inside
-// the package resolve whatever their order; references to other packages load them.
+// the package resolve whatever their order; references to other packages load them. A class default object
+// whose class is made while the package loads (a Blueprint's generated class) is read once everything loaded.
+// A package that refers to a transient or deleted object is not written: its file would not load back whole.
 #include "ObjectRegistry.h"
 #include "PropertyText.h"
 #include "StandIn/PackageFile.h"
@@ -66,16 +68,21 @@ namespace
 	public:
 		explicit FPackageWriter(UPackage* InPackage) : Package(InPackage) {}
 
-		FString Write()
+		bool Write(FString& OutText, FString& OutError)
 		{
 			TArray<UObject*> TopLevel = SavedChildren(Package);
 			FString Body;
 			for (UObject* Object : TopLevel) { WriteObject(Object, 0, Body); }
+			if (!Unsaveable.IsEmpty())
+			{
+				OutError = Unsaveable;
+				return false;
+			}
 
 			FString Result = FString(FileMagic) + LINE_TERMINATOR;
 			for (UObject* Object : TopLevel)
 			{
-				if (!Object->HasAnyFlags(RF_Public)) { continue; }
+				if (!Object->HasAnyFlags(RF_Public) || Object->HasAnyFlags(RF_ClassDefaultObject)) { continue; }
 				Result += FString::Printf(TEXT("Asset Name=%s Class=%s"), *Text::QuoteString(Object->GetName()), *Object->GetClass()->GetPathName()) + LINE_TERMINATOR;
 				TArray<UObject::FAssetRegistryTag> Tags;
 				Object->GetAssetRegistryTags(Tags);
@@ -87,12 +94,15 @@ namespace
 			}
 			for (const FName& Dependency : Dependencies) { Result += FString(TEXT("Dependency ")) + Dependency.ToString() + LINE_TERMINATOR; }
 			Result += Body;
-			return Result;
+			OutText = MoveTemp(Result);
+			return true;
 		}
 
 	private:
 		UPackage* Package;
 		TArray<FName> Dependencies;
+		/** Why the package cannot be written (the first reference that would not load back), or empty. */
+		FString Unsaveable;
 
 		static TArray<UObject*> SavedChildren(const UObject* Outer)
 		{
@@ -104,6 +114,7 @@ namespace
 		void AddDependency(const UObject* Object)
 		{
 			if (!Object) { return; }
+			CheckSaveable(Object);
 			UPackage* Other = Object->GetOutermost();
 			if (Other != Package && Other != GetTransientPackage()) { Dependencies.AddUnique(Other->GetFName()); }
 		}
@@ -111,6 +122,20 @@ namespace
 		void AddDependency(const FSoftObjectPath& Path)
 		{
 			if (!Path.IsNull() && Path.GetLongPackageFName() != Package->GetFName()) { Dependencies.AddUnique(Path.GetLongPackageFName()); }
+		}
+
+		/** A transient object (a class retired by a compile) or a deleted one has no file: the reference would not load. */
+		void CheckSaveable(const UObject* Object)
+		{
+			if (!Unsaveable.IsEmpty()) { return; }
+			if (Object->GetOutermost() == GetTransientPackage())
+			{
+				Unsaveable = FString::Printf(TEXT("it refers to the transient object %s"), *Object->GetPathName());
+			}
+			else if (Object->IsGarbage())
+			{
+				Unsaveable = FString::Printf(TEXT("it refers to the deleted object %s"), *Object->GetPathName());
+			}
 		}
 
 		/** Packages a value refers to, in order of appearance. */
@@ -305,21 +330,19 @@ namespace
 				}
 				if (Waiting.Num() == Pending.Num())
 				{
-					OutError = FString::Printf(TEXT("unknown class %s"), *Waiting[0].Key->ClassPath);
-					return false;
+					// Only default objects may wait for a class that loading the package makes.
+					if (!AreAllDefaultObjects(Waiting))
+					{
+						OutError = FString::Printf(TEXT("unknown class %s"), *Waiting[0].Key->ClassPath);
+						return false;
+					}
+					Deferred = MoveTemp(Waiting);
+					break;
 				}
 				Pending = MoveTemp(Waiting);
 			}
-			for (FObjectBlock* Block : Created) { ReadValues(*Block); }
-			for (FObjectBlock* Block : Created)
-			{
-				if (Block->CustomLines.Num() > 0) { Block->Object->ImportCustomProperties(*FString::Join(Block->CustomLines, LINE_TERMINATOR), GWarn); }
-			}
-			for (int32 Index = Created.Num() - 1; Index >= 0; --Index)
-			{
-				Created[Index]->Object->SetFlags(RF_WasLoaded | RF_LoadCompleted);
-				Created[Index]->Object->PostLoad();
-			}
+			FinishLoading(0);
+			ReadDeferredDefaultObjects();
 			return true;
 		}
 
@@ -328,6 +351,55 @@ namespace
 	private:
 		UPackage* Package;
 		FString PackageName;
+		TArray<TPair<FObjectBlock*, UObject*>> Deferred;
+
+		static bool AreAllDefaultObjects(const TArray<TPair<FObjectBlock*, UObject*>>& Blocks)
+		{
+			for (const TPair<FObjectBlock*, UObject*>& Item : Blocks)
+			{
+				if (!Item.Key->Name.StartsWith(TEXT("Default__"), ESearchCase::CaseSensitive)) { return false; }
+			}
+			return true;
+		}
+
+		/** Values, custom properties, then PostLoad (last made first) of the objects made from Created[First] on. */
+		void FinishLoading(int32 First)
+		{
+			for (int32 Index = First; Index < Created.Num(); ++Index) { ReadValues(*Created[Index]); }
+			for (int32 Index = First; Index < Created.Num(); ++Index)
+			{
+				FObjectBlock* Block = Created[Index];
+				if (Block->CustomLines.Num() > 0) { Block->Object->ImportCustomProperties(*FString::Join(Block->CustomLines, LINE_TERMINATOR), GWarn); }
+			}
+			for (int32 Index = Created.Num() - 1; Index >= First; --Index)
+			{
+				Created[Index]->Object->SetFlags(RF_WasLoaded | RF_LoadCompleted);
+				Created[Index]->Object->PostLoad();
+			}
+		}
+
+		/** The saved values of default objects whose class exists only now (made by PostLoad, e.g. by a compile);
+		 *  a default object whose class still does not exist is left out with a warning. */
+		void ReadDeferredDefaultObjects()
+		{
+			const int32 First = Created.Num();
+			for (const TPair<FObjectBlock*, UObject*>& Item : Deferred)
+			{
+				UClass* Class = Cast<UClass>(StaticFindObject(UClass::StaticClass(), nullptr, *Item.Key->ClassPath));
+				if (!Class)
+				{
+					UE_LOG(LogLinker, Warning, TEXT("%s: %s left out: its class %s was not made"), *PackageName, *Item.Key->Name, *Item.Key->ClassPath);
+					continue;
+				}
+				// The compile made the default object (and its sub-objects); the file gives their values.
+				UObject* Defaults = Class->GetDefaultObject();
+				if (Defaults->GetOuter() != Item.Value || !Defaults->GetName().Equals(Item.Key->Name)) { continue; }
+				TArray<TPair<FObjectBlock*, UObject*>> Unused;
+				FString Error;
+				if (!Create(*Item.Key, Item.Value, Unused, Error)) { UE_LOG(LogLinker, Warning, TEXT("%s: %s"), *PackageName, *Error); }
+			}
+			FinishLoading(First);
+		}
 
 		UClass* ResolveClass(const FString& ClassPath, bool& bOutLater)
 		{
@@ -405,8 +477,7 @@ namespace UE::CoreUObject::Private
 	bool WritePackageText(UPackage* Package, FString& OutText, FString& OutError)
 	{
 		FPackageWriter Writer(Package);
-		OutText = Writer.Write();
-		return true;
+		return Writer.Write(OutText, OutError);
 	}
 
 	UPackage* ReadPackageText(const FString& PackageName, const FString& Text, const FString& Filename, FString& OutError)

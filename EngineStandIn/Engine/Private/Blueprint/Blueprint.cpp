@@ -154,6 +154,46 @@ void UBlueprint::PostLoad()
 	}
 }
 
+void UBlueprint::PostDuplicate(bool bDuplicateForPIE)
+{
+	Super::PostDuplicate(bDuplicateForPIE);
+	if (GPostLoadHook)
+	{
+		GPostLoadHook(this);
+	}
+}
+
+namespace
+{
+	/** Moves a class the Blueprint generated, and its default object, to the Blueprint's package under NewClassName. */
+	void MoveGeneratedClass(UClass* Class, const FString& NewClassName, UObject* NewOuter, ERenameFlags Flags)
+	{
+		if (!Class || Class->GetOutermost() == GetTransientPackage()) { return; }
+		UObject* Defaults = Class->GetDefaultObject(false);
+		const ERenameFlags Quiet = Flags | REN_DontCreateRedirectors | REN_NonTransactional | REN_DoNotDirty | REN_ForceNoResetLoaders;
+		if (!Class->Rename(*NewClassName, NewOuter, Quiet))
+		{
+			UE_LOG(LogTemp, Warning, TEXT("Could not move the generated class %s to %s"), *Class->GetPathName(), *NewOuter->GetPathName());
+			return;
+		}
+		if (Defaults && Defaults->GetOutermost() != GetTransientPackage())
+		{
+			Defaults->Rename(*Class->GetDefaultObjectName().ToString(), NewOuter, Quiet);
+		}
+	}
+}
+
+bool UBlueprint::Rename(const TCHAR* NewName, UObject* NewOuter, ERenameFlags Flags)
+{
+	if (!Super::Rename(NewName, NewOuter, Flags)) { return false; }
+	if ((Flags & REN_Test) == 0)
+	{
+		MoveGeneratedClass(SkeletonGeneratedClass.Get(), TEXT("SKEL_") + GetName() + TEXT("_C"), GetOuter(), Flags & ~REN_Test);
+		MoveGeneratedClass(GeneratedClass.Get(), GetName() + TEXT("_C"), GetOuter(), Flags & ~REN_Test);
+	}
+	return true;
+}
+
 namespace UE::StandIn
 {
 	void SetBlueprintPostLoadHook(void (*Hook)(UBlueprint* Blueprint))

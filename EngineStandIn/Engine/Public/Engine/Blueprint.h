@@ -124,6 +124,10 @@ public:
 	virtual UClass* GetBlueprintClass() const;
 	bool IsAsset() const override { return true; }
 	void PostLoad() override;
+	/** A copy compiles its own generated class (the original's keeps belonging to the original). */
+	void PostDuplicate(bool bDuplicateForPIE) override;
+	/** The generated classes and their default objects move and are renamed with the Blueprint. */
+	bool Rename(const TCHAR* NewName = nullptr, UObject* NewOuter = nullptr, ERenameFlags Flags = REN_None) override;
 	void GetAssetRegistryTags(TArray<FAssetRegistryTag>& OutTags) const override;
 };
 

@@ -18,6 +18,7 @@
 //   PerformanceWarning "@@ casts to <Class>, which the input already is"
 //   Info    "Compiled <Blueprint>: <E> error(s), <W> warning(s)"                (one line per compile)
 #include "Kismet2/KismetEditorUtilities.h"
+#include "BlueprintReinstancer.h"
 
 #include "EdGraph/EdGraph.h"
 #include "EdGraphSchema_K2.h"
@@ -57,7 +58,7 @@ namespace
 		return Extensions;
 	}
 
-	/** A loaded Blueprint compiles itself (its classes are not saved), without changing its package. */
+	/** A loaded or duplicated Blueprint compiles itself (its classes are not saved), without changing its package. */
 	void CompileAfterLoad(UBlueprint* Blueprint)
 	{
 		UPackage* Package = Blueprint->GetOutermost();
@@ -179,8 +180,8 @@ namespace
 	/** The new default object: previous values where the property still has the same type, else the variable's default. */
 	void FillDefaultObject(UBlueprint* Blueprint, UClass* NewClass, UClass* OldClass)
 	{
+		// Saved with the Blueprint (its class is not): a loaded Blueprint's compile gets its values back from the file.
 		UObject* NewDefaults = NewClass->GetDefaultObject();
-		NewDefaults->SetFlags(RF_Transient); // remade by each compile, like its class
 		UObject* OldDefaults = OldClass ? OldClass->GetDefaultObject(false) : nullptr;
 		// Inherited defaults that the previous class's default object changed carry over, as the engine copies them.
 		// Instanced sub-objects are not shared: the new default object made its own.
@@ -219,7 +220,8 @@ namespace
 			const FProperty* OldProperty = OldDefaults ? OldClass->FindPropertyByName(Variable.VarName) : nullptr;
 			if (OldProperty && OldProperty->SameType(Property))
 			{
-				Property->CopyCompleteValue_InContainer(NewDefaults, OldDefaults);
+				// The variable's place may differ between the two classes.
+				Property->CopyCompleteValue(Property->ContainerPtrToValuePtr<void>(NewDefaults), OldProperty->ContainerPtrToValuePtr<void>(OldDefaults));
 			}
 			else if (!Variable.DefaultValue.IsEmpty())
 			{
@@ -497,6 +499,7 @@ void FKismetEditorUtilities::CompileBlueprint(UBlueprint* BlueprintObj, EBluepri
 	const int32 WarningsBefore = Log.NumWarnings;
 
 	UClass* OldClass = BlueprintObj->GeneratedClass.Get();
+	UClass* OldSkeleton = BlueprintObj->SkeletonGeneratedClass.Get();
 	UE::StandIn::RegenerateSkeletonClass(BlueprintObj);
 	UBlueprintGeneratedClass* NewClass = MakeClass(BlueprintObj, BlueprintObj->GetName() + TEXT("_C"));
 	BlueprintObj->GeneratedClass = NewClass;
@@ -508,6 +511,7 @@ void FKismetEditorUtilities::CompileBlueprint(UBlueprint* BlueprintObj, EBluepri
 		if (Extension->AddClassMembers) { Extension->AddClassMembers(BlueprintObj, NewClass); }
 	}
 	FillDefaultObject(BlueprintObj, NewClass, OldClass);
+	UE::StandIn::ReinstanceAfterCompile(OldClass, NewClass, OldSkeleton, BlueprintObj->SkeletonGeneratedClass.Get());
 
 	if (!BlueprintObj->ParentClass.Get())
 	{

@@ -44,6 +44,7 @@
 #include "OrvaneAIRequestValues.h"
 #include "OrvaneAIUtils.h"
 #include "ScopedTransaction.h"
+#include "UObject/Package.h"
 #include "UObject/UnrealType.h"
 
 namespace
@@ -1634,6 +1635,9 @@ namespace
 		}
 
 	public:
+		/** The skeleton when the batch registered slot or notify names on it (they live in its package), else null. */
+		USkeleton* ChangedSkeleton() const { return Skeleton && Skeleton->GetOutermost()->IsDirty() ? Skeleton : nullptr; }
+
 		/** Notify order and the asset's notify caches follow the list after the batch changed it. */
 		void RefreshNotifies() const
 		{
@@ -1697,6 +1701,8 @@ bool FOrvaneAIModule::HandleManageAnimation(const FHttpServerRequest& Request, c
 		Asset->PostEditChange();
 		Asset->MarkPackageDirty();
 		AutoSaveAsset(Asset);
+		// The asset now uses names the skeleton holds: saved alone, it would name slots and notifies that a restart loses.
+		if (USkeleton* Skeleton = Batch.ChangedSkeleton()) { AutoSaveAsset(Skeleton); }
 	}
 	SendSuccess(OnComplete, Batch.Answer());
 	return true;

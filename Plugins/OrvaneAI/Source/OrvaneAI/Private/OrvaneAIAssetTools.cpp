@@ -1072,6 +1072,13 @@ namespace ManageAssetHelpers
 		if (Own.IsValid()) { ToDelete.Add(Own); }
 		else { Registry.GetAssetsByPackageName(FName(*Request.PackageName), ToDelete, true); }
 		const int32 Deleted = ObjectTools::DeleteAssets(ToDelete, false);
+		if (Deleted == 0)
+		{
+			// Nothing went (its file could not be removed): the asset is still there, in memory and on disk.
+			FOrvaneAIModule::SendError(OnComplete, TEXT("DELETE_FAILED"), FString::Printf(TEXT("Failed to delete '%s'"), *Request.AssetPath),
+				{ TEXT("The file may be read-only or locked by source control"), TEXT("Check the output log for details") });
+			return;
+		}
 
 		TSharedPtr<FJsonObject> Data = MakeShared<FJsonObject>();
 		Data->SetStringField(TEXT("action"), TEXT("delete"));

@@ -750,6 +750,35 @@ namespace
 		return true;
 	}
 
+	/** The native family a Blueprint's classes stay in when re-parented (actors stay actors, widgets widgets). */
+	const UClass* ParentFamilyOf(const UBlueprint* Blueprint)
+	{
+		const UClass* Current = Blueprint->ParentClass.Get();
+		for (const TCHAR* Path : { TEXT("/Script/Engine.Actor"), TEXT("/Script/Engine.ActorComponent"), TEXT("/Script/UMG.UserWidget"), TEXT("/Script/Engine.AnimInstance") })
+		{
+			const UClass* Family = FindObject<UClass>(nullptr, Path);
+			if (Family && Current && Current->IsChildOf(Family)) { return Family; }
+		}
+		return nullptr;
+	}
+
+	/** Why the class cannot be the Blueprint's parent (a class of its own making would loop; others break its kind); empty when it can. */
+	FString WhyNotAParent(const UBlueprint* Blueprint, const UClass* Parent)
+	{
+		TArray<UBlueprint*> Generators;
+		UBlueprint::GetBlueprintHierarchyFromClass(Parent, Generators);
+		if (Generators.Contains(Blueprint))
+		{
+			return UBlueprint::GetBlueprintFromClass(Parent) == Blueprint ? TEXT("it is the Blueprint's own class") : TEXT("it derives from the Blueprint's own class");
+		}
+		const bool bInterfaceBlueprint = Blueprint->BlueprintType == BPTYPE_Interface;
+		if (Parent->HasAnyClassFlags(CLASS_Interface) && !bInterfaceBlueprint) { return TEXT("it is an interface (use add_interface)"); }
+		if (!bInterfaceBlueprint && !FKismetEditorUtilities::CanCreateBlueprintOfClass(Parent)) { return TEXT("Blueprints cannot derive from it"); }
+		const UClass* Family = ParentFamilyOf(Blueprint);
+		if (Family && !Parent->IsChildOf(Family)) { return FString::Printf(TEXT("the Blueprint's parent must derive from %s"), *Family->GetName()); }
+		return FString();
+	}
+
 	bool SetParentClass(const FJsonObject& Op, UBlueprint* Blueprint, FJsonObject& Result)
 	{
 		const FString Path = ReadString(Op, TEXT("parent_class_path"));
@@ -760,6 +789,11 @@ namespace
 		{
 			return Fail(Result, TEXT("CLASS_NOT_FOUND"), FString::Printf(TEXT("Parent class not found: %s"), *Path),
 				{ TEXT("Use full path like '/Script/Engine.Character' or '/Script/Engine.Pawn'") });
+		}
+		const FString Refusal = WhyNotAParent(Blueprint, Parent);
+		if (!Refusal.IsEmpty())
+		{
+			return Fail(Result, TEXT("INVALID_PARENT_CLASS"), FString::Printf(TEXT("%s cannot be the parent of %s: %s"), *Parent->GetPathName(), *Blueprint->GetName(), *Refusal), {});
 		}
 		Blueprint->ParentClass = Parent;
 		FBlueprintEditorUtils::RefreshAllNodes(Blueprint);

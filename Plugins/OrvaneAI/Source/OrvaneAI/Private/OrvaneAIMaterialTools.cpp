@@ -708,6 +708,8 @@ namespace
 		const FString NodeText = OptionalString(Operation, TEXT("node"));
 		UMaterialExpression* Node = FindExpressionByName(Target, NodeText);
 		if (!Node) { OutError = FString::Printf(TEXT("node '%s' not found"), *NodeText); return false; }
+		// Recorded first, so that a cancelled edit brings the expression back whole, not only its list entry.
+		Node->Modify();
 		UMaterialEditingLibrary::DeleteMaterialExpression(Target, Node);
 		return true;
 	}

@@ -603,6 +603,40 @@ namespace
 		return FOperationOutcome::Failure(TEXT("UNKNOWN_WIDGET_CLASS"), Message);
 	}
 
+	/** True when a widget of the class would hold the Blueprint: the class is the Blueprint's own (or derives from
+	 *  it), or some Widget Blueprint along the class's chain has a tree that does. Such a tree never finishes loading. */
+	bool WouldContainBlueprint(const UClass* WidgetClass, const UWidgetBlueprint* Blueprint, TSet<const UBlueprint*>& Visited)
+	{
+		TArray<UBlueprint*> Generators;
+		UBlueprint::GetBlueprintHierarchyFromClass(WidgetClass, Generators);
+		for (const UBlueprint* Generator : Generators)
+		{
+			if (Generator == Blueprint) { return true; }
+			const UWidgetBlueprint* Nested = Cast<UWidgetBlueprint>(Generator);
+			if (!Nested || !Nested->WidgetTree || Visited.Contains(Nested)) { continue; }
+			Visited.Add(Nested);
+			bool bContains = false;
+			Nested->WidgetTree->ForEachWidget([&](UWidget* Widget)
+			{
+				bContains = bContains || (Widget && WouldContainBlueprint(Widget->GetClass(), Blueprint, Visited));
+			});
+			if (bContains) { return true; }
+		}
+		return false;
+	}
+
+	FOperationOutcome RefuseSelfContainment(const UClass* WidgetClass, const UWidgetBlueprint* Blueprint)
+	{
+		return FOperationOutcome::Failure(TEXT("WIDGET_CONTAINS_ITSELF"),
+			FString::Printf(TEXT("a widget cannot contain itself: %s is or holds %s"), *WidgetClass->GetName(), *Blueprint->GetName()));
+	}
+
+	bool WouldContainBlueprint(const UClass* WidgetClass, const UWidgetBlueprint* Blueprint)
+	{
+		TSet<const UBlueprint*> Visited;
+		return WouldContainBlueprint(WidgetClass, Blueprint, Visited);
+	}
+
 	FOperationOutcome WidgetNotFound(const FString& NameText)
 	{
 		return FOperationOutcome::Failure(TEXT("WIDGET_NOT_FOUND"), FString::Printf(TEXT("widget '%s' not found"), *NameText));
@@ -656,6 +690,7 @@ namespace
 		TArray<FString> Suggestions;
 		UClass* WidgetClass = OrvaneAIUtils::ResolveWidgetClass(ClassText, &Suggestions);
 		if (!WidgetClass) { return UnknownWidgetClass(ClassText, Suggestions); }
+		if (WouldContainBlueprint(WidgetClass, Op.Blueprint)) { return RefuseSelfContainment(WidgetClass, Op.Blueprint); }
 
 		const FString NameText = Op.Text(TEXT("name"));
 		if (!NameText.IsEmpty() && !IsUsableWidgetName(Op, NameText, nullptr)) { return InvalidName(NameText); }
@@ -840,6 +875,7 @@ namespace
 		UClass* WidgetClass = OrvaneAIUtils::ResolveWidgetClass(ClassText, &Suggestions);
 		if (!Widget) { return WidgetNotFound(NameText); }
 		if (!WidgetClass) { return UnknownWidgetClass(ClassText, Suggestions); }
+		if (WouldContainBlueprint(WidgetClass, Op.Blueprint)) { return RefuseSelfContainment(WidgetClass, Op.Blueprint); }
 
 		TSet<FWidgetReference> Replaced;
 		Replaced.Add(FWidgetReference::FromTemplate(nullptr, Widget));

@@ -1,0 +1,14 @@
+// After a compile, what used the previous generated classes uses the new ones: instances of the previous class
+// are remade from the new class (same name, outer and flags; values of same-named, same-typed properties kept),
+// and every reference to a previous class or instance (properties, pin types) is pointed at its replacement.
+// Nothing keeps naming a retired class, so no package is saved referring to the transient package.
+#pragma once
+
+#include "CoreMinimal.h"
+
+class UClass;
+
+namespace UE::StandIn
+{
+	void ReinstanceAfterCompile(UClass* OldClass, UClass* NewClass, UClass* OldSkeleton, UClass* NewSkeleton);
+}
