@@ -17,6 +17,9 @@
 #include "UObject/UObjectGlobals.h"
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 
 namespace
 {
@@ -92,4 +95,22 @@ TEST(ModuleLoad, EveryTypeOfTheHostsModulesIsFoundByPathAndPackagesLoadWithoutPr
 		EXPECT_NE(LoadPackage(nullptr, Package, 0), nullptr) << TCHAR_TO_UTF8(Package);
 	}
 	UE::StandIn::SetProjectFile(FString());
+}
+
+TEST(ModuleLoad, TheHostOpensEveryEngineModuleThePluginsBuildRulesName)
+{
+	std::ifstream In(ORVANE_SOURCE_DIR "/Plugins/OrvaneAI/Source/OrvaneAI/OrvaneAI.Build.cs");
+	std::ostringstream Rules;
+	Rules << In.rdbuf();
+	const std::string Text = Rules.str();
+	const std::regex Quoted("\"([A-Za-z]+)\"");
+	int Named = 0;
+	for (std::sregex_iterator It(Text.begin(), Text.end(), Quoted), End; It != End; ++It)
+	{
+		const std::string Module = (*It)[1];
+		if (Module == "Core" || Module.rfind("Orvane", 0) == 0) { continue; } // loaded first / the plugin's own
+		++Named;
+		EXPECT_TRUE(GetHostEngineModuleNames().Contains(FName(UTF8_TO_TCHAR(Module.c_str())))) << Module;
+	}
+	EXPECT_GT(Named, 15);
 }
