@@ -12,6 +12,8 @@ TEST_F(FEndToEndTest, EveryAssetOfTheDemoProjectLoadsAndReadsTheSameAfterARestar
 	const FAnswer All = Host.Call("search_assets", R"({"path":"/Game","limit":200})");
 	ASSERT_TRUE(All.Ok()) << All.Body;
 	EXPECT_GE(All.Num("count"), 17) << All.Body;
+	const FAnswer Pose = Host.Call("describe_graph", R"({"blueprint":"/Game/Characters/ABP_Hero","graph":"AnimGraph"})");
+	EXPECT_NE(Pose.Str("description").find("Output Pose\n  Locomotion State Machine"), std::string::npos) << Pose.Body;
 
 	EXPECT_TRUE(ReadsSurviveRestart(Host, {
 		{ "describe_graph", R"({"blueprint":"/Game/Blueprints/BP_Door"})" },
