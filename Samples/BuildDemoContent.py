@@ -79,6 +79,8 @@ call("manage_state_machine", {"blueprint": abp, "operations": [
     {"action": "add_state_alias", "state_machine": "Locomotion", "name": "Grounded", "aliased_states": ["Idle", "Move"]},
     {"action": "add_transition", "state_machine": "Locomotion", "from": "Grounded", "to": "Wave"},
     {"action": "set_entry_state", "state_machine": "Locomotion", "state": "Idle"}]})
+call("edit_graph", {"blueprint": abp, "graph": "AnimGraph", "operations": [
+    {"action": "connect", "source_node": "AnimGraphNode_StateMachine_0", "source_pin": "Pose", "target_node": "AnimGraphNode_Root_0", "target_pin": "Result"}]})
 
 # A material with parameters and an instance of it
 glow = "/Game/Materials/M_Glow"

@@ -11,6 +11,11 @@
 #include "K2Node_FunctionEntry.h"
 #include "K2Node_FunctionResult.h"
 #include "K2Node_IfThenElse.h"
+#include "K2Node_AsyncAction.h"
+#include "K2Node_AssignDelegate.h"
+#include "K2Node_GetInputAxisValue.h"
+#include "K2Node_GetInputAxisKeyValue.h"
+#include "K2Node_SwitchName.h"
 #include "K2Node_Knot.h"
 #include "K2Node_MacroInstance.h"
 #include "K2Node_VariableGet.h"
@@ -195,4 +200,43 @@ TEST_F(FNodeTest, AllGraphsOrderAndLookups)
 	EXPECT_EQ(Utf8(Blueprint->FunctionGraphs.Last()->GetName()), "ToggleDoor");
 	FBlueprintEditorUtils::RenameGraph(Blueprint->FunctionGraphs.Last(), TEXT("OpenDoor"));
 	EXPECT_EQ(Utf8(Blueprint->FunctionGraphs.Last()->GetName()), "OpenDoor");
+}
+
+TEST_F(FNodeTest, GenericFamiliesTakeTheirPinsFromReflection)
+{
+	UBlueprint* Blueprint = BuildActorBlueprintFixture(TEXT("/Game/Tests/BP_Families"));
+	UEdGraph* Graph = EventGraph(Blueprint);
+	UClass* Actor = FindClass(TEXT("/Script/Engine.Actor"));
+	UClass* SaveAction = FindClass(TEXT("/Script/Engine.AsyncActionHandleSaveGame"));
+	ASSERT_NE(SaveAction, nullptr);
+
+	const UEdGraphNode* Async = Place<UK2Node_AsyncAction>(Graph, [SaveAction](UK2Node_AsyncAction* N) {
+		N->ProxyFactoryFunctionName = FName(TEXT("AsyncLoadGameFromSlot"));
+		N->ProxyFactoryClass = SaveAction;
+		N->ProxyClass = SaveAction;
+	});
+	EXPECT_EQ(PinNames(Async), "execute,then,Completed,SaveGame,bSuccess,WorldContextObject,SlotName,UserIndex");
+	EXPECT_EQ(Title(Async), "Async Load Game from Slot");
+	EXPECT_TRUE(Async->FindPin(FName(TEXT("WorldContextObject")))->bHidden);
+
+	const UEdGraphNode* KeyAxis = Place<UK2Node_GetInputAxisKeyValue>(Graph, [Actor](UK2Node_GetInputAxisKeyValue* N) {
+		N->FunctionReference.SetExternalMember(FName(TEXT("GetInputAxisKeyValue")), Actor);
+	});
+	EXPECT_EQ(PinNames(KeyAxis), "self,InputAxisKey,ReturnValue");
+	const UEdGraphNode* NamedAxis = Place<UK2Node_GetInputAxisValue>(Graph, [Actor](UK2Node_GetInputAxisValue* N) {
+		N->FunctionReference.SetExternalMember(FName(TEXT("GetInputAxisValue")), Actor);
+		N->InputAxisName = FName(TEXT("Turn"));
+	});
+	EXPECT_EQ(Title(NamedAxis), "Turn");
+
+	const UEdGraphNode* Names = Place<UK2Node_SwitchName>(Graph, [](UK2Node_SwitchName* N) { N->PinNames = { FName(TEXT("Walk")), FName(TEXT("Run")) }; });
+	EXPECT_EQ(Title(Names), "Switch on Name");
+	EXPECT_NE(PinNames(Names).find("Walk,Run"), std::string::npos) << PinNames(Names);
+	EXPECT_EQ(Names->FindPin(FName(TEXT("Selection")))->PinType.PinCategory, K2::PC_Name);
+
+	const UEdGraphNode* Assign = Place<UK2Node_AssignDelegate>(Graph, [Actor](UK2Node_AssignDelegate* N) {
+		N->DelegateReference.SetExternalMember(FName(TEXT("OnActorBeginOverlap")), Actor);
+	});
+	EXPECT_EQ(Title(Assign), "Assign On Actor Begin Overlap");
+	EXPECT_NE(Assign->FindPin(FName(TEXT("Delegate"))), nullptr);
 }

@@ -62,6 +62,8 @@ TEST(FStringTest, ReplaceTrimAndCase)
 	EXPECT_EQ(Utf8(FString(TEXT("aXbxc")).Replace(TEXT("x"), TEXT("-"), ESearchCase::CaseSensitive)), "aXb-c");
 	EXPECT_EQ(Utf8(FString(TEXT("aaa")).Replace(TEXT("aa"), TEXT("b"))), "ba"); // non-overlapping, left to right
 	EXPECT_EQ(Utf8(FString(TEXT("abc")).Replace(TEXT(""), TEXT("x"))), "abc");
+	EXPECT_EQ(Utf8(FString(TEXT("xAX")).Replace(TEXT("X"), TEXT(""))), "A"); // at both ends, first unit folded
+	EXPECT_EQ(Utf8(FString(TEXT("ab")).Replace(TEXT("abc"), TEXT("x"))), "ab");
 	FString Inline(TEXT("one two two"));
 	EXPECT_EQ(Inline.ReplaceInline(TEXT("two"), TEXT("2")), 2);
 	EXPECT_EQ(Utf8(Inline), "one 2 2");

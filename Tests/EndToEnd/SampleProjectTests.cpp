@@ -2,6 +2,7 @@
 // a restart.
 #include "EndToEndSupport.h"
 
+#include <fstream>
 #include <sstream>
 
 using namespace EndToEnd;
@@ -11,6 +12,8 @@ TEST_F(FEndToEndTest, EveryAssetOfTheDemoProjectLoadsAndReadsTheSameAfterARestar
 	const FAnswer All = Host.Call("search_assets", R"({"path":"/Game","limit":200})");
 	ASSERT_TRUE(All.Ok()) << All.Body;
 	EXPECT_GE(All.Num("count"), 17) << All.Body;
+	const FAnswer Pose = Host.Call("describe_graph", R"({"blueprint":"/Game/Characters/ABP_Hero","graph":"AnimGraph"})");
+	EXPECT_NE(Pose.Str("description").find("Output Pose\n  Locomotion State Machine"), std::string::npos) << Pose.Body;
 
 	EXPECT_TRUE(ReadsSurviveRestart(Host, {
 		{ "describe_graph", R"({"blueprint":"/Game/Blueprints/BP_Door"})" },
@@ -39,4 +42,36 @@ TEST_F(FEndToEndTest, EveryAssetOfTheDemoProjectLoadsAndReadsTheSameAfterARestar
 		EXPECT_FALSE(bWarning && Line.find("No API key found") == std::string::npos) << Line;
 		EXPECT_EQ(Line.find("failed to load"), std::string::npos) << Line;
 	}
+}
+
+namespace
+{
+	/** The demo project plus a Blueprint package that names a node class no module has. */
+	class FBrokenPackageTest : public FEndToEndTest
+	{
+	protected:
+		void BeforeStart() override
+		{
+			std::ifstream In(Host.ProjectDir() + "/Content/Blueprints/BP_Door.uasset", std::ios::binary);
+			std::ostringstream Text;
+			Text << In.rdbuf();
+			std::string Broken = Text.str();
+			for (size_t At = Broken.find("BP_Door"); At != std::string::npos; At = Broken.find("BP_Door", At)) { Broken.replace(At, 7, "BP_Broken"); }
+			const std::string Known = "/Script/BlueprintGraph.K2Node_IfThenElse";
+			Broken.replace(Broken.find(Known), Known.size(), "/Script/BlueprintGraph.K2Node_NoSuchNode");
+			std::ofstream(Host.ProjectDir() + "/Content/Blueprints/BP_Broken.uasset", std::ios::binary) << Broken;
+		}
+	};
+}
+
+TEST_F(FBrokenPackageTest, APackageNamingAnUnknownClassFailsAloneWithTheClassInTheLog)
+{
+	const FAnswer Broken = Host.Call("describe_graph", R"({"blueprint":"/Game/Blueprints/BP_Broken"})");
+	EXPECT_EQ(Broken.ErrorCode(), "BLUEPRINT_NOT_FOUND") << Broken.Body;
+	EXPECT_TRUE(Host.Call("describe_graph", R"({"blueprint":"/Game/Blueprints/BP_Door"})").Ok());
+	EXPECT_TRUE(Host.Call("compile", R"({"blueprint":"/Game/Blueprints/BP_Lamp"})").Ok());
+	ASSERT_EQ(Host.Stop(), std::optional<int>(0));
+	EXPECT_NE(Host.Log().find("LoadPackage: failed to load /Game/Blueprints/BP_Broken: unknown class /Script/BlueprintGraph.K2Node_NoSuchNode"), std::string::npos)
+		<< Host.Log();
+	EXPECT_EQ(Host.Log().find("failed to load /Game/Blueprints/BP_Door"), std::string::npos);
 }

@@ -15,11 +15,13 @@ namespace fs = std::filesystem;
 namespace
 {
 	const fs::path Fixtures = ORVANE_SHARED_FIXTURES "/t3d";
+	/** Editor text of node kinds beyond the shared samples (input axis getters, name switch, delegate assignment). */
+	const fs::path NodeTexts = ORVANE_SOURCE_DIR "/Tests/EndToEnd/NodeTexts";
 
-	std::vector<std::string> SampleFiles(const char* Folder)
+	std::vector<std::string> SampleFiles(const char* Folder, const fs::path& Root = Fixtures)
 	{
 		std::vector<std::string> Files;
-		for (const fs::directory_entry& Entry : fs::directory_iterator(Fixtures / Folder))
+		for (const fs::directory_entry& Entry : fs::directory_iterator(Root / Folder))
 		{
 			if (Entry.path().extension() == ".t3d") { Files.push_back(Entry.path().filename().string()); }
 		}
@@ -27,9 +29,9 @@ namespace
 		return Files;
 	}
 
-	std::string ReadSample(const char* Folder, const std::string& File)
+	std::string ReadSample(const char* Folder, const std::string& File, const fs::path& Root = Fixtures)
 	{
-		std::ifstream In(Fixtures / Folder / File, std::ios::binary);
+		std::ifstream In(Root / Folder / File, std::ios::binary);
 		std::ostringstream Out;
 		Out << In.rdbuf();
 		std::string Text = Out.str();
@@ -175,4 +177,41 @@ TEST_F(FT3DSamplesTest, MaterialAndOtherGraphSamplesAreRefusedWithNothingChanged
 		}
 	}
 	EXPECT_TRUE(SameAnswer(Before, Host.Call("export_t3d", BlueprintBody(Blueprint))));
+}
+
+TEST_F(FT3DSamplesTest, NodeKindsBeyondTheSamplesImportWithTheirPinsAndReadBackAfterARestart)
+{
+	std::vector<FRead> Reads;
+	int Index = 0;
+	for (const std::string& File : SampleFiles("", NodeTexts))
+	{
+		const std::string Text = ReadSample("", File, NodeTexts);
+		const std::string Blueprint = NewBlueprint("BP_Kind" + std::to_string(Index++));
+		const FAnswer Import = Host.Call("inject_t3d", BlueprintBody(Blueprint, ",\"t3d\":" + Quote(Text)));
+		ASSERT_TRUE(Import.Ok()) << File << "\n" << Import.Body;
+		EXPECT_EQ(Import.Num("nodes_imported"), 1) << File;
+		const rapidjson::Value& Node = Import.Data()["imported_nodes"][0];
+		size_t PinLines = 0;
+		for (size_t At = Text.find("CustomProperties Pin"); At != std::string::npos; At = Text.find("CustomProperties Pin", At + 1)) { ++PinLines; }
+		EXPECT_EQ(Node["pins"].Size(), PinLines) << File << "\n" << Import.Body;
+		Reads.push_back({ "export_t3d", BlueprintBody(Blueprint) });
+		Reads.push_back({ "describe_graph", BlueprintBody(Blueprint) });
+	}
+	ASSERT_GE(Reads.size(), 10u);
+	EXPECT_TRUE(ReadsSurviveRestart(Host, Reads));
+}
+
+TEST_F(FT3DSamplesTest, ABlockOfAnUnknownNodeClassIsReportedByItsClass)
+{
+	const std::string Blueprint = NewBlueprint("BP_Unknown");
+	const std::string Unknown = "Begin Object Class=/Script/BlueprintGraph.K2Node_NoSuchNode Name=\"K2Node_NoSuchNode_0\"\n"
+		"   NodeGuid=0123456789ABCDEF0123456789ABCDEF\nEnd Object\n";
+	const FAnswer Alone = Host.Call("inject_t3d", BlueprintBody(Blueprint, ",\"t3d\":" + Quote(Unknown)));
+	EXPECT_EQ(Alone.ErrorCode(), "IMPORT_FAILED") << Alone.Body;
+	EXPECT_NE(Alone.Body.find("Unknown node class: K2Node_NoSuchNode_0 (/Script/BlueprintGraph.K2Node_NoSuchNode)"), std::string::npos) << Alone.Body;
+
+	const FAnswer Mixed = Host.Call("inject_t3d", BlueprintBody(Blueprint, ",\"t3d\":" + Quote(Unknown + ReadSample("", "SwitchOnName.t3d", NodeTexts))));
+	ASSERT_TRUE(Mixed.Ok()) << Mixed.Body;
+	EXPECT_EQ(Mixed.Num("nodes_imported"), 1);
+	EXPECT_NE(Serialize(Mixed.Data()["import_warnings"]).find("Unknown node class: K2Node_NoSuchNode_0 (/Script/BlueprintGraph.K2Node_NoSuchNode)"), std::string::npos) << Mixed.Body;
 }

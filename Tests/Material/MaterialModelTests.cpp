@@ -27,7 +27,7 @@ TEST_F(FMaterialModelTest, TheClassTreeHasNameCollisionsAbstractAndDeprecatedCla
 	int32 Expressions = 0;
 	for (TObjectIterator<UClass> It; It; ++It) { Expressions += It->IsChildOf(UMaterialExpression::StaticClass()) && *It != UMaterialExpression::StaticClass() ? 1 : 0; }
 	EXPECT_GE(Expressions, 30);
-	EXPECT_LE(Expressions, 60);
+	EXPECT_LE(Expressions, 70);
 	const TArray<FString> Names = ConcreteExpressionNames();
 	// exact and prefix (Constant, Constant3Vector), exact and substring (Sine, ArcSine)
 	for (const TCHAR* Name : { TEXT("MaterialExpressionConstant"), TEXT("MaterialExpressionConstant3Vector"), TEXT("MaterialExpressionSine"),

@@ -2,7 +2,11 @@
 #include "MaterialTestSupport.h"
 
 #include "HAL/FileManager.h"
+#include "EdGraphUtilities.h"
 #include "MaterialEditingLibrary.h"
+#include "MaterialGraph/MaterialGraph.h"
+#include "MaterialGraph/MaterialGraphNode_Comment.h"
+#include "Materials/MaterialExpressionComment.h"
 #include "Materials/MaterialExpressionScalarParameter.h"
 #include "Misc/FileHelper.h"
 #include "Misc/PackageName.h"
@@ -87,4 +91,61 @@ TEST_F(FMaterialSaveLoadTest, ExpressionsLinksSettingsAndInstanceValuesSurviveAS
 	EXPECT_EQ(LoadedInstance->Parent, Loaded);
 	EXPECT_FLOAT_EQ(UMaterialEditingLibrary::GetMaterialInstanceScalarParameterValue(LoadedInstance, TEXT("Rough")), 0.25f);
 	EXPECT_FLOAT_EQ(UMaterialEditingLibrary::GetMaterialDefaultScalarParameterValue(Loaded, TEXT("Rough")), 0.8f);
+}
+
+TEST_F(FMaterialSaveLoadTest, APastedCommentJoinsTheMaterialsCommentsAndSurvivesASave)
+{
+	UMaterial* Material = MakeMaterial(TEXT("M_Commented"));
+	UMaterialGraph* Graph = UMaterialGraph::StandInCreateGraph(Material);
+	const FString Text = TEXT(
+		"Begin Object Class=/Script/UnrealEd.MaterialGraphNode_Comment Name=\"MaterialGraphNode_Comment_0\"\n"
+		"   Begin Object Class=/Script/Engine.MaterialExpressionComment Name=\"MaterialExpressionComment_0\"\n"
+		"   End Object\n"
+		"   Begin Object Name=\"MaterialExpressionComment_0\"\n"
+		"      SizeX=400\n"
+		"      SizeY=240\n"
+		"      Text=\"Glow\"\n"
+		"      MaterialExpressionEditorX=-640\n"
+		"      MaterialExpressionEditorY=-160\n"
+		"      MaterialExpressionGuid=4E3F6D2A4B1C8D7E9F0A1B2C3D4E5F60\n"
+		"   End Object\n"
+		"   MaterialExpressionComment=MaterialExpressionComment'MaterialExpressionComment_0'\n"
+		"   NodePosX=-640\n"
+		"   NodePosY=-160\n"
+		"   NodeWidth=400\n"
+		"   NodeHeight=240\n"
+		"   NodeComment=\"Glow\"\n"
+		"   NodeGuid=5F406E3B5C2D9E8FA01B2C3D4E5F6071\n"
+		"End Object\n");
+	ASSERT_TRUE(FEdGraphUtilities::CanImportNodesFromText(Graph, Text));
+	TSet<UEdGraphNode*> Imported;
+	FEdGraphUtilities::ImportNodesFromText(Graph, Text, Imported);
+	ASSERT_EQ(Imported.Num(), 1);
+	UMaterialGraphNode_Comment* Node = Cast<UMaterialGraphNode_Comment>(*Imported.CreateIterator());
+	ASSERT_NE(Node, nullptr);
+	ASSERT_EQ(Material->EditorComments.Num(), 1);
+	EXPECT_EQ(Node->MaterialExpressionComment, Material->EditorComments[0]);
+	EXPECT_EQ(Material->EditorComments[0]->GetOuter(), Material);
+	EXPECT_EQ(Material->EditorComments[0]->Text, TEXT("Glow"));
+	EXPECT_EQ(Material->GetExpressions().Num(), 0) << "a comment is no expression";
+
+	// A copy nests the comment expression again, and the comment stays in the material.
+	FString Copied;
+	FEdGraphUtilities::ExportNodesToText({ Node }, Copied);
+	EXPECT_TRUE(Copied.Contains(TEXT("Class=/Script/Engine.MaterialExpressionComment"))) << Utf8(Copied);
+	EXPECT_EQ(Material->EditorComments[0]->GetOuter(), Material);
+
+	ASSERT_TRUE(Save(Material));
+	ResetObjectsForTest();
+	UMaterial* Loaded = LoadObject<UMaterial>(nullptr, TEXT("/Game/Tests/M_Commented.M_Commented"));
+	ASSERT_NE(Loaded, nullptr);
+	ASSERT_EQ(Loaded->EditorComments.Num(), 1);
+	EXPECT_EQ(Loaded->EditorComments[0]->Text, TEXT("Glow"));
+	EXPECT_EQ(Loaded->EditorComments[0]->SizeX, 400);
+	UMaterialGraph* Rebuilt = UMaterialGraph::StandInCreateGraph(Loaded);
+	const UEdGraphNode* Box = nullptr;
+	for (const UEdGraphNode* Candidate : Rebuilt->Nodes) { if (Candidate && Candidate->IsA<UMaterialGraphNode_Comment>()) { Box = Candidate; } }
+	ASSERT_NE(Box, nullptr);
+	EXPECT_EQ(Box->NodeComment, TEXT("Glow"));
+	EXPECT_EQ(Box->NodePosX, -640);
 }

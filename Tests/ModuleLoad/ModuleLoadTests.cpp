@@ -17,6 +17,9 @@
 #include "UObject/UObjectGlobals.h"
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 
 namespace
 {
@@ -86,10 +89,35 @@ TEST(ModuleLoad, EveryTypeOfTheHostsModulesIsFoundByPathAndPackagesLoadWithoutPr
 		EXPECT_NE(FindObject<UObject>(nullptr, *Path), nullptr) << "catalogue type: " << TCHAR_TO_UTF8(*Path);
 	}
 
-	// The saved Blueprints name their node classes; nothing touched those classes before.
-	for (const TCHAR* Package : { TEXT("/Game/Blueprints/BP_Door"), TEXT("/Game/Blueprints/BP_Hero") })
+	// Every package of the demo project names its classes (Blueprint, animation, material and widget nodes);
+	// nothing touched those classes before.
+	int32 Packages = 0;
+	for (const std::filesystem::directory_entry& Entry : std::filesystem::recursive_directory_iterator(Project / "Content"))
 	{
-		EXPECT_NE(LoadPackage(nullptr, Package, 0), nullptr) << TCHAR_TO_UTF8(Package);
+		if (Entry.path().extension() != ".uasset") { continue; }
+		const std::string Relative = std::filesystem::relative(Entry.path(), Project / "Content").replace_extension().string();
+		const FString Package = FString(TEXT("/Game/")) + UTF8_TO_TCHAR(Relative.c_str());
+		EXPECT_NE(LoadPackage(nullptr, *Package, 0), nullptr) << TCHAR_TO_UTF8(*Package);
+		++Packages;
 	}
+	EXPECT_GE(Packages, 17);
 	UE::StandIn::SetProjectFile(FString());
+}
+
+TEST(ModuleLoad, TheHostOpensEveryEngineModuleThePluginsBuildRulesName)
+{
+	std::ifstream In(ORVANE_SOURCE_DIR "/Plugins/OrvaneAI/Source/OrvaneAI/OrvaneAI.Build.cs");
+	std::ostringstream Rules;
+	Rules << In.rdbuf();
+	const std::string Text = Rules.str();
+	const std::regex Quoted("\"([A-Za-z]+)\"");
+	int Named = 0;
+	for (std::sregex_iterator It(Text.begin(), Text.end(), Quoted), End; It != End; ++It)
+	{
+		const std::string Module = (*It)[1];
+		if (Module == "Core" || Module.rfind("Orvane", 0) == 0) { continue; } // loaded first / the plugin's own
+		++Named;
+		EXPECT_TRUE(GetHostEngineModuleNames().Contains(FName(UTF8_TO_TCHAR(Module.c_str())))) << Module;
+	}
+	EXPECT_GT(Named, 15);
 }

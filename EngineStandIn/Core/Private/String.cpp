@@ -548,23 +548,35 @@ FString FString::Replace(const TCHAR* From, const TCHAR* To, ESearchCase::Type C
 
 int32 FString::ReplaceInline(const TCHAR* From, const TCHAR* To, ESearchCase::Type Case)
 {
-	const int32 FromLen = FCString::Strlen(From);
-	if (FromLen == 0 || Data.empty()) { return 0; }
+	const size_t FromLen = (size_t)FCString::Strlen(From);
+	if (FromLen == 0 || Data.size() < FromLen) { return 0; }
 	const std::u16string_view ToView(To ? To : u"");
+	const bool bIgnoreCase = Case == ESearchCase::IgnoreCase;
+	const TCHAR First = bIgnoreCase ? FoldAscii(From[0]) : From[0];
 	std::u16string Out;
 	int32 Count = 0;
-	size_t i = 0;
-	while (i < Data.size())
+	size_t Copied = 0; // Data before this index is in Out already
+	// Large texts (exported graphs) are scanned once per token: test the first unit before the whole token and
+	// copy the runs between matches in one piece.
+	for (size_t i = 0; i + FromLen <= Data.size();)
 	{
-		if (i + (size_t)FromLen <= Data.size() && UnitsEqual(Data.data() + i, From, (size_t)FromLen, Case))
+		const TCHAR Unit = bIgnoreCase ? FoldAscii(Data[i]) : Data[i];
+		if (Unit != First || !UnitsEqual(Data.data() + i, From, FromLen, Case))
 		{
-			Out.append(ToView);
-			i += (size_t)FromLen;
-			++Count;
+			++i;
+			continue;
 		}
-		else { Out += Data[i++]; }
+		if (Count++ == 0) { Out.reserve(Data.size()); }
+		Out.append(Data, Copied, i - Copied);
+		Out.append(ToView);
+		i += FromLen;
+		Copied = i;
 	}
-	if (Count) { Data = MoveTemp(Out); }
+	if (Count)
+	{
+		Out.append(Data, Copied, std::u16string::npos);
+		Data = MoveTemp(Out);
+	}
 	return Count;
 }
 

@@ -5,6 +5,7 @@
 #include "EdGraph/EdGraphSchema.h"
 #include "MaterialGraph/MaterialGraph.h"
 #include "MaterialGraph/MaterialGraphNode.h"
+#include "MaterialGraph/MaterialGraphNode_Comment.h"
 #include "StandIn/EdGraphPinText.h"
 #include "StandIn/GraphImportSeams.h"
 #include "StandIn/StandardMacros.h"
@@ -492,9 +493,12 @@ void FEdGraphUtilities::ExportNodesToText(TSet<UObject*> NodesToExport, FString&
 		{
 			// A material node's text nests its expression, as the material editor's copy does.
 			UMaterialGraphNode* MaterialNode = Cast<UMaterialGraphNode>(Object);
+			UMaterialGraphNode_Comment* MaterialComment = Cast<UMaterialGraphNode_Comment>(Object);
 			if (MaterialNode) { MaterialNode->PrepareForCopying(); }
+			if (MaterialComment) { MaterialComment->PrepareForCopying(); }
 			BuildNodeBlock(Object, Blocks.AddDefaulted_GetRef());
 			if (MaterialNode) { MaterialNode->PostCopyNode(); }
+			if (MaterialComment) { MaterialComment->PostCopyNode(); }
 		}
 	}
 	ExportedText = WriteT3DDocument(Blocks);

@@ -6,6 +6,7 @@
 #include "Materials/MaterialExpressionFunctionInput.h"
 #include "Materials/MaterialExpressionFunctionOutput.h"
 #include "Materials/MaterialExpressionMaterialFunctionCall.h"
+#include "Materials/MaterialExpressionComment.h"
 #include "Materials/MaterialExpressionScalarParameter.h"
 #include "Materials/MaterialExpressionStaticSwitchParameter.h"
 #include "Materials/MaterialExpressionTextureSampleParameter2D.h"
@@ -147,6 +148,7 @@ void UMaterial::StandInDescribeNative(FNativeClassDescription& D)
 	 .Property(TEXT("TwoSided"), &UMaterial::TwoSided, TEXT("bool"), CPF_Edit, { { TEXT("Category"), TEXT("Material") } })
 	 .Property(TEXT("OpacityMaskClipValue"), &UMaterial::OpacityMaskClipValue, TEXT("float"), CPF_Edit, { { TEXT("Category"), TEXT("Material") } })
 	 .Property(TEXT("Expressions"), &UMaterial::Expressions, TEXT("TArray<TObjectPtr<UMaterialExpression>>"))
+	 .Property(TEXT("EditorComments"), &UMaterial::EditorComments, TEXT("TArray<TObjectPtr<UMaterialExpressionComment>>"))
 	 .Property(TEXT("MaterialGraph"), &UMaterial::MaterialGraph, TEXT("TObjectPtr<UObject>"), CPF_Transient | CPF_DuplicateTransient);
 #define MATERIAL_INPUT(Name) D.Property(TEXT(#Name), &UMaterial::Name, TEXT("FExpressionInput"));
 	MATERIAL_INPUT(EmissiveColor) MATERIAL_INPUT(Opacity) MATERIAL_INPUT(OpacityMask) MATERIAL_INPUT(BaseColor) MATERIAL_INPUT(Metallic)
@@ -220,6 +222,18 @@ void UMaterialExpressionParameter::StandInDescribeNative(FNativeClassDescription
 	 .Property(TEXT("SortPriority"), &UMaterialExpressionParameter::SortPriority, TEXT("int32"), CPF_Edit);
 }
 
+IMPLEMENT_CLASS_DESCRIBED(UMaterialExpressionComment)
+void UMaterialExpressionComment::StandInDescribeNative(FNativeClassDescription& D)
+{
+	D.Property(TEXT("SizeX"), &UMaterialExpressionComment::SizeX, TEXT("int32"))
+	 .Property(TEXT("SizeY"), &UMaterialExpressionComment::SizeY, TEXT("int32"))
+	 .Property(TEXT("Text"), &UMaterialExpressionComment::Text, TEXT("FString"), CPF_Edit)
+	 .Property(TEXT("CommentColor"), &UMaterialExpressionComment::CommentColor, TEXT("FLinearColor"), CPF_Edit)
+	 .Property(TEXT("FontSize"), &UMaterialExpressionComment::FontSize, TEXT("int32"), CPF_Edit)
+	 .Property(TEXT("bCommentBubbleVisible_InDetailsPanel"), &UMaterialExpressionComment::bCommentBubbleVisible_InDetailsPanel, TEXT("bool"), CPF_Edit)
+	 .Property(TEXT("bColorCommentBubble"), &UMaterialExpressionComment::bColorCommentBubble, TEXT("bool"), CPF_Edit)
+	 .Property(TEXT("bGroupMode"), &UMaterialExpressionComment::bGroupMode, TEXT("bool"), CPF_Edit);
+}
 IMPLEMENT_CLASS_DESCRIBED(UMaterialExpressionScalarParameter)
 void UMaterialExpressionScalarParameter::StandInDescribeNative(FNativeClassDescription& D)
 {

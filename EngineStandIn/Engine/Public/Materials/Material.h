@@ -15,6 +15,7 @@
 #include "MaterialShared.h"
 
 class UMaterialGraph;
+class UMaterialExpressionComment;
 
 class ENGINE_API UMaterial : public UMaterialInterface
 {
@@ -65,6 +66,9 @@ public:
 	bool GetVectorParameterValue(const FMaterialParameterInfo& ParameterInfo, FLinearColor& OutValue) const override;
 	bool GetTextureParameterValue(const FMaterialParameterInfo& ParameterInfo, UTexture*& OutValue) const override;
 	bool GetStaticSwitchParameterValue(const FMaterialParameterInfo& ParameterInfo, bool& OutValue) const override;
+
+	/** The comment boxes of the material's graph (not expressions). */
+	TArray<TObjectPtr<UMaterialExpressionComment>> EditorComments;
 
 	// Expressions
 	const TArray<TObjectPtr<UMaterialExpression>>& GetExpressions() const { return Expressions; }

@@ -1,4 +1,6 @@
 #include "MaterialGraph/MaterialGraph.h"
+#include "MaterialGraph/MaterialGraphNode_Comment.h"
+#include "Materials/MaterialExpressionComment.h"
 
 #include "MaterialGraph/MaterialGraphNode.h"
 #include "MaterialGraph/MaterialGraphNode_Root.h"
@@ -93,6 +95,13 @@ void UMaterialGraph::RebuildGraph()
 	{
 		if (Expression) { AddExpression(Expression); }
 	}
+	if (Material)
+	{
+		for (UMaterialExpressionComment* Comment : Material->EditorComments)
+		{
+			if (Comment) { AddComment(Comment); }
+		}
+	}
 	LinkGraphNodesFromMaterial();
 	NotifyGraphChanged();
 }
@@ -107,6 +116,18 @@ UMaterialGraphNode* UMaterialGraph::AddExpression(UMaterialExpression* Expressio
 	Node->CreateNewGuid();
 	Node->AllocateDefaultPins();
 	Expression->GraphNode = Node;
+	Nodes.Add(Node);
+	return Node;
+}
+
+UMaterialGraphNode_Comment* UMaterialGraph::AddComment(UMaterialExpressionComment* Comment)
+{
+	if (!Comment) { return nullptr; }
+	UMaterialGraphNode_Comment* Node = NewObject<UMaterialGraphNode_Comment>(this, NAME_None, RF_Transactional);
+	Node->MaterialExpressionComment = Comment;
+	Node->CreateNewGuid();
+	Node->PostPlacedNewNode();
+	Comment->GraphNode = Node;
 	Nodes.Add(Node);
 	return Node;
 }

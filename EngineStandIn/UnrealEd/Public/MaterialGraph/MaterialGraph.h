@@ -1,8 +1,8 @@
 // UMaterialGraph: the editor graph of a material's (or material function's) expressions.
 //
 // RebuildGraph makes the graph again from the model: a root node (materials only) with one input pin per
-// result input, one UMaterialGraphNode per expression at the expression's position, and one link per connected
-// input. The model is the truth: LinkMaterialExpressionsFromGraph writes the graph's links back into the
+// result input, one UMaterialGraphNode per expression at the expression's position, a comment box per comment of
+// the material, and one link per connected input. The model is the truth: LinkMaterialExpressionsFromGraph writes the graph's links back into the
 // expressions' inputs (after a paste or a link edit), recording each expression it changes.
 #pragma once
 
@@ -13,6 +13,8 @@ class UMaterial;
 class UMaterialFunction;
 class UMaterialExpression;
 class UMaterialGraphNode;
+class UMaterialGraphNode_Comment;
+class UMaterialExpressionComment;
 class UMaterialGraphNode_Root;
 
 class UNREALED_API UMaterialGraph : public UEdGraph
@@ -28,6 +30,8 @@ public:
 	void RebuildGraph();
 	/** A node for the expression (not linked; RebuildGraph links). */
 	UMaterialGraphNode* AddExpression(UMaterialExpression* Expression, bool bUserInvoked = false);
+	/** A comment box for one of the material's comments. */
+	UMaterialGraphNode_Comment* AddComment(UMaterialExpressionComment* Comment);
 	void LinkGraphNodesFromMaterial();
 	void LinkMaterialExpressionsFromGraph();
 	/** The expressions of the material or function the graph shows. */
