@@ -152,11 +152,11 @@ TEST_F(FInjectT3DTest, BlocksTheEngineDoesNotImportAreReportedByName)
 	EXPECT_EQ(Answer.Data->GetIntegerField(TEXT("nodes_imported")), 2);
 	EXPECT_EQ(Answer.Data->GetIntegerField(TEXT("nodes_rejected")), 1);
 	EXPECT_EQ(Strings(Answer.Data, TEXT("import_warnings")), (TArray<FString>{
-		TEXT("WARNING: 1 of 3 nodes failed to import (silently rejected by UE). Missing: Ghost. Check FunctionReference paths. For math: use MemberParent=Class'/Script/Engine.KismetMathLibrary', MemberName=\"Multiply_DoubleDouble\"") }));
+		TEXT("WARNING: 1 of 3 nodes failed to import (silently rejected by UE). Missing: Ghost. Unknown node class: Ghost (/Script/Nowhere.NotANode). Check FunctionReference paths. For math: use MemberParent=Class'/Script/Engine.KismetMathLibrary', MemberName=\"Multiply_DoubleDouble\"") }));
 
 	Answer = Inject(TEXT("/Game/Tests/BP_Test"), FString(), Unknown + TEXT("Begin Object Class=Nothing Name=\"Other\"\nEnd Object\n"));
 	EXPECT_EQ(Answer.ErrorCode, TEXT("IMPORT_FAILED"));
-	EXPECT_EQ(Answer.Message, TEXT("ImportNodesFromText produced no nodes from 2 Begin Object block(s). Check T3D format. Requested nodes: Ghost, Other"));
+	EXPECT_EQ(Answer.Message, TEXT("ImportNodesFromText produced no nodes from 2 Begin Object block(s). Check T3D format. Requested nodes: Ghost, Other. Unknown node class: Ghost (/Script/Nowhere.NotANode), Other (Nothing)"));
 	EXPECT_EQ(Answer.Suggestions.Num(), 3);
 }
 

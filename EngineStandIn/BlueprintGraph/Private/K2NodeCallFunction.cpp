@@ -1,5 +1,6 @@
 // Function calls and the operator nodes built on them.
 #include "K2Node_CallFunction.h"
+#include "K2Node_GetInputAxisValue.h"
 
 #include "EdGraph/EdGraph.h"
 #include "K2Node_CallParentFunction.h"
@@ -160,6 +161,11 @@ bool UK2Node_CallFunction::CreatePinsForFunctionCall(const UFunction* Function)
 		AdvancedPinDisplay = ENodeAdvancedPins::Hidden;
 	}
 	return true;
+}
+
+FText UK2Node_GetInputAxisValue::GetNodeTitle(ENodeTitleType::Type TitleType) const
+{
+	return FText::FromName(InputAxisName);
 }
 
 FText UK2Node_CallFunction::GetNodeTitle(ENodeTitleType::Type TitleType) const

@@ -2,6 +2,7 @@
 #include "K2Node_Event.h"
 
 #include "K2Node_AddDelegate.h"
+#include "K2Node_AssignDelegate.h"
 #include "K2Node_CallDelegate.h"
 #include "K2Node_ClearDelegate.h"
 #include "K2Node_CreateDelegate.h"
@@ -254,6 +255,11 @@ void UK2Node_AddDelegate::AllocateDefaultPins()
 FText UK2Node_AddDelegate::GetNodeTitle(ENodeTitleType::Type TitleType) const
 {
 	return FText::FromString(TEXT("Bind Event to ") + MemberDisplayName(GetPropertyName()));
+}
+
+FText UK2Node_AssignDelegate::GetNodeTitle(ENodeTitleType::Type TitleType) const
+{
+	return FText::FromString(TEXT("Assign ") + MemberDisplayName(GetPropertyName()));
 }
 
 void UK2Node_RemoveDelegate::AllocateDefaultPins()

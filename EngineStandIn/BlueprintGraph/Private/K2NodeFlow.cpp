@@ -18,6 +18,7 @@
 #include "K2Node_SwitchEnum.h"
 #include "K2Node_SwitchInteger.h"
 #include "K2Node_SwitchString.h"
+#include "K2Node_SwitchName.h"
 #include "K2Node_VariableGet.h"
 #include "K2Node_VariableSet.h"
 #include "UObject/UnrealType.h"
@@ -232,6 +233,26 @@ FEdGraphPinType UK2Node_SwitchString::GetSelectionType() const
 }
 
 void UK2Node_SwitchString::CreateCasePins()
+{
+	for (const FName& Name : PinNames)
+	{
+		CreatePin(EGPD_Output, K2::PC_Exec, Name);
+	}
+}
+
+FText UK2Node_SwitchName::GetNodeTitle(ENodeTitleType::Type TitleType) const
+{
+	return FText::FromString(TEXT("Switch on Name"));
+}
+
+FEdGraphPinType UK2Node_SwitchName::GetSelectionType() const
+{
+	FEdGraphPinType Type;
+	Type.PinCategory = K2::PC_Name;
+	return Type;
+}
+
+void UK2Node_SwitchName::CreateCasePins()
 {
 	for (const FName& Name : PinNames)
 	{

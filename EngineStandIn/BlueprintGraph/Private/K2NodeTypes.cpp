@@ -24,6 +24,10 @@
 #include "K2Node_CreateDelegate.h"
 #include "K2Node_CallFunction.h"
 #include "K2Node_CallArrayFunction.h"
+#include "K2Node_GetInputAxisValue.h"
+#include "K2Node_GetInputVectorAxisValue.h"
+#include "K2Node_SwitchName.h"
+#include "K2Node_AssignDelegate.h"
 #include "K2Node_CallParentFunction.h"
 #include "K2Node_CommutativeAssociativeBinaryOperator.h"
 #include "K2Node_PromotableOperator.h"
@@ -138,6 +142,7 @@ void UK2Node_BaseMCDelegate::StandInDescribeNative(FNativeClassDescription& D)
 	D.Property(TEXT("DelegateReference"), &UK2Node_BaseMCDelegate::DelegateReference, TEXT("FMemberReference"));
 }
 IMPLEMENT_CLASS(UK2Node_AddDelegate)
+IMPLEMENT_CLASS(UK2Node_AssignDelegate)
 IMPLEMENT_CLASS(UK2Node_RemoveDelegate)
 IMPLEMENT_CLASS(UK2Node_ClearDelegate)
 IMPLEMENT_CLASS(UK2Node_CallDelegate)
@@ -159,6 +164,13 @@ void UK2Node_CallFunction::StandInDescribeNative(FNativeClassDescription& D)
 	D.Property(TEXT("FunctionReference"), &UK2Node_CallFunction::FunctionReference, TEXT("FMemberReference"));
 }
 IMPLEMENT_CLASS(UK2Node_CallArrayFunction)
+IMPLEMENT_CLASS_DESCRIBED(UK2Node_GetInputAxisValue)
+void UK2Node_GetInputAxisValue::StandInDescribeNative(FNativeClassDescription& D)
+{
+	D.Property(TEXT("InputAxisName"), &UK2Node_GetInputAxisValue::InputAxisName, TEXT("FName"));
+}
+IMPLEMENT_CLASS(UK2Node_GetInputAxisKeyValue)
+IMPLEMENT_CLASS(UK2Node_GetInputVectorAxisValue)
 IMPLEMENT_CLASS(UK2Node_CallParentFunction)
 IMPLEMENT_CLASS_DESCRIBED(UK2Node_CommutativeAssociativeBinaryOperator)
 void UK2Node_CommutativeAssociativeBinaryOperator::StandInDescribeNative(FNativeClassDescription& D)
@@ -187,6 +199,11 @@ void UK2Node_SwitchEnum::StandInDescribeNative(FNativeClassDescription& D)
 {
 	D.Property(TEXT("Enum"), &UK2Node_SwitchEnum::Enum, TEXT("TObjectPtr<UEnum>"));
 	D.Property(TEXT("EnumEntries"), &UK2Node_SwitchEnum::EnumEntries, TEXT("TArray<FName>"));
+}
+IMPLEMENT_CLASS_DESCRIBED(UK2Node_SwitchName)
+void UK2Node_SwitchName::StandInDescribeNative(FNativeClassDescription& D)
+{
+	D.Property(TEXT("PinNames"), &UK2Node_SwitchName::PinNames, TEXT("TArray<FName>"));
 }
 IMPLEMENT_CLASS_DESCRIBED(UK2Node_SwitchString)
 void UK2Node_SwitchString::StandInDescribeNative(FNativeClassDescription& D)

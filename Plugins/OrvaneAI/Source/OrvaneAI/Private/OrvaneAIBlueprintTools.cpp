@@ -1656,10 +1656,16 @@ namespace
 		return false;
 	}
 
-	/** Why a requested node that the import did not produce was refused, from the classes its Begin Object lines name. */
-	TArray<FString> ExplainMissingNodes(const FString& Text, const TArray<FString>& MissingNames, bool bAnimationGraph)
+	/** A top-level Begin Object line's object name and class text ("" when the line is no such line). */
+	struct FBeginObjectLine
 	{
-		TArray<FString> Explanations;
+		FString Name;
+		FString ClassText;
+	};
+
+	TArray<FBeginObjectLine> BeginObjectLines(const FString& Text)
+	{
+		TArray<FBeginObjectLine> Result;
 		TArray<FString> Lines;
 		Text.ParseIntoArrayLines(Lines, /*bCullEmpty=*/true);
 		for (const FString& Line : Lines)
@@ -1671,27 +1677,59 @@ namespace
 			if (NameAt == INDEX_NONE) { continue; }
 			const int32 Close = Rest.Find(TEXT("\""), ESearchCase::CaseSensitive, ESearchDir::FromStart, NameAt + 6);
 			if (Close == INDEX_NONE) { continue; }
-			const FString Name = Rest.Mid(NameAt + 6, Close - NameAt - 6);
-			const bool bMissing = MissingNames.ContainsByPredicate([&Name](const FString& Missing) { return Missing.Equals(Name, ESearchCase::IgnoreCase); });
-			if (Name.IsEmpty() || !bMissing) { continue; }
-
+			FBeginObjectLine Entry;
+			Entry.Name = Rest.Mid(NameAt + 6, Close - NameAt - 6);
 			const int32 ClassAt = Rest.Find(TEXT("Class="), ESearchCase::IgnoreCase);
-			if (ClassAt == INDEX_NONE) { continue; }
-			int32 End = ClassAt + 6;
-			while (End < Rest.Len() && Rest[End] != TEXT(' ') && Rest[End] != TEXT('\t') && Rest[End] != TEXT('\r')) { ++End; }
-			const UClass* Class = UClass::TryFindTypeSlow<UClass>(Rest.Mid(ClassAt + 6, End - ClassAt - 6));
+			if (ClassAt != INDEX_NONE)
+			{
+				int32 End = ClassAt + 6;
+				while (End < Rest.Len() && Rest[End] != TEXT(' ') && Rest[End] != TEXT('\t') && Rest[End] != TEXT('\r')) { ++End; }
+				Entry.ClassText = Rest.Mid(ClassAt + 6, End - ClassAt - 6);
+			}
+			if (!Entry.Name.IsEmpty()) { Result.Add(MoveTemp(Entry)); }
+		}
+		return Result;
+	}
+
+	bool IsNamedIn(const TArray<FString>& Names, const FString& Name)
+	{
+		return Names.ContainsByPredicate([&Name](const FString& Missing) { return Missing.Equals(Name, ESearchCase::IgnoreCase); });
+	}
+
+	/** Why a requested node that the import did not produce was refused, from the classes its Begin Object lines name. */
+	TArray<FString> ExplainMissingNodes(const FString& Text, const TArray<FString>& MissingNames, bool bAnimationGraph)
+	{
+		TArray<FString> Explanations;
+		for (const FBeginObjectLine& Line : BeginObjectLines(Text))
+		{
+			if (!IsNamedIn(MissingNames, Line.Name) || Line.ClassText.IsEmpty()) { continue; }
+			const UClass* Class = UClass::TryFindTypeSlow<UClass>(Line.ClassText);
 			if (!Class) { continue; }
 			const bool bAnimationClass = IsAnimationGraphNodeClass(Class);
 			if (bAnimationGraph && !bAnimationClass)
 			{
-				Explanations.Add(FString::Printf(TEXT("%s (%s is a K2 node, not legal in an animation graph)"), *Name, *Class->GetName()));
+				Explanations.Add(FString::Printf(TEXT("%s (%s is a K2 node, not legal in an animation graph)"), *Line.Name, *Class->GetName()));
 			}
 			else if (!bAnimationGraph && bAnimationClass)
 			{
-				Explanations.Add(FString::Printf(TEXT("%s (%s is an animation node, not legal in a K2 graph)"), *Name, *Class->GetName()));
+				Explanations.Add(FString::Printf(TEXT("%s (%s is an animation node, not legal in a K2 graph)"), *Line.Name, *Class->GetName()));
 			}
 		}
 		return Explanations;
+	}
+
+	/** The requested blocks whose class this editor does not have, "Name (class)": their text imports nothing. */
+	FString UnknownNodeClasses(const FString& Text, const TArray<FString>& MissingNames)
+	{
+		TArray<FString> Unknown;
+		for (const FBeginObjectLine& Line : BeginObjectLines(Text))
+		{
+			if (IsNamedIn(MissingNames, Line.Name) && !Line.ClassText.IsEmpty() && !UClass::TryFindTypeSlow<UClass>(Line.ClassText))
+			{
+				Unknown.Add(FString::Printf(TEXT("%s (%s)"), *Line.Name, *Line.ClassText));
+			}
+		}
+		return FString::Join(Unknown, TEXT(", "));
 	}
 
 	FString MissingNodesWarning(const FString& Text, int32 Requested, const TArray<FString>& RequestedNames, const TSet<UEdGraphNode*>& Imported, bool bAnimationGraph)
@@ -1707,6 +1745,7 @@ namespace
 
 		FString Warning = FString::Printf(TEXT("WARNING: %d of %d nodes failed to import (silently rejected by UE)."), Failed, Requested);
 		if (Missing.Num() > 0) { Warning += TEXT(" Missing: ") + FString::Join(Missing, TEXT(", ")); }
+		if (const FString Unknown = UnknownNodeClasses(Text, Missing); !Unknown.IsEmpty()) { Warning += TEXT(". Unknown node class: ") + Unknown; }
 		const TArray<FString> Explanations = ExplainMissingNodes(Text, Missing, bAnimationGraph);
 		if (Explanations.Num() == 0)
 		{
@@ -1794,12 +1833,13 @@ namespace
 	}
 
 	/** The answer when no node stayed: nothing imported at all, or everything refused by the graph's kind. */
-	void AnswerNothingImported(const FHttpResultCallback& OnComplete, const FImportOutcome& Outcome, int32 Requested, const TArray<FString>& RequestedNames, bool bAnimationGraph)
+	void AnswerNothingImported(const FHttpResultCallback& OnComplete, const FString& Text, const FImportOutcome& Outcome, int32 Requested, const TArray<FString>& RequestedNames, bool bAnimationGraph)
 	{
 		if (Outcome.Rejected.Num() == 0)
 		{
 			FString Message = FString::Printf(TEXT("ImportNodesFromText produced no nodes from %d Begin Object block(s). Check T3D format."), Requested);
 			if (RequestedNames.Num() > 0) { Message += TEXT(" Requested nodes: ") + FString::Join(RequestedNames, TEXT(", ")); }
+			if (const FString Unknown = UnknownNodeClasses(Text, RequestedNames); !Unknown.IsEmpty()) { Message += TEXT(". Unknown node class: ") + Unknown; }
 			FOrvaneAIModule::SendError(OnComplete, TEXT("IMPORT_FAILED"), Message, {
 				TEXT("Verify the FunctionReference path is correct. For math: MemberParent=Class'/Script/Engine.KismetMathLibrary'"),
 				TEXT("Use read_blueprint(mode='t3d') on a similar existing node to see the correct format"),
@@ -1884,7 +1924,7 @@ bool FOrvaneAIModule::HandleInjectT3D(const FHttpServerRequest& Request, const F
 	const FImportOutcome Outcome = ImportIntoGraph(Blueprint, Graph, Prepared, bAnimationGraph);
 	if (Outcome.Imported.Num() == 0)
 	{
-		AnswerNothingImported(OnComplete, Outcome, Requested, RequestedNames, bAnimationGraph);
+		AnswerNothingImported(OnComplete, Prepared, Outcome, Requested, RequestedNames, bAnimationGraph);
 		return true;
 	}
 	const TArray<FString> Warnings = ImportWarnings(Prepared, Outcome, Requested, RequestedNames, bAnimationGraph);
