@@ -33,8 +33,11 @@ namespace
 		void TearDown() override
 		{
 			Server.Release();
-			if (Module->IsAgentRunning()) { Module->AbortAgent(); }
-			WaitForIdle();
+			if (FModuleManager::Get().IsModuleLoaded(TEXT("OrvaneAI")))
+			{
+				if (Module->IsAgentRunning()) { Module->AbortAgent(); }
+				WaitForIdle();
+			}
 			FEditorUITest::TearDown();
 		}
 
@@ -278,4 +281,43 @@ TEST_F(FAgentLaunchTest, SessionIdsFromThePageFollowTheSessionStoreRule)
 	EXPECT_EQ(Module->GetCurrentSessionId(), TEXT("0f8fad5b-d9cb-469f-a165-70867728950e"));
 	Module->SetCurrentSessionId(FString());
 	EXPECT_TRUE(Module->GetCurrentSessionId().IsEmpty()) << "an empty id starts a new chat";
+}
+
+TEST_F(FAgentLaunchTest, EndOfRunNotificationFollowsTheRunStatus)
+{
+	struct FCase { const TCHAR* Status; const char* Text; SNotificationItem::ECompletionState State; const TCHAR* Sound; };
+	for (const FCase& Case : {
+		FCase{ TEXT("MAX_STEPS"), "Orvane \u2014 stopped at step limit", SNotificationItem::CS_Fail, TEXT("/Engine/EditorSounds/Notifications/CompileFailed_Cue.CompileFailed_Cue") },
+		FCase{ TEXT("plan_ready"), "Orvane \u2014 generation complete", SNotificationItem::CS_Success, TEXT("/Engine/EditorSounds/Notifications/CompileSuccess_Cue.CompileSuccess_Cue") },
+		FCase{ TEXT("Aborted"), nullptr, SNotificationItem::CS_None, nullptr } })
+	{
+		FSlateNotificationManager::Get().ResetStandIn();
+		GEditor->StandInSoundJournal.Reset();
+		Module->NotifyAgentRunComplete(Case.Status);
+		const auto& Notifications = FSlateNotificationManager::Get().GetStandInNotifications();
+		if (!Case.Text)
+		{
+			EXPECT_TRUE(Notifications.IsEmpty()) << Utf8(Case.Status);
+			EXPECT_TRUE(GEditor->StandInSoundJournal.IsEmpty()) << Utf8(Case.Status);
+			continue;
+		}
+		ASSERT_EQ(Notifications.Num(), 1) << Utf8(Case.Status);
+		EXPECT_EQ(Utf8(Notifications[0].Info.Text.Get().ToString()), Case.Text);
+		EXPECT_EQ(Notifications[0].Item->GetCompletionState(), Case.State);
+		EXPECT_EQ(GEditor->StandInSoundJournal, TArray<FString>{ Case.Sound });
+	}
+}
+
+TEST_F(FAgentLaunchTest, RunStillGoingAtShutdownSendsNothingMoreToThePanels)
+{
+	FRecordingPanel& Panel = OpenPanel();
+	StartHeldRun(TEXT("first"));
+	const int32 ScriptsBefore = Panel.Scripts.Num();
+	FModuleManager::Get().UnloadModule(TEXT("OrvaneAI"));
+	Server.Release();
+	UE::StandIn::PumpGameThreadUntilIdle();
+	FPlatformProcess::Sleep(0.2f);
+	UE::StandIn::PumpGameThreadUntilIdle();
+	EXPECT_EQ(Panel.Scripts.Num(), ScriptsBefore);
+	EXPECT_TRUE(FSlateNotificationManager::Get().GetStandInNotifications().IsEmpty());
 }

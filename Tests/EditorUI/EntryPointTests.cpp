@@ -39,8 +39,10 @@ namespace
 	FStackedGraph MakeStackedGraph(const TCHAR* Name)
 	{
 		FStackedGraph Made;
-		UPackage* Package = CreatePackage(*(FString(TEXT("/Game/UITests/")) + Name));
-		Made.Blueprint = FKismetEditorUtilities::CreateBlueprint(FindObject<UClass>(nullptr, TEXT("/Script/Engine.Actor")), Package, FName(Name), BPTYPE_Normal,
+		static int32 Made_Count = 0; // object names stay taken for the life of the process
+		const FString UniqueName = FString::Printf(TEXT("%s_%d"), Name, ++Made_Count);
+		UPackage* Package = CreatePackage(*(FString(TEXT("/Game/UITests/")) + UniqueName));
+		Made.Blueprint = FKismetEditorUtilities::CreateBlueprint(FindObject<UClass>(nullptr, TEXT("/Script/Engine.Actor")), Package, FName(*UniqueName), BPTYPE_Normal,
 			UBlueprint::StaticClass(), UBlueprintGeneratedClass::StaticClass());
 		Made.Graph = FBlueprintEditorUtils::FindEventGraph(Made.Blueprint);
 		Made.Graph->Nodes.Reset();
