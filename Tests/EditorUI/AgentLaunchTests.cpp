@@ -321,3 +321,29 @@ TEST_F(FAgentLaunchTest, RunStillGoingAtShutdownSendsNothingMoreToThePanels)
 	EXPECT_EQ(Panel.Scripts.Num(), ScriptsBefore);
 	EXPECT_TRUE(FSlateNotificationManager::Get().GetStandInNotifications().IsEmpty());
 }
+
+TEST_F(FAgentLaunchTest, ReferencedBlueprintsGetAFreshReviewBaselineWhileOtherLaunchesKeepTheReview)
+{
+	UBlueprint* First = MakeTestBlueprint(TEXT("BP_RefA"));
+	UBlueprint* Second = MakeTestBlueprint(TEXT("BP_RefB"));
+	ASSERT_TRUE(First && Second);
+	const FString RefsJson = FString::Printf(TEXT("[{\"path\":\"%s\",\"name\":\"A\",\"class\":\"Blueprint\"},{\"path\":\"%s\",\"name\":\"B\",\"class\":\"Blueprint\"}]"),
+		*First->GetPathName(), *Second->GetPathName());
+	Server.Push(Sse(TextAnswer("looked")));
+	ASSERT_TRUE(Module->LaunchAgent(TEXT("check both"), FString(), FString(), RefsJson));
+	const FString SessionId = Module->GetCurrentSessionId();
+	const FOrvaneAIModule::FDiffState* State = Module->FindDiffState(SessionId);
+	ASSERT_NE(State, nullptr);
+	EXPECT_EQ(State->BlueprintPath, First->GetPathName());
+	EXPECT_EQ(State->GraphName, TEXT("EventGraph"));
+	EXPECT_EQ(State->AdditionalBlueprints.Num(), 1);
+	WaitForIdle();
+	EXPECT_TRUE(Server.Requests()[0].find("<references>") != std::string::npos) << "the agent reads the block before the text";
+
+	// A launch without references leaves the session's review as it was.
+	Server.Push(Sse(TextAnswer("again")));
+	ASSERT_TRUE(Module->LaunchAgent(TEXT("no refs"), FString(), SessionId, FString()));
+	ASSERT_NE(Module->FindDiffState(SessionId), nullptr);
+	EXPECT_EQ(Module->FindDiffState(SessionId)->BlueprintPath, First->GetPathName());
+	WaitForIdle();
+}

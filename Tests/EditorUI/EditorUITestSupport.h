@@ -7,6 +7,9 @@
 #include "CoreMinimal.h"
 #include "../Account/AccountTestSupport.h"
 #include "../Agent/AgentTestSupport.h"
+#include "AssetRegistry/AssetRegistryModule.h"
+#include "Engine/Blueprint.h"
+#include "Engine/BlueprintGeneratedClass.h"
 #include "Framework/Docking/TabManager.h"
 #include "Framework/Notifications/NotificationManager.h"
 #include "Interfaces/IPluginManager.h"
@@ -21,7 +24,9 @@
 #include "StandIn/SlateJournal.h"
 #include "StandIn/SlateSeams.h"
 #include "StandIn/ToolMenusSeams.h"
+#include "Kismet2/KismetEditorUtilities.h"
 #include "ToolCallSupport.h"
+#include "UObject/Package.h"
 
 #include <filesystem>
 
@@ -29,6 +34,19 @@ namespace EditorUITest
 {
 	using AgentTest::Str;
 	using AgentTest::Utf8;
+
+	/** A new actor Blueprint under /Game/UITests/, known to the asset registry; names get a number, since object
+	 *  names stay taken for the life of the process. */
+	inline UBlueprint* MakeTestBlueprint(const TCHAR* Name)
+	{
+		static int32 Count = 0;
+		const FString UniqueName = FString::Printf(TEXT("%s_%d"), Name, ++Count);
+		UPackage* Package = CreatePackage(*(FString(TEXT("/Game/UITests/")) + UniqueName));
+		UBlueprint* Blueprint = FKismetEditorUtilities::CreateBlueprint(FindObject<UClass>(nullptr, TEXT("/Script/Engine.Actor")), Package, FName(*UniqueName),
+			BPTYPE_Normal, UBlueprint::StaticClass(), UBlueprintGeneratedClass::StaticClass());
+		if (Blueprint) { FAssetRegistryModule::AssetCreated(Blueprint); }
+		return Blueprint;
+	}
 
 	/** A chat panel whose page has loaded: every statement the module sends is kept, in order. */
 	struct FRecordingPanel

@@ -39,11 +39,7 @@ namespace
 	FStackedGraph MakeStackedGraph(const TCHAR* Name)
 	{
 		FStackedGraph Made;
-		static int32 Made_Count = 0; // object names stay taken for the life of the process
-		const FString UniqueName = FString::Printf(TEXT("%s_%d"), Name, ++Made_Count);
-		UPackage* Package = CreatePackage(*(FString(TEXT("/Game/UITests/")) + UniqueName));
-		Made.Blueprint = FKismetEditorUtilities::CreateBlueprint(FindObject<UClass>(nullptr, TEXT("/Script/Engine.Actor")), Package, FName(*UniqueName), BPTYPE_Normal,
-			UBlueprint::StaticClass(), UBlueprintGeneratedClass::StaticClass());
+		Made.Blueprint = MakeTestBlueprint(Name);
 		Made.Graph = FBlueprintEditorUtils::FindEventGraph(Made.Blueprint);
 		Made.Graph->Nodes.Reset();
 		FGraphNodeCreator<UK2Node_CustomEvent> EventCreator(*Made.Graph);
@@ -205,4 +201,21 @@ TEST_F(FEditorUITest, PanelRegistryKeepsOrderAndBroadcastsToEachLivePanelOnce)
 
 	FModuleManager::Get().UnloadModule(TEXT("OrvaneAI"));
 	EXPECT_EQ(Module.GetPanelCount(), 0) << "shut-down empties the list without touching the panels";
+}
+
+TEST_F(FEditorUITest, TakenServerPortStillRegistersEveryEditorEntryPoint)
+{
+	// Someone else listens on the tool server's port: the plugin runs without its server, the editor side is whole.
+	httplib::Server Squatter;
+	const int Port = Squatter.bind_to_any_port("127.0.0.1");
+	Environment.Set(TEXT("ORVANEAI_PORT"), FString::FromInt(Port));
+	FOrvaneAIModule& Module = StartModule();
+	EXPECT_FALSE(Module.IsServerRunning());
+	EXPECT_NE(FGlobalTabmanager::Get()->FindStandInSpawner(TabId), nullptr);
+	EXPECT_TRUE(FOrvaneAILayoutCommands::IsRegistered());
+	EXPECT_NE(FSlateStyleRegistry::FindSlateStyle(TEXT("OrvaneAIStyle")), nullptr);
+	EXPECT_NE(UE::StandIn::FindToolMenuEntry(AssetToolbar, TEXT("OrvaneFormatGraph")), nullptr);
+	EXPECT_TRUE(Module.GetDiffNodeFactory().IsValid());
+	const UE::StandIn::FOpenedBlueprintEditor Opened = UE::StandIn::OpenBlueprintEditor(MakeStackedGraph(TEXT("BP_NoServer")).Blueprint);
+	EXPECT_TRUE(Opened.Editor->GetTabManager()->TryInvokeTab(TabId).IsValid());
 }
