@@ -19,6 +19,9 @@
 #endif
 #if WITH_STANDIN_UI
 #include "Framework/Application/SlateApplication.h"
+#include "HAL/PlatformMisc.h"
+#include "Misc/FileHelper.h"
+#include "StandIn/SlateJournal.h"
 #include "StandIn/SlateSeams.h"
 #include "StandIn/ToolMenusSeams.h"
 #endif
@@ -44,6 +47,7 @@ bool FEditorHostEngine::Start(const FString& ProjectFile)
 #if WITH_STANDIN_UI
 	// Menus become ready once the modules that extend them have started (their start-up callbacks run now).
 	UE::StandIn::SetToolMenusReady();
+	WriteUIJournalWhenAsked();
 #endif
 
 	GIsRunning = true;
@@ -53,6 +57,19 @@ bool FEditorHostEngine::Start(const FString& ProjectFile)
 	LastFrameSeconds = FPlatformTime::Seconds();
 	return true;
 }
+
+#if WITH_STANDIN_UI
+// Test seam of the host: ORVANE_HOST_UI_JOURNAL names a file that gets the headless UI's journal (one call a line)
+// once the plugins have started and again after they have shut down, so tests outside the process can read it.
+void FEditorHostEngine::WriteUIJournalWhenAsked()
+{
+	const FString Path = FPlatformMisc::GetEnvironmentVariable(TEXT("ORVANE_HOST_UI_JOURNAL"));
+	if (Path.IsEmpty()) { return; }
+	FString Text;
+	for (const UE::StandIn::FUIJournalEntry& Entry : UE::StandIn::GetUIJournal()) { Text += Entry.ToString() + TEXT("\n"); }
+	FFileHelper::SaveStringToFile(Text, *Path);
+}
+#endif
 
 void FEditorHostEngine::InstallLogDevices()
 {
@@ -139,6 +156,7 @@ void FEditorHostEngine::Stop(const TCHAR* Reason)
 
 	ShutdownPluginModules();
 #if WITH_STANDIN_UI
+	WriteUIJournalWhenAsked();
 	UE::StandIn::ShutdownSlateApplication();
 #endif
 	// Nothing queued for a module that is gone may run.

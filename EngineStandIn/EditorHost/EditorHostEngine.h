@@ -23,6 +23,7 @@ private:
 	bool LoadPluginModules();
 	void ShutdownPluginModules();
 	void StopHttpListeners();
+	void WriteUIJournalWhenAsked();
 
 	TArray<FName> PluginModuleNames;
 	double LastFrameSeconds = 0.0;

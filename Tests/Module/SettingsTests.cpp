@@ -313,3 +313,26 @@ TEST_F(FSettingsTest, OverridesNeverBecomeSavedSettings)
 	EXPECT_EQ(Saved->GetStringField(TEXT("model")), TEXT("claude-haiku-4-5-20251001"));
 	EXPECT_EQ(Saved->GetStringField(TEXT("effort_level")), TEXT("low"));
 }
+
+TEST_F(FSettingsTest, PickingTheOverriddenValueIsStillSavedAsTheUsersSetting)
+{
+	WriteSettings(R"({"model": "claude-sonnet-4-6", "effort_level": "low"})");
+	Environment.Set(TEXT("ORVANEAI_EVAL_MODEL"), TEXT("opus"));
+	Environment.Set(TEXT("ORVANEAI_EVAL_EFFORT"), TEXT("max"));
+	Start();
+
+	// The user picks exactly the model the override set: that pick is theirs and reaches the file.
+	FOrvaneAIAgentConfig Config = Module->GetConfig();
+	Config.Model = TEXT("claude-opus-4-8");
+	Module->ApplyUserSetting(TEXT("model"), Config);
+	TSharedPtr<FJsonObject> Saved = ParseObject(ReadSettings());
+	ASSERT_TRUE(Saved.IsValid());
+	EXPECT_EQ(Saved->GetStringField(TEXT("model")), TEXT("claude-opus-4-8"));
+	EXPECT_EQ(Saved->GetStringField(TEXT("effort_level")), TEXT("low")) << "a setting the user did not pick keeps the file's value";
+
+	// Later saves keep the pick.
+	Config.bOnboardingDismissed = true;
+	Module->ApplyUserSetting(TEXT("onboarding_dismissed"), Config);
+	Saved = ParseObject(ReadSettings());
+	EXPECT_EQ(Saved->GetStringField(TEXT("model")), TEXT("claude-opus-4-8"));
+}

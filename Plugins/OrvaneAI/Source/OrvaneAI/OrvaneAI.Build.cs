@@ -24,6 +24,7 @@ public class OrvaneAI : ModuleRules
 			"UnrealEd",
 			"BlueprintGraph",
 			"GraphEditor",
+			"Kismet",
 			"AssetTools",
 			"AnimGraph",
 			"MaterialEditor",

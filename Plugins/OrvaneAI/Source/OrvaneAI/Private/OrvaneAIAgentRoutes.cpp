@@ -179,6 +179,7 @@ bool FOrvaneAIModule::SubmitAgentAnswer(const FString& QuestionId, const FString
 void FOrvaneAIModule::AbortAgent()
 {
 	if (!CurrentAgent.IsValid()) { return; }
-	CurrentAgent->Abort();
-	CurrentAgent->WaitForCompletion(5000);
+	const TSharedPtr<FOrvaneAIAgent, ESPMode::ThreadSafe> Agent = CurrentAgent;
+	Agent->Abort();
+	if (!Agent->WaitForCompletion(5000)) { UE_LOG(LogOrvaneAI, Warning, TEXT("Agent did not exit within 5s of abort \u2014 proceeding")); }
 }

@@ -74,6 +74,12 @@ bool FOrvaneAIMessageQueue::PromoteQueuedToSteer(const FString& Id)
 	return true;
 }
 
+void FOrvaneAIMessageQueue::ReturnUnlaunched(const FQueuedMessage& Message, bool bWasSteer)
+{
+	if (bWasSteer && !PendingSteer.IsSet()) { PendingSteer = Message; }
+	else { Queue.Insert(Message, 0); }
+}
+
 TOptional<FQueuedMessage> FOrvaneAIMessageQueue::PickNext()
 {
 	if (PendingSteer.IsSet())

@@ -7,6 +7,7 @@
 #include "OrvaneAILayout.h"
 #include "OrvaneAILayoutCommands.h"
 #include "OrvaneAIServerAuth.h"
+#include "OrvaneAIStyle.h"
 #include "OrvaneAITelemetry.h"
 #include "OrvaneAIUpdater.h"
 
@@ -104,20 +105,15 @@ void FOrvaneAIModule::InitializeTelemetry() { OrvaneAITelemetry::Initialize(); }
 /** Reports that the plugin was unloaded and removes the log forwarder. */
 void FOrvaneAIModule::ShutdownTelemetry() { OrvaneAITelemetry::Shutdown(); }
 /** The Format Graph command set. */
-void FOrvaneAIModule::RegisterLayoutCommands() { FOrvaneAILayoutCommands::Register(); }
+void FOrvaneAIModule::RegisterLayoutCommands()
+{
+	FOrvaneAILayoutCommands::Register();
+	UE_LOG(LogOrvaneAI, Log, TEXT("Registered command set OrvaneAILayout (FormatGraph, Ctrl+Shift+L)"));
+}
 void FOrvaneAIModule::UnregisterLayoutCommands() { FOrvaneAILayoutCommands::Unregister(); }
 /** The Slate style set with the toolbar icons. */
-void FOrvaneAIModule::InitializeStyle() {}
-/** The chat panel's nomad tab spawner. */
-void FOrvaneAIModule::RegisterTabSpawner() {}
-/** Adds the toolbar and asset-editor entries once the editor's menus are ready. */
-void FOrvaneAIModule::RegisterToolMenusStartupCallback() {}
-/** The chat tab and layout extension of the Blueprint editor. */
-void FOrvaneAIModule::RegisterBlueprintEditorExtension() {}
-void FOrvaneAIModule::UnregisterTabSpawner() {}
-/** Removes the two Blueprint-editor callbacks, each only when the editor module is loaded and it was added. */
-void FOrvaneAIModule::UnregisterBlueprintEditorExtension() {}
-void FOrvaneAIModule::UnregisterToolMenus() {}
-void FOrvaneAIModule::ShutdownStyle() {}
+void FOrvaneAIModule::InitializeStyle() { FOrvaneAIStyle::Initialize(); }
+void FOrvaneAIModule::ShutdownStyle() { FOrvaneAIStyle::Shutdown(); }
+// The tab spawner, tool menus and Blueprint-editor hooks live with the other editor entry points.
 
 IMPLEMENT_MODULE(FOrvaneAIModule, OrvaneAI)

@@ -8,6 +8,7 @@
 #include "HttpRouteHandle.h"
 #include "Modules/ModuleInterface.h"
 #include "OrvaneAIAgent.h"
+#include "OrvaneAIMessageQueue.h"
 
 class FJsonObject;
 class FOrvaneAIDiffNodeFactory;
@@ -16,6 +17,10 @@ class SDockTab;
 class UEdGraph;
 class UEdGraphNode;
 class SOrvaneAIPanel;
+class FBlueprintEditor;
+class FLayoutExtender;
+class FSpawnTabArgs;
+class FWorkflowAllowedTabSet;
 struct FHttpServerRequest;
 
 DECLARE_LOG_CATEGORY_EXTERN(LogOrvaneAI, Log, All);
@@ -54,6 +59,12 @@ public:
 	const FOrvaneAIAgentConfig& GetConfig() const { return Config; }
 	/** The bridge and the key dialog change the record by copying it, changing one field and assigning it back. */
 	void SetConfig(const FOrvaneAIAgentConfig& NewConfig) { Config = NewConfig; }
+	/**
+	 * The user picked the setting of "settings.json" named SettingsKey ("model", "thinking_mode", ...): NewConfig
+	 * becomes the record and is saved, and the picked value is the user's from now on, also when it equals the
+	 * value an environment override gave that setting.
+	 */
+	void ApplyUserSetting(const FString& SettingsKey, const FOrvaneAIAgentConfig& NewConfig);
 
 	// Local tool server
 	void StartHttpServer();
@@ -127,6 +138,31 @@ public:
 	static FString FormatAgentStreamBlock(const FString& Type, const FString& JsonText);
 	const FString& GetCurrentSessionId() const { return CurrentSessionId; }
 
+	// Runs started from the chat panel (game thread only)
+	/**
+	 * Starts a panel run of UserText in SessionId (empty: the current session, else a new one). False when it
+	 * did not start: a run is active, the send gate or the provider key refused it, or the session id is not
+	 * one the session store accepts; the panels are told why in each case.
+	 */
+	bool LaunchAgent(const FString& UserText, const FString& ImagesJson, const FString& SessionId, const FString& RefsJson);
+	/** The notification, attention request and sound of a finished run; nothing for an aborted one. */
+	void NotifyAgentRunComplete(const FString& Status);
+	/** Asks the current run to stop and waits for it at most 5 seconds; the end-of-run step still follows. */
+	void AbortAgent();
+	bool IsAgentRunning() const { return bAgentRunning; }
+	/** Agreement accepted and a stored backend session: what every send needs besides the provider key. */
+	static bool PassesSendGate(FString& OutErrorCode, FString& OutMessage);
+
+	// Message queue of the panel runs (game thread only)
+	void EnqueueUserMessage(const FString& Text, const FString& RefsJson, const FString& ImagesJson);
+	void SteerNow(const FString& Text, const FString& RefsJson, const FString& ImagesJson);
+	void SteerQueued(const FString& Id);
+	void RemoveQueued(const FString& Id);
+	void MoveQueued(const FString& Id, int32 NewIndex);
+	void EditQueued(const FString& Id, const FString& NewText);
+	FString GetQueueJson() const { return MessageQueue.ToJson(); }
+	void BroadcastQueueState();
+
 	// T3D text of the Blueprint text tools; they keep no state. Text operations run anywhere, the others on the game thread.
 	/** The engine's T3D text compacted for reading: no export paths, hidden pins, tool tips or fields that restate defaults. */
 	static FString StripT3D(const FString& T3D);
@@ -143,7 +179,18 @@ public:
 	/** Makes the links that the text declares from imported nodes to nodes that were already in the graph. */
 	static void WireExistingNodeConnections(UEdGraph* Graph, const TSet<UEdGraphNode*>& Nodes, const FString& Text);
 
-	// Chat panels
+	// Chat panels and editor entry points
+	/** Id of the chat panel's dock tab, shared by the nomad tab, the Blueprint-editor tab and the open buttons. */
+	static const FName OrvaneAIPanelTabId;
+	/** The nomad tab's spawn callback: a new tab holding a new chat panel. */
+	TSharedRef<SDockTab> SpawnOrvaneAITab(const FSpawnTabArgs& Args);
+	/** Every mode of every Blueprint editor offers the chat tab; the editor gets the Format Graph binding once. */
+	void HandleRegisterBlueprintEditorTabs(FWorkflowAllowedTabSet& TabFactories, FName ModeName, TSharedPtr<FBlueprintEditor> Editor);
+	/** The chat tab sits closed after the Details tab of new Blueprint editor layouts. */
+	void HandleRegisterBlueprintEditorLayout(FLayoutExtender& Extender);
+	/** The chat tab that a Blueprint editor spawned last; tool calls bring it back to the front. */
+	void SetBlueprintEditorChatTab(const TSharedPtr<SDockTab>& Tab) { BlueprintEditorChatTab = Tab; }
+	int32 GetPanelCount() const { return Panels.Num(); }
 	/** Adds the panel once and brings the node highlighting in step with the current session. */
 	void RegisterPanel(SOrvaneAIPanel* Panel);
 	void UnregisterPanel(SOrvaneAIPanel* Panel);
@@ -246,7 +293,6 @@ private:
 
 	// Shut-down steps between the liveness token and the tool server, in order.
 	void ShutdownTelemetry();
-	void AbortAgent();
 	void UnregisterTabSpawner();
 	void UnregisterBlueprintEditorExtension();
 	void UnregisterToolMenus();
@@ -258,6 +304,17 @@ private:
 	const FDiffState* CurrentDiffState() const;
 
 	void SetAliveToken(TSharedPtr<uint8, ESPMode::ThreadSafe> NewToken);
+	void AddToolMenuEntries();
+	/** Sends one agent event object to every panel, as the run's own events arrive. */
+	void BroadcastAgentEvent(const FString& Type, const TSharedRef<FJsonObject>& Event);
+	/** The error event of a send that did not start; also logged, so a send is never dropped silently. */
+	void BroadcastLaunchRefusal(const FString& ErrorCode, const FString& Message);
+	void StartRunJob(const TSharedPtr<FOrvaneAIAgent, ESPMode::ThreadSafe>& Agent, const FString& Message, const FString& ImagesJson, const FString& SessionId);
+	void HandleRunEvent(const FString& Type, const FString& Json);
+	void HandleRunEnded(const FString& SessionId, const FString& Status);
+	/** Launches a message that came out of the queue; one that fails goes back to the head and waits for the user. */
+	bool LaunchQueuedMessage(const FQueuedMessage& Message, bool bWasSteer);
+	void NotifyPanelsAgentStopped(bool bNextLaunches);
 	void BindToolRoutes();
 	bool ServeImage(const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete);
 	FString ExecuteHandlerOnGameThread(FToolHandler Handler, TSharedPtr<FJsonObject> Body);
@@ -279,9 +336,12 @@ private:
 	bool bServerRunning = false;
 	FOrvaneAIAgentConfig Config;
 	TArray<SOrvaneAIPanel*> Panels;
+	FDelegateHandle BlueprintEditorTabsHandle;
+	FDelegateHandle BlueprintEditorLayoutHandle;
 	bool bAgentRunning = false;
 	TSharedPtr<FOrvaneAIAgent, ESPMode::ThreadSafe> CurrentAgent;
 	FString CurrentSessionId;
+	FOrvaneAIMessageQueue MessageQueue;
 	/** Review state per chat session (keys compare without regard to case). */
 	TMap<FString, FDiffState> DiffStates;
 	TSharedPtr<FOrvaneAIDiffNodeFactory> DiffNodeFactory;

@@ -255,6 +255,19 @@ void FOrvaneAIModule::SaveSettings()
 	}
 }
 
+void FOrvaneAIModule::ApplyUserSetting(const FString& SettingsKey, const FOrvaneAIAgentConfig& NewConfig)
+{
+	// A pick that equals the override's value is still a pick: forgetting the override makes it the user's.
+	FEnvironmentOverrides& Env = EnvironmentOverrides;
+	if (SettingsKey == TEXT("model")) { Env.Model.Reset(); }
+	else if (SettingsKey == TEXT("thinking_mode")) { Env.ThinkingMode.Reset(); }
+	else if (SettingsKey == TEXT("thinking_budget_tokens")) { Env.ThinkingBudgetTokens.Reset(); }
+	else if (SettingsKey == TEXT("effort_level")) { Env.EffortLevel.Reset(); }
+	else if (SettingsKey == TEXT("fast_mode")) { Env.bFastMode.Reset(); }
+	Config = NewConfig;
+	SaveSettings();
+}
+
 /**
  * Sets the eight keys in their table order (keys already in the file keep their places). A field that still
  * holds the value an environment override gave it is the run's, not the user's: the file keeps its own value

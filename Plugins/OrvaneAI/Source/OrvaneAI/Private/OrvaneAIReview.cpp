@@ -255,12 +255,14 @@ void FOrvaneAIModule::RegisterPanel(SOrvaneAIPanel* Panel)
 {
 	if (!Panel) { return; }
 	Panels.AddUnique(Panel);
+	UE_LOG(LogOrvaneAI, Log, TEXT("Panel registered (%d total)"), Panels.Num());
 	SyncFactoryWithDiffState();
 }
 
 void FOrvaneAIModule::UnregisterPanel(SOrvaneAIPanel* Panel)
 {
 	Panels.Remove(Panel);
+	UE_LOG(LogOrvaneAI, Log, TEXT("Panel unregistered (%d remaining)"), Panels.Num());
 }
 
 void FOrvaneAIModule::BroadcastJS(const FString& Script)
@@ -275,6 +277,12 @@ void FOrvaneAIModule::BroadcastJS(const FString& Script)
 
 void FOrvaneAIModule::SetCurrentSessionId(const FString& SessionId)
 {
+	// Ids from the page name session files: one the session store would refuse never becomes current.
+	if (!SessionId.IsEmpty() && !FOrvaneAISessionStorage::IsValidSessionId(SessionId))
+	{
+		UE_LOG(LogOrvaneAI, Warning, TEXT("Ignoring invalid session id from the page"));
+		return;
+	}
 	const bool bChanged = !CurrentSessionId.Equals(SessionId, ESearchCase::IgnoreCase);
 	CurrentSessionId = SessionId;
 	if (bChanged) { SyncFactoryWithDiffState(); }

@@ -11,6 +11,7 @@
 #include "Serialization/JsonReader.h"
 #include "Serialization/JsonSerializer.h"
 #include "Serialization/JsonWriter.h"
+#include "Widgets/Docking/SDockTab.h"
 
 #include <atomic>
 
@@ -162,6 +163,10 @@ FString FOrvaneAIModule::ExecuteHandlerOnGameThread(FToolHandler Handler, TShare
 		Request.Body.Append(reinterpret_cast<const uint8*>(Utf8.Get()), Utf8.Length());
 	}
 
+	// A tool may open or raise an asset editor; a chat tab that was in front goes back to the front afterwards.
+	const TSharedPtr<SDockTab> ChatTab = BlueprintEditorChatTab.Pin();
+	const bool bChatTabInFront = ChatTab.IsValid() && ChatTab->IsForeground();
+
 	// Shared rather than on this frame: a handler that answered late would otherwise write into a dead frame.
 	const TSharedRef<FString> Result = MakeShared<FString>();
 	(this->*Handler)(Request, [Result](TUniquePtr<FHttpServerResponse>&& Response)
@@ -169,6 +174,6 @@ FString FOrvaneAIModule::ExecuteHandlerOnGameThread(FToolHandler Handler, TShare
 		if (Response.IsValid()) { *Result = DecodeUtf8(Response->Body); }
 	});
 
-	// The chat tab inside a Blueprint editor goes back to the front here once the panel exists.
+	if (bChatTabInFront) { ChatTab->ActivateInParent(ETabActivationCause::SetDirectly); }
 	return IsFailureEnvelope(*Result) ? WrapAsToolError(*Result) : *Result;
 }
