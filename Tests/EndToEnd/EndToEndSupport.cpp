@@ -163,6 +163,18 @@ namespace EndToEnd
 		fs::create_directories(Home);
 		// As `./orvane serve` does: the editor finds the plugin inside the project.
 		UE::StandIn::Test::CopyProjectWithPlugin(ORVANE_SOURCE_DIR "/Samples/DemoProject", Project, ORVANE_PLUGIN_STAGE_DIR);
+		// The account backend is a loopback port where nothing listens: no request of a test host leaves the machine.
+		BackendPort = UE::StandIn::Test::PickFreeLoopbackPort();
+		ExtraEnvironment["ORVANE_BACKEND_URL"] = "http://127.0.0.1:" + std::to_string(BackendPort);
+	}
+
+	void FEditorHostProcess::SignIn()
+	{
+		// A stored sign-in as device login leaves it; the unreachable backend never rejects it.
+		fs::create_directories(Home + "/.orvane");
+		const std::string Path = Home + "/.orvane/credentials-127.0.0.1-" + std::to_string(BackendPort) + ".json";
+		UE::StandIn::Test::WriteFileBytes(Path, R"({"user_id":"e2e-user","email":"e2e@example.invalid"})");
+		fs::permissions(Path, fs::perms::owner_read | fs::perms::owner_write);
 	}
 
 	FEditorHostProcess::~FEditorHostProcess()

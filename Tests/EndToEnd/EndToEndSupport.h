@@ -87,6 +87,8 @@ namespace EndToEnd
 		std::string Output() const;
 		/** Files under the project's Content/ folder. */
 		FFileSnapshot SnapshotContent() const;
+		/** Stores a sign-in for the test's (unreachable, loopback) account backend, as the agent route requires. */
+		void SignIn();
 		/** Environment variables given to the host on top of the inherited ones (before Start). */
 		void SetEnvironment(const std::string& Name, const std::string& Value) { ExtraEnvironment[Name] = Value; }
 
@@ -97,6 +99,7 @@ namespace EndToEnd
 		std::string Home;
 		std::string Token;
 		int CurrentPort = 0;
+		int BackendPort = 0;
 		int Pid = -1;
 		std::map<std::string, std::string> ExtraEnvironment;
 	};

@@ -326,7 +326,7 @@ TEST_F(EditorHostTest, KilledEditorLeavesNoModelCallRunningAndItsKeyFilesAreSwep
 	fs::create_directories(Home + "/.orvane");
 	WriteFileBytes(Home + "/.orvane/settings.json", R"({"model":"MiniMax-M3"})");
 	WriteFileBytes(Home + "/.orvane/credentials-127.0.0.1-1.json", R"({"user_id":"u1"})");
-	const int Port = FreeLoopbackPort();
+	const int Port = PickFreeLoopbackPort();
 	const std::string Saved = Project + "/Saved/OrvaneAI";
 	{
 		FHostProcess Host({ "--project", Project, "--port", std::to_string(Port) }, Home, Output);
@@ -357,7 +357,7 @@ TEST_F(EditorHostTest, KilledEditorLeavesNoModelCallRunningAndItsKeyFilesAreSwep
 	ASSERT_FALSE(fs::is_empty(Saved)) << "a kill leaves the files behind";
 	fs::remove(LogPath()); // the next start's log, not the killed one's
 
-	FHostProcess Restarted({ "--project", Project, "--port", std::to_string(FreeLoopbackPort()) }, Home, Output);
+	FHostProcess Restarted({ "--project", Project, "--port", std::to_string(PickFreeLoopbackPort()) }, Home, Output);
 	ASSERT_TRUE(WaitForLog(Restarted, "Engine is initialized.")) << ReadFileBytes(Output);
 	std::vector<std::string> Left;
 	for (const fs::directory_entry& Entry : fs::directory_iterator(Saved)) { if (Entry.is_regular_file()) { Left.push_back(Entry.path().filename().string()); } }

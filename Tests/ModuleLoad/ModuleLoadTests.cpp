@@ -109,7 +109,11 @@ TEST(ModuleLoad, TheHostOpensEveryEngineModuleThePluginsBuildRulesName)
 	std::ifstream In(ORVANE_SOURCE_DIR "/Plugins/OrvaneAI/Source/OrvaneAI/OrvaneAI.Build.cs");
 	std::ostringstream Rules;
 	Rules << In.rdbuf();
-	const std::string Text = Rules.str();
+	// Only the module lists: third-party libraries (AddEngineThirdParty...) are linked, not opened as modules.
+	std::string Text;
+	const std::regex List("DependencyModuleNames\\.AddRange\\([^)]*\\)");
+	const std::string Whole = Rules.str();
+	for (std::sregex_iterator It(Whole.begin(), Whole.end(), List), End; It != End; ++It) { Text += It->str(); }
 	const std::regex Quoted("\"([A-Za-z]+)\"");
 	int Named = 0;
 	for (std::sregex_iterator It(Text.begin(), Text.end(), Quoted), End; It != End; ++It)
