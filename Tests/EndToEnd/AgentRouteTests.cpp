@@ -6,21 +6,13 @@ using namespace EndToEnd;
 
 namespace
 {
-	class FAgentRouteTest : public FEndToEndTest
+	class FAgentRouteTest : public FAgentEndToEndTest
 	{
 	protected:
-		void BeforeStart() override
-		{
-			Host.SignIn();
-			Host.SetEnvironment("ORVANEAI_EVAL_MODEL", "gpt-5.4");
-			Host.SetEnvironment("OPENAI_API_KEY", "sk-e2e-test");
-			Host.SetEnvironment("OPENAI_BASE_URL", Model.BaseUrl());
-		}
-
-		FFakeResponsesServer Model{ {
+		FAgentRouteTest() : FAgentEndToEndTest({
 			FunctionCallReply("manage_blueprint", R"({"blueprint":"/Game/Blueprints/BP_Door","operations":[{"action":"add_variable","name":"OpenSpeedScale","type":"float","default_value":"1.5"}]})"),
 			TextReply("Added OpenSpeedScale to BP_Door."),
-		} };
+		}) {}
 	};
 }
 

@@ -76,4 +76,20 @@ namespace EndToEnd
 		std::deque<std::string> Replies;
 		std::vector<std::string> Requests;
 	};
+
+	/** A host whose agent route talks to a scripted fake model (signed in, an OpenAI model, its key and address). */
+	class FAgentEndToEndTest : public FEndToEndTest
+	{
+	protected:
+		explicit FAgentEndToEndTest(std::deque<std::string> Script) : Model(std::move(Script)) {}
+		void BeforeStart() override
+		{
+			Host.SignIn();
+			Host.SetEnvironment("ORVANEAI_EVAL_MODEL", "gpt-5.4");
+			Host.SetEnvironment("OPENAI_API_KEY", "sk-e2e-test");
+			Host.SetEnvironment("OPENAI_BASE_URL", Model.BaseUrl());
+		}
+
+		FFakeResponsesServer Model;
+	};
 }

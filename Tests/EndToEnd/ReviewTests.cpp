@@ -11,26 +11,18 @@ namespace
 {
 	const char* const Door = "/Game/Blueprints/BP_Door";
 
-	class FReviewEndToEndTest : public FEndToEndTest
+	class FReviewEndToEndTest : public FAgentEndToEndTest
 	{
 	protected:
-		void BeforeStart() override
-		{
-			Host.SignIn();
-			Host.SetEnvironment("ORVANEAI_EVAL_MODEL", "gpt-5.4");
-			Host.SetEnvironment("OPENAI_API_KEY", "sk-e2e-test");
-			Host.SetEnvironment("OPENAI_BASE_URL", Model.BaseUrl());
-		}
-
-		std::string ReviewFile() const { return UE::StandIn::Test::ReadFileBytes(Host.ProjectDir() + "/Saved/OrvaneAI/diff_state.json"); }
-
-		FFakeResponsesServer Model{ {
+		FReviewEndToEndTest() : FAgentEndToEndTest({
 			FunctionCallReply("insert_node", R"({"blueprint":"/Game/Blueprints/BP_Door","node":"Print String"})", "call_insert"),
 			FunctionCallReply("edit_blueprint", R"({"blueprint":"/Game/Blueprints/BP_Door","operations":[)"
 				R"({"action":"set_pin_default","node":"K2Node_CallFunction_0","pin":"InString","value":"The door is already open"},)"
 				R"({"action":"delete_node","node":"K2Node_CallFunction_2"}]})", "call_edit"),
 			TextReply("Reworded the message and added a Print String."),
-		} };
+		}) {}
+
+		std::string ReviewFile() const { return UE::StandIn::Test::ReadFileBytes(Host.ProjectDir() + "/Saved/OrvaneAI/diff_state.json"); }
 	};
 }
 
