@@ -74,6 +74,21 @@ TEST_F(FExportT3DTest, StripKeepsWhatAReaderNeeds)
 		TEXT("   End Object\n"));
 }
 
+TEST_F(FExportT3DTest, StrippedFieldValuesRunOverBracketsAndQuotes)
+{
+	const struct { const TCHAR* Line; const TCHAR* Stripped; } Cases[] = {
+		{ TEXT("CustomProperties Pin (PinId=A,PinName=\"then\",PinFriendlyName=NSLOCTEXT(\"K2Node\", \"true\", \"true\"),Direction=\"EGPD_Output\")"),
+			TEXT("CustomProperties Pin (PinId=A,PinName=\"then\",Direction=\"EGPD_Output\")") },
+		{ TEXT("CustomProperties Pin (PinFriendlyName=LOCGEN_FORMAT_NAMED(NSLOCTEXT(\"a\", \"b,)\", \"c\"), (x=1)),PinId=A,PinName=\"self\")"),
+			TEXT("CustomProperties Pin (PinId=A,PinName=\"self\")") },
+		{ TEXT("CustomProperties Pin (PinId=A,PinName=\"x\",PinToolTip=INVTEXT(\"a, b\"))"), TEXT("CustomProperties Pin (PinId=A,PinName=\"x\")") },
+	};
+	for (const auto& Case : Cases)
+	{
+		EXPECT_EQ(FOrvaneAIModule::StripT3D(Case.Line), FString(Case.Stripped) + TEXT("\n")) << Utf8(Case.Line);
+	}
+}
+
 TEST_F(FExportT3DTest, StrippedEngineTextIsShorterAndStillImports)
 {
 	UBlueprint* Blueprint = MakeActorBlueprint();

@@ -936,7 +936,10 @@ namespace
 		return OutSeparator != INDEX_NONE;
 	}
 
-	/** End of a field's value starting at ValueStart: after its closing quote, or at the first "," or ")". */
+	/**
+	 * End of a field's value starting at ValueStart: after its closing quote, or at the first "," or ")" outside
+	 * quoted strings and bracketed parts, so NSLOCTEXT("K2Node", "true", "true") stays whole.
+	 */
 	int32 FieldValueEnd(const FString& Line, int32 ValueStart)
 	{
 		if (ValueStart < Line.Len() && Line[ValueStart] == TEXT('"'))
@@ -944,9 +947,19 @@ namespace
 			const int32 Close = FindClosingQuote(Line, ValueStart + 1);
 			return Close == INDEX_NONE ? Line.Len() : Close + 1;
 		}
+		int32 Depth = 0;
 		for (int32 Index = ValueStart; Index < Line.Len(); ++Index)
 		{
-			if (Line[Index] == TEXT(',') || Line[Index] == TEXT(')')) { return Index; }
+			const TCHAR Character = Line[Index];
+			if (Character == TEXT('"'))
+			{
+				const int32 Close = FindClosingQuote(Line, Index + 1);
+				if (Close == INDEX_NONE) { return Line.Len(); }
+				Index = Close;
+			}
+			else if (Character == TEXT('(')) { ++Depth; }
+			else if (Character == TEXT(')') && Depth > 0) { --Depth; }
+			else if (Depth == 0 && (Character == TEXT(',') || Character == TEXT(')'))) { return Index; }
 		}
 		return Line.Len();
 	}
@@ -1069,7 +1082,8 @@ namespace
 		return Text;
 	}
 
-	const TCHAR* const PlaceholderPattern = TEXT("(LINK_|GUID_|NODEREF_|ID_)[A-Za-z0-9_]+");
+	/** A token starts at an identifier boundary: GRID_SIZE or VALID_FLAG hold no placeholder. */
+	const TCHAR* const PlaceholderPattern = TEXT("(?<![A-Za-z0-9_])(LINK_|GUID_|NODEREF_|ID_)[A-Za-z0-9_]+");
 
 	FString GuidText(const FGuid& Guid)
 	{
@@ -1343,9 +1357,17 @@ bool FOrvaneAIModule::ValidateT3DForImport(const FString& Text, UEdGraph* Graph,
 	Text.ParseIntoArrayLines(Lines, /*bCullEmpty=*/true);
 	TSet<FString> DefinedPinIds;
 	TArray<FString> ReferencedPinIds;
+	int32 Depth = 0;
+	bool bInMacroInstance = false;
 	for (const FString& RawLine : Lines)
 	{
 		const FString Record = RawLine.TrimStartAndEnd();
+		if (Record.StartsWith(TEXT("Begin Object"), ESearchCase::IgnoreCase))
+		{
+			if (Depth++ == 0) { bInMacroInstance = Record.Contains(TEXT("K2Node_MacroInstance"), ESearchCase::IgnoreCase); }
+			continue;
+		}
+		if (Record.StartsWith(TEXT("End Object"), ESearchCase::IgnoreCase)) { Depth = FMath::Max(0, Depth - 1); continue; }
 		if (!Record.StartsWith(TEXT("CustomProperties Pin"), ESearchCase::IgnoreCase)) { continue; }
 		const FString Excerpt = FirstCharacters(Record, 160);
 		if (!HasBalancedParentheses(Record))
@@ -1361,7 +1383,9 @@ bool FOrvaneAIModule::ValidateT3DForImport(const FString& Text, UEdGraph* Graph,
 			return false;
 		}
 		DefinedPinIds.Add(GuidText(PinId));
-		if (PinNameOfRecord(Record).IsEmpty())
+		// A macro's tunnel may have an unnamed pin: the engine writes that record without any PinName field.
+		const bool bUnnamedMacroPin = bInMacroInstance && Record.Find(TEXT("PinName="), ESearchCase::IgnoreCase) == INDEX_NONE;
+		if (PinNameOfRecord(Record).IsEmpty() && !bUnnamedMacroPin)
 		{
 			OutError = FString::Printf(TEXT("Pin record is missing a non-empty PinName=\"...\": %s"), *Excerpt);
 			return false;
