@@ -33,6 +33,7 @@
 #include "OrvaneAIAnimationTools.h"
 #include "OrvaneAILayout.h"
 #include "OrvaneAIModule.h"
+#include "OrvaneAITruncation.h"
 #include "OrvaneAIUtils.h"
 #include "ScopedTransaction.h"
 #include "UObject/Class.h"
@@ -1028,49 +1029,12 @@ namespace
 		return Line;
 	}
 
-	struct FPage
+	/** A paging field as an integer clamped into [-1, int32 max] (1e12 is a very large offset, not "no paging"); absent: -1. */
+	int32 ReadPagingNumber(const TSharedPtr<FJsonObject>& Body, const TCHAR* Field)
 	{
-		FString Text;
-		int32 Total = 0;
-		int32 Returned = 0;
-	};
-
-	/**
-	 * Node blocks (a top-level "Begin Object" line to its matching "End Object") from Offset, at most Limit of
-	 * them, with a note naming the next offset when blocks remain. Lines outside blocks are dropped.
-	 */
-	FPage PaginateT3DNodes(const FString& Text, int32 Offset, int32 Limit)
-	{
-		TArray<FString> Lines;
-		Text.ParseIntoArrayLines(Lines, /*bCullEmpty=*/true);
-		TArray<FString> Blocks;
-		FString Current;
-		int32 Depth = 0;
-		for (const FString& Line : Lines)
-		{
-			const FString Trimmed = Line.TrimStartAndEnd();
-			if (Trimmed.IsEmpty()) { continue; }
-			if (Trimmed.StartsWith(TEXT("Begin Object"), ESearchCase::IgnoreCase)) { ++Depth; }
-			if (Depth == 0) { continue; }
-			Current += Line + TEXT("\n");
-			if (Trimmed.StartsWith(TEXT("End Object"), ESearchCase::IgnoreCase) && --Depth == 0)
-			{
-				Blocks.Add(MoveTemp(Current));
-				Current.Reset();
-			}
-		}
-
-		FPage Page;
-		Page.Total = Blocks.Num();
-		const int32 First = FMath::Clamp(Offset, 0, Page.Total);
-		const int32 End = FMath::Clamp(Offset + Limit, 0, Page.Total);
-		for (int32 Index = First; Index < End; ++Index) { Page.Text += Blocks[Index]; }
-		Page.Returned = FMath::Max(0, End - First);
-		if (End < Page.Total)
-		{
-			Page.Text += FString::Printf(TEXT("\n[showing nodes %d-%d of %d, use offset=%d to see more]\n"), First, End - 1, Page.Total, End);
-		}
-		return Page;
+		double Value = 0.0;
+		if (!Body->TryGetNumberField(Field, Value) || FMath::IsNaN(Value)) { return -1; }
+		return (int32)FMath::Clamp(FMath::FloorToDouble(Value), -1.0, (double)MAX_int32);
 	}
 
 	FString ExportNodes(const TArray<UEdGraphNode*>& Nodes)
@@ -1424,7 +1388,36 @@ bool FOrvaneAIModule::ValidateT3DForImport(const FString& Text, UEdGraph* Graph,
 // ----------------------------------------------------------------------------------------------------------
 // Link repair after an import
 
-void FOrvaneAIModule::SanitizeImportedNodes(const TSet<UEdGraphNode*>& Nodes)
+namespace
+{
+	FString PinLabel(const UEdGraphPin* Pin)
+	{
+		const UEdGraphNode* Owner = Pin->GetOwningNodeUnchecked();
+		return FString::Printf(TEXT("%s.%s"), Owner ? *Owner->GetName() : TEXT("?"), *Pin->PinName.ToString());
+	}
+
+	/**
+	 * Links a new pin to a pin of a node that was already in the graph by the schema's rules, as a user's drag would:
+	 * a single-link pin loses its old link. A leftover one-sided entry goes first, so the schema sees the real links.
+	 */
+	void ConnectToExistingPin(const UEdGraphSchema* Schema, UEdGraphPin* NewPin, UEdGraphPin* Existing, TArray<FString>* OutRefused)
+	{
+		if (NewPin->LinkedTo.Contains(Existing) && Existing->LinkedTo.Contains(NewPin)) { return; }
+		if (NewPin->LinkedTo.Contains(Existing)) { NewPin->Modify(); NewPin->LinkedTo.Remove(Existing); }
+		if (Existing->LinkedTo.Contains(NewPin)) { Existing->Modify(); Existing->LinkedTo.Remove(NewPin); }
+		const FPinConnectionResponse Response = Schema ? Schema->CanCreateConnection(NewPin, Existing)
+			: FPinConnectionResponse(CONNECT_RESPONSE_DISALLOW, TEXT("the graph has no schema"));
+		if (Response.Response != CONNECT_RESPONSE_DISALLOW && Schema->TryCreateConnection(NewPin, Existing)) { return; }
+		if (OutRefused)
+		{
+			const FString Reason = Response.Message.ToString();
+			OutRefused->AddUnique(FString::Printf(TEXT("WARNING: Link %s -> %s was refused by the graph's schema%s and not made."),
+				*PinLabel(NewPin), *PinLabel(Existing), Reason.IsEmpty() ? TEXT("") : *FString::Printf(TEXT(" (%s)"), *Reason)));
+		}
+	}
+}
+
+void FOrvaneAIModule::SanitizeImportedNodes(const TSet<UEdGraphNode*>& Nodes, TArray<FString>* OutRefused)
 {
 	UEdGraph* Graph = nullptr;
 	for (UEdGraphNode* Node : Nodes)
@@ -1466,29 +1459,20 @@ void FOrvaneAIModule::SanitizeImportedNodes(const TSet<UEdGraphNode*>& Nodes)
 			if (!Pin) { continue; }
 			for (int32 Index = Pin->LinkedTo.Num() - 1; Index >= 0; --Index)
 			{
+				if (Index >= Pin->LinkedTo.Num()) { continue; } // an earlier connection broke links of this pin
 				UEdGraphPin* Target = Pin->LinkedTo[Index];
 				UEdGraphNode* TargetNode = Target->GetOwningNodeUnchecked();
 				if (!TargetNode || Nodes.Contains(TargetNode) || Target->LinkedTo.Contains(Pin)) { continue; }
-				const bool bAllowed = Schema && (Schema->CanCreateConnection(Pin, Target).Response != CONNECT_RESPONSE_DISALLOW
-					|| Schema->CanCreateConnection(Target, Pin).Response != CONNECT_RESPONSE_DISALLOW);
-				if (bAllowed)
-				{
-					Target->Modify();
-					Target->LinkedTo.Add(Pin);
-				}
-				else
-				{
-					Pin->Modify();
-					Pin->LinkedTo.RemoveAt(Index);
-				}
+				ConnectToExistingPin(Schema, Pin, Target, OutRefused);
 			}
 		}
 	}
 }
 
-void FOrvaneAIModule::WireExistingNodeConnections(UEdGraph* Graph, const TSet<UEdGraphNode*>& Nodes, const FString& Text)
+void FOrvaneAIModule::WireExistingNodeConnections(UEdGraph* Graph, const TSet<UEdGraphNode*>& Nodes, const FString& Text, TArray<FString>* OutRefused)
 {
 	if (!Graph) { return; }
+	const UEdGraphSchema* Schema = Graph->GetSchema();
 	TMap<FString, UEdGraphNode*> NodesByName; // lower-cased names
 	TMap<FString, UEdGraphPin*> PinsById;     // upper-case GUID text
 	for (UEdGraphNode* Node : Graph->Nodes)
@@ -1539,17 +1523,8 @@ void FOrvaneAIModule::WireExistingNodeConnections(UEdGraph* Graph, const TSet<UE
 			if (!Named || Nodes.Contains(*Named)) { continue; }
 			UEdGraphPin** Found = PinsById.Find(Piece.Mid(Space + 1).ToUpper());
 			if (!Found) { continue; }
+			ConnectToExistingPin(Schema, Pin, *Found, OutRefused);
 			UEdGraphPin* Target = *Found;
-			if (!Pin->LinkedTo.Contains(Target))
-			{
-				Pin->Modify();
-				Pin->LinkedTo.Add(Target);
-			}
-			if (!Target->LinkedTo.Contains(Pin))
-			{
-				Target->Modify();
-				Target->LinkedTo.Add(Pin);
-			}
 			UE_LOG(LogOrvaneAI, Log, TEXT("Wired %s.%s <-> %s.%s"), *CurrentName, *Pin->PinName.ToString(), *NodeName, *Target->PinName.ToString());
 		}
 	}
@@ -1609,20 +1584,18 @@ bool FOrvaneAIModule::HandleExportT3D(const FHttpServerRequest& Request, const F
 	Data->SetStringField(TEXT("blueprint"), BlueprintText);
 	Data->SetStringField(TEXT("graph"), Graph->GetName());
 
-	int32 Offset = -1;
-	int32 Limit = -1;
-	if (!Body->TryGetNumberField(TEXT("offset"), Offset)) { Offset = -1; }
-	if (!Body->TryGetNumberField(TEXT("limit"), Limit)) { Limit = -1; }
+	const int32 Offset = ReadPagingNumber(Body, TEXT("offset"));
+	const int32 Limit = ReadPagingNumber(Body, TEXT("limit"));
 	if (Offset >= 0 || Limit >= 0)
 	{
 		const int32 UsedOffset = FMath::Max(Offset, 0);
 		const int32 UsedLimit = Limit > 0 ? Limit : 50;
-		FPage Page = PaginateT3DNodes(Text, UsedOffset, UsedLimit);
+		FTruncationResult Page = FOrvaneAITruncation::PaginateT3DNodes(Text, UsedOffset, UsedLimit);
 		Text = MoveTemp(Page.Text);
-		Data->SetNumberField(TEXT("total_nodes"), Page.Total);
+		Data->SetNumberField(TEXT("total_nodes"), Page.TotalItems);
 		Data->SetNumberField(TEXT("offset"), UsedOffset);
 		Data->SetNumberField(TEXT("limit"), UsedLimit);
-		Data->SetNumberField(TEXT("returned_nodes"), Page.Returned);
+		Data->SetNumberField(TEXT("returned_nodes"), Page.IncludedItems);
 	}
 
 	Data->SetStringField(TEXT("t3d"), Text);
@@ -1651,24 +1624,24 @@ namespace
 {
 	const TCHAR* const AnimNodeMenuNames = TEXT("\"Two Way Blend\", \"Play 'Asset'\"");
 
-	/** Every "Begin Object" counts as one requested node; its first quoted Name= after it is the requested name. */
+	/**
+	 * Every top-level "Begin Object" counts as one requested node, named by its quoted Name=. Nested blocks (legacy
+	 * pin sub-objects, a material node's expression) belong to their node.
+	 */
 	void CountRequestedNodes(const FString& Text, int32& OutCount, TArray<FString>& OutNames)
 	{
-		const FString Marker = TEXT("Begin Object");
-		int32 From = 0;
-		while (true)
+		TArray<FString> Lines;
+		Text.ParseIntoArrayLines(Lines, /*bCullEmpty=*/true);
+		int32 Depth = 0;
+		for (const FString& RawLine : Lines)
 		{
-			const int32 At = Text.Find(Marker, ESearchCase::IgnoreCase, ESearchDir::FromStart, From);
-			if (At == INDEX_NONE) { break; }
+			const FString Line = RawLine.TrimStartAndEnd();
+			if (Line.StartsWith(TEXT("End Object"), ESearchCase::IgnoreCase)) { Depth = FMath::Max(0, Depth - 1); continue; }
+			if (!Line.StartsWith(TEXT("Begin Object"), ESearchCase::IgnoreCase) || Depth++ > 0) { continue; }
 			++OutCount;
-			const int32 NameAt = Text.Find(TEXT("Name=\""), ESearchCase::IgnoreCase, ESearchDir::FromStart, At);
-			if (NameAt != INDEX_NONE)
-			{
-				const int32 Start = NameAt + 6;
-				const int32 Close = Text.Find(TEXT("\""), ESearchCase::CaseSensitive, ESearchDir::FromStart, Start);
-				if (Close != INDEX_NONE) { OutNames.Add(Text.Mid(Start, Close - Start)); }
-			}
-			From = At + Marker.Len();
+			const int32 NameAt = Line.Find(TEXT("Name=\""), ESearchCase::IgnoreCase);
+			const int32 Close = NameAt == INDEX_NONE ? INDEX_NONE : Line.Find(TEXT("\""), ESearchCase::CaseSensitive, ESearchDir::FromStart, NameAt + 6);
+			if (Close != INDEX_NONE) { OutNames.Add(Line.Mid(NameAt + 6, Close - NameAt - 6)); }
 		}
 	}
 
@@ -1734,8 +1707,8 @@ namespace
 			if (!ImportedNames.Contains(Name.ToLower())) { Missing.Add(Name); }
 		}
 
-		FString Warning = FString::Printf(TEXT("WARNING: %d of %d nodes failed to import (silently rejected by UE)."), Failed, Requested);
-		if (Missing.Num() > 0) { Warning += TEXT(" Missing: ") + FString::Join(Missing, TEXT(", ")); }
+		FString Warning = FString::Printf(TEXT("WARNING: %d of %d nodes failed to import (silently rejected by UE)"), Failed, Requested);
+		if (Missing.Num() > 0) { Warning += TEXT(". Missing: ") + FString::Join(Missing, TEXT(", ")); }
 		const TArray<FString> Explanations = ExplainMissingNodes(Text, Missing, bAnimationGraph);
 		if (Explanations.Num() == 0)
 		{
@@ -1786,6 +1759,8 @@ namespace
 
 	void LayOutImportedNodes(UEdGraph* Graph, const TSet<UEdGraphNode*>& Nodes)
 	{
+		// The layout may move older nodes of the new nodes' connected parts too: the undo entry records them all.
+		for (UEdGraphNode* Node : Graph->Nodes) { if (Node) { Node->Modify(); } }
 		FOrvaneAILayout::FormatNodes(Graph, Nodes, /*bInsertReroutes=*/false, /*bGroupEvents=*/false);
 	}
 }
@@ -1799,11 +1774,10 @@ namespace
 		TArray<FString> Rejected;
 	};
 
-	/** The import itself, one undo entry: the nodes, less those that do not belong in this kind of graph. */
+	/** The import itself, inside the caller's transaction: the nodes, less those that do not belong in this kind of graph. */
 	FImportOutcome ImportIntoGraph(UBlueprint* Blueprint, UEdGraph* Graph, const FString& Text, bool bAnimationGraph)
 	{
 		FImportOutcome Outcome;
-		const FScopedTransaction Transaction(NSLOCTEXT("OrvaneAI", "InjectT3D", "Orvane: Inject T3D Nodes"));
 		Graph->Modify(true);
 		Blueprint->Modify(true);
 		FEdGraphUtilities::ImportNodesFromText(Graph, Text, Outcome.Imported);
@@ -1910,21 +1884,30 @@ bool FOrvaneAIModule::HandleInjectT3D(const FHttpServerRequest& Request, const F
 	TArray<FString> RequestedNames;
 	CountRequestedNodes(Prepared, Requested, RequestedNames);
 	const bool bAnimationGraph = IsAnimationNodeGraph(Graph);
-	const FImportOutcome Outcome = ImportIntoGraph(Blueprint, Graph, Prepared, bAnimationGraph);
+	FImportOutcome Outcome;
+	TArray<FString> RefusedLinks;
+	TSet<UEdGraphNode*> Unanchored;
+	{
+		// One undo entry holds all the write changes in the graph: the nodes, their links to older nodes (which the
+		// schema may take from other pins), placement and layout. Compiling and saving are no graph changes.
+		const FScopedTransaction Transaction(NSLOCTEXT("OrvaneAI", "InjectT3D", "Orvane: Inject T3D Nodes"));
+		Outcome = ImportIntoGraph(Blueprint, Graph, Prepared, bAnimationGraph);
+		if (Outcome.Imported.Num() > 0)
+		{
+			SanitizeImportedNodes(Outcome.Imported, &RefusedLinks);
+			WireExistingNodeConnections(Graph, Outcome.Imported, Prepared, &RefusedLinks);
+			PlaceImportedNodes(Graph, Outcome.Imported, Unanchored);
+			if (bAutoLayout) { LayOutImportedNodes(Graph, Outcome.Imported); }
+		}
+	}
 	if (Outcome.Imported.Num() == 0)
 	{
 		AnswerNothingImported(OnComplete, Outcome, Requested, RequestedNames, bAnimationGraph);
 		return true;
 	}
-	const TArray<FString> Warnings = ImportWarnings(Prepared, Outcome, Requested, RequestedNames, bAnimationGraph);
-
-	// Links, placement, compile and save follow the undo entry: undoing the import takes back only the nodes.
-	SanitizeImportedNodes(Outcome.Imported);
-	WireExistingNodeConnections(Graph, Outcome.Imported, Prepared);
-	TSet<UEdGraphNode*> Unanchored;
-	PlaceImportedNodes(Graph, Outcome.Imported, Unanchored);
+	TArray<FString> Warnings = ImportWarnings(Prepared, Outcome, Requested, RequestedNames, bAnimationGraph);
+	Warnings.Append(RefusedLinks);
 	RecordUnanchoredSpawnsForReview(BlueprintText, Unanchored);
-	if (bAutoLayout) { LayOutImportedNodes(Graph, Outcome.Imported); }
 
 	FBlueprintEditorUtils::MarkBlueprintAsStructurallyModified(Blueprint);
 	FCompilerResultsLog Log(/*bIsCompatibleWithEvents=*/true);
