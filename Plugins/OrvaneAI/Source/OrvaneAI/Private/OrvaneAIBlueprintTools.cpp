@@ -928,15 +928,6 @@ namespace
 		return INDEX_NONE;
 	}
 
-	/** Where the field F (with its "=") begins: its separator's index, and whether that separator is a comma. */
-	bool LocateField(const FString& Line, const FString& Field, int32& OutSeparator, bool& bOutComma)
-	{
-		OutSeparator = Line.Find(TEXT(",") + Field, ESearchCase::IgnoreCase);
-		bOutComma = OutSeparator != INDEX_NONE;
-		if (!bOutComma) { OutSeparator = Line.Find(TEXT("(") + Field, ESearchCase::IgnoreCase); }
-		return OutSeparator != INDEX_NONE;
-	}
-
 	/**
 	 * End of a field's value starting at ValueStart: after its closing quote, or at the first "," or ")" outside
 	 * quoted strings and bracketed parts, so NSLOCTEXT("K2Node", "true", "true") stays whole.
@@ -965,34 +956,104 @@ namespace
 		return Line.Len();
 	}
 
-	FString ReadPinField(const FString& Line, const FString& Field)
+	/** A pin record split once: "CustomProperties Pin (", its fields (split at commas outside quotes and brackets), ")". */
+	struct FPinRecord
 	{
-		int32 Separator = INDEX_NONE;
-		bool bComma = false;
-		if (!LocateField(Line, Field, Separator, bComma)) { return FString(); }
-		const int32 ValueStart = Separator + 1 + Field.Len();
-		if (ValueStart < Line.Len() && Line[ValueStart] == TEXT('"'))
+		FString Head;
+		TArray<FString> Fields;
+		FString Tail;
+	};
+
+	bool SplitPinRecord(const FString& Line, FPinRecord& OutRecord)
+	{
+		int32 Open = INDEX_NONE;
+		if (!Line.FindChar(TEXT('('), Open)) { return false; }
+		OutRecord.Head = Line.Left(Open + 1);
+		for (int32 Start = Open + 1; Start < Line.Len();)
 		{
-			const int32 Close = FindClosingQuote(Line, ValueStart + 1);
-			return Close == INDEX_NONE ? FString() : Line.Mid(ValueStart + 1, Close - ValueStart - 1);
+			if (Line[Start] == TEXT(')'))
+			{
+				OutRecord.Tail = Line.Mid(Start);
+				return true;
+			}
+			const int32 End = FieldValueEnd(Line, Start);
+			OutRecord.Fields.Add(Line.Mid(Start, End - Start));
+			Start = End < Line.Len() && Line[End] == TEXT(',') ? End + 1 : End;
 		}
-		return Line.Mid(ValueStart, FieldValueEnd(Line, ValueStart) - ValueStart);
+		return false;
 	}
 
-	void RemovePinField(FString& Line, const FString& Field)
+	/** Whether the Count characters at Text are Pattern's first Count characters, ASCII case ignored. */
+	bool EqualsIgnoringCase(const TCHAR* Text, const TCHAR* Pattern, int32 Count)
 	{
-		int32 Separator = INDEX_NONE;
-		bool bComma = false;
-		if (!LocateField(Line, Field, Separator, bComma)) { return; }
-		const int32 End = FieldValueEnd(Line, Separator + 1 + Field.Len());
-		FString Removed;
-		if (bComma) { Removed = Line.Mid(Separator, End - Separator); }
-		else
+		for (int32 Index = 0; Index < Count; ++Index)
 		{
-			Removed = Line.Mid(Separator + 1, End - Separator - 1);
-			if (End < Line.Len() && Line[End] == TEXT(',')) { Removed += TEXT(","); }
+			if (FChar::ToLowerAscii(Text[Index]) != FChar::ToLowerAscii(Pattern[Index])) { return false; }
 		}
-		if (!Removed.IsEmpty()) { Line.ReplaceInline(*Removed, TEXT(""), ESearchCase::CaseSensitive); }
+		return true;
+	}
+
+	bool IsBlankCharacter(TCHAR Character)
+	{
+		return Character == TEXT(' ') || Character == TEXT('\t') || Character == TEXT('\r') || Character == TEXT('\n');
+	}
+
+	/** A field without the blanks around it, as a view into the field's text: fields are compared, never copied. */
+	struct FFieldView
+	{
+		const TCHAR* Text = nullptr;
+		int32 Len = 0;
+
+		explicit FFieldView(const FString& Field)
+		{
+			int32 First = 0;
+			int32 Last = Field.Len();
+			while (First < Last && IsBlankCharacter(Field[First])) { ++First; }
+			while (Last > First && IsBlankCharacter(Field[Last - 1])) { --Last; }
+			Text = *Field + First;
+			Len = Last - First;
+		}
+
+		/** The whole field is Expected (case ignored), or with bNameOnly its name is, followed by "=". */
+		bool Is(const FString& Expected, bool bNameOnly) const
+		{
+			const int32 Count = Expected.Len();
+			if (bNameOnly ? (Len <= Count || Text[Count] != TEXT('=')) : Len != Count) { return false; }
+			return EqualsIgnoringCase(Text, *Expected, Count);
+		}
+	};
+
+	bool FieldIs(const FString& Field, const FString& Expected, bool bNameOnly)
+	{
+		return FFieldView(Field).Is(Expected, bNameOnly);
+	}
+
+	/** Where Pattern (ASCII) first occurs in Text, case ignored; INDEX_NONE when it does not. */
+	int32 FindIgnoringCase(const FString& Text, const FString& Pattern)
+	{
+		const TCHAR First = FChar::ToLowerAscii(Pattern[0]);
+		for (int32 Index = 0; Index + Pattern.Len() <= Text.Len(); ++Index)
+		{
+			if (FChar::ToLowerAscii(Text[Index]) == First && EqualsIgnoringCase(*Text + Index, *Pattern, Pattern.Len())) { return Index; }
+		}
+		return INDEX_NONE;
+	}
+
+	/** The value of the first field named Name, without its quotes; empty when there is none. */
+	FString FieldValue(const FPinRecord& Record, const TCHAR* Name)
+	{
+		const FString Wanted = Name;
+		for (const FString& Field : Record.Fields)
+		{
+			if (!FieldIs(Field, Wanted, true)) { continue; }
+			int32 Equals = INDEX_NONE;
+			Field.FindChar(TEXT('='), Equals);
+			const FString Value = Field.Mid(Equals + 1);
+			if (!Value.StartsWith(TEXT("\""), ESearchCase::CaseSensitive)) { return Value; }
+			const int32 Close = FindClosingQuote(Value, 1);
+			return Close == INDEX_NONE ? FString() : Value.Mid(1, Close - 1);
+		}
+		return FString();
 	}
 
 	void ReplaceUntilGone(FString& Line, const TCHAR* From, const TCHAR* To)
@@ -1000,33 +1061,50 @@ namespace
 		while (Line.Contains(From, ESearchCase::CaseSensitive)) { Line.ReplaceInline(From, To, ESearchCase::CaseSensitive); }
 	}
 
-	/** The pin line compacted, or empty when the whole line goes. */
-	FString StripPinLine(FString Line)
+	FString CompactPinLine(FString Line)
 	{
-		if (Line.Contains(TEXT("bHidden=True"))) { return FString(); }
-		if (Line.Contains(TEXT("bAdvancedView=True")) && !Line.Contains(TEXT("LinkedTo=")))
+		bool bLoose = false;
+		for (int32 Index = 0; Index + 1 < Line.Len() && !bLoose; ++Index)
 		{
-			const FString Default = ReadPinField(Line, TEXT("DefaultValue="));
-			if (Default.Equals(ReadPinField(Line, TEXT("AutogeneratedDefaultValue=")), ESearchCase::IgnoreCase)) { return FString(); }
+			const TCHAR Next = Line[Index + 1];
+			bLoose = (Line[Index] == TEXT(',') && (Next == TEXT(',') || Next == TEXT(')'))) || (Next == TEXT(' ') && (Line[Index] == TEXT(' ') || Line[Index] == TEXT('(')));
 		}
-		RemovePinField(Line, TEXT("PinToolTip="));
-		RemovePinField(Line, TEXT("PinFriendlyName="));
-		const FString Default = ReadPinField(Line, TEXT("DefaultValue="));
-		if (!Default.IsEmpty() && Default.Equals(ReadPinField(Line, TEXT("AutogeneratedDefaultValue=")), ESearchCase::IgnoreCase))
-		{
-			RemovePinField(Line, TEXT("AutogeneratedDefaultValue="));
-		}
-		for (const FString& Token : DefaultFieldTokens())
-		{
-			Line.ReplaceInline(*(TEXT(",") + Token), TEXT(""));
-			Line.ReplaceInline(*(Token + TEXT(",")), TEXT(""));
-			Line.ReplaceInline(*Token, TEXT(""));
-		}
+		if (!bLoose) { return Line; }
 		ReplaceUntilGone(Line, TEXT(",,"), TEXT(","));
 		ReplaceUntilGone(Line, TEXT("  "), TEXT(" "));
-		Line.ReplaceInline(TEXT(",)"), TEXT(")"), ESearchCase::CaseSensitive);
-		Line.ReplaceInline(TEXT("( "), TEXT("("), ESearchCase::CaseSensitive);
+		if (Line.Contains(TEXT(",)"), ESearchCase::CaseSensitive)) { Line.ReplaceInline(TEXT(",)"), TEXT(")"), ESearchCase::CaseSensitive); }
+		if (Line.Contains(TEXT("( "), ESearchCase::CaseSensitive)) { Line.ReplaceInline(TEXT("( "), TEXT("("), ESearchCase::CaseSensitive); }
 		return Line;
+	}
+
+	/**
+	 * The pin line compacted, or empty when the whole line goes. The record is split into fields once: a field is
+	 * dropped whole (tool tip, friendly name, a restated default), never cut by a text search inside a value.
+	 */
+	FString StripPinLine(const FString& Line)
+	{
+		FPinRecord Record;
+		if (!SplitPinRecord(Line, Record)) { return Line.Contains(TEXT("bHidden=True")) ? FString() : CompactPinLine(Line); }
+		static const FString Hidden = TEXT("bHidden=True");
+		static const FString Advanced = TEXT("bAdvancedView=True");
+		static const FString LinkedTo = TEXT("LinkedTo");
+		auto HasField = [&Record](const FString& Wanted, bool bNameOnly) {
+			return Record.Fields.ContainsByPredicate([&Wanted, bNameOnly](const FString& Field) { return FieldIs(Field, Wanted, bNameOnly); });
+		};
+		if (HasField(Hidden, false)) { return FString(); }
+		const FString Default = FieldValue(Record, TEXT("DefaultValue"));
+		const bool bDefaultIsAutogenerated = Default.Equals(FieldValue(Record, TEXT("AutogeneratedDefaultValue")), ESearchCase::IgnoreCase);
+		if (HasField(Advanced, false) && !HasField(LinkedTo, true) && bDefaultIsAutogenerated) { return FString(); }
+		const bool bDropAutogenerated = !Default.IsEmpty() && bDefaultIsAutogenerated;
+		static const FString ToolTip = TEXT("PinToolTip");
+		static const FString FriendlyName = TEXT("PinFriendlyName");
+		static const FString Autogenerated = TEXT("AutogeneratedDefaultValue");
+		Record.Fields.RemoveAll([bDropAutogenerated](const FString& Field) {
+			const FFieldView View(Field);
+			if (View.Len == 0 || View.Is(ToolTip, true) || View.Is(FriendlyName, true) || (bDropAutogenerated && View.Is(Autogenerated, true))) { return true; }
+			return DefaultFieldTokens().ContainsByPredicate([&View](const FString& Token) { return View.Is(Token, false); });
+		});
+		return CompactPinLine(Record.Head + FString::Join(Record.Fields, TEXT(",")) + Record.Tail);
 	}
 
 	/** A paging field as an integer clamped into [-1, int32 max] (1e12 is a very large offset, not "no paging"); absent: -1. */
@@ -1214,13 +1292,22 @@ FString FOrvaneAIModule::StripT3D(const FString& T3D)
 {
 	FString Out;
 	Out.Reserve(T3D.Len() / 3);
-	TArray<FString> Lines;
-	T3D.ParseIntoArrayLines(Lines, /*bCullEmpty=*/true);
-	for (const FString& RawLine : Lines)
+	// One pass over the text: each trimmed line is cut out once.
+	const TCHAR* const Text = *T3D;
+	const int32 Length = T3D.Len();
+	for (int32 LineStart = 0; LineStart < Length;)
 	{
-		FString Line = RawLine.TrimStartAndEnd();
-		if (Line.IsEmpty()) { continue; }
-		const int32 ExportPath = Line.Find(TEXT("ExportPath="), ESearchCase::IgnoreCase);
+		int32 LineEnd = LineStart;
+		while (LineEnd < Length && Text[LineEnd] != TEXT('\n') && Text[LineEnd] != TEXT('\r')) { ++LineEnd; }
+		int32 First = LineStart;
+		int32 Last = LineEnd;
+		LineStart = LineEnd + 1;
+		while (First < Last && IsBlankCharacter(Text[First])) { ++First; }
+		while (Last > First && IsBlankCharacter(Text[Last - 1])) { --Last; }
+		if (First == Last) { continue; }
+		FString Line = T3D.Mid(First, Last - First);
+		static const FString ExportPathField = TEXT("ExportPath=");
+		const int32 ExportPath = FindIgnoringCase(Line, ExportPathField);
 		if (ExportPath != INDEX_NONE) { Line = Line.Left(ExportPath).TrimEnd(); }
 
 		if (Line.StartsWith(TEXT("bCommentBubblePinned="), ESearchCase::IgnoreCase) || Line.StartsWith(TEXT("bCommentBubbleVisible="), ESearchCase::IgnoreCase)) { continue; }
@@ -1228,11 +1315,17 @@ FString FOrvaneAIModule::StripT3D(const FString& T3D)
 		if (Line.StartsWith(TEXT("CustomProperties Pin"), ESearchCase::IgnoreCase))
 		{
 			const FString Stripped = StripPinLine(Line);
-			if (!Stripped.IsEmpty()) { Out += Stripped + TEXT("\n"); }
+			if (!Stripped.IsEmpty())
+			{
+				Out += Stripped;
+				Out += TEXT("\n");
+			}
 			continue;
 		}
 		if (Line.StartsWith(TEXT("AdvancedPinDisplay="), ESearchCase::IgnoreCase)) { continue; }
-		Out += TEXT("   ") + Line + TEXT("\n");
+		Out += TEXT("   ");
+		Out += Line;
+		Out += TEXT("\n");
 	}
 	return Out;
 }

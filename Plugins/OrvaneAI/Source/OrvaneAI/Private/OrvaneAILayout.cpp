@@ -438,7 +438,12 @@ namespace
 		for (UEdGraphNode* Node : FOrvaneAILayout::SortNodesByName(Scope))
 		{
 			if (Assigned.Contains(Node)) { continue; }
-			TSet<UEdGraphNode*> Part = FOrvaneAILayout::ExpandToSubgraph(TSet<UEdGraphNode*> { Node }).Intersect(Scope);
+			// Filtered node by node: a part is small, the scope may be the whole graph.
+			TSet<UEdGraphNode*> Part;
+			for (UEdGraphNode* Member : FOrvaneAILayout::ExpandToSubgraph(TSet<UEdGraphNode*> { Node }))
+			{
+				if (Scope.Contains(Member)) { Part.Add(Member); }
+			}
 			Assigned.Append(Part);
 			Parts.Add(MoveTemp(Part));
 		}
@@ -489,11 +494,26 @@ namespace
 		return Drop;
 	}
 
+	// The box of a layout graph's nodes at their current positions, from the sizes it estimated once.
+	FOrvaneAILayout::FRect PartBox(const FOrvaneAILayout::FLayoutGraph& LayoutGraph)
+	{
+		FOrvaneAILayout::FRect Box { MAX_int64, MAX_int64, MIN_int64, MIN_int64 };
+		for (UEdGraphNode* Node : LayoutGraph.Nodes)
+		{
+			const FNodeSize Size = LayoutGraph.Sizes.FindRef(Node, FNodeSize { UnknownNodeWidth, UnknownNodeHeight });
+			Box.Left = FMath::Min<int64>(Box.Left, Node->NodePosX);
+			Box.Top = FMath::Min<int64>(Box.Top, Node->NodePosY);
+			Box.Right = FMath::Max<int64>(Box.Right, int64(Node->NodePosX) + Size.Width);
+			Box.Bottom = FMath::Max<int64>(Box.Bottom, int64(Node->NodePosY) + Size.Height);
+		}
+		return Box;
+	}
+
 	// The room a laid-out part claims: its nodes' box with the margins of an event group's frame around it, so the
 	// frames of two parts never overlap either.
-	FOrvaneAILayout::FRect PartRoom(const TArray<UEdGraphNode*>& Nodes)
+	FOrvaneAILayout::FRect PartRoom(const FOrvaneAILayout::FLayoutGraph& LayoutGraph)
 	{
-		const FOrvaneAILayout::FRect Box = BoundingBox(Nodes, 0, 0);
+		const FOrvaneAILayout::FRect Box = PartBox(LayoutGraph);
 		return { Box.Left - 40, Box.Top - 60, Box.Right + 40, Box.Bottom + 40 };
 	}
 
@@ -532,22 +552,22 @@ namespace
 		{
 			if (Node && !Scope.Contains(Node) && !FOrvaneAILayout::IsCommentNode(Node)) { Foreign.Add(FOrvaneAILayout::NodeRect(Node)); }
 		}
-		TArray<TArray<UEdGraphNode*>> Members;
+		TArray<FOrvaneAILayout::FLayoutGraph> LayoutGraphs;
 		TArray<FOrvaneAILayout::FRect> Rooms;
 		for (const TSet<UEdGraphNode*>& Part : Parts)
 		{
-			Members.Add(FOrvaneAILayout::SortNodesByName(Part));
-			Rooms.Add(PartRoom(Members.Last()));
+			LayoutGraphs.Add(FOrvaneAILayout::BuildLayoutGraph(Part));
+			Rooms.Add(PartRoom(LayoutGraphs.Last()));
 		}
 		for (int32 Index = 0; Index < Parts.Num(); ++Index)
 		{
-			FOrvaneAILayout::FLayoutGraph LayoutGraph = FOrvaneAILayout::BuildLayoutGraph(Parts[Index]);
+			FOrvaneAILayout::FLayoutGraph& LayoutGraph = LayoutGraphs[Index];
 			LayOutPartAtItsCorner(LayoutGraph);
 
 			TArray<FOrvaneAILayout::FRect> OtherRooms = Rooms;
 			OtherRooms.RemoveAt(Index);
-			const FOrvaneAILayout::FRect Room = PartRoom(LayoutGraph.Nodes);
-			const FOrvaneAILayout::FRect Box = BoundingBox(LayoutGraph.Nodes, 0, 0);
+			const FOrvaneAILayout::FRect Room = PartRoom(LayoutGraph);
+			const FOrvaneAILayout::FRect Box = PartBox(LayoutGraph);
 			int64 Drop = 0;
 			for (bool bMoved = true; bMoved;)
 			{
@@ -560,7 +580,7 @@ namespace
 			{
 				MoveNode(Node, 0, Drop);
 			}
-			Rooms[Index] = PartRoom(LayoutGraph.Nodes);
+			Rooms[Index] = PartRoom(LayoutGraph);
 		}
 	}
 }
@@ -618,13 +638,17 @@ void FOrvaneAILayout::FormatGraphAsUndoableStep(UEdGraph* Graph)
 
 TArray<UEdGraphNode*> FOrvaneAILayout::SortNodesByName(const TSet<UEdGraphNode*>& Nodes)
 {
-	TArray<UEdGraphNode*> Sorted;
-	Sorted.Reserve(Nodes.Num());
+	// Each name is made once: a node's name is text built from its FName, too dear to build in every comparison.
+	TArray<TPair<FString, UEdGraphNode*>> Named;
+	Named.Reserve(Nodes.Num());
 	for (UEdGraphNode* Node : Nodes)
 	{
-		if (Node) { Sorted.Add(Node); }
+		if (Node) { Named.Emplace(Node->GetName(), Node); }
 	}
-	Sorted.Sort([](const UEdGraphNode& A, const UEdGraphNode& B) { return NameLess(&A, &B); });
+	Named.Sort([](const TPair<FString, UEdGraphNode*>& A, const TPair<FString, UEdGraphNode*>& B) { return FCString::Stricmp(*A.Key, *B.Key) < 0; });
+	TArray<UEdGraphNode*> Sorted;
+	Sorted.Reserve(Named.Num());
+	for (const TPair<FString, UEdGraphNode*>& Entry : Named) { Sorted.Add(Entry.Value); }
 	return Sorted;
 }
 
