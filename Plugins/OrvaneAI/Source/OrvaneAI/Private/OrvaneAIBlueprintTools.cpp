@@ -956,33 +956,6 @@ namespace
 		return Line.Len();
 	}
 
-	/** A pin record split once: "CustomProperties Pin (", its fields (split at commas outside quotes and brackets), ")". */
-	struct FPinRecord
-	{
-		FString Head;
-		TArray<FString> Fields;
-		FString Tail;
-	};
-
-	bool SplitPinRecord(const FString& Line, FPinRecord& OutRecord)
-	{
-		int32 Open = INDEX_NONE;
-		if (!Line.FindChar(TEXT('('), Open)) { return false; }
-		OutRecord.Head = Line.Left(Open + 1);
-		for (int32 Start = Open + 1; Start < Line.Len();)
-		{
-			if (Line[Start] == TEXT(')'))
-			{
-				OutRecord.Tail = Line.Mid(Start);
-				return true;
-			}
-			const int32 End = FieldValueEnd(Line, Start);
-			OutRecord.Fields.Add(Line.Mid(Start, End - Start));
-			Start = End < Line.Len() && Line[End] == TEXT(',') ? End + 1 : End;
-		}
-		return false;
-	}
-
 	/** Whether the Count characters at Text are Pattern's first Count characters, ASCII case ignored. */
 	bool EqualsIgnoringCase(const TCHAR* Text, const TCHAR* Pattern, int32 Count)
 	{
@@ -998,21 +971,11 @@ namespace
 		return Character == TEXT(' ') || Character == TEXT('\t') || Character == TEXT('\r') || Character == TEXT('\n');
 	}
 
-	/** A field without the blanks around it, as a view into the field's text: fields are compared, never copied. */
+	/** One field of a pin record, without the blanks around it, as a view into the line: fields are never copied. */
 	struct FFieldView
 	{
 		const TCHAR* Text = nullptr;
 		int32 Len = 0;
-
-		explicit FFieldView(const FString& Field)
-		{
-			int32 First = 0;
-			int32 Last = Field.Len();
-			while (First < Last && IsBlankCharacter(Field[First])) { ++First; }
-			while (Last > First && IsBlankCharacter(Field[Last - 1])) { --Last; }
-			Text = *Field + First;
-			Len = Last - First;
-		}
 
 		/** The whole field is Expected (case ignored), or with bNameOnly its name is, followed by "=". */
 		bool Is(const FString& Expected, bool bNameOnly) const
@@ -1021,11 +984,58 @@ namespace
 			if (bNameOnly ? (Len <= Count || Text[Count] != TEXT('=')) : Len != Count) { return false; }
 			return EqualsIgnoringCase(Text, *Expected, Count);
 		}
+
+		/** The value after "=", without its quotes when quoted. */
+		FString Value() const
+		{
+			int32 Equals = 0;
+			while (Equals < Len && Text[Equals] != TEXT('=')) { ++Equals; }
+			const FString Raw(Len - Equals - 1 > 0 ? Len - Equals - 1 : 0, Text + Equals + 1);
+			if (!Raw.StartsWith(TEXT("\""), ESearchCase::CaseSensitive)) { return Raw; }
+			const int32 Close = FindClosingQuote(Raw, 1);
+			return Close == INDEX_NONE ? FString() : Raw.Mid(1, Close - 1);
+		}
 	};
 
-	bool FieldIs(const FString& Field, const FString& Expected, bool bNameOnly)
+	/** A pin record split once into views: the text up to "(", its fields (split at commas outside quotes and brackets), ")". */
+	struct FPinRecord
 	{
-		return FFieldView(Field).Is(Expected, bNameOnly);
+		int32 Open = INDEX_NONE;
+		int32 Close = INDEX_NONE;
+		TArray<FFieldView> Fields;
+
+		bool Has(const FString& Expected, bool bNameOnly) const
+		{
+			return Fields.ContainsByPredicate([&Expected, bNameOnly](const FFieldView& Field) { return Field.Is(Expected, bNameOnly); });
+		}
+
+		/** The value of the first field named Name; empty when there is none. */
+		FString ValueOf(const FString& Name) const
+		{
+			const FFieldView* Found = Fields.FindByPredicate([&Name](const FFieldView& Field) { return Field.Is(Name, true); });
+			return Found ? Found->Value() : FString();
+		}
+	};
+
+	bool SplitPinRecord(const FString& Line, FPinRecord& OutRecord)
+	{
+		if (!Line.FindChar(TEXT('('), OutRecord.Open)) { return false; }
+		for (int32 Start = OutRecord.Open + 1; Start < Line.Len();)
+		{
+			if (Line[Start] == TEXT(')'))
+			{
+				OutRecord.Close = Start;
+				return true;
+			}
+			const int32 End = FieldValueEnd(Line, Start);
+			int32 First = Start;
+			int32 Last = End;
+			while (First < Last && IsBlankCharacter(Line[First])) { ++First; }
+			while (Last > First && IsBlankCharacter(Line[Last - 1])) { --Last; }
+			OutRecord.Fields.Add(FFieldView { *Line + First, Last - First });
+			Start = End < Line.Len() && Line[End] == TEXT(',') ? End + 1 : End;
+		}
+		return false;
 	}
 
 	/** Where Pattern (ASCII) first occurs in Text, case ignored; INDEX_NONE when it does not. */
@@ -1037,23 +1047,6 @@ namespace
 			if (FChar::ToLowerAscii(Text[Index]) == First && EqualsIgnoringCase(*Text + Index, *Pattern, Pattern.Len())) { return Index; }
 		}
 		return INDEX_NONE;
-	}
-
-	/** The value of the first field named Name, without its quotes; empty when there is none. */
-	FString FieldValue(const FPinRecord& Record, const TCHAR* Name)
-	{
-		const FString Wanted = Name;
-		for (const FString& Field : Record.Fields)
-		{
-			if (!FieldIs(Field, Wanted, true)) { continue; }
-			int32 Equals = INDEX_NONE;
-			Field.FindChar(TEXT('='), Equals);
-			const FString Value = Field.Mid(Equals + 1);
-			if (!Value.StartsWith(TEXT("\""), ESearchCase::CaseSensitive)) { return Value; }
-			const int32 Close = FindClosingQuote(Value, 1);
-			return Close == INDEX_NONE ? FString() : Value.Mid(1, Close - 1);
-		}
-		return FString();
 	}
 
 	void ReplaceUntilGone(FString& Line, const TCHAR* From, const TCHAR* To)
@@ -1088,23 +1081,31 @@ namespace
 		static const FString Hidden = TEXT("bHidden=True");
 		static const FString Advanced = TEXT("bAdvancedView=True");
 		static const FString LinkedTo = TEXT("LinkedTo");
-		auto HasField = [&Record](const FString& Wanted, bool bNameOnly) {
-			return Record.Fields.ContainsByPredicate([&Wanted, bNameOnly](const FString& Field) { return FieldIs(Field, Wanted, bNameOnly); });
-		};
-		if (HasField(Hidden, false)) { return FString(); }
-		const FString Default = FieldValue(Record, TEXT("DefaultValue"));
-		const bool bDefaultIsAutogenerated = Default.Equals(FieldValue(Record, TEXT("AutogeneratedDefaultValue")), ESearchCase::IgnoreCase);
-		if (HasField(Advanced, false) && !HasField(LinkedTo, true) && bDefaultIsAutogenerated) { return FString(); }
-		const bool bDropAutogenerated = !Default.IsEmpty() && bDefaultIsAutogenerated;
+		static const FString DefaultValue = TEXT("DefaultValue");
 		static const FString ToolTip = TEXT("PinToolTip");
 		static const FString FriendlyName = TEXT("PinFriendlyName");
 		static const FString Autogenerated = TEXT("AutogeneratedDefaultValue");
-		Record.Fields.RemoveAll([bDropAutogenerated](const FString& Field) {
-			const FFieldView View(Field);
-			if (View.Len == 0 || View.Is(ToolTip, true) || View.Is(FriendlyName, true) || (bDropAutogenerated && View.Is(Autogenerated, true))) { return true; }
-			return DefaultFieldTokens().ContainsByPredicate([&View](const FString& Token) { return View.Is(Token, false); });
-		});
-		return CompactPinLine(Record.Head + FString::Join(Record.Fields, TEXT(",")) + Record.Tail);
+		if (Record.Has(Hidden, false)) { return FString(); }
+		const FString Default = Record.ValueOf(DefaultValue);
+		const bool bDefaultIsAutogenerated = Default.Equals(Record.ValueOf(Autogenerated), ESearchCase::IgnoreCase);
+		if (Record.Has(Advanced, false) && !Record.Has(LinkedTo, true) && bDefaultIsAutogenerated) { return FString(); }
+		const bool bDropAutogenerated = !Default.IsEmpty() && bDefaultIsAutogenerated;
+
+		FString Out;
+		Out.Reserve(Line.Len());
+		Out.AppendChars(*Line, Record.Open + 1);
+		bool bFirst = true;
+		for (const FFieldView& Field : Record.Fields)
+		{
+			const bool bDropped = Field.Len == 0 || Field.Is(ToolTip, true) || Field.Is(FriendlyName, true) || (bDropAutogenerated && Field.Is(Autogenerated, true))
+				|| DefaultFieldTokens().ContainsByPredicate([&Field](const FString& Token) { return Field.Is(Token, false); });
+			if (bDropped) { continue; }
+			if (!bFirst) { Out += TEXT(","); }
+			Out.AppendChars(Field.Text, Field.Len);
+			bFirst = false;
+		}
+		Out.AppendChars(*Line + Record.Close, Line.Len() - Record.Close);
+		return CompactPinLine(MoveTemp(Out));
 	}
 
 	/** A paging field as an integer clamped into [-1, int32 max] (1e12 is a very large offset, not "no paging"); absent: -1. */
