@@ -3,6 +3,7 @@
 
 #include "EdGraphSchema_K2.h"
 #include "K2Node_CallFunction.h"
+#include "K2Node_Event.h"
 #include "K2Node_ExecutionSequence.h"
 #include "K2Node_IfThenElse.h"
 #include "K2Node_Knot.h"
@@ -278,4 +279,31 @@ TEST_F(FK2SchemaTest, TypeText)
 	{
 		EXPECT_EQ(Utf8(K2::TypeToText(Row.Type).ToString()), Row.Text);
 	}
+}
+
+TEST_F(FK2SchemaTest, ConnectingAPlacedGhostEventEnablesItButNotAUserDisabledNode)
+{
+	TArray<UK2Node_Event*> Events;
+	for (UEdGraphNode* Node : Graph->Nodes) { if (UK2Node_Event* Event = Cast<UK2Node_Event>(Node)) { Events.Add(Event); } }
+	ASSERT_EQ(Events.Num(), 2) << "BeginPlay and Tick placed with the new Blueprint";
+	for (UK2Node_Event* Event : Events)
+	{
+		EXPECT_TRUE(Event->IsAutomaticallyPlacedGhostNode());
+		EXPECT_TRUE(Event->NodeComment.StartsWith(TEXT("This node is disabled and will not be called.")));
+	}
+
+	UK2Node_CallFunction* Print = PlaceCall(TEXT("/Script/Engine.KismetSystemLibrary"), TEXT("PrintString"));
+	ASSERT_TRUE(Schema->TryCreateConnection(Events[0]->FindPin(K2::PN_Then), Print->FindPin(K2::PN_Execute)));
+	EXPECT_TRUE(Events[0]->IsNodeEnabled());
+	EXPECT_FALSE(Events[0]->IsAutomaticallyPlacedGhostNode());
+	EXPECT_TRUE(Events[0]->NodeComment.IsEmpty());
+	EXPECT_FALSE(Events[0]->bCommentBubbleVisible);
+	EXPECT_TRUE(Events[1]->IsAutomaticallyPlacedGhostNode()) << "the unconnected Tick stays a ghost";
+
+	UK2Node_IfThenElse* Branch = Place<UK2Node_IfThenElse>();
+	Branch->SetEnabledState(ENodeEnabledState::Disabled);
+	Branch->NodeComment = TEXT("off for now");
+	ASSERT_TRUE(Schema->TryCreateConnection(Print->FindPin(K2::PN_Then), Branch->FindPin(K2::PN_Execute)));
+	EXPECT_FALSE(Branch->IsNodeEnabled()) << "a node the user disabled stays disabled";
+	EXPECT_EQ(Branch->NodeComment, TEXT("off for now"));
 }

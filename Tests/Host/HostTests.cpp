@@ -3,11 +3,8 @@
 #include "TestSupport.h"
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,19 +28,6 @@ namespace
 	using FClock = std::chrono::steady_clock;
 	constexpr auto StartTimeout = std::chrono::seconds(60);
 	constexpr auto ExitTimeout = std::chrono::seconds(30);
-
-	int FreeLoopbackPort()
-	{
-		const int Socket = socket(AF_INET, SOCK_STREAM, 0);
-		sockaddr_in Address{};
-		Address.sin_family = AF_INET;
-		Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-		socklen_t Length = sizeof(Address);
-		bind(Socket, (sockaddr*)&Address, sizeof(Address));
-		getsockname(Socket, (sockaddr*)&Address, &Length);
-		close(Socket);
-		return ntohs(Address.sin_port);
-	}
 
 	/** Position of each needle in Text, in the order given; false when one is missing or out of order. */
 	::testing::AssertionResult AppearInOrder(const std::string& Text, const std::vector<std::string>& Needles)
@@ -132,15 +116,7 @@ namespace
 			Home = Temp.PathUtf8() + "/home";
 			Output = Temp.PathUtf8() + "/output.txt";
 			fs::create_directories(Home);
-			fs::create_directories(Project + "/Plugins");
-			// The demo project as it is in the repository, without what a local run left in it.
-			for (const fs::directory_entry& Entry : fs::directory_iterator(ORVANE_SOURCE_DIR "/Samples/DemoProject"))
-			{
-				const std::string Name = Entry.path().filename().string();
-				if (Name == "Plugins" || Name == "Saved" || Name == "Intermediate") { continue; }
-				fs::copy(Entry.path(), Project + "/" + Name, fs::copy_options::recursive);
-			}
-			fs::create_directory_symlink(ORVANE_PLUGIN_STAGE_DIR, Project + "/Plugins/OrvaneAI");
+			CopyProjectWithPlugin(ORVANE_SOURCE_DIR "/Samples/DemoProject", Project, ORVANE_PLUGIN_STAGE_DIR);
 		}
 
 		std::string LogPath() const { return Project + "/Saved/Logs/DemoProject.log"; }
@@ -168,7 +144,7 @@ namespace
 
 TEST_F(EditorHostTest, LoadsBothPluginModulesAndShutsDownInOrderOnSigint)
 {
-	FHostProcess Host({ "--project", Project, "--port", std::to_string(FreeLoopbackPort()) }, Home, Output);
+	FHostProcess Host({ "--project", Project, "--port", std::to_string(PickFreeLoopbackPort()) }, Home, Output);
 	ASSERT_TRUE(WaitForLog(Host, "LogInit: Display: Engine is initialized.")) << Log() << ReadFileBytes(Output);
 	EXPECT_TRUE(AppearInOrder(Log(), {
 		"LogPluginManager: Mounting Project plugin OrvaneAI",

@@ -256,7 +256,19 @@ const FPinConnectionResponse UEdGraphSchema_K2::CanCreateConnection(const UEdGra
 
 bool UEdGraphSchema_K2::TryCreateConnection(UEdGraphPin* A, UEdGraphPin* B) const
 {
-	return Super::TryCreateConnection(A, B);
+	if (!Super::TryCreateConnection(A, B)) { return false; }
+	// Wiring a placed ghost event means the user now uses it.
+	for (UEdGraphNode* Node : { A->GetOwningNode(), B->GetOwningNode() })
+	{
+		if (Node && Node->IsAutomaticallyPlacedGhostNode())
+		{
+			Node->Modify();
+			Node->EnabledState = ENodeEnabledState::Enabled;
+			Node->NodeComment.Empty();
+			Node->bCommentBubbleVisible = false;
+		}
+	}
+	return true;
 }
 
 bool UEdGraphSchema_K2::ArePinsCompatible(const UEdGraphPin* PinA, const UEdGraphPin* PinB, const UClass* CallingContext, bool bIgnoreArray) const
@@ -549,7 +561,7 @@ void UEdGraphSchema_K2::CreateDefaultNodesForGraph(UEdGraph& Graph) const
 		Event->EventReference.SetExternalMember(Function->GetFName(), Function->GetOwnerClass());
 		Event->bOverrideFunction = true;
 		Event->NodePosY = PosY;
-		Event->EnabledState = ENodeEnabledState::Disabled; // ghost nodes until the user uses them
+		Event->MakeAutomaticallyPlacedGhostNode();
 		Creator.Finalize();
 		PosY += 200;
 	}

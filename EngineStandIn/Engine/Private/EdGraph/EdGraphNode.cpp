@@ -179,6 +179,14 @@ void UEdGraphNode::DestroyNode()
 	MarkAsGarbage();
 }
 
+void UEdGraphNode::MakeAutomaticallyPlacedGhostNode()
+{
+	EnabledState = ENodeEnabledState::Disabled;
+	NodeComment = TEXT("This node is disabled and will not be called.\nDrag off pins to build functionality.");
+	bUserSetEnabledState = false;
+	bCommentBubbleVisible = true;
+}
+
 void UEdGraphNode::CreateNewGuid()
 {
 	NodeGuid = FGuid::NewGuid();

@@ -118,7 +118,10 @@ public:
 	ENodeEnabledState GetDesiredEnabledState() const { return EnabledState; }
 	void SetEnabledState(ENodeEnabledState NewState, bool bUserAction = true) { EnabledState = NewState; bUserSetEnabledState = bUserAction; }
 	bool IsNodeEnabled() const { return EnabledState == ENodeEnabledState::Enabled || EnabledState == ENodeEnabledState::DevelopmentOnly; }
-	bool IsAutomaticallyPlacedGhostNode() const { return false; }
+	/** A node the editor placed for the user (a new Blueprint's BeginPlay and Tick): disabled, with a comment
+	 *  saying so, until a connection through the schema enables it. */
+	bool IsAutomaticallyPlacedGhostNode() const { return !bUserSetEnabledState && EnabledState == ENodeEnabledState::Disabled; }
+	void MakeAutomaticallyPlacedGhostNode();
 
 	// Comment bubble
 	void SetMakeCommentBubbleVisible(bool bVisible) { bCommentBubbleMakeVisible = bVisible; }
