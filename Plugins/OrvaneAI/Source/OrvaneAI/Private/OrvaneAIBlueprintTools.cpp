@@ -921,9 +921,10 @@ namespace
 	/** Index of the closing double quote at or after From that no backslash escapes, or INDEX_NONE. */
 	int32 FindClosingQuote(const FString& Line, int32 From)
 	{
+		const TCHAR* const Chars = *Line; // the loops of the stripping read characters directly: they run over every line
 		for (int32 Index = From; Index < Line.Len(); ++Index)
 		{
-			if (Line[Index] == TEXT('"') && (Index == 0 || Line[Index - 1] != TEXT('\\'))) { return Index; }
+			if (Chars[Index] == TEXT('"') && (Index == 0 || Chars[Index - 1] != TEXT('\\'))) { return Index; }
 		}
 		return INDEX_NONE;
 	}
@@ -934,7 +935,8 @@ namespace
 	 */
 	int32 FieldValueEnd(const FString& Line, int32 ValueStart)
 	{
-		if (ValueStart < Line.Len() && Line[ValueStart] == TEXT('"'))
+		const TCHAR* const Chars = *Line;
+		if (ValueStart < Line.Len() && Chars[ValueStart] == TEXT('"'))
 		{
 			const int32 Close = FindClosingQuote(Line, ValueStart + 1);
 			return Close == INDEX_NONE ? Line.Len() : Close + 1;
@@ -942,7 +944,7 @@ namespace
 		int32 Depth = 0;
 		for (int32 Index = ValueStart; Index < Line.Len(); ++Index)
 		{
-			const TCHAR Character = Line[Index];
+			const TCHAR Character = Chars[Index];
 			if (Character == TEXT('"'))
 			{
 				const int32 Close = FindClosingQuote(Line, Index + 1);
@@ -1020,9 +1022,10 @@ namespace
 	bool SplitPinRecord(const FString& Line, FPinRecord& OutRecord)
 	{
 		if (!Line.FindChar(TEXT('('), OutRecord.Open)) { return false; }
+		const TCHAR* const Chars = *Line;
 		for (int32 Start = OutRecord.Open + 1; Start < Line.Len();)
 		{
-			if (Line[Start] == TEXT(')'))
+			if (Chars[Start] == TEXT(')'))
 			{
 				OutRecord.Close = Start;
 				return true;
@@ -1030,10 +1033,10 @@ namespace
 			const int32 End = FieldValueEnd(Line, Start);
 			int32 First = Start;
 			int32 Last = End;
-			while (First < Last && IsBlankCharacter(Line[First])) { ++First; }
-			while (Last > First && IsBlankCharacter(Line[Last - 1])) { --Last; }
-			OutRecord.Fields.Add(FFieldView { *Line + First, Last - First });
-			Start = End < Line.Len() && Line[End] == TEXT(',') ? End + 1 : End;
+			while (First < Last && IsBlankCharacter(Chars[First])) { ++First; }
+			while (Last > First && IsBlankCharacter(Chars[Last - 1])) { --Last; }
+			OutRecord.Fields.Add(FFieldView { Chars + First, Last - First });
+			Start = End < Line.Len() && Chars[End] == TEXT(',') ? End + 1 : End;
 		}
 		return false;
 	}
@@ -1041,10 +1044,11 @@ namespace
 	/** Where Pattern (ASCII) first occurs in Text, case ignored; INDEX_NONE when it does not. */
 	int32 FindIgnoringCase(const FString& Text, const FString& Pattern)
 	{
-		const TCHAR First = FChar::ToLowerAscii(Pattern[0]);
+		const TCHAR* const Chars = *Text;
+		const TCHAR First = FChar::ToLowerAscii((*Pattern)[0]);
 		for (int32 Index = 0; Index + Pattern.Len() <= Text.Len(); ++Index)
 		{
-			if (FChar::ToLowerAscii(Text[Index]) == First && EqualsIgnoringCase(*Text + Index, *Pattern, Pattern.Len())) { return Index; }
+			if (FChar::ToLowerAscii(Chars[Index]) == First && EqualsIgnoringCase(Chars + Index, *Pattern, Pattern.Len())) { return Index; }
 		}
 		return INDEX_NONE;
 	}
@@ -1057,10 +1061,11 @@ namespace
 	FString CompactPinLine(FString Line)
 	{
 		bool bLoose = false;
+		const TCHAR* const Chars = *Line;
 		for (int32 Index = 0; Index + 1 < Line.Len() && !bLoose; ++Index)
 		{
-			const TCHAR Next = Line[Index + 1];
-			bLoose = (Line[Index] == TEXT(',') && (Next == TEXT(',') || Next == TEXT(')'))) || (Next == TEXT(' ') && (Line[Index] == TEXT(' ') || Line[Index] == TEXT('(')));
+			const TCHAR Next = Chars[Index + 1];
+			bLoose = (Chars[Index] == TEXT(',') && (Next == TEXT(',') || Next == TEXT(')'))) || (Next == TEXT(' ') && (Chars[Index] == TEXT(' ') || Chars[Index] == TEXT('(')));
 		}
 		if (!bLoose) { return Line; }
 		ReplaceUntilGone(Line, TEXT(",,"), TEXT(","));
