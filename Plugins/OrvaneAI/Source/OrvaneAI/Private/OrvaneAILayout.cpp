@@ -330,7 +330,13 @@ bool FOrvaneAILayout::HasExecPins(const UEdGraphNode* Node)
 
 bool FOrvaneAILayout::IsCommentNode(const UEdGraphNode* Node)
 {
-	return ClassNameContains(Node, TEXT("Comment"));
+	// Asked for every node and every wire end of a layout: the answer is kept per class name, which decides it
+	// (the layout runs on the game thread only).
+	static TMap<FName, bool> CommentClasses;
+	if (!Node || !Node->GetClass()) { return false; }
+	const FName ClassName = Node->GetClass()->GetFName();
+	if (const bool* Known = CommentClasses.Find(ClassName)) { return *Known; }
+	return CommentClasses.Add(ClassName, ClassNameContains(Node, TEXT("Comment")));
 }
 
 int32 FOrvaneAILayout::CountVisiblePins(const UEdGraphNode* Node, EEdGraphPinDirection Direction)
