@@ -7,10 +7,14 @@
 #include "HttpServerResponse.h"
 #include "K2Node_CallFunction.h"
 #include "Misc/Paths.h"
+#include "StandIn/GameThread.h"
 #include "StandIn/Project.h"
 #include "Serialization/JsonReader.h"
 #include "Serialization/JsonSerializer.h"
 #include "Serialization/JsonWriter.h"
+#include "TestSupport.h"
+
+#include <future>
 
 namespace BlueprintToolsTest
 {
@@ -73,5 +77,39 @@ namespace BlueprintToolsTest
 	void FBlueprintToolsTest::Link(UEdGraphNode* From, const TCHAR* FromPin, UEdGraphNode* To, const TCHAR* ToPin)
 	{
 		Pin(From, FromPin)->MakeLinkTo(Pin(To, ToPin));
+	}
+
+	namespace
+	{
+		const char* const RouteToken = "0f1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a5b4c3d2e1f0";
+	}
+
+	void FToolRouteTest::SetUp()
+	{
+		FBlueprintToolsTest::SetUp();
+		Environment.Set(TEXT("HOME"), Home.Path());
+		Environment.Set(TEXT("ORVANEAI_SERVER_TOKEN"), UTF8_TO_TCHAR(RouteToken));
+		Port = OrvaneAITest::FreeLoopbackPort();
+		Environment.Set(TEXT("ORVANEAI_PORT"), FString::FromInt(Port));
+		UE::StandIn::SetProjectFile(FPaths::Combine(ProjectRoot.Path(), TEXT("Demo.uproject")));
+		Module->StartupModule();
+	}
+
+	void FToolRouteTest::TearDown()
+	{
+		Module->ShutdownModule();
+		UE::StandIn::PumpGameThreadUntilIdle();
+		UE::StandIn::SetProjectFile(FString());
+		FBlueprintToolsTest::TearDown();
+	}
+
+	std::string FToolRouteTest::Post(const std::string& Route, const FString& RequestBody)
+	{
+		const std::string BodyFile = Utf8(FPaths::Combine(Home.Path(), TEXT("body.json")));
+		UE::StandIn::Test::WriteFileBytes(BodyFile, Utf8(RequestBody));
+		const uint16 UsedPort = Port;
+		std::future<std::string> Answer = std::async(std::launch::async, [UsedPort, Route, BodyFile] { return OrvaneAITest::PostFileWithCurl(UsedPort, Route, BodyFile, RouteToken); });
+		EXPECT_TRUE(UE::StandIn::PumpUntil([&Answer] { return Answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60.0));
+		return Answer.get();
 	}
 }

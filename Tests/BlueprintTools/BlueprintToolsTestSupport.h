@@ -11,6 +11,7 @@
 #include "Engine/Blueprint.h"
 #include "K2Node_CallFunction.h"
 #include "OrvaneAIModule.h"
+#include "StandIn/Environment.h"
 #include "ToolCallSupport.h"
 #include "TestSupport.h"
 
@@ -58,5 +59,20 @@ namespace BlueprintToolsTest
 		std::unique_ptr<FOrvaneAIModule> Module;
 		/** Every test runs in a project of its own, so a write tool's auto-save never lands in the source tree. */
 		std::unique_ptr<UE::StandIn::Test::FTempDir> ScratchProject;
+	};
+
+	/** The module started with its tool server on a free loopback port; requests go through the real curl. */
+	class FToolRouteTest : public FBlueprintToolsTest
+	{
+	protected:
+		void SetUp() override;
+		void TearDown() override;
+		/** The answer text of a POST of RequestBody to Route. */
+		std::string Post(const std::string& Route, const FString& RequestBody);
+
+		UE::StandIn::FScopedEnvironmentOverlay Environment;
+		UE::StandIn::Test::FTempDir Home;
+		UE::StandIn::Test::FTempDir ProjectRoot;
+		uint16 Port = 0;
 	};
 }

@@ -74,6 +74,21 @@ TEST_F(FExportT3DTest, StripKeepsWhatAReaderNeeds)
 		TEXT("   End Object\n"));
 }
 
+TEST_F(FExportT3DTest, StrippedFieldValuesRunOverBracketsAndQuotes)
+{
+	const struct { const TCHAR* Line; const TCHAR* Stripped; } Cases[] = {
+		{ TEXT("CustomProperties Pin (PinId=A,PinName=\"then\",PinFriendlyName=NSLOCTEXT(\"K2Node\", \"true\", \"true\"),Direction=\"EGPD_Output\")"),
+			TEXT("CustomProperties Pin (PinId=A,PinName=\"then\",Direction=\"EGPD_Output\")") },
+		{ TEXT("CustomProperties Pin (PinFriendlyName=LOCGEN_FORMAT_NAMED(NSLOCTEXT(\"a\", \"b,)\", \"c\"), (x=1)),PinId=A,PinName=\"self\")"),
+			TEXT("CustomProperties Pin (PinId=A,PinName=\"self\")") },
+		{ TEXT("CustomProperties Pin (PinId=A,PinName=\"x\",PinToolTip=INVTEXT(\"a, b\"))"), TEXT("CustomProperties Pin (PinId=A,PinName=\"x\")") },
+	};
+	for (const auto& Case : Cases)
+	{
+		EXPECT_EQ(FOrvaneAIModule::StripT3D(Case.Line), FString(Case.Stripped) + TEXT("\n")) << Utf8(Case.Line);
+	}
+}
+
 TEST_F(FExportT3DTest, StrippedEngineTextIsShorterAndStillImports)
 {
 	UBlueprint* Blueprint = MakeActorBlueprint();
@@ -167,6 +182,28 @@ TEST_F(FExportT3DTest, PagingByNodeBlocks)
 	Request->SetNumberField(TEXT("offset"), Total - 1);
 	Answer = Export(Request);
 	EXPECT_EQ(Answer.Data->GetIntegerField(TEXT("returned_nodes")), 1) << "an offset alone pages from there";
+
+	// Numbers at and past the int32 range neither wrap around nor switch paging off.
+	const struct { double Offset; double Limit; int32 UsedOffset; int32 UsedLimit; int32 Returned; } Extremes[] = {
+		{ 2147483647.0, 50.0, 2147483647, 50, 0 },
+		{ 1e12, -1.0, 2147483647, 50, 0 },
+		{ 1.0, 2147483647.0, 1, 2147483647, Total - 1 },
+		{ 1.0, 1e12, 1, 2147483647, Total - 1 },
+		{ -1e12, 2.0, 0, 2, 2 },
+	};
+	for (const auto& Case : Extremes)
+	{
+		Request->SetNumberField(TEXT("offset"), Case.Offset);
+		Request->SetNumberField(TEXT("limit"), Case.Limit);
+		Answer = Export(Request);
+		ASSERT_TRUE(Answer.Data->HasField(TEXT("total_nodes"))) << Case.Offset << " " << Case.Limit;
+		EXPECT_EQ(Answer.Data->GetIntegerField(TEXT("offset")), Case.UsedOffset) << Case.Offset;
+		EXPECT_EQ(Answer.Data->GetIntegerField(TEXT("limit")), Case.UsedLimit) << Case.Limit;
+		EXPECT_EQ(Answer.Data->GetIntegerField(TEXT("returned_nodes")), Case.Returned) << Case.Offset << " " << Case.Limit;
+		const FString Paged = Answer.Data->GetStringField(TEXT("t3d"));
+		EXPECT_EQ(Paged.Contains(TEXT("[showing nodes")), Case.Returned == 2) << Utf8(Paged);
+		EXPECT_FALSE(Paged.Contains(TEXT("--"))) << Utf8(Paged);
+	}
 
 	Request->SetNumberField(TEXT("offset"), -1);
 	Request->SetNumberField(TEXT("limit"), -5);

@@ -233,3 +233,82 @@ TEST_F(FInjectT3DTest, OneUndoEntryTakesTheImportBackOnlyWhenTheTextPassedTheChe
 	ASSERT_TRUE(GEditor->UndoTransaction());
 	EXPECT_EQ(Graph->Nodes.Num(), NodesBefore);
 }
+
+TEST_F(FInjectT3DTest, ALinkToAWiredSingleLinkOutputReplacesItsLinkAndOneUndoTakesAllBack)
+{
+	UE::StandIn::CreateEditorEngine();
+	UBlueprint* Blueprint = MakeActorBlueprint();
+	UEdGraph* Graph = EventGraph(Blueprint);
+	UEdGraphNode* Existing = AddCall(Graph, TEXT("/Script/Engine.KismetSystemLibrary"), TEXT("PrintString"), 400, 96);
+	UEdGraphNode* Follower = AddCall(Graph, TEXT("/Script/Engine.KismetSystemLibrary"), TEXT("PrintString"), 800, 96);
+	Link(Existing, TEXT("then"), Follower, TEXT("execute"));
+	UEdGraphPin* ExistingThen = Pin(Existing, TEXT("then"));
+	const int32 NodesBefore = Graph->Nodes.Num();
+
+	TSharedRef<FJsonObject> Request = Body({ { TEXT("blueprint"), TEXT("/Game/Tests/BP_Test") },
+		{ TEXT("t3d"), PrintBlock(TEXT("Inserted"), Existing->GetName() + TEXT(" ") + ExistingThen->PinId.ToString()) } });
+	Request->SetBoolField(TEXT("auto_layout"), true);
+	const FToolAnswer Answer = Call(&FOrvaneAIModule::HandleInjectT3D, Request);
+	ASSERT_TRUE(Answer.bSuccess) << Utf8(Answer.Raw);
+	EXPECT_TRUE(Answer.Data->GetBoolField(TEXT("compile_success"))) << Utf8(Answer.Raw);
+	EXPECT_FALSE(Answer.Data->HasField(TEXT("import_warnings"))) << Utf8(Answer.Raw);
+	ASSERT_EQ(ExistingThen->LinkedTo.Num(), 1) << "a single-link exec output keeps one link";
+	EXPECT_EQ(ExistingThen->LinkedTo[0]->GetOwningNode()->GetName(), TEXT("Inserted"));
+	EXPECT_TRUE(Pin(Follower, TEXT("execute"))->LinkedTo.IsEmpty()) << "the schema broke the old link";
+
+	ASSERT_TRUE(GEditor->UndoTransaction());
+	EXPECT_EQ(Graph->Nodes.Num(), NodesBefore);
+	EXPECT_EQ(ExistingThen->LinkedTo, (TArray<UEdGraphPin*>{ Pin(Follower, TEXT("execute")) })) << "the old link is back";
+	EXPECT_EQ(Pin(Follower, TEXT("execute"))->LinkedTo, (TArray<UEdGraphPin*>{ ExistingThen }));
+	EXPECT_EQ(Existing->NodePosX, 400);
+	EXPECT_EQ(Follower->NodePosX, 800);
+	for (const UEdGraphNode* Node : Graph->Nodes)
+	{
+		for (const UEdGraphPin* NodePin : Node->Pins)
+		{
+			for (const UEdGraphPin* Linked : NodePin->LinkedTo)
+			{
+				EXPECT_TRUE(Linked && Graph->Nodes.Contains(Linked->GetOwningNodeUnchecked())) << "no pin links outside the graph after undo";
+			}
+		}
+	}
+}
+
+TEST_F(FInjectT3DTest, ALinkTheSchemaRefusesIsNotMadeAndSaysSo)
+{
+	UBlueprint* Blueprint = MakeActorBlueprint();
+	UEdGraphNode* Existing = AddCall(EventGraph(Blueprint), TEXT("/Script/Engine.KismetSystemLibrary"), TEXT("PrintString"));
+	UEdGraphPin* ExistingThen = Pin(Existing, TEXT("then"));
+	const FString Text = FString::Printf(TEXT("Begin Object Class=/Script/BlueprintGraph.K2Node_CallFunction Name=\"Wrong\"\n")
+		TEXT("   FunctionReference=(MemberParent=\"/Script/CoreUObject.Class'/Script/Engine.KismetSystemLibrary'\",MemberName=\"PrintString\")\n")
+		TEXT("   CustomProperties Pin (PinId=LINK_S,PinName=\"InString\",PinType.PinCategory=\"string\",LinkedTo=(%s %s,))\n")
+		TEXT("End Object\n"), *Existing->GetName(), *ExistingThen->PinId.ToString());
+	const FToolAnswer Answer = Inject(TEXT("/Game/Tests/BP_Test"), FString(), Text);
+	ASSERT_TRUE(Answer.bSuccess) << Utf8(Answer.Raw);
+	EXPECT_EQ(Strings(Answer.Data, TEXT("import_warnings")), (TArray<FString>{ FString::Printf(
+		TEXT("WARNING: Link Wrong.InString -> %s.then was refused by the graph's schema (Cannot connect an exec pin to a data pin) and not made."), *Existing->GetName()) }));
+	EXPECT_TRUE(ExistingThen->LinkedTo.IsEmpty());
+}
+
+TEST_F(FInjectT3DTest, OnlyTopLevelBlocksCountAsRequestedNodes)
+{
+	MakeActorBlueprint();
+	// A legacy node: its pins are nested sub-objects of the one node.
+	FToolAnswer Answer = Inject(TEXT("/Game/Tests/BP_Test"), FString(), UE::StandIn::Test::LoadT3DFixture(TEXT("blueprint/nodeFlipFlopLegacy-1d445033de.t3d")));
+	ASSERT_TRUE(Answer.bSuccess) << Utf8(Answer.Raw);
+	EXPECT_EQ(Answer.Data->GetIntegerField(TEXT("nodes_requested")), 1);
+	EXPECT_EQ(Answer.Data->GetIntegerField(TEXT("nodes_imported")), 1);
+	EXPECT_FALSE(Answer.Data->HasField(TEXT("nodes_rejected")));
+	EXPECT_FALSE(Answer.Data->HasField(TEXT("import_warnings"))) << Utf8(Answer.Raw);
+
+	// A material node holds its expression as a nested object; a Blueprint graph takes neither.
+	Answer = Inject(TEXT("/Game/Tests/BP_Test"), FString(), UE::StandIn::Test::LoadT3DFixture(TEXT("material/nodeSqrt-098eadea6e.t3d")));
+	EXPECT_EQ(Answer.ErrorCode, TEXT("IMPORT_FAILED"));
+	EXPECT_TRUE(Answer.Message.StartsWith(TEXT("ImportNodesFromText produced no nodes from 1 Begin Object block(s)."))) << Utf8(Answer.Message);
+
+	// A failed block without a name: one full stop before the advice.
+	Answer = Inject(TEXT("/Game/Tests/BP_Test"), FString(), PrintBlock(TEXT("Kept")) + TEXT("Begin Object Class=/Script/Nowhere.NotANode\nEnd Object\n"));
+	ASSERT_TRUE(Answer.bSuccess) << Utf8(Answer.Raw);
+	EXPECT_EQ(Strings(Answer.Data, TEXT("import_warnings")), (TArray<FString>{
+		TEXT("WARNING: 1 of 2 nodes failed to import (silently rejected by UE). Check FunctionReference paths. For math: use MemberParent=Class'/Script/Engine.KismetMathLibrary', MemberName=\"Multiply_DoubleDouble\"") }));
+}

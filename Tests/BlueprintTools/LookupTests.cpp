@@ -144,7 +144,6 @@ TEST_F(FLookupTest, PlainKindsAndContainersParse)
 		{ TEXT("  Array< Float > "), UEdGraphSchema_K2::PC_Real, TEXT("float"), EPinContainerType::Array },
 		{ TEXT("int[]"), UEdGraphSchema_K2::PC_Int, TEXT(""), EPinContainerType::Array },
 		{ TEXT("TArray<int>"), UEdGraphSchema_K2::PC_Int, TEXT(""), EPinContainerType::Array },
-		{ TEXT("array<array<int>>"), UEdGraphSchema_K2::PC_Int, TEXT(""), EPinContainerType::Array },
 		{ TEXT("set<string>"), UEdGraphSchema_K2::PC_String, TEXT(""), EPinContainerType::Set },
 		{ TEXT("TSet<name>"), UEdGraphSchema_K2::PC_Name, TEXT(""), EPinContainerType::Set },
 	};
@@ -163,9 +162,6 @@ TEST_F(FLookupTest, PlainKindsAndContainersParse)
 	EXPECT_EQ(Map.PinCategory, UEdGraphSchema_K2::PC_Name);
 	EXPECT_EQ(Map.PinValueType.TerminalCategory, UEdGraphSchema_K2::PC_Int);
 
-	const FEdGraphPinType MapOfArray = OrvaneAIUtils::ParsePinTypeString(TEXT("TMap<string, array<int>>"));
-	EXPECT_EQ(MapOfArray.PinCategory, UEdGraphSchema_K2::PC_String);
-	EXPECT_EQ(MapOfArray.PinValueType.TerminalCategory, UEdGraphSchema_K2::PC_Int) << "the value's container is dropped";
 }
 
 TEST_F(FLookupTest, TypedKindsFindObjectsByPathOrShortName)
@@ -209,6 +205,12 @@ TEST_F(FLookupTest, FailuresNameTheInnermostProblem)
 		{ TEXT("interface:Foo"), TEXT("Unrecognized type string: interface:Foo") },
 		{ TEXT("delegate"), TEXT("Unrecognized type string: delegate") },
 		{ TEXT("object"), TEXT("Unrecognized type string: object") },
+		{ TEXT("array<array<int>>"), TEXT("Containers cannot be nested (a pin type has one array, set or map level): array<array<int>>") },
+		{ TEXT("int[][]"), TEXT("Containers cannot be nested (a pin type has one array, set or map level): int[][]") },
+		{ TEXT("set<int[]>"), TEXT("Containers cannot be nested (a pin type has one array, set or map level): set<int[]>") },
+		{ TEXT("TMap<string, array<int>>"), TEXT("Containers cannot be nested (a pin type has one array, set or map level): TMap<string, array<int>>") },
+		{ TEXT("map<set<name>,int>"), TEXT("Containers cannot be nested (a pin type has one array, set or map level): map<set<name>,int>") },
+		{ TEXT("array<map<int,int>>"), TEXT("Containers cannot be nested (a pin type has one array, set or map level): array<map<int,int>>") },
 	};
 	for (const FFailure& Failure : Failures)
 	{

@@ -58,7 +58,15 @@ TEST_F(FT3DPreparationTest, PlaceholdersBecomeOneGuidPerToken)
 	EXPECT_FALSE(Resolved.Contains(TEXT("GUID_"), ESearchCase::CaseSensitive));
 	EXPECT_EQ(Parts[5], TEXT("F=Link_A"));
 	EXPECT_EQ(FOrvaneAIModule::ResolvePlaceholders(TEXT("nothing to do")), TEXT("nothing to do"));
-	EXPECT_TRUE(FOrvaneAIModule::ResolvePlaceholders(TEXT("VALID_FLAG")).StartsWith(TEXT("VAL"), ESearchCase::CaseSensitive)) << "no word boundary";
+	for (const TCHAR* Kept : { TEXT("VALID_FLAG"), TEXT("GRID_SIZE=16"), TEXT("MaxLINK_A"), TEXT("X_GUID_B"), TEXT("2ID_C") })
+	{
+		EXPECT_EQ(FOrvaneAIModule::ResolvePlaceholders(Kept), Kept) << "no token inside a longer identifier";
+	}
+	const FString AtBoundaries = FOrvaneAIModule::ResolvePlaceholders(TEXT("(ID_X,GRID_SIZE)\nNODEREF_Y"));
+	EXPECT_TRUE(AtBoundaries.Contains(TEXT(",GRID_SIZE)"), ESearchCase::CaseSensitive)) << Utf8(AtBoundaries);
+	EXPECT_FALSE(AtBoundaries.Contains(TEXT("ID_X"), ESearchCase::CaseSensitive) || AtBoundaries.Contains(TEXT("NODEREF_"), ESearchCase::CaseSensitive)) << Utf8(AtBoundaries);
+	FString Error;
+	EXPECT_TRUE(Validates(FOrvaneAIModule::ResolvePlaceholders(PrintNodeText()) + TEXT("   GRID_SIZE=16\n"), nullptr, &Error)) << Utf8(Error);
 }
 
 TEST_F(FT3DPreparationTest, ValidatorAcceptsWellFormedTextAndNamesTheFirstProblem)
@@ -76,6 +84,9 @@ TEST_F(FT3DPreparationTest, ValidatorAcceptsWellFormedTextAndNamesTheFirstProble
 	const FString NoName = TEXT("CustomProperties Pin (PinId=") + Ones + TEXT(",PinType.PinCategory=\"exec\")");
 	EXPECT_FALSE(Validates(PinRecord(TEXT("PinId=") + Ones + TEXT(",PinType.PinCategory=\"exec\"")), nullptr, &Error));
 	EXPECT_EQ(Error, TEXT("Pin record is missing a non-empty PinName=\"...\": ") + NoName);
+	const FString MacroPins = TEXT("Begin Object Class=/Script/BlueprintGraph.K2Node_MacroInstance Name=\"M\"\n   ") + NoName + TEXT("\nEnd Object\n");
+	EXPECT_TRUE(Validates(MacroPins, nullptr, &Error)) << "a macro's unnamed tunnel pin, as the engine writes it: " << Utf8(Error);
+	EXPECT_FALSE(Validates(MacroPins.Replace(TEXT("PinType"), TEXT("PinName=\"\",PinType")), nullptr)) << "an empty name is still refused";
 
 	EXPECT_FALSE(Validates(PinRecord(TEXT("PinId=notaguid,PinName=\"x\"")), nullptr, &Error));
 	EXPECT_EQ(Error, TEXT("Pin record has a missing or invalid PinId ('notaguid'): CustomProperties Pin (PinId=notaguid,PinName=\"x\")"));

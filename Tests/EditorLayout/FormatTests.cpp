@@ -291,16 +291,21 @@ TEST_F(FFormatTest, SolverKeepsBranchTargetsApart)
 	EXPECT_EQ(Inputs.Layout.Config.NodeSpacing, 80.0f);
 }
 
-TEST_F(FFormatTest, WideNodeReachesIntoTheNextColumn)
+TEST_F(FFormatTest, OnlyAColumnWithAWideNodeIsWidened)
 {
 	UEdGraph* Graph = MakeBlueprintGraph();
-	ULayoutTestNode* Wide = AddNode(Graph, TEXT("Wide"), 0, 0, { .ExecOut = 1 });
+	UEdGraphNode* First = AddNode(Graph, TEXT("First"), 0, 0, { .ExecOut = 1 });
+	ULayoutTestNode* Wide = AddNode(Graph, TEXT("Wide"), 0, 0, { .ExecIn = 1, .ExecOut = 1 });
 	Wide->Title = FString::ChrN(60, TEXT('w'));
-	UEdGraphNode* Next = AddNode(Graph, TEXT("Next"), 0, 0, { .ExecIn = 1 });
+	UEdGraphNode* Next = AddNode(Graph, TEXT("Next"), 0, 0, { .ExecIn = 1, .ExecOut = 1 });
+	UEdGraphNode* Last = AddNode(Graph, TEXT("Last"), 0, 0, { .ExecIn = 1 });
+	Link(ExecOut(First), ExecIn(Wide));
 	Link(ExecOut(Wide), ExecIn(Next));
+	Link(ExecOut(Next), ExecIn(Last));
 	Format(Graph);
-	EXPECT_EQ(Next->NodePosX - Wide->NodePosX, 300);
-	EXPECT_GT(FOrvaneAILayout::NodeRect(Wide).Right, Next->NodePosX);
+	EXPECT_EQ(Wide->NodePosX - First->NodePosX, 300);
+	EXPECT_EQ(Next->NodePosX - FOrvaneAILayout::NodeRect(Wide).Right, 80) << "the wide node's column is widened to keep the gap";
+	EXPECT_EQ(Last->NodePosX - Next->NodePosX, 300) << "the columns after it keep their spacing";
 }
 
 TEST_F(FFormatTest, PartMovesBelowTheForeignNodesItCovers)
@@ -314,14 +319,14 @@ TEST_F(FFormatTest, PartMovesBelowTheForeignNodesItCovers)
 	const TArray<UEdGraphNode*> AllNodes { Part, Foreign, nullptr, Toucher, Comment };
 
 	FOrvaneAILayout::ResolveOverlaps(LayoutGraph, AllNodes);
-	EXPECT_EQ(Part->NodePosY, 580);
+	EXPECT_EQ(Part->NodePosY, 592) << "80 below the foreign node, rounded up to the grid so a later format keeps it";
 	EXPECT_EQ(Part->NodePosX, 0);
 
 	// Below the foreign node now, only the comment and the touching node remain: neither pushes.
 	Foreign->NodePosY = -1000;
-	Toucher->NodePosY = 580;
+	Toucher->NodePosY = 592;
 	FOrvaneAILayout::ResolveOverlaps(LayoutGraph, AllNodes);
-	EXPECT_EQ(Part->NodePosY, 580);
+	EXPECT_EQ(Part->NodePosY, 592);
 }
 
 TEST_F(FFormatTest, RealBlueprintGraphEndsWithoutOverlaps)
@@ -338,7 +343,10 @@ TEST_F(FFormatTest, RealBlueprintGraphEndsWithoutOverlaps)
 	Format(Graph);
 	EXPECT_FALSE(AnyOverlap(Nodes));
 
-	// Parts are pushed below the foreign nodes their box covers, so a second run moves them again, still clear.
+	// A formatted graph stays as it is.
+	TArray<FIntPoint> Positions;
+	for (const UEdGraphNode* Node : Nodes) { Positions.Add(FIntPoint(Node->NodePosX, Node->NodePosY)); }
 	Format(Graph);
 	EXPECT_FALSE(AnyOverlap(Nodes));
+	for (int32 Index = 0; Index < Nodes.Num(); ++Index) { EXPECT_EQ(FIntPoint(Nodes[Index]->NodePosX, Nodes[Index]->NodePosY), Positions[Index]); }
 }

@@ -79,10 +79,24 @@ namespace
 	/** Samples that hold no Blueprint node (a procedural graph's settings object cut from its node). */
 	bool IsOtherGraphSample(const std::string& File) { return File.rfind("mirroredExportPathInnerRenaming-", 0) == 0; }
 
-	/** Refusals of the route's text checks that are known and left to the Blueprint text tools: a pin record
-	 *  without PinName (the editor leaves out a default name). Such a sample either imports with its count or is
-	 *  refused as INVALID_T3D. */
-	bool IsKnownTextCheckRefusal(const std::string& File) { return File == "nodeFlipFlop-7af0c9e4e5.t3d"; }
+	/** Each imported node's class with its linked pins and their link counts, sorted: equal when the same nodes
+	 *  came with the same wiring, whatever names the graph gave them. */
+	std::vector<std::string> WiringOf(const FAnswer& Import)
+	{
+		std::vector<std::string> Nodes;
+		const rapidjson::Value& Imported = Import.Data()["imported_nodes"];
+		for (rapidjson::SizeType Index = 0; Imported.IsArray() && Index < Imported.Size(); ++Index)
+		{
+			std::string Entry = Imported[Index]["class"].GetString();
+			for (const rapidjson::Value& Pin : Imported[Index]["pins"].GetArray())
+			{
+				if (Pin.HasMember("linked_to")) { Entry += std::string(" ") + Pin["name"].GetString() + ":" + std::to_string(Pin["linked_to"].Size()); }
+			}
+			Nodes.push_back(Entry);
+		}
+		std::sort(Nodes.begin(), Nodes.end());
+		return Nodes;
+	}
 
 	class FT3DSamplesTest : public FEndToEndTest
 	{
@@ -133,11 +147,10 @@ TEST_F(FT3DSamplesTest, EveryBlueprintSampleImportsThroughTheRouteAndItsReadBack
 
 		const FAnswer Import = Host.Call("inject_t3d", BlueprintBody(First, ",\"t3d\":" + Quote(Text)));
 		Table << File << " | " << Blocks << " | " << (Import.Ok() ? std::to_string((int)Import.Num("nodes_imported")) : Import.ErrorCode());
-		if (IsOtherGraphSample(File) || (IsKnownTextCheckRefusal(File) && !Import.Ok()))
+		if (IsOtherGraphSample(File))
 		{
 			EXPECT_FALSE(Import.Ok()) << File;
 			EXPECT_EQ(NodeCount(First), Before) << File << ": a refused text changes nothing";
-			if (IsKnownTextCheckRefusal(File)) { EXPECT_EQ(Import.ErrorCode(), "INVALID_T3D") << File; }
 			Table << " | -\n";
 			continue;
 		}
@@ -152,12 +165,13 @@ TEST_F(FT3DSamplesTest, EveryBlueprintSampleImportsThroughTheRouteAndItsReadBack
 		Table << " | " << (Again.Ok() ? std::to_string((int)Again.Num("nodes_imported")) : Again.ErrorCode()) << "\n";
 		if (!Again.Ok())
 		{
-			// The read-back keeps pin fields the route's text check refuses; fixed with the Blueprint text tools.
-			EXPECT_EQ(Again.ErrorCode(), "INVALID_T3D") << File << "\n" << Again.Body;
+			ADD_FAILURE() << File << ": the stripped read-back must write back\n" << Again.Body;
 			ReadBackRefused.push_back(File);
 			continue;
 		}
+		EXPECT_EQ(Again.Num("nodes_requested"), Blocks) << File << "\n" << Again.Body;
 		EXPECT_EQ(Again.Num("nodes_imported"), Blocks) << File << "\n" << Again.Body;
+		EXPECT_EQ(WiringOf(Again), WiringOf(Import)) << File << ": the same nodes with the same links";
 	}
 	std::cout << Table.str() << "read-back refused: " << ReadBackRefused.size() << "\n";
 }

@@ -2,6 +2,8 @@
 #include "PropertyText.h"
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 
 using namespace UE::CoreUObject::Private;
 namespace Text = UE::CoreUObject::Private::PropertyText;
@@ -189,10 +191,27 @@ const TCHAR* TProperty_Numeric<InTCppType>::ImportValueText(const TCHAR* Buffer,
 			Text::ReportError(ErrorText, FString::Printf(TEXT("Illegal number for %s: %s"), *this->GetName(), Buffer));
 			return nullptr;
 		}
+		// Digits beyond the type's range saturate, as the engine's text import clamps (NodePosX=99999999999999999999).
 		uint64 Magnitude = 0;
-		while (FChar::IsDigit(*Cursor)) { Magnitude = Magnitude * 10 + (uint64)(*Cursor - TEXT('0')); ++Cursor; }
-		const uint64 Bits = bNegative ? (uint64)(0 - Magnitude) : Magnitude;
-		*(InTCppType*)Data = (InTCppType)Bits;
+		bool bSaturated = false;
+		for (; FChar::IsDigit(*Cursor); ++Cursor)
+		{
+			const uint64 Digit = (uint64)(*Cursor - TEXT('0'));
+			if (Magnitude > (std::numeric_limits<uint64>::max() - Digit) / 10) { bSaturated = true; }
+			else { Magnitude = Magnitude * 10 + Digit; }
+		}
+		if constexpr (std::is_signed_v<InTCppType>)
+		{
+			const uint64 Largest = (uint64)std::numeric_limits<InTCppType>::max();
+			if (bNegative) { *(InTCppType*)Data = bSaturated || Magnitude > Largest + 1 ? std::numeric_limits<InTCppType>::min() : (InTCppType)(0 - Magnitude); }
+			else { *(InTCppType*)Data = bSaturated || Magnitude > Largest ? std::numeric_limits<InTCppType>::max() : (InTCppType)Magnitude; }
+		}
+		else
+		{
+			const uint64 Largest = (uint64)std::numeric_limits<InTCppType>::max();
+			const uint64 Bits = bNegative ? (uint64)(0 - Magnitude) : (bSaturated || Magnitude > Largest ? Largest : Magnitude);
+			*(InTCppType*)Data = (InTCppType)Bits;
+		}
 		return Cursor;
 	}
 }

@@ -33,6 +33,7 @@
 #include "OrvaneAIAnimationTools.h"
 #include "OrvaneAILayout.h"
 #include "OrvaneAIModule.h"
+#include "OrvaneAITruncation.h"
 #include "OrvaneAIUtils.h"
 #include "ScopedTransaction.h"
 #include "UObject/Class.h"
@@ -915,65 +916,136 @@ namespace
 	/** Index of the closing double quote at or after From that no backslash escapes, or INDEX_NONE. */
 	int32 FindClosingQuote(const FString& Line, int32 From)
 	{
+		const TCHAR* const Chars = *Line; // the loops of the stripping read characters directly: they run over every line
 		for (int32 Index = From; Index < Line.Len(); ++Index)
 		{
-			if (Line[Index] == TEXT('"') && (Index == 0 || Line[Index - 1] != TEXT('\\'))) { return Index; }
+			if (Chars[Index] == TEXT('"') && (Index == 0 || Chars[Index - 1] != TEXT('\\'))) { return Index; }
 		}
 		return INDEX_NONE;
 	}
 
-	/** Where the field F (with its "=") begins: its separator's index, and whether that separator is a comma. */
-	bool LocateField(const FString& Line, const FString& Field, int32& OutSeparator, bool& bOutComma)
-	{
-		OutSeparator = Line.Find(TEXT(",") + Field, ESearchCase::IgnoreCase);
-		bOutComma = OutSeparator != INDEX_NONE;
-		if (!bOutComma) { OutSeparator = Line.Find(TEXT("(") + Field, ESearchCase::IgnoreCase); }
-		return OutSeparator != INDEX_NONE;
-	}
-
-	/** End of a field's value starting at ValueStart: after its closing quote, or at the first "," or ")". */
+	/**
+	 * End of a field's value starting at ValueStart: after its closing quote, or at the first "," or ")" outside
+	 * quoted strings and bracketed parts, so NSLOCTEXT("K2Node", "true", "true") stays whole.
+	 */
 	int32 FieldValueEnd(const FString& Line, int32 ValueStart)
 	{
-		if (ValueStart < Line.Len() && Line[ValueStart] == TEXT('"'))
+		const TCHAR* const Chars = *Line;
+		if (ValueStart < Line.Len() && Chars[ValueStart] == TEXT('"'))
 		{
 			const int32 Close = FindClosingQuote(Line, ValueStart + 1);
 			return Close == INDEX_NONE ? Line.Len() : Close + 1;
 		}
+		int32 Depth = 0;
 		for (int32 Index = ValueStart; Index < Line.Len(); ++Index)
 		{
-			if (Line[Index] == TEXT(',') || Line[Index] == TEXT(')')) { return Index; }
+			const TCHAR Character = Chars[Index];
+			if (Character == TEXT('"'))
+			{
+				const int32 Close = FindClosingQuote(Line, Index + 1);
+				if (Close == INDEX_NONE) { return Line.Len(); }
+				Index = Close;
+			}
+			else if (Character == TEXT('(')) { ++Depth; }
+			else if (Character == TEXT(')') && Depth > 0) { --Depth; }
+			else if (Depth == 0 && (Character == TEXT(',') || Character == TEXT(')'))) { return Index; }
 		}
 		return Line.Len();
 	}
 
-	FString ReadPinField(const FString& Line, const FString& Field)
+	/** Whether the Count characters at Text are Pattern's first Count characters, ASCII case ignored. */
+	bool EqualsIgnoringCase(const TCHAR* Text, const TCHAR* Pattern, int32 Count)
 	{
-		int32 Separator = INDEX_NONE;
-		bool bComma = false;
-		if (!LocateField(Line, Field, Separator, bComma)) { return FString(); }
-		const int32 ValueStart = Separator + 1 + Field.Len();
-		if (ValueStart < Line.Len() && Line[ValueStart] == TEXT('"'))
+		for (int32 Index = 0; Index < Count; ++Index)
 		{
-			const int32 Close = FindClosingQuote(Line, ValueStart + 1);
-			return Close == INDEX_NONE ? FString() : Line.Mid(ValueStart + 1, Close - ValueStart - 1);
+			if (FChar::ToLowerAscii(Text[Index]) != FChar::ToLowerAscii(Pattern[Index])) { return false; }
 		}
-		return Line.Mid(ValueStart, FieldValueEnd(Line, ValueStart) - ValueStart);
+		return true;
 	}
 
-	void RemovePinField(FString& Line, const FString& Field)
+	bool IsBlankCharacter(TCHAR Character)
 	{
-		int32 Separator = INDEX_NONE;
-		bool bComma = false;
-		if (!LocateField(Line, Field, Separator, bComma)) { return; }
-		const int32 End = FieldValueEnd(Line, Separator + 1 + Field.Len());
-		FString Removed;
-		if (bComma) { Removed = Line.Mid(Separator, End - Separator); }
-		else
+		return Character == TEXT(' ') || Character == TEXT('\t') || Character == TEXT('\r') || Character == TEXT('\n');
+	}
+
+	/** One field of a pin record, without the blanks around it, as a view into the line: fields are never copied. */
+	struct FFieldView
+	{
+		const TCHAR* Text = nullptr;
+		int32 Len = 0;
+
+		/** The whole field is Expected (case ignored), or with bNameOnly its name is, followed by "=". */
+		bool Is(const FString& Expected, bool bNameOnly) const
 		{
-			Removed = Line.Mid(Separator + 1, End - Separator - 1);
-			if (End < Line.Len() && Line[End] == TEXT(',')) { Removed += TEXT(","); }
+			const int32 Count = Expected.Len();
+			if (bNameOnly ? (Len <= Count || Text[Count] != TEXT('=')) : Len != Count) { return false; }
+			return EqualsIgnoringCase(Text, *Expected, Count);
 		}
-		if (!Removed.IsEmpty()) { Line.ReplaceInline(*Removed, TEXT(""), ESearchCase::CaseSensitive); }
+
+		/** The value after "=", without its quotes when quoted. */
+		FString Value() const
+		{
+			int32 Equals = 0;
+			while (Equals < Len && Text[Equals] != TEXT('=')) { ++Equals; }
+			const FString Raw(Len - Equals - 1 > 0 ? Len - Equals - 1 : 0, Text + Equals + 1);
+			if (!Raw.StartsWith(TEXT("\""), ESearchCase::CaseSensitive)) { return Raw; }
+			const int32 Close = FindClosingQuote(Raw, 1);
+			return Close == INDEX_NONE ? FString() : Raw.Mid(1, Close - 1);
+		}
+	};
+
+	/** A pin record split once into views: the text up to "(", its fields (split at commas outside quotes and brackets), ")". */
+	struct FPinRecord
+	{
+		int32 Open = INDEX_NONE;
+		int32 Close = INDEX_NONE;
+		TArray<FFieldView> Fields;
+
+		bool Has(const FString& Expected, bool bNameOnly) const
+		{
+			return Fields.ContainsByPredicate([&Expected, bNameOnly](const FFieldView& Field) { return Field.Is(Expected, bNameOnly); });
+		}
+
+		/** The value of the first field named Name; empty when there is none. */
+		FString ValueOf(const FString& Name) const
+		{
+			const FFieldView* Found = Fields.FindByPredicate([&Name](const FFieldView& Field) { return Field.Is(Name, true); });
+			return Found ? Found->Value() : FString();
+		}
+	};
+
+	bool SplitPinRecord(const FString& Line, FPinRecord& OutRecord)
+	{
+		if (!Line.FindChar(TEXT('('), OutRecord.Open)) { return false; }
+		const TCHAR* const Chars = *Line;
+		for (int32 Start = OutRecord.Open + 1; Start < Line.Len();)
+		{
+			if (Chars[Start] == TEXT(')'))
+			{
+				OutRecord.Close = Start;
+				return true;
+			}
+			const int32 End = FieldValueEnd(Line, Start);
+			int32 First = Start;
+			int32 Last = End;
+			while (First < Last && IsBlankCharacter(Chars[First])) { ++First; }
+			while (Last > First && IsBlankCharacter(Chars[Last - 1])) { --Last; }
+			OutRecord.Fields.Add(FFieldView { Chars + First, Last - First });
+			Start = End < Line.Len() && Chars[End] == TEXT(',') ? End + 1 : End;
+		}
+		return false;
+	}
+
+	/** Where Pattern (ASCII) first occurs in Text, case ignored; INDEX_NONE when it does not. */
+	int32 FindIgnoringCase(const FString& Text, const FString& Pattern)
+	{
+		const TCHAR* const Chars = *Text;
+		const TCHAR First = FChar::ToLowerAscii((*Pattern)[0]);
+		for (int32 Index = 0; Index + Pattern.Len() <= Text.Len(); ++Index)
+		{
+			if (FChar::ToLowerAscii(Chars[Index]) == First && EqualsIgnoringCase(Chars + Index, *Pattern, Pattern.Len())) { return Index; }
+		}
+		return INDEX_NONE;
 	}
 
 	void ReplaceUntilGone(FString& Line, const TCHAR* From, const TCHAR* To)
@@ -981,78 +1053,67 @@ namespace
 		while (Line.Contains(From, ESearchCase::CaseSensitive)) { Line.ReplaceInline(From, To, ESearchCase::CaseSensitive); }
 	}
 
-	/** The pin line compacted, or empty when the whole line goes. */
-	FString StripPinLine(FString Line)
+	FString CompactPinLine(FString Line)
 	{
-		if (Line.Contains(TEXT("bHidden=True"))) { return FString(); }
-		if (Line.Contains(TEXT("bAdvancedView=True")) && !Line.Contains(TEXT("LinkedTo=")))
+		bool bLoose = false;
+		const TCHAR* const Chars = *Line;
+		for (int32 Index = 0; Index + 1 < Line.Len() && !bLoose; ++Index)
 		{
-			const FString Default = ReadPinField(Line, TEXT("DefaultValue="));
-			if (Default.Equals(ReadPinField(Line, TEXT("AutogeneratedDefaultValue=")), ESearchCase::IgnoreCase)) { return FString(); }
+			const TCHAR Next = Chars[Index + 1];
+			bLoose = (Chars[Index] == TEXT(',') && (Next == TEXT(',') || Next == TEXT(')'))) || (Next == TEXT(' ') && (Chars[Index] == TEXT(' ') || Chars[Index] == TEXT('(')));
 		}
-		RemovePinField(Line, TEXT("PinToolTip="));
-		RemovePinField(Line, TEXT("PinFriendlyName="));
-		const FString Default = ReadPinField(Line, TEXT("DefaultValue="));
-		if (!Default.IsEmpty() && Default.Equals(ReadPinField(Line, TEXT("AutogeneratedDefaultValue=")), ESearchCase::IgnoreCase))
-		{
-			RemovePinField(Line, TEXT("AutogeneratedDefaultValue="));
-		}
-		for (const FString& Token : DefaultFieldTokens())
-		{
-			Line.ReplaceInline(*(TEXT(",") + Token), TEXT(""));
-			Line.ReplaceInline(*(Token + TEXT(",")), TEXT(""));
-			Line.ReplaceInline(*Token, TEXT(""));
-		}
+		if (!bLoose) { return Line; }
 		ReplaceUntilGone(Line, TEXT(",,"), TEXT(","));
 		ReplaceUntilGone(Line, TEXT("  "), TEXT(" "));
-		Line.ReplaceInline(TEXT(",)"), TEXT(")"), ESearchCase::CaseSensitive);
-		Line.ReplaceInline(TEXT("( "), TEXT("("), ESearchCase::CaseSensitive);
+		if (Line.Contains(TEXT(",)"), ESearchCase::CaseSensitive)) { Line.ReplaceInline(TEXT(",)"), TEXT(")"), ESearchCase::CaseSensitive); }
+		if (Line.Contains(TEXT("( "), ESearchCase::CaseSensitive)) { Line.ReplaceInline(TEXT("( "), TEXT("("), ESearchCase::CaseSensitive); }
 		return Line;
 	}
 
-	struct FPage
-	{
-		FString Text;
-		int32 Total = 0;
-		int32 Returned = 0;
-	};
-
 	/**
-	 * Node blocks (a top-level "Begin Object" line to its matching "End Object") from Offset, at most Limit of
-	 * them, with a note naming the next offset when blocks remain. Lines outside blocks are dropped.
+	 * The pin line compacted, or empty when the whole line goes. The record is split into fields once: a field is
+	 * dropped whole (tool tip, friendly name, a restated default), never cut by a text search inside a value.
 	 */
-	FPage PaginateT3DNodes(const FString& Text, int32 Offset, int32 Limit)
+	FString StripPinLine(const FString& Line)
 	{
-		TArray<FString> Lines;
-		Text.ParseIntoArrayLines(Lines, /*bCullEmpty=*/true);
-		TArray<FString> Blocks;
-		FString Current;
-		int32 Depth = 0;
-		for (const FString& Line : Lines)
-		{
-			const FString Trimmed = Line.TrimStartAndEnd();
-			if (Trimmed.IsEmpty()) { continue; }
-			if (Trimmed.StartsWith(TEXT("Begin Object"), ESearchCase::IgnoreCase)) { ++Depth; }
-			if (Depth == 0) { continue; }
-			Current += Line + TEXT("\n");
-			if (Trimmed.StartsWith(TEXT("End Object"), ESearchCase::IgnoreCase) && --Depth == 0)
-			{
-				Blocks.Add(MoveTemp(Current));
-				Current.Reset();
-			}
-		}
+		FPinRecord Record;
+		if (!SplitPinRecord(Line, Record)) { return Line.Contains(TEXT("bHidden=True")) ? FString() : CompactPinLine(Line); }
+		static const FString Hidden = TEXT("bHidden=True");
+		static const FString Advanced = TEXT("bAdvancedView=True");
+		static const FString LinkedTo = TEXT("LinkedTo");
+		static const FString DefaultValue = TEXT("DefaultValue");
+		static const FString ToolTip = TEXT("PinToolTip");
+		static const FString FriendlyName = TEXT("PinFriendlyName");
+		static const FString Autogenerated = TEXT("AutogeneratedDefaultValue");
+		if (Record.Has(Hidden, false)) { return FString(); }
+		const FString Default = Record.ValueOf(DefaultValue);
+		const bool bDefaultIsAutogenerated = Default.Equals(Record.ValueOf(Autogenerated), ESearchCase::IgnoreCase);
+		if (Record.Has(Advanced, false) && !Record.Has(LinkedTo, true) && bDefaultIsAutogenerated) { return FString(); }
+		const bool bDropAutogenerated = !Default.IsEmpty() && bDefaultIsAutogenerated;
 
-		FPage Page;
-		Page.Total = Blocks.Num();
-		const int32 First = FMath::Clamp(Offset, 0, Page.Total);
-		const int32 End = FMath::Clamp(Offset + Limit, 0, Page.Total);
-		for (int32 Index = First; Index < End; ++Index) { Page.Text += Blocks[Index]; }
-		Page.Returned = FMath::Max(0, End - First);
-		if (End < Page.Total)
+		FString Out;
+		Out.Reserve(Line.Len());
+		Out.AppendChars(*Line, Record.Open + 1);
+		bool bFirst = true;
+		for (const FFieldView& Field : Record.Fields)
 		{
-			Page.Text += FString::Printf(TEXT("\n[showing nodes %d-%d of %d, use offset=%d to see more]\n"), First, End - 1, Page.Total, End);
+			const bool bDropped = Field.Len == 0 || Field.Is(ToolTip, true) || Field.Is(FriendlyName, true) || (bDropAutogenerated && Field.Is(Autogenerated, true))
+				|| DefaultFieldTokens().ContainsByPredicate([&Field](const FString& Token) { return Field.Is(Token, false); });
+			if (bDropped) { continue; }
+			if (!bFirst) { Out += TEXT(","); }
+			Out.AppendChars(Field.Text, Field.Len);
+			bFirst = false;
 		}
-		return Page;
+		Out.AppendChars(*Line + Record.Close, Line.Len() - Record.Close);
+		return CompactPinLine(MoveTemp(Out));
+	}
+
+	/** A paging field as an integer clamped into [-1, int32 max] (1e12 is a very large offset, not "no paging"); absent: -1. */
+	int32 ReadPagingNumber(const TSharedPtr<FJsonObject>& Body, const TCHAR* Field)
+	{
+		double Value = 0.0;
+		if (!Body->TryGetNumberField(Field, Value) || FMath::IsNaN(Value)) { return -1; }
+		return (int32)FMath::Clamp(FMath::FloorToDouble(Value), -1.0, (double)MAX_int32);
 	}
 
 	FString ExportNodes(const TArray<UEdGraphNode*>& Nodes)
@@ -1064,7 +1125,8 @@ namespace
 		return Text;
 	}
 
-	const TCHAR* const PlaceholderPattern = TEXT("(LINK_|GUID_|NODEREF_|ID_)[A-Za-z0-9_]+");
+	/** A token starts at an identifier boundary: GRID_SIZE or VALID_FLAG hold no placeholder. */
+	const TCHAR* const PlaceholderPattern = TEXT("(?<![A-Za-z0-9_])(LINK_|GUID_|NODEREF_|ID_)[A-Za-z0-9_]+");
 
 	FString GuidText(const FGuid& Guid)
 	{
@@ -1231,13 +1293,22 @@ FString FOrvaneAIModule::StripT3D(const FString& T3D)
 {
 	FString Out;
 	Out.Reserve(T3D.Len() / 3);
-	TArray<FString> Lines;
-	T3D.ParseIntoArrayLines(Lines, /*bCullEmpty=*/true);
-	for (const FString& RawLine : Lines)
+	// One pass over the text: each trimmed line is cut out once.
+	const TCHAR* const Text = *T3D;
+	const int32 Length = T3D.Len();
+	for (int32 LineStart = 0; LineStart < Length;)
 	{
-		FString Line = RawLine.TrimStartAndEnd();
-		if (Line.IsEmpty()) { continue; }
-		const int32 ExportPath = Line.Find(TEXT("ExportPath="), ESearchCase::IgnoreCase);
+		int32 LineEnd = LineStart;
+		while (LineEnd < Length && Text[LineEnd] != TEXT('\n') && Text[LineEnd] != TEXT('\r')) { ++LineEnd; }
+		int32 First = LineStart;
+		int32 Last = LineEnd;
+		LineStart = LineEnd + 1;
+		while (First < Last && IsBlankCharacter(Text[First])) { ++First; }
+		while (Last > First && IsBlankCharacter(Text[Last - 1])) { --Last; }
+		if (First == Last) { continue; }
+		FString Line = T3D.Mid(First, Last - First);
+		static const FString ExportPathField = TEXT("ExportPath=");
+		const int32 ExportPath = FindIgnoringCase(Line, ExportPathField);
 		if (ExportPath != INDEX_NONE) { Line = Line.Left(ExportPath).TrimEnd(); }
 
 		if (Line.StartsWith(TEXT("bCommentBubblePinned="), ESearchCase::IgnoreCase) || Line.StartsWith(TEXT("bCommentBubbleVisible="), ESearchCase::IgnoreCase)) { continue; }
@@ -1245,11 +1316,17 @@ FString FOrvaneAIModule::StripT3D(const FString& T3D)
 		if (Line.StartsWith(TEXT("CustomProperties Pin"), ESearchCase::IgnoreCase))
 		{
 			const FString Stripped = StripPinLine(Line);
-			if (!Stripped.IsEmpty()) { Out += Stripped + TEXT("\n"); }
+			if (!Stripped.IsEmpty())
+			{
+				Out += Stripped;
+				Out += TEXT("\n");
+			}
 			continue;
 		}
 		if (Line.StartsWith(TEXT("AdvancedPinDisplay="), ESearchCase::IgnoreCase)) { continue; }
-		Out += TEXT("   ") + Line + TEXT("\n");
+		Out += TEXT("   ");
+		Out += Line;
+		Out += TEXT("\n");
 	}
 	return Out;
 }
@@ -1338,9 +1415,17 @@ bool FOrvaneAIModule::ValidateT3DForImport(const FString& Text, UEdGraph* Graph,
 	Text.ParseIntoArrayLines(Lines, /*bCullEmpty=*/true);
 	TSet<FString> DefinedPinIds;
 	TArray<FString> ReferencedPinIds;
+	int32 Depth = 0;
+	bool bInMacroInstance = false;
 	for (const FString& RawLine : Lines)
 	{
 		const FString Record = RawLine.TrimStartAndEnd();
+		if (Record.StartsWith(TEXT("Begin Object"), ESearchCase::IgnoreCase))
+		{
+			if (Depth++ == 0) { bInMacroInstance = Record.Contains(TEXT("K2Node_MacroInstance"), ESearchCase::IgnoreCase); }
+			continue;
+		}
+		if (Record.StartsWith(TEXT("End Object"), ESearchCase::IgnoreCase)) { Depth = FMath::Max(0, Depth - 1); continue; }
 		if (!Record.StartsWith(TEXT("CustomProperties Pin"), ESearchCase::IgnoreCase)) { continue; }
 		const FString Excerpt = FirstCharacters(Record, 160);
 		if (!HasBalancedParentheses(Record))
@@ -1356,7 +1441,9 @@ bool FOrvaneAIModule::ValidateT3DForImport(const FString& Text, UEdGraph* Graph,
 			return false;
 		}
 		DefinedPinIds.Add(GuidText(PinId));
-		if (PinNameOfRecord(Record).IsEmpty())
+		// A macro's tunnel may have an unnamed pin: the engine writes that record without any PinName field.
+		const bool bUnnamedMacroPin = bInMacroInstance && Record.Find(TEXT("PinName="), ESearchCase::IgnoreCase) == INDEX_NONE;
+		if (PinNameOfRecord(Record).IsEmpty() && !bUnnamedMacroPin)
 		{
 			OutError = FString::Printf(TEXT("Pin record is missing a non-empty PinName=\"...\": %s"), *Excerpt);
 			return false;
@@ -1395,7 +1482,36 @@ bool FOrvaneAIModule::ValidateT3DForImport(const FString& Text, UEdGraph* Graph,
 // ----------------------------------------------------------------------------------------------------------
 // Link repair after an import
 
-void FOrvaneAIModule::SanitizeImportedNodes(const TSet<UEdGraphNode*>& Nodes)
+namespace
+{
+	FString PinLabel(const UEdGraphPin* Pin)
+	{
+		const UEdGraphNode* Owner = Pin->GetOwningNodeUnchecked();
+		return FString::Printf(TEXT("%s.%s"), Owner ? *Owner->GetName() : TEXT("?"), *Pin->PinName.ToString());
+	}
+
+	/**
+	 * Links a new pin to a pin of a node that was already in the graph by the schema's rules, as a user's drag would:
+	 * a single-link pin loses its old link. A leftover one-sided entry goes first, so the schema sees the real links.
+	 */
+	void ConnectToExistingPin(const UEdGraphSchema* Schema, UEdGraphPin* NewPin, UEdGraphPin* Existing, TArray<FString>* OutRefused)
+	{
+		if (NewPin->LinkedTo.Contains(Existing) && Existing->LinkedTo.Contains(NewPin)) { return; }
+		if (NewPin->LinkedTo.Contains(Existing)) { NewPin->Modify(); NewPin->LinkedTo.Remove(Existing); }
+		if (Existing->LinkedTo.Contains(NewPin)) { Existing->Modify(); Existing->LinkedTo.Remove(NewPin); }
+		const FPinConnectionResponse Response = Schema ? Schema->CanCreateConnection(NewPin, Existing)
+			: FPinConnectionResponse(CONNECT_RESPONSE_DISALLOW, TEXT("the graph has no schema"));
+		if (Response.Response != CONNECT_RESPONSE_DISALLOW && Schema->TryCreateConnection(NewPin, Existing)) { return; }
+		if (OutRefused)
+		{
+			const FString Reason = Response.Message.ToString();
+			OutRefused->AddUnique(FString::Printf(TEXT("WARNING: Link %s -> %s was refused by the graph's schema%s and not made."),
+				*PinLabel(NewPin), *PinLabel(Existing), Reason.IsEmpty() ? TEXT("") : *FString::Printf(TEXT(" (%s)"), *Reason)));
+		}
+	}
+}
+
+void FOrvaneAIModule::SanitizeImportedNodes(const TSet<UEdGraphNode*>& Nodes, TArray<FString>* OutRefused)
 {
 	UEdGraph* Graph = nullptr;
 	for (UEdGraphNode* Node : Nodes)
@@ -1437,29 +1553,20 @@ void FOrvaneAIModule::SanitizeImportedNodes(const TSet<UEdGraphNode*>& Nodes)
 			if (!Pin) { continue; }
 			for (int32 Index = Pin->LinkedTo.Num() - 1; Index >= 0; --Index)
 			{
+				if (Index >= Pin->LinkedTo.Num()) { continue; } // an earlier connection broke links of this pin
 				UEdGraphPin* Target = Pin->LinkedTo[Index];
 				UEdGraphNode* TargetNode = Target->GetOwningNodeUnchecked();
 				if (!TargetNode || Nodes.Contains(TargetNode) || Target->LinkedTo.Contains(Pin)) { continue; }
-				const bool bAllowed = Schema && (Schema->CanCreateConnection(Pin, Target).Response != CONNECT_RESPONSE_DISALLOW
-					|| Schema->CanCreateConnection(Target, Pin).Response != CONNECT_RESPONSE_DISALLOW);
-				if (bAllowed)
-				{
-					Target->Modify();
-					Target->LinkedTo.Add(Pin);
-				}
-				else
-				{
-					Pin->Modify();
-					Pin->LinkedTo.RemoveAt(Index);
-				}
+				ConnectToExistingPin(Schema, Pin, Target, OutRefused);
 			}
 		}
 	}
 }
 
-void FOrvaneAIModule::WireExistingNodeConnections(UEdGraph* Graph, const TSet<UEdGraphNode*>& Nodes, const FString& Text)
+void FOrvaneAIModule::WireExistingNodeConnections(UEdGraph* Graph, const TSet<UEdGraphNode*>& Nodes, const FString& Text, TArray<FString>* OutRefused)
 {
 	if (!Graph) { return; }
+	const UEdGraphSchema* Schema = Graph->GetSchema();
 	TMap<FString, UEdGraphNode*> NodesByName; // lower-cased names
 	TMap<FString, UEdGraphPin*> PinsById;     // upper-case GUID text
 	for (UEdGraphNode* Node : Graph->Nodes)
@@ -1510,17 +1617,8 @@ void FOrvaneAIModule::WireExistingNodeConnections(UEdGraph* Graph, const TSet<UE
 			if (!Named || Nodes.Contains(*Named)) { continue; }
 			UEdGraphPin** Found = PinsById.Find(Piece.Mid(Space + 1).ToUpper());
 			if (!Found) { continue; }
+			ConnectToExistingPin(Schema, Pin, *Found, OutRefused);
 			UEdGraphPin* Target = *Found;
-			if (!Pin->LinkedTo.Contains(Target))
-			{
-				Pin->Modify();
-				Pin->LinkedTo.Add(Target);
-			}
-			if (!Target->LinkedTo.Contains(Pin))
-			{
-				Target->Modify();
-				Target->LinkedTo.Add(Pin);
-			}
 			UE_LOG(LogOrvaneAI, Log, TEXT("Wired %s.%s <-> %s.%s"), *CurrentName, *Pin->PinName.ToString(), *NodeName, *Target->PinName.ToString());
 		}
 	}
@@ -1580,20 +1678,18 @@ bool FOrvaneAIModule::HandleExportT3D(const FHttpServerRequest& Request, const F
 	Data->SetStringField(TEXT("blueprint"), BlueprintText);
 	Data->SetStringField(TEXT("graph"), Graph->GetName());
 
-	int32 Offset = -1;
-	int32 Limit = -1;
-	if (!Body->TryGetNumberField(TEXT("offset"), Offset)) { Offset = -1; }
-	if (!Body->TryGetNumberField(TEXT("limit"), Limit)) { Limit = -1; }
+	const int32 Offset = ReadPagingNumber(Body, TEXT("offset"));
+	const int32 Limit = ReadPagingNumber(Body, TEXT("limit"));
 	if (Offset >= 0 || Limit >= 0)
 	{
 		const int32 UsedOffset = FMath::Max(Offset, 0);
 		const int32 UsedLimit = Limit > 0 ? Limit : 50;
-		FPage Page = PaginateT3DNodes(Text, UsedOffset, UsedLimit);
+		FTruncationResult Page = FOrvaneAITruncation::PaginateT3DNodes(Text, UsedOffset, UsedLimit);
 		Text = MoveTemp(Page.Text);
-		Data->SetNumberField(TEXT("total_nodes"), Page.Total);
+		Data->SetNumberField(TEXT("total_nodes"), Page.TotalItems);
 		Data->SetNumberField(TEXT("offset"), UsedOffset);
 		Data->SetNumberField(TEXT("limit"), UsedLimit);
-		Data->SetNumberField(TEXT("returned_nodes"), Page.Returned);
+		Data->SetNumberField(TEXT("returned_nodes"), Page.IncludedItems);
 	}
 
 	Data->SetStringField(TEXT("t3d"), Text);
@@ -1622,24 +1718,24 @@ namespace
 {
 	const TCHAR* const AnimNodeMenuNames = TEXT("\"Two Way Blend\", \"Play 'Asset'\"");
 
-	/** Every "Begin Object" counts as one requested node; its first quoted Name= after it is the requested name. */
+	/**
+	 * Every top-level "Begin Object" counts as one requested node, named by its quoted Name=. Nested blocks (legacy
+	 * pin sub-objects, a material node's expression) belong to their node.
+	 */
 	void CountRequestedNodes(const FString& Text, int32& OutCount, TArray<FString>& OutNames)
 	{
-		const FString Marker = TEXT("Begin Object");
-		int32 From = 0;
-		while (true)
+		TArray<FString> Lines;
+		Text.ParseIntoArrayLines(Lines, /*bCullEmpty=*/true);
+		int32 Depth = 0;
+		for (const FString& RawLine : Lines)
 		{
-			const int32 At = Text.Find(Marker, ESearchCase::IgnoreCase, ESearchDir::FromStart, From);
-			if (At == INDEX_NONE) { break; }
+			const FString Line = RawLine.TrimStartAndEnd();
+			if (Line.StartsWith(TEXT("End Object"), ESearchCase::IgnoreCase)) { Depth = FMath::Max(0, Depth - 1); continue; }
+			if (!Line.StartsWith(TEXT("Begin Object"), ESearchCase::IgnoreCase) || Depth++ > 0) { continue; }
 			++OutCount;
-			const int32 NameAt = Text.Find(TEXT("Name=\""), ESearchCase::IgnoreCase, ESearchDir::FromStart, At);
-			if (NameAt != INDEX_NONE)
-			{
-				const int32 Start = NameAt + 6;
-				const int32 Close = Text.Find(TEXT("\""), ESearchCase::CaseSensitive, ESearchDir::FromStart, Start);
-				if (Close != INDEX_NONE) { OutNames.Add(Text.Mid(Start, Close - Start)); }
-			}
-			From = At + Marker.Len();
+			const int32 NameAt = Line.Find(TEXT("Name=\""), ESearchCase::IgnoreCase);
+			const int32 Close = NameAt == INDEX_NONE ? INDEX_NONE : Line.Find(TEXT("\""), ESearchCase::CaseSensitive, ESearchDir::FromStart, NameAt + 6);
+			if (Close != INDEX_NONE) { OutNames.Add(Line.Mid(NameAt + 6, Close - NameAt - 6)); }
 		}
 	}
 
@@ -1743,8 +1839,8 @@ namespace
 			if (!ImportedNames.Contains(Name.ToLower())) { Missing.Add(Name); }
 		}
 
-		FString Warning = FString::Printf(TEXT("WARNING: %d of %d nodes failed to import (silently rejected by UE)."), Failed, Requested);
-		if (Missing.Num() > 0) { Warning += TEXT(" Missing: ") + FString::Join(Missing, TEXT(", ")); }
+		FString Warning = FString::Printf(TEXT("WARNING: %d of %d nodes failed to import (silently rejected by UE)"), Failed, Requested);
+		if (Missing.Num() > 0) { Warning += TEXT(". Missing: ") + FString::Join(Missing, TEXT(", ")); }
 		if (const FString Unknown = UnknownNodeClasses(Text, Missing); !Unknown.IsEmpty()) { Warning += TEXT(". Unknown node class: ") + Unknown; }
 		const TArray<FString> Explanations = ExplainMissingNodes(Text, Missing, bAnimationGraph);
 		if (Explanations.Num() == 0)
@@ -1796,6 +1892,8 @@ namespace
 
 	void LayOutImportedNodes(UEdGraph* Graph, const TSet<UEdGraphNode*>& Nodes)
 	{
+		// The layout may move older nodes of the new nodes' connected parts too: the undo entry records them all.
+		for (UEdGraphNode* Node : Graph->Nodes) { if (Node) { Node->Modify(); } }
 		FOrvaneAILayout::FormatNodes(Graph, Nodes, /*bInsertReroutes=*/false, /*bGroupEvents=*/false);
 	}
 }
@@ -1809,11 +1907,10 @@ namespace
 		TArray<FString> Rejected;
 	};
 
-	/** The import itself, one undo entry: the nodes, less those that do not belong in this kind of graph. */
+	/** The import itself, inside the caller's transaction: the nodes, less those that do not belong in this kind of graph. */
 	FImportOutcome ImportIntoGraph(UBlueprint* Blueprint, UEdGraph* Graph, const FString& Text, bool bAnimationGraph)
 	{
 		FImportOutcome Outcome;
-		const FScopedTransaction Transaction(NSLOCTEXT("OrvaneAI", "InjectT3D", "Orvane: Inject T3D Nodes"));
 		Graph->Modify(true);
 		Blueprint->Modify(true);
 		FEdGraphUtilities::ImportNodesFromText(Graph, Text, Outcome.Imported);
@@ -1921,21 +2018,30 @@ bool FOrvaneAIModule::HandleInjectT3D(const FHttpServerRequest& Request, const F
 	TArray<FString> RequestedNames;
 	CountRequestedNodes(Prepared, Requested, RequestedNames);
 	const bool bAnimationGraph = IsAnimationNodeGraph(Graph);
-	const FImportOutcome Outcome = ImportIntoGraph(Blueprint, Graph, Prepared, bAnimationGraph);
+	FImportOutcome Outcome;
+	TArray<FString> RefusedLinks;
+	TSet<UEdGraphNode*> Unanchored;
+	{
+		// One undo entry holds all the write changes in the graph: the nodes, their links to older nodes (which the
+		// schema may take from other pins), placement and layout. Compiling and saving are no graph changes.
+		const FScopedTransaction Transaction(NSLOCTEXT("OrvaneAI", "InjectT3D", "Orvane: Inject T3D Nodes"));
+		Outcome = ImportIntoGraph(Blueprint, Graph, Prepared, bAnimationGraph);
+		if (Outcome.Imported.Num() > 0)
+		{
+			SanitizeImportedNodes(Outcome.Imported, &RefusedLinks);
+			WireExistingNodeConnections(Graph, Outcome.Imported, Prepared, &RefusedLinks);
+			PlaceImportedNodes(Graph, Outcome.Imported, Unanchored);
+			if (bAutoLayout) { LayOutImportedNodes(Graph, Outcome.Imported); }
+		}
+	}
 	if (Outcome.Imported.Num() == 0)
 	{
 		AnswerNothingImported(OnComplete, Prepared, Outcome, Requested, RequestedNames, bAnimationGraph);
 		return true;
 	}
-	const TArray<FString> Warnings = ImportWarnings(Prepared, Outcome, Requested, RequestedNames, bAnimationGraph);
-
-	// Links, placement, compile and save follow the undo entry: undoing the import takes back only the nodes.
-	SanitizeImportedNodes(Outcome.Imported);
-	WireExistingNodeConnections(Graph, Outcome.Imported, Prepared);
-	TSet<UEdGraphNode*> Unanchored;
-	PlaceImportedNodes(Graph, Outcome.Imported, Unanchored);
+	TArray<FString> Warnings = ImportWarnings(Prepared, Outcome, Requested, RequestedNames, bAnimationGraph);
+	Warnings.Append(RefusedLinks);
 	RecordUnanchoredSpawns(BlueprintText, Unanchored);
-	if (bAutoLayout) { LayOutImportedNodes(Graph, Outcome.Imported); }
 
 	FBlueprintEditorUtils::MarkBlueprintAsStructurallyModified(Blueprint);
 	FCompilerResultsLog Log(/*bIsCompatibleWithEvents=*/true);

@@ -33,16 +33,35 @@ namespace
 	}
 
 	constexpr int32 ColumnSpacing = 300;
+	// A column is widened past ColumnSpacing only when its widest node leaves less than this to the next column.
+	constexpr int32 ColumnGap = 80;
+	// A part keeps its corner, but never farther out than this: the part then fits the int32 range around it.
+	constexpr int64 FarthestCorner = 1 << 30;
+	// Vertical distance a part keeps below what it was pushed past.
+	constexpr int32 DropClearance = 80;
 	constexpr int32 GridStep = 16;
 	constexpr int32 UnknownNodeWidth = 220;
 	constexpr int32 UnknownNodeHeight = 74;
 
-	// Nearest multiple of 16, halves away from zero (8 -> 16, -8 -> -16, 7 -> 0).
-	int32 SnapToGrid(int32 Value)
+	// Positions are int32; sums of positions and sizes are made in 64 bits and clamped back when stored.
+	int32 ClampToInt32(int64 Value)
 	{
-		const int64 Magnitude = Value < 0 ? -int64(Value) : int64(Value);
+		return int32(FMath::Clamp<int64>(Value, MIN_int32, MAX_int32));
+	}
+
+	// Nearest multiple of 16, halves away from zero (8 -> 16, -8 -> -16, 7 -> 0), within the int32 range.
+	int32 SnapToGrid(int64 Value)
+	{
+		const int64 Magnitude = Value < 0 ? -Value : Value;
 		const int64 Snapped = ((Magnitude + GridStep / 2) / GridStep) * GridStep;
-		return int32(Value < 0 ? -Snapped : Snapped);
+		const int64 Largest = MAX_int32 - MAX_int32 % GridStep;
+		return int32(FMath::Min(Snapped, Largest) * (Value < 0 ? -1 : 1));
+	}
+
+	void MoveNode(UEdGraphNode* Node, int64 DX, int64 DY)
+	{
+		Node->NodePosX = ClampToInt32(Node->NodePosX + DX);
+		Node->NodePosY = ClampToInt32(Node->NodePosY + DY);
 	}
 
 	int32 RoundHalfUp(double Value)
@@ -86,7 +105,7 @@ namespace
 		return A.Right > B.Left && A.Left < B.Right && A.Bottom > B.Top && A.Top < B.Bottom;
 	}
 
-	bool RectContainsPoint(const FOrvaneAILayout::FRect& Rect, int32 X, int32 Y)
+	bool RectContainsPoint(const FOrvaneAILayout::FRect& Rect, int64 X, int64 Y)
 	{
 		return X >= Rect.Left && X <= Rect.Right && Y >= Rect.Top && Y <= Rect.Bottom;
 	}
@@ -94,28 +113,28 @@ namespace
 	// Comment boxes are tested with their stored size raised to the smallest size the editor draws.
 	FOrvaneAILayout::FRect CommentRect(const UEdGraphNode* Comment)
 	{
-		return { Comment->NodePosX, Comment->NodePosY, Comment->NodePosX + FMath::Max(Comment->NodeWidth, 100),
-			Comment->NodePosY + FMath::Max(Comment->NodeHeight, 40) };
+		return { Comment->NodePosX, Comment->NodePosY, int64(Comment->NodePosX) + FMath::Max(Comment->NodeWidth, 100),
+			int64(Comment->NodePosY) + FMath::Max(Comment->NodeHeight, 40) };
 	}
 
-	void NodeCentre(const UEdGraphNode* Node, int32& OutX, int32& OutY)
+	void NodeCentre(const UEdGraphNode* Node, int64& OutX, int64& OutY)
 	{
 		const FNodeSize Size = FOrvaneAILayout::EstimateNodeSize(Node);
-		OutX = (2 * Node->NodePosX + Size.Width) / 2;
-		OutY = (2 * Node->NodePosY + Size.Height) / 2;
+		OutX = (2 * int64(Node->NodePosX) + Size.Width) / 2;
+		OutY = (2 * int64(Node->NodePosY) + Size.Height) / 2;
 	}
 
 	// Placement measures centres as X + width / 2 (each half truncated), the comment passes as (2X + width) / 2.
 	bool CommentContainsPlacementCentre(const UEdGraphNode* Comment, const UEdGraphNode* Node)
 	{
 		const FNodeSize Size = FOrvaneAILayout::EstimateNodeSize(Node);
-		return RectContainsPoint(CommentRect(Comment), Node->NodePosX + Size.Width / 2, Node->NodePosY + Size.Height / 2);
+		return RectContainsPoint(CommentRect(Comment), int64(Node->NodePosX) + Size.Width / 2, int64(Node->NodePosY) + Size.Height / 2);
 	}
 
 	bool CommentContainsNodeCentre(const UEdGraphNode* Comment, const UEdGraphNode* Node)
 	{
-		int32 X = 0;
-		int32 Y = 0;
+		int64 X = 0;
+		int64 Y = 0;
 		NodeCentre(Node, X, Y);
 		return RectContainsPoint(CommentRect(Comment), X, Y);
 	}
@@ -123,10 +142,10 @@ namespace
 	// The box drawn around a set of nodes: 40 units of margin on three sides, 60 on top for the title.
 	FOrvaneAILayout::FRect FrameAround(const TArray<UEdGraphNode*>& Nodes)
 	{
-		int32 MinX = MAX_int32;
-		int32 MinY = MAX_int32;
-		int32 MaxX = MIN_int32;
-		int32 MaxY = MIN_int32;
+		int64 MinX = MAX_int64;
+		int64 MinY = MAX_int64;
+		int64 MaxX = MIN_int64;
+		int64 MaxY = MIN_int64;
 		for (const UEdGraphNode* Node : Nodes)
 		{
 			const FOrvaneAILayout::FRect Rect = FOrvaneAILayout::NodeRect(Node);
@@ -140,10 +159,10 @@ namespace
 
 	void SetCommentBounds(UEdGraphNode* Comment, const FOrvaneAILayout::FRect& Rect)
 	{
-		Comment->NodePosX = Rect.Left;
-		Comment->NodePosY = Rect.Top;
-		Comment->NodeWidth = Rect.Right - Rect.Left;
-		Comment->NodeHeight = Rect.Bottom - Rect.Top;
+		Comment->NodePosX = ClampToInt32(Rect.Left);
+		Comment->NodePosY = ClampToInt32(Rect.Top);
+		Comment->NodeWidth = ClampToInt32(Rect.Right - Comment->NodePosX);
+		Comment->NodeHeight = ClampToInt32(Rect.Bottom - Comment->NodePosY);
 	}
 
 	void SetCommentMembers(UEdGraphNode_Comment* Comment, const TArray<UEdGraphNode*>& Members)
@@ -206,9 +225,9 @@ namespace
 		}
 	}
 
-	FOrvaneAILayout::FRect BoundingBox(const TArray<UEdGraphNode*>& Nodes, int32 OffsetX, int32 OffsetY)
+	FOrvaneAILayout::FRect BoundingBox(const TArray<UEdGraphNode*>& Nodes, int64 OffsetX, int64 OffsetY)
 	{
-		FOrvaneAILayout::FRect Box { MAX_int32, MAX_int32, MIN_int32, MIN_int32 };
+		FOrvaneAILayout::FRect Box { MAX_int64, MAX_int64, MIN_int64, MIN_int64 };
 		for (const UEdGraphNode* Node : Nodes)
 		{
 			const FOrvaneAILayout::FRect Rect = FOrvaneAILayout::NodeRect(Node);
@@ -311,7 +330,13 @@ bool FOrvaneAILayout::HasExecPins(const UEdGraphNode* Node)
 
 bool FOrvaneAILayout::IsCommentNode(const UEdGraphNode* Node)
 {
-	return ClassNameContains(Node, TEXT("Comment"));
+	// Asked for every node and every wire end of a layout: the answer is kept per class name, which decides it
+	// (the layout runs on the game thread only).
+	static TMap<FName, bool> CommentClasses;
+	if (!Node || !Node->GetClass()) { return false; }
+	const FName ClassName = Node->GetClass()->GetFName();
+	if (const bool* Known = CommentClasses.Find(ClassName)) { return *Known; }
+	return CommentClasses.Add(ClassName, ClassNameContains(Node, TEXT("Comment")));
 }
 
 int32 FOrvaneAILayout::CountVisiblePins(const UEdGraphNode* Node, EEdGraphPinDirection Direction)
@@ -364,7 +389,7 @@ FNodeSize FOrvaneAILayout::EstimateNodeSize(const UEdGraphNode* Node)
 FOrvaneAILayout::FRect FOrvaneAILayout::NodeRect(const UEdGraphNode* Node)
 {
 	const FNodeSize Size = EstimateNodeSize(Node);
-	return { Node->NodePosX, Node->NodePosY, Node->NodePosX + Size.Width, Node->NodePosY + Size.Height };
+	return { Node->NodePosX, Node->NodePosY, int64(Node->NodePosX) + Size.Width, int64(Node->NodePosY) + Size.Height };
 }
 
 float FOrvaneAILayout::PinOffsetY(const UEdGraphNode* Node, const UEdGraphPin* Pin)
@@ -419,49 +444,150 @@ namespace
 		for (UEdGraphNode* Node : FOrvaneAILayout::SortNodesByName(Scope))
 		{
 			if (Assigned.Contains(Node)) { continue; }
-			TSet<UEdGraphNode*> Part = FOrvaneAILayout::ExpandToSubgraph(TSet<UEdGraphNode*> { Node }).Intersect(Scope);
+			// Filtered node by node: a part is small, the scope may be the whole graph.
+			TSet<UEdGraphNode*> Part;
+			for (UEdGraphNode* Member : FOrvaneAILayout::ExpandToSubgraph(TSet<UEdGraphNode*> { Node }))
+			{
+				if (Scope.Contains(Member)) { Part.Add(Member); }
+			}
 			Assigned.Append(Part);
 			Parts.Add(MoveTemp(Part));
 		}
 		return Parts;
 	}
 
-	void TopLeftCorner(const TArray<UEdGraphNode*>& Nodes, int32& OutX, int32& OutY)
+	void TopLeftCorner(const TArray<UEdGraphNode*>& Nodes, int64& OutX, int64& OutY)
 	{
-		OutX = MAX_int32;
-		OutY = MAX_int32;
+		OutX = MAX_int64;
+		OutY = MAX_int64;
 		for (const UEdGraphNode* Node : Nodes)
 		{
-			OutX = FMath::Min(OutX, Node->NodePosX);
-			OutY = FMath::Min(OutY, Node->NodePosY);
+			OutX = FMath::Min<int64>(OutX, Node->NodePosX);
+			OutY = FMath::Min<int64>(OutY, Node->NodePosY);
 		}
 	}
 
-	// Lays one part out where it was (its corner kept to within 8 units), then below the foreign nodes it covers.
-	void LayOutPart(const TSet<UEdGraphNode*>& Part, const TArray<UEdGraphNode*>& AllNodes)
+	// Smallest multiple of 16 at or above Value.
+	int64 CeilToGrid(int64 Value)
 	{
-		FOrvaneAILayout::FLayoutGraph LayoutGraph = FOrvaneAILayout::BuildLayoutGraph(Part);
-		int32 OldLeft = 0;
-		int32 OldTop = 0;
+		const int64 Floor = Value >= 0 ? Value / GridStep * GridStep : -((-Value) / GridStep * GridStep);
+		return Floor < Value ? Floor + GridStep : Floor;
+	}
+
+	FOrvaneAILayout::FRect Shifted(const FOrvaneAILayout::FRect& Rect, int64 DY)
+	{
+		return { Rect.Left, Rect.Top + DY, Rect.Right, Rect.Bottom + DY };
+	}
+
+	/**
+	 * How far down a box must go (a multiple of 16, so grid-aligned nodes stay aligned) until it overlaps none of
+	 * the obstacles; each one it covers pushes it DropClearance below that obstacle. Moving only down, every
+	 * obstacle pushes at most once, so the sweeps end.
+	 */
+	int64 DropBelowObstacles(const FOrvaneAILayout::FRect& Box, const TArray<FOrvaneAILayout::FRect>& Obstacles)
+	{
+		int64 Drop = 0;
+		for (bool bMoved = true; bMoved;)
+		{
+			bMoved = false;
+			for (const FOrvaneAILayout::FRect& Obstacle : Obstacles)
+			{
+				if (!RectsOverlap(Obstacle, Shifted(Box, Drop))) { continue; }
+				Drop = CeilToGrid(Obstacle.Bottom + DropClearance - Box.Top);
+				bMoved = true;
+			}
+		}
+		return Drop;
+	}
+
+	// The box of a layout graph's nodes at their current positions, from the sizes it estimated once.
+	FOrvaneAILayout::FRect PartBox(const FOrvaneAILayout::FLayoutGraph& LayoutGraph)
+	{
+		FOrvaneAILayout::FRect Box { MAX_int64, MAX_int64, MIN_int64, MIN_int64 };
+		for (UEdGraphNode* Node : LayoutGraph.Nodes)
+		{
+			const FNodeSize Size = LayoutGraph.Sizes.FindRef(Node, FNodeSize { UnknownNodeWidth, UnknownNodeHeight });
+			Box.Left = FMath::Min<int64>(Box.Left, Node->NodePosX);
+			Box.Top = FMath::Min<int64>(Box.Top, Node->NodePosY);
+			Box.Right = FMath::Max<int64>(Box.Right, int64(Node->NodePosX) + Size.Width);
+			Box.Bottom = FMath::Max<int64>(Box.Bottom, int64(Node->NodePosY) + Size.Height);
+		}
+		return Box;
+	}
+
+	// The room a laid-out part claims: its nodes' box with the margins of an event group's frame around it, so the
+	// frames of two parts never overlap either.
+	FOrvaneAILayout::FRect PartRoom(const FOrvaneAILayout::FLayoutGraph& LayoutGraph)
+	{
+		const FOrvaneAILayout::FRect Box = PartBox(LayoutGraph);
+		return { Box.Left - 40, Box.Top - 60, Box.Right + 40, Box.Bottom + 40 };
+	}
+
+	// Lays one part out where it was: its corner kept to within 8 units (and within FarthestCorner of the origin).
+	void LayOutPartAtItsCorner(FOrvaneAILayout::FLayoutGraph& LayoutGraph)
+	{
+		int64 OldLeft = 0;
+		int64 OldTop = 0;
 		TopLeftCorner(LayoutGraph.Nodes, OldLeft, OldTop);
 
 		FOrvaneAILayout::AssignLayers(LayoutGraph);
 		FOrvaneAILayout::OrderWithinLayers(LayoutGraph);
 		FOrvaneAILayout::AssignCoordinates(LayoutGraph);
 
-		int32 NewLeft = 0;
-		int32 NewTop = 0;
+		int64 NewLeft = 0;
+		int64 NewTop = 0;
 		TopLeftCorner(LayoutGraph.Nodes, NewLeft, NewTop);
 		// The shift is on the grid, so the snapped Y values stay snapped.
-		const int32 ShiftX = SnapToGrid(OldLeft - NewLeft);
-		const int32 ShiftY = SnapToGrid(OldTop - NewTop);
+		const int64 ShiftX = SnapToGrid(FMath::Clamp(OldLeft, -FarthestCorner, FarthestCorner) - NewLeft);
+		const int64 ShiftY = SnapToGrid(FMath::Clamp(OldTop, -FarthestCorner, FarthestCorner) - NewTop);
 		for (UEdGraphNode* Node : LayoutGraph.Nodes)
 		{
-			Node->NodePosX += ShiftX;
-			Node->NodePosY += ShiftY;
+			MoveNode(Node, ShiftX, ShiftY);
 		}
+	}
 
-		FOrvaneAILayout::ResolveOverlaps(LayoutGraph, AllNodes);
+	/**
+	 * Each part laid out at its corner, then pushed down until its room is clear of the rooms of the other parts
+	 * (earlier ones where they went, later ones where they still are) and its box clear of the nodes outside the
+	 * laid-out scope. Final rooms are pairwise clear, so a second run finds every part where it is and moves nothing.
+	 */
+	void LayOutParts(const TArray<TSet<UEdGraphNode*>>& Parts, const TSet<UEdGraphNode*>& Scope, const UEdGraph* Graph)
+	{
+		TArray<FOrvaneAILayout::FRect> Foreign;
+		for (UEdGraphNode* Node : Graph->Nodes)
+		{
+			if (Node && !Scope.Contains(Node) && !FOrvaneAILayout::IsCommentNode(Node)) { Foreign.Add(FOrvaneAILayout::NodeRect(Node)); }
+		}
+		TArray<FOrvaneAILayout::FLayoutGraph> LayoutGraphs;
+		TArray<FOrvaneAILayout::FRect> Rooms;
+		for (const TSet<UEdGraphNode*>& Part : Parts)
+		{
+			LayoutGraphs.Add(FOrvaneAILayout::BuildLayoutGraph(Part));
+			Rooms.Add(PartRoom(LayoutGraphs.Last()));
+		}
+		for (int32 Index = 0; Index < Parts.Num(); ++Index)
+		{
+			FOrvaneAILayout::FLayoutGraph& LayoutGraph = LayoutGraphs[Index];
+			LayOutPartAtItsCorner(LayoutGraph);
+
+			TArray<FOrvaneAILayout::FRect> OtherRooms = Rooms;
+			OtherRooms.RemoveAt(Index);
+			const FOrvaneAILayout::FRect Room = PartRoom(LayoutGraph);
+			const FOrvaneAILayout::FRect Box = PartBox(LayoutGraph);
+			int64 Drop = 0;
+			for (bool bMoved = true; bMoved;)
+			{
+				const int64 Before = Drop;
+				Drop += DropBelowObstacles(Shifted(Room, Drop), OtherRooms);
+				Drop += DropBelowObstacles(Shifted(Box, Drop), Foreign);
+				bMoved = Drop != Before;
+			}
+			for (UEdGraphNode* Node : LayoutGraph.Nodes)
+			{
+				MoveNode(Node, 0, Drop);
+			}
+			Rooms[Index] = PartRoom(LayoutGraph);
+		}
 	}
 }
 
@@ -481,16 +607,7 @@ void FOrvaneAILayout::FormatNodes(UEdGraph* Graph, const TSet<UEdGraphNode*>& No
 	const TArray<FCommentMembers> Comments = CollectCommentMembers(Graph);
 	const TArray<TSet<UEdGraphNode*>> Parts = SplitIntoParts(Scope);
 
-	// Parts laid out earlier are obstacles at their new positions, later ones at their old positions.
-	TArray<UEdGraphNode*> AllNodes;
-	for (UEdGraphNode* Node : Graph->Nodes)
-	{
-		if (Node) { AllNodes.Add(Node); }
-	}
-	for (const TSet<UEdGraphNode*>& Part : Parts)
-	{
-		LayOutPart(Part, AllNodes);
-	}
+	LayOutParts(Parts, Scope, Graph);
 
 	if (bInsertReroutes)
 	{
@@ -527,13 +644,17 @@ void FOrvaneAILayout::FormatGraphAsUndoableStep(UEdGraph* Graph)
 
 TArray<UEdGraphNode*> FOrvaneAILayout::SortNodesByName(const TSet<UEdGraphNode*>& Nodes)
 {
-	TArray<UEdGraphNode*> Sorted;
-	Sorted.Reserve(Nodes.Num());
+	// Each name is made once: a node's name is text built from its FName, too dear to build in every comparison.
+	TArray<TPair<FString, UEdGraphNode*>> Named;
+	Named.Reserve(Nodes.Num());
 	for (UEdGraphNode* Node : Nodes)
 	{
-		if (Node) { Sorted.Add(Node); }
+		if (Node) { Named.Emplace(Node->GetName(), Node); }
 	}
-	Sorted.Sort([](const UEdGraphNode& A, const UEdGraphNode& B) { return NameLess(&A, &B); });
+	Named.Sort([](const TPair<FString, UEdGraphNode*>& A, const TPair<FString, UEdGraphNode*>& B) { return FCString::Stricmp(*A.Key, *B.Key) < 0; });
+	TArray<UEdGraphNode*> Sorted;
+	Sorted.Reserve(Named.Num());
+	for (const TPair<FString, UEdGraphNode*>& Entry : Named) { Sorted.Add(Entry.Value); }
 	return Sorted;
 }
 
@@ -844,11 +965,26 @@ void FOrvaneAILayout::AssignCoordinates(FLayoutGraph& LayoutGraph)
 	FSolverInputs Inputs;
 	BuildSolverInputs(LayoutGraph, Inputs);
 	Inputs.Layout.Solve();
+
+	// Columns are ColumnSpacing apart, wider only after a column whose widest node would reach into the next.
+	TArray<int64> ColumnWidths;
+	for (UEdGraphNode* Node : LayoutGraph.Nodes)
+	{
+		const int32 Layer = FMath::Max(0, LayoutGraph.Layers.FindRef(Node));
+		if (ColumnWidths.Num() <= Layer) { ColumnWidths.SetNumZeroed(Layer + 1); }
+		ColumnWidths[Layer] = FMath::Max<int64>(ColumnWidths[Layer], LayoutGraph.Sizes.FindRef(Node, FNodeSize { UnknownNodeWidth, UnknownNodeHeight }).Width);
+	}
+	TArray<int64> ColumnX;
+	ColumnX.SetNumZeroed(ColumnWidths.Num());
+	for (int32 Layer = 1; Layer < ColumnX.Num(); ++Layer)
+	{
+		ColumnX[Layer] = ColumnX[Layer - 1] + FMath::Max<int64>(ColumnSpacing, ColumnWidths[Layer - 1] + ColumnGap);
+	}
 	for (UEdGraphNode* Node : LayoutGraph.Nodes)
 	{
 		const FVector2D Position = Inputs.Layout.GetPosition(Inputs.NodeToVertex[Node]);
-		Node->NodePosX = LayoutGraph.Layers.FindRef(Node) * ColumnSpacing;
-		Node->NodePosY = SnapToGrid(int32(Position.Y));
+		Node->NodePosX = ClampToInt32(ColumnX[FMath::Max(0, LayoutGraph.Layers.FindRef(Node))]);
+		Node->NodePosY = SnapToGrid(int64(FMath::Clamp(Position.Y, double(MIN_int32), double(MAX_int32))));
 	}
 }
 
@@ -858,33 +994,16 @@ void FOrvaneAILayout::ResolveOverlaps(FLayoutGraph& LayoutGraph, const TArray<UE
 	{
 		return;
 	}
-	FRect Box { MAX_int32, MAX_int32, MIN_int32, MIN_int32 };
-	for (UEdGraphNode* Node : LayoutGraph.Nodes)
-	{
-		const FNodeSize Size = LayoutGraph.Sizes.FindRef(Node, FNodeSize { UnknownNodeWidth, UnknownNodeHeight });
-		Box.Left = FMath::Min(Box.Left, Node->NodePosX);
-		Box.Top = FMath::Min(Box.Top, Node->NodePosY);
-		Box.Right = FMath::Max(Box.Right, Node->NodePosX + Size.Width);
-		Box.Bottom = FMath::Max(Box.Bottom, Node->NodePosY + Size.Height);
-	}
-
 	const TSet<UEdGraphNode*> Members(LayoutGraph.Nodes);
-	int32 Drop = 0;
+	TArray<FRect> Obstacles;
 	for (UEdGraphNode* Other : AllNodes)
 	{
-		if (!Other || Members.Contains(Other) || IsCommentNode(Other)) { continue; }
-		const FRect OtherRect = NodeRect(Other);
-		if (RectsOverlap(OtherRect, Box))
-		{
-			Drop = FMath::Max(Drop, OtherRect.Bottom - Box.Top + 80);
-		}
+		if (Other && !Members.Contains(Other) && !IsCommentNode(Other)) { Obstacles.Add(NodeRect(Other)); }
 	}
-	if (Drop > 0)
+	const int64 Drop = DropBelowObstacles(BoundingBox(LayoutGraph.Nodes, 0, 0), Obstacles);
+	for (UEdGraphNode* Node : LayoutGraph.Nodes)
 	{
-		for (UEdGraphNode* Node : LayoutGraph.Nodes)
-		{
-			Node->NodePosY += Drop;
-		}
+		MoveNode(Node, 0, Drop);
 	}
 }
 
@@ -966,15 +1085,15 @@ namespace
 	}
 
 	// Tries four columns to the right and 21 heights around the wanted offset; below everything when all collide.
-	void FindFreeOffset(const TArray<UEdGraphNode*>& Cluster, const TArray<FOrvaneAILayout::FRect>& Obstacles, int32& InOutDX, int32& InOutDY)
+	void FindFreeOffset(const TArray<UEdGraphNode*>& Cluster, const TArray<FOrvaneAILayout::FRect>& Obstacles, int64& InOutDX, int64& InOutDY)
 	{
 		for (int32 Column = 0; Column < 4; ++Column)
 		{
-			const int32 CandidateDX = InOutDX + Column * ColumnSpacing;
+			const int64 CandidateDX = InOutDX + Column * ColumnSpacing;
 			for (int32 Step = 0; Step <= 20; ++Step)
 			{
 				const int32 K = (Step + 1) / 2;
-				const int32 CandidateDY = Step == 0 ? InOutDY : (Step % 2 == 1 ? InOutDY + 96 * K : InOutDY - 96 * K);
+				const int64 CandidateDY = Step == 0 ? InOutDY : (Step % 2 == 1 ? InOutDY + 96 * K : InOutDY - 96 * K);
 				if (IsClear(BoundingBox(Cluster, CandidateDX, CandidateDY), Obstacles))
 				{
 					InOutDX = CandidateDX;
@@ -983,7 +1102,7 @@ namespace
 				}
 			}
 		}
-		int32 LowestBottom = MIN_int32;
+		int64 LowestBottom = MIN_int32;
 		for (const FOrvaneAILayout::FRect& Obstacle : Obstacles)
 		{
 			LowestBottom = FMath::Max(LowestBottom, Obstacle.Bottom);
@@ -1036,28 +1155,28 @@ namespace
 	FIntPoint WantedOffset(const TArray<UEdGraphNode*>& Cluster, const FAnchorChoice& Choice, const TArray<UEdGraphNode*>& ExistingNodes,
 		const TArray<FOrvaneAILayout::FRect>& PlacedRects)
 	{
-		int32 DX = 0;
-		int32 DY = 0;
+		int64 DX = 0;
+		int64 DY = 0;
 		if (Choice.Anchor)
 		{
 			const FNodeSize AnchorSize = FOrvaneAILayout::EstimateNodeSize(Choice.Anchor);
 			const FNodeSize ChosenSize = FOrvaneAILayout::EstimateNodeSize(Choice.Chosen);
 			// The anchor feeds the cluster: right of it; the cluster feeds the anchor: left of it. Top edges aligned.
-			DX = Choice.bChosenPinIsInput ? Choice.Anchor->NodePosX + AnchorSize.Width + 100 - Choice.Chosen->NodePosX
-				: Choice.Anchor->NodePosX - ChosenSize.Width - 100 - Choice.Chosen->NodePosX;
-			DY = Choice.Anchor->NodePosY - Choice.Chosen->NodePosY;
+			DX = Choice.bChosenPinIsInput ? int64(Choice.Anchor->NodePosX) + AnchorSize.Width + 100 - Choice.Chosen->NodePosX
+				: int64(Choice.Anchor->NodePosX) - ChosenSize.Width - 100 - Choice.Chosen->NodePosX;
+			DY = int64(Choice.Anchor->NodePosY) - Choice.Chosen->NodePosY;
 		}
 		else
 		{
-			int32 Right = MIN_int32;
-			int32 Top = MAX_int32;
+			int64 Right = MIN_int64;
+			int64 Top = MAX_int64;
 			auto Include = [&Right, &Top](const FOrvaneAILayout::FRect& Rect) {
 				Right = FMath::Max(Right, Rect.Right);
 				Top = FMath::Min(Top, Rect.Top);
 			};
 			for (const UEdGraphNode* Node : ExistingNodes) { Include(FOrvaneAILayout::NodeRect(Node)); }
 			for (const FOrvaneAILayout::FRect& Rect : PlacedRects) { Include(Rect); }
-			if (Right != MIN_int32)
+			if (Right != MIN_int64)
 			{
 				const FOrvaneAILayout::FRect Box = BoundingBox(Cluster, 0, 0);
 				DX = Right - Box.Left + 200;
@@ -1123,8 +1242,7 @@ namespace
 		}
 		if (const FIntPoint* Delta = Deltas.Find(Members[0]))
 		{
-			Comment->NodePosX += Delta->X;
-			Comment->NodePosY += Delta->Y;
+			MoveNode(Comment, Delta->X, Delta->Y);
 		}
 		SetCommentMembers(Comment, Members);
 	}
@@ -1191,15 +1309,15 @@ void FOrvaneAILayout::PlaceNewNodes(UEdGraph* Graph, const TSet<UEdGraphNode*>& 
 		const FIntPoint Wanted = WantedOffset(Cluster, Choice, ExistingNodes, PlacedRects);
 		UEdGraphNode_Comment* AnchorComment = nullptr;
 		const TArray<FRect> Obstacles = CollectObstacles(ExistingNodes, ExistingComments, PlacedRects, Choice.Anchor, AnchorComment);
-		int32 DX = Wanted.X;
-		int32 DY = Wanted.Y;
+		int64 DX = Wanted.X;
+		int64 DY = Wanted.Y;
 		FindFreeOffset(Cluster, Obstacles, DX, DY);
 
 		for (UEdGraphNode* Node : Cluster)
 		{
-			Node->NodePosX += DX;
-			Node->NodePosY += DY;
-			Deltas.Add(Node, FIntPoint(DX, DY));
+			const FIntPoint Before(Node->NodePosX, Node->NodePosY);
+			MoveNode(Node, DX, DY);
+			Deltas.Add(Node, FIntPoint(Node->NodePosX - Before.X, Node->NodePosY - Before.Y));
 		}
 		const FRect Placed = BoundingBox(Cluster, 0, 0);
 		PlacedRects.Add(Placed);
@@ -1262,6 +1380,60 @@ namespace
 		return Subtree;
 	}
 
+	struct FEventGroup
+	{
+		UEdGraphNode* Root = nullptr;
+		TArray<UEdGraphNode*> Members;
+		FOrvaneAILayout::FRect Frame;
+	};
+
+	bool FrameContainsNodeCentre(const FOrvaneAILayout::FRect& Frame, const UEdGraphNode* Node)
+	{
+		int64 X = 0;
+		int64 Y = 0;
+		NodeCentre(Node, X, Y);
+		return RectContainsPoint(Frame, X, Y);
+	}
+
+	// A group also holds every laid-out node whose centre its frame covers: a later refit finds the same members.
+	void CloseOverCoveredNodes(FEventGroup& Group, const TArray<UEdGraphNode*>& Candidates)
+	{
+		TSet<UEdGraphNode*> Known(Group.Members);
+		for (bool bGrew = true; bGrew;)
+		{
+			bGrew = false;
+			Group.Frame = FrameAround(Group.Members);
+			for (UEdGraphNode* Candidate : Candidates)
+			{
+				if (Known.Contains(Candidate) || !FrameContainsNodeCentre(Group.Frame, Candidate)) { continue; }
+				Known.Add(Candidate);
+				Group.Members.Add(Candidate);
+				bGrew = true;
+			}
+		}
+	}
+
+	// Groups whose frames overlap become one group (under the first root), so no two new boxes overlap.
+	void MergeOverlappingGroups(TArray<FEventGroup>& Groups, const TArray<UEdGraphNode*>& Candidates)
+	{
+		for (FEventGroup& Group : Groups) { CloseOverCoveredNodes(Group, Candidates); }
+		for (bool bMerged = true; bMerged;)
+		{
+			bMerged = false;
+			for (int32 A = 0; A < Groups.Num() && !bMerged; ++A)
+			{
+				for (int32 B = A + 1; B < Groups.Num() && !bMerged; ++B)
+				{
+					if (!RectsOverlap(Groups[A].Frame, Groups[B].Frame)) { continue; }
+					for (UEdGraphNode* Member : Groups[B].Members) { Groups[A].Members.AddUnique(Member); }
+					Groups.RemoveAt(B);
+					CloseOverCoveredNodes(Groups[A], Candidates);
+					bMerged = true;
+				}
+			}
+		}
+	}
+
 	bool AlreadyGrouped(const TArray<UEdGraphNode_Comment*>& Comments, const TArray<UEdGraphNode*>& Subtree)
 	{
 		for (const UEdGraphNode_Comment* Comment : Comments)
@@ -1292,14 +1464,27 @@ void FOrvaneAILayout::GroupEventSubtrees(UEdGraph* Graph, const TSet<UEdGraphNod
 	TArray<UEdGraphNode_Comment*> KnownComments;
 	Graph->GetNodesOfClass(KnownComments);
 
+	TArray<FEventGroup> Groups;
 	for (UEdGraphNode* Root : Roots)
 	{
-		const TArray<UEdGraphNode*> Subtree = DownstreamOf(Root, Nodes);
+		TArray<UEdGraphNode*> Subtree = DownstreamOf(Root, Nodes);
 		if (Subtree.Num() < 2 || AlreadyGrouped(KnownComments, Subtree))
 		{
 			continue;
 		}
-		const FString Title = Root->GetNodeTitle(ENodeTitleType::MenuTitle).ToString();
+		Groups.Add(FEventGroup { Root, MoveTemp(Subtree), FRect() });
+	}
+	TArray<UEdGraphNode*> Candidates;
+	for (UEdGraphNode* Node : SortNodesByName(Nodes))
+	{
+		if (!IsCommentNode(Node)) { Candidates.Add(Node); }
+	}
+	MergeOverlappingGroups(Groups, Candidates);
+
+	for (const FEventGroup& Group : Groups)
+	{
+		const TArray<UEdGraphNode*>& Subtree = Group.Members;
+		const FString Title = Group.Root->GetNodeTitle(ENodeTitleType::MenuTitle).ToString();
 		// The graph's node list changes: record it so that undo removes the box again.
 		Graph->Modify();
 		UEdGraphNode_Comment* Comment = NewObject<UEdGraphNode_Comment>(Graph, NAME_None, RF_Transactional);

@@ -42,13 +42,14 @@ class FOrvaneAILayout
 public:
 	FOrvaneAILayout() = delete;
 
-	// Axis-aligned rectangle in graph units; Right = Left + width, Bottom = Top + height.
+	// Axis-aligned rectangle in graph units; Right = Left + width, Bottom = Top + height. In 64 bits: a node may sit
+	// at the int32 limit, and its right edge must not wrap around.
 	struct FRect
 	{
-		int32 Left = 0;
-		int32 Top = 0;
-		int32 Right = 0;
-		int32 Bottom = 0;
+		int64 Left = 0;
+		int64 Top = 0;
+		int64 Right = 0;
+		int64 Bottom = 0;
 	};
 
 	// The working graph of one layout run.

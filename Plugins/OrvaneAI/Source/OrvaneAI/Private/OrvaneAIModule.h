@@ -172,12 +172,15 @@ public:
 	static int32 CompleteMacroReferences(FString& Text);
 	/** False with OutError for malformed pin records or links to pins that neither the text nor the graph has. */
 	static bool ValidateT3DForImport(const FString& Text, UEdGraph* Graph, FString& OutError);
-	/** Drops links of freshly imported nodes that lead nowhere; makes one-sided links to older nodes two-sided where allowed. */
-	static void SanitizeImportedNodes(const TSet<UEdGraphNode*>& Nodes);
+	/**
+	 * Drops links of freshly imported nodes that lead nowhere; one-sided links to older nodes are made again through
+	 * the schema (which may replace the older pin's single link). OutRefused receives a warning per link it refused.
+	 */
+	static void SanitizeImportedNodes(const TSet<UEdGraphNode*>& Nodes, TArray<FString>* OutRefused = nullptr);
 	/** Lays out the whole focused graph as one undo step (the Format Graph command). Game thread only. */
 	static void FormatFocusedGraph(UEdGraph* Graph);
-	/** Makes the links that the text declares from imported nodes to nodes that were already in the graph. */
-	static void WireExistingNodeConnections(UEdGraph* Graph, const TSet<UEdGraphNode*>& Nodes, const FString& Text);
+	/** Makes the links that the text declares from imported nodes to nodes that were already in the graph, through the schema. */
+	static void WireExistingNodeConnections(UEdGraph* Graph, const TSet<UEdGraphNode*>& Nodes, const FString& Text, TArray<FString>* OutRefused = nullptr);
 
 	// Chat panels and editor entry points
 	/** Id of the chat panel's dock tab, shared by the nomad tab, the Blueprint-editor tab and the open buttons. */

@@ -140,8 +140,9 @@ FTruncationResult FOrvaneAITruncation::PaginateT3DNodes(const FString& T3DText, 
 	const TArray<FString> Blocks = SplitT3DIntoNodeBlocks(T3DText);
 	FTruncationResult Result;
 	Result.TotalItems = Blocks.Num();
+	// In 64 bits: an offset or limit near the int32 maximum must not wrap around.
 	const int32 Start = FMath::Clamp(Offset, 0, Result.TotalItems);
-	const int32 End = FMath::Clamp(Start + FMath::Max(Limit, 0), Start, Result.TotalItems);
+	const int32 End = (int32)FMath::Clamp((int64)Start + FMath::Max(Limit, 0), (int64)Start, (int64)Result.TotalItems);
 	for (int32 Index = Start; Index < End; ++Index) { Result.Text += Blocks[Index]; }
 	Result.IncludedItems = End - Start;
 	Result.OmittedItems = Result.TotalItems - Result.IncludedItems;

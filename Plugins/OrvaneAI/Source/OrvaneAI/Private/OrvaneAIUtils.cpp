@@ -522,9 +522,17 @@ FEdGraphPinType OrvaneAIUtils::ParsePinTypeString(const FString& TypeText, FStri
 	const FString Lower = Trimmed.ToLower();
 
 	FString Inner;
-	auto AsContainer = [OutError](const FString& ElementText, EPinContainerType Container)
+	// The engine's pin types hold one container level; an inner container would silently lose its own.
+	auto ParseElement = [OutError, &Trimmed](const FString& ElementText)
 	{
-		FEdGraphPinType Element = ParsePinTypeString(ElementText, OutError);
+		const FEdGraphPinType Element = ParsePinTypeString(ElementText, OutError);
+		if (Element.PinCategory.IsNone() || Element.ContainerType == EPinContainerType::None) { return Element; }
+		SetError(OutError, FString::Printf(TEXT("Containers cannot be nested (a pin type has one array, set or map level): %s"), *Trimmed));
+		return FEdGraphPinType();
+	};
+	auto AsContainer = [&ParseElement](const FString& ElementText, EPinContainerType Container)
+	{
+		FEdGraphPinType Element = ParseElement(ElementText);
 		if (Element.PinCategory.IsNone()) { return FEdGraphPinType(); }
 		Element.ContainerType = Container;
 		return Element;
@@ -549,9 +557,9 @@ FEdGraphPinType OrvaneAIUtils::ParsePinTypeString(const FString& TypeText, FStri
 			SetError(OutError, FString::Printf(TEXT("map needs 'key,value' (e.g. map<int,string>): %s"), *Trimmed));
 			return FEdGraphPinType();
 		}
-		FEdGraphPinType Key = ParsePinTypeString(Inner.Left(Comma).TrimStartAndEnd(), OutError);
+		FEdGraphPinType Key = ParseElement(Inner.Left(Comma).TrimStartAndEnd());
 		if (Key.PinCategory.IsNone()) { return FEdGraphPinType(); }
-		const FEdGraphPinType Value = ParsePinTypeString(Inner.Mid(Comma + 1).TrimStartAndEnd(), OutError);
+		const FEdGraphPinType Value = ParseElement(Inner.Mid(Comma + 1).TrimStartAndEnd());
 		if (Value.PinCategory.IsNone()) { return FEdGraphPinType(); }
 		Key.ContainerType = EPinContainerType::Map;
 		Key.PinValueType = FEdGraphPinType::GetTerminalTypeForPinType(Value);
