@@ -312,13 +312,13 @@ TEST_F(FAgentLaunchTest, RunStillGoingAtShutdownSendsNothingMoreToThePanels)
 {
 	FRecordingPanel& Panel = OpenPanel();
 	StartHeldRun(TEXT("first"));
-	const int32 ScriptsBefore = Panel.Scripts.Num();
+	const int32 ScriptsBefore = Panel.Scripts().Num();
 	FModuleManager::Get().UnloadModule(TEXT("OrvaneAI"));
 	Server.Release();
 	UE::StandIn::PumpGameThreadUntilIdle();
 	FPlatformProcess::Sleep(0.2f);
 	UE::StandIn::PumpGameThreadUntilIdle();
-	EXPECT_EQ(Panel.Scripts.Num(), ScriptsBefore);
+	EXPECT_EQ(Panel.Scripts().Num(), ScriptsBefore);
 	EXPECT_TRUE(FSlateNotificationManager::Get().GetStandInNotifications().IsEmpty());
 }
 

@@ -36,6 +36,7 @@ public class OrvaneAI : ModuleRules
 			"SlateCore",
 			"Slate",
 			"ToolMenus",
+			"WebBrowser",
 			"OrvaneLayoutCore",
 		});
 	}
