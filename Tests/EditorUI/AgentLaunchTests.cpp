@@ -14,38 +14,13 @@ using AgentTest::TextAnswer;
 
 namespace
 {
-	class FAgentLaunchTest : public FEditorUITest
+	class FAgentLaunchTest : public FPanelRunTest
 	{
 	protected:
 		void SetUp() override
 		{
-			FEditorUITest::SetUp();
-			Module = &StartModule();
+			FPanelRunTest::SetUp();
 			SignIn();
-			FOrvaneAIAgentConfig Config = Module->GetConfig();
-			Config.AnthropicApiKey = TEXT("sk-test-key");
-			Config.AnthropicBaseUrl = Server.BaseUrl();
-			Config.RetryBaseDelayMs = 1.0;
-			Config.RetryJitter = 0.0;
-			Module->SetConfig(Config);
-		}
-
-		void TearDown() override
-		{
-			Server.Release();
-			if (FModuleManager::Get().IsModuleLoaded(TEXT("OrvaneAI")))
-			{
-				if (Module->IsAgentRunning()) { Module->AbortAgent(); }
-				WaitForIdle();
-			}
-			FEditorUITest::TearDown();
-		}
-
-		/** Pumps the game thread until no panel run is active and its end-of-run step has run. */
-		void WaitForIdle() const
-		{
-			ASSERT_TRUE(UE::StandIn::PumpUntil([this] { return !Module->IsAgentRunning(); }, 30.0));
-			UE::StandIn::PumpGameThreadUntilIdle();
 		}
 
 		/** A reply held by the fake API until released: the run stays busy meanwhile. */
@@ -78,9 +53,6 @@ namespace
 			}
 			return Texts;
 		}
-
-		AgentTest::FFakeModelServer Server;
-		FOrvaneAIModule* Module = nullptr;
 	};
 }
 

@@ -31,34 +31,22 @@ namespace
 		return Text;
 	}
 
-	class FBridgeTest : public FEditorUITest
+	class FBridgeTest : public FPanelRunTest
 	{
 	protected:
 		void SetUp() override
 		{
-			FEditorUITest::SetUp();
-			GivePluginATestPage();
-			Module = &StartModule();
-			FOrvaneAIAgentConfig Config = Module->GetConfig();
-			Config.AnthropicApiKey = TEXT("sk-test-key");
-			Config.AnthropicBaseUrl = Server.BaseUrl();
-			Config.RetryBaseDelayMs = 1.0;
-			Config.RetryJitter = 0.0;
-			Module->SetConfig(Config);
+			FPanelRunTest::SetUp();
 			UE::StandIn::ClearRecordedLaunches();
 		}
 
 		void TearDown() override
 		{
-			Server.Release();
-			if (FModuleManager::Get().IsModuleLoaded(TEXT("OrvaneAI")))
-			{
-				if (Module->IsAgentRunning()) { Module->AbortAgent(); }
-				WaitForIdle();
-			}
+			FPanelRunTest::TearDown();
 			OrvaneAIAuth::Logout();
-			FEditorUITest::TearDown();
 		}
+
+		void SetUpPluginFiles() override { GivePluginATestPage(); }
 
 		/** The project's copy of the plugin, with a small chat page of its own beside the shipped configuration. */
 		void GivePluginATestPage()
@@ -79,21 +67,12 @@ namespace
 			UE::StandIn::Test::WriteFileBytes(Plugin / "Config" / "ui.html", TestPage);
 		}
 
-		void WaitForIdle() const
-		{
-			ASSERT_TRUE(UE::StandIn::PumpUntil([this] { return !Module->IsAgentRunning(); }, 30.0));
-			UE::StandIn::PumpGameThreadUntilIdle();
-		}
-
 		FString CallString(const FRecordingPanel& Panel, const FString& Function, const FString& Arguments = TEXT("[]")) const
 		{
 			return JsonString(Panel.Call(Function, Arguments));
 		}
 
 		static TSharedPtr<FJsonObject> ParseObjectText(const FString& Text) { return AgentTest::ParseObject(Text); }
-
-		FOrvaneAIModule* Module = nullptr;
-		AgentTest::FFakeModelServer Server;
 	};
 }
 

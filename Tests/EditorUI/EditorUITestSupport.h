@@ -162,4 +162,46 @@ namespace EditorUITest
 		OrvaneAccountTest::FFakeBackend Backend;
 		TArray<TUniquePtr<FRecordingPanel>> Panels;
 	};
+
+	/** The module started, with the Anthropic route pointed at a fake model API; runs end before each test does. */
+	class FPanelRunTest : public FEditorUITest
+	{
+	protected:
+		void SetUp() override
+		{
+			FEditorUITest::SetUp();
+			SetUpPluginFiles();
+			Module = &StartModule();
+			FOrvaneAIAgentConfig Config = Module->GetConfig();
+			Config.AnthropicApiKey = TEXT("sk-test-key");
+			Config.AnthropicBaseUrl = Server.BaseUrl();
+			Config.RetryBaseDelayMs = 1.0;
+			Config.RetryJitter = 0.0;
+			Module->SetConfig(Config);
+		}
+
+		void TearDown() override
+		{
+			Server.Release();
+			if (FModuleManager::Get().IsModuleLoaded(TEXT("OrvaneAI")))
+			{
+				if (Module->IsAgentRunning()) { Module->AbortAgent(); }
+				WaitForIdle();
+			}
+			FEditorUITest::TearDown();
+		}
+
+		/** Runs before the module starts: a test may change the project's copy of the plugin. */
+		virtual void SetUpPluginFiles() {}
+
+		/** Pumps the game thread until no panel run is active and its end-of-run step has run. */
+		void WaitForIdle() const
+		{
+			ASSERT_TRUE(UE::StandIn::PumpUntil([this] { return !Module->IsAgentRunning(); }, 30.0));
+			UE::StandIn::PumpGameThreadUntilIdle();
+		}
+
+		AgentTest::FFakeModelServer Server;
+		FOrvaneAIModule* Module = nullptr;
+	};
 }
