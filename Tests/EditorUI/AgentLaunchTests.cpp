@@ -49,7 +49,11 @@ namespace
 			TArray<FString> Texts;
 			for (const FString& Call : Panel.CallsOf(TEXT("onUserMessageBroadcast")))
 			{
-				Texts.Add(Call.Mid(Call.Find(TEXT("('")) + 2).LeftChop(2));
+				const FString Literal = Call.Mid(Call.Find(TEXT("(\"")) + 1).LeftChop(1);
+				TArray<TSharedPtr<FJsonValue>> Values;
+				FString Text;
+				if (FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(TEXT("[") + Literal + TEXT("]")), Values) && Values.Num() == 1) { Values[0]->TryGetString(Text); }
+				Texts.Add(Text);
 			}
 			return Texts;
 		}
@@ -63,7 +67,7 @@ TEST_F(FAgentLaunchTest, RunRelaysEventsToEveryPanelAndEndsWithSessionNotificati
 	Server.Push(Sse(TextAnswer("Hello there")));
 
 	ASSERT_TRUE(Module->LaunchAgent(TEXT("it's a\nline"), FString(), FString(), FString()));
-	EXPECT_EQ(First.CallsOf(TEXT("onUserMessageBroadcast")), TArray<FString>{ TEXT("window.onUserMessageBroadcast && window.onUserMessageBroadcast('it\\'s a\\nline')") });
+	EXPECT_EQ(First.CallsOf(TEXT("onUserMessageBroadcast")), TArray<FString>{ TEXT("window.onUserMessageBroadcast && window.onUserMessageBroadcast(\"it\\u0027s a\\nline\")") });
 	EXPECT_EQ(First.CallsOf(TEXT("onAgentStarted")).Num(), 1);
 	const FString SessionId = Module->GetCurrentSessionId();
 	EXPECT_EQ(SessionId.Len(), 36) << "a new session for a launch without one";
@@ -74,7 +78,7 @@ TEST_F(FAgentLaunchTest, RunRelaysEventsToEveryPanelAndEndsWithSessionNotificati
 		const TArray<FString> Events = Panel->CallsOf(TEXT("onAgentEvent"));
 		ASSERT_GT(Events.Num(), 1);
 		EXPECT_TRUE(Events.Last().StartsWith(TEXT("window.onAgentEvent && window.onAgentEvent('done', {")));
-		EXPECT_EQ(Panel->CallsOf(TEXT("onSessionIdAssigned")), TArray<FString>{ FString::Printf(TEXT("window.onSessionIdAssigned && window.onSessionIdAssigned('%s')"), *SessionId) });
+		EXPECT_EQ(Panel->CallsOf(TEXT("onSessionIdAssigned")), TArray<FString>{ FString::Printf(TEXT("window.onSessionIdAssigned && window.onSessionIdAssigned(\"%s\")"), *SessionId) });
 	}
 	First.Tick();
 	EXPECT_EQ(First.CallsOf(TEXT("onAgentStopped")), TArray<FString>{ TEXT("window.onAgentStopped && window.onAgentStopped(false)") });

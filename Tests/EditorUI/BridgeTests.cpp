@@ -5,6 +5,7 @@
 #include "EditorUITestSupport.h"
 
 #include "Editor.h"
+#include "Widgets/Docking/SDockTab.h"
 #include "Editor/EditorEngine.h"
 #include "HAL/PlatformApplicationMisc.h"
 #include "OrvaneAIBridge.h"
@@ -604,4 +605,18 @@ TEST_F(FBridgeTest, BridgeWithoutAPanelAnswersWhatNeedsNoPanel)
 	int32 Functions = 0;
 	for (TFieldIterator<UFunction> It(Bridge->GetClass()); It; ++It) { ++Functions; }
 	EXPECT_EQ(Functions, 75);
+}
+
+TEST_F(FBridgeTest, TheEditorsChatTabHoldsAPanelWhoseBrowserIsBoundToTheBridge)
+{
+	const TSharedPtr<SDockTab> Tab = FGlobalTabmanager::Get()->TryInvokeTab(FOrvaneAIModule::OrvaneAIPanelTabId);
+	ASSERT_TRUE(Tab.IsValid());
+	const TSharedRef<SOrvaneAIPanel> Panel = StaticCastSharedRef<SOrvaneAIPanel>(Tab->GetContent());
+	ASSERT_TRUE(Panel->GetBrowser().IsValid());
+	EXPECT_EQ(Module->GetPanelCount(), 1);
+	UE::StandIn::CompleteBrowserLoad(*Panel->GetBrowser());
+	UE::StandIn::PumpGameThreadUntilIdle();
+	const UE::StandIn::FBoundCallResult Model = UE::StandIn::CallBoundFunction(*Panel->GetBrowser(), TEXT("orvaneai"), TEXT("getmodel"), TEXT("[]"));
+	ASSERT_TRUE(Model.bOk) << Utf8(Model.Error);
+	EXPECT_EQ(JsonString(Model.ResultJson), Module->GetConfig().Model);
 }
