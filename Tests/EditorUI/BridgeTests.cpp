@@ -11,7 +11,10 @@
 #include "OrvaneAIBridge.h"
 #include "OrvaneAIKeyStore.h"
 #include "OrvaneAISessionStorage.h"
+#include "StandIn/HttpFakeTransport.h"
 #include "StandIn/LaunchRecorder.h"
+#include "StandIn/LogCapture.h"
+#include "OrvaneAIUpdater.h"
 #include "Subsystems/AssetEditorSubsystem.h"
 
 using namespace EditorUITest;
@@ -619,4 +622,96 @@ TEST_F(FBridgeTest, TheEditorsChatTabHoldsAPanelWhoseBrowserIsBoundToTheBridge)
 	const UE::StandIn::FBoundCallResult Model = UE::StandIn::CallBoundFunction(*Panel->GetBrowser(), TEXT("orvaneai"), TEXT("getmodel"), TEXT("[]"));
 	ASSERT_TRUE(Model.bOk) << Utf8(Model.Error);
 	EXPECT_EQ(JsonString(Model.ResultJson), Module->GetConfig().Model);
+}
+
+TEST_F(FBridgeTest, MissingPageShowsTheErrorPageAndAMissingBrowserRuntimeAPlainText)
+{
+	std::filesystem::remove(Utf8(FPaths::Combine(ProjectDir, TEXT("Plugins"), TEXT("OrvaneAI"), TEXT("Config"), TEXT("ui.html"))));
+	FRecordingPanel& Panel = OpenPanel();
+	const TSharedPtr<SWebBrowser> Browser = Panel.Panel->GetBrowser();
+	EXPECT_EQ(Browser->GetUrl(), TEXT("about:orvaneai-error"));
+	EXPECT_TRUE(Browser->GetStandInLoadedContents().Contains(TEXT("OrvaneAI: Failed to load ui.html")));
+
+	UE::StandIn::SetWebBrowserAvailable(false);
+	const TSharedRef<SOrvaneAIPanel> Plain = SNew(SOrvaneAIPanel);
+	UE::StandIn::SetWebBrowserAvailable(true);
+	EXPECT_FALSE(Plain->GetBrowser().IsValid());
+	EXPECT_EQ(Plain->GetBridge(), nullptr);
+	EXPECT_EQ(Module->GetPanelCount(), 1) << "a panel without a browser is not registered";
+}
+
+TEST_F(FBridgeTest, PageConsoleMessagesAreLoggedBySeverity)
+{
+	FRecordingPanel& Panel = OpenPanel();
+	UE::StandIn::FLogCapture Log;
+	UE::StandIn::SendBrowserConsoleMessage(*Panel.Panel->GetBrowser(), TEXT("boom"), TEXT("ui.html"), 12, EWebBrowserConsoleLogSeverity::Error);
+	UE::StandIn::SendBrowserConsoleMessage(*Panel.Panel->GetBrowser(), TEXT("hello"), TEXT("ui.html"), 3, EWebBrowserConsoleLogSeverity::Info);
+	EXPECT_TRUE(Log.Contains(TEXT("LogOrvaneAIPanel"), ELogVerbosity::Error, TEXT("[WebUI] boom (ui.html:12)")));
+	EXPECT_TRUE(Log.Contains(TEXT("LogOrvaneAIPanel"), ELogVerbosity::Log, TEXT("[WebUI] hello")));
+}
+
+TEST_F(FBridgeTest, StoredSessionIsCheckedAgainEveryFiveMinutesOfTicking)
+{
+	FRecordingPanel& Panel = OpenPanel();
+	Panel.Tick(300.0f);
+	UE::StandIn::PumpGameThreadUntilIdle();
+	EXPECT_TRUE(Backend.ReceivedOn("/auth/plugin/me").empty()) << "no stored session, no request";
+
+	SignIn();
+	Backend.Reply("/auth/plugin/me", 401);
+	const int32 StatesBefore = Panel.CallsOf(TEXT("onInitialState")).Num();
+	Panel.Tick(299.0f);
+	UE::StandIn::PumpGameThreadUntilIdle();
+	EXPECT_TRUE(Backend.ReceivedOn("/auth/plugin/me").empty());
+	Panel.Tick(1.5f);
+	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Panel.CallsOf(TEXT("onInitialState")).Num() == StatesBefore + 1; }, 10.0));
+	EXPECT_EQ(Backend.ReceivedOn("/auth/plugin/me").size(), 1u);
+}
+
+TEST_F(FBridgeTest, InitialStateKeyFlagFollowsTheProviderOfTheModel)
+{
+	FRecordingPanel& Panel = OpenPanel();
+	FOrvaneAIAgentConfig Config = Module->GetConfig();
+	Config.Model = TEXT("gpt-5.3-codex");
+	ASSERT_TRUE(IsOpenAIModel(Config.Model));
+	Config.OpenAIApiKey = TEXT("sk-openai");
+	Module->SetConfig(Config);
+	Panel.Panel->PushInitialState();
+	EXPECT_TRUE(Panel.CallsOf(TEXT("onInitialState")).Last().StartsWith(TEXT("window.onInitialState && window.onInitialState(\"\", true, true, ")))
+		<< Utf8(Panel.CallsOf(TEXT("onInitialState")).Last());
+	Config.OpenAIApiKey.Reset();
+	Module->SetConfig(Config);
+	Panel.Panel->PushInitialState();
+	EXPECT_TRUE(Panel.CallsOf(TEXT("onInitialState")).Last().StartsWith(TEXT("window.onInitialState && window.onInitialState(\"\", true, false, ")));
+}
+
+TEST_F(FBridgeTest, UpdateCheckAnswersThroughItsCallbackAndTheAutomaticCheckRunsOnce)
+{
+	using UE::StandIn::FHttpFakeTransport;
+	FRecordingPanel& Panel = OpenPanel();
+	FHttpFakeTransport::Reset();
+	FHttpFakeTransport::AddReply(TEXT("GET"), FOrvaneAIUpdater::ManifestUrl,
+		UE::StandIn::FFakeHttpReply::Text(200, TEXT("{\"latest\":{\"version\":\"9.0.0\",\"notes\":\"it's <new>\",\"assets\":[]}}")));
+	auto ManifestRequests = []()
+	{
+		int32 Count = 0;
+		for (const UE::StandIn::FRecordedHttpRequest& Request : FHttpFakeTransport::GetRecordedRequests()) { Count += Request.URL.StartsWith(FOrvaneAIUpdater::ManifestUrl) ? 1 : 0; }
+		return Count;
+	};
+
+	Panel.Call(TEXT("CheckForUpdate"));
+	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Panel.CallsOf(TEXT("onUpdateCheckResult")).Num() == 1; }, 10.0));
+	const FString Check = Panel.CallsOf(TEXT("onUpdateCheckResult"))[0];
+	const TSharedPtr<FJsonObject> Info = ParseObjectText(Check.Mid(Check.Find(TEXT("{"))).LeftChop(1));
+	ASSERT_TRUE(Info.IsValid()) << Utf8(Check);
+	EXPECT_EQ(Info->GetStringField(TEXT("latest")), TEXT("9.0.0"));
+	EXPECT_TRUE(Info->HasField(TEXT("hasMatchingAsset")));
+	EXPECT_FALSE(Check.Contains(TEXT("<new>")));
+
+	Panel.Call(TEXT("AutoCheckForUpdate"));
+	Panel.Call(TEXT("AutoCheckForUpdate"));
+	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Panel.CallsOf(TEXT("onUpdateCheckResult")).Num() == 2; }, 10.0));
+	UE::StandIn::PumpGameThreadUntilIdle();
+	EXPECT_EQ(ManifestRequests(), 2) << "one manual and one automatic check";
+	FHttpFakeTransport::Reset();
 }
