@@ -185,11 +185,8 @@ try png.write(to: URL(fileURLWithPath: outputPath))
 print(png.base64EncodedString())
 )SWIFT");
 
-	/** Argument text for one path: quoted, with the quote and backslash escaped, never interpreted by a shell. */
-	FString QuoteArgument(const FString& Value)
-	{
-		return TEXT("\"") + Value.Replace(TEXT("\\"), TEXT("\\\\")).Replace(TEXT("\""), TEXT("\\\"")) + TEXT("\"");
-	}
+	/** One program argument: quoted, so blanks stay inside it; no shell ever reads it. */
+	FString QuoteArgument(const FString& Value) { return TEXT("\"") + Value + TEXT("\""); }
 
 	/** Runs on a pool worker: the pasted image's files and the page's callback, posted to the game thread. */
 	void ReadClipboardImage(TWeakPtr<SOrvaneAIPanel> Panel, FString Folder, FString PngPath, int32 Number)
@@ -200,7 +197,8 @@ print(png.base64EncodedString())
 		int32 ExitCode = -1;
 		FString StdOut;
 		FString StdErr;
-		if (FFileHelper::SaveStringToFile(ClipboardImageScript, *ScriptPath, FFileHelper::EEncodingOptions::ForceUTF8WithoutBOM))
+		const bool bQuotable = !ScriptPath.Contains(TEXT("\"")) && !PngPath.Contains(TEXT("\""));
+		if (bQuotable && FFileHelper::SaveStringToFile(ClipboardImageScript, *ScriptPath, FFileHelper::EEncodingOptions::ForceUTF8WithoutBOM))
 		{
 			const FString Params = QuoteArgument(ScriptPath) + TEXT(" ") + QuoteArgument(PngPath);
 			if (!FPlatformProcess::ExecProcess(TEXT("/usr/bin/swift"), *Params, &ExitCode, &StdOut, &StdErr)) { ExitCode = -1; }
