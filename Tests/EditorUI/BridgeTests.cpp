@@ -7,7 +7,10 @@
 #include "Editor.h"
 #include "Widgets/Docking/SDockTab.h"
 #include "Editor/EditorEngine.h"
+#include "Features/IModularFeatures.h"
 #include "HAL/PlatformApplicationMisc.h"
+#include "ISourceCodeAccessModule.h"
+#include "ISourceCodeAccessor.h"
 #include "OrvaneAIBridge.h"
 #include "OrvaneAIKeyStore.h"
 #include "OrvaneAISessionStorage.h"
@@ -25,6 +28,30 @@ namespace
 {
 	const char* TestPage = "<html><script>var v='{{ORVANEAI_VERSION}}'; var u=\"{{ORVANEAI_BACKEND_URL}}\"; var w='{{ORVANEAI_BACKEND_URL}}'; "
 						   "var keep='{{orvaneai_version}}';</script></html>";
+
+	/** An editor application that opens files when it is able to and says whether it did. */
+	class FFakeSourceCodeAccessor : public ISourceCodeAccessor
+	{
+	public:
+		FFakeSourceCodeAccessor(const TCHAR* InName, bool bInAvailable) : Name(InName), bAvailable(bInAvailable) {}
+		bool CanAccessSourceCode() const override { return bAvailable; }
+		FName GetFName() const override { return Name; }
+		FText GetNameText() const override { return FText::FromString(Name.ToString() + TEXT(" Editor")); }
+		FText GetDescriptionText() const override { return FText::GetEmpty(); }
+		bool OpenSolution() override { return false; }
+		bool OpenSolutionAtPath(const FString&) override { return false; }
+		bool DoesSolutionExist() const override { return false; }
+		bool OpenFileAtLine(const FString&, int32, int32) override { return false; }
+		bool OpenSourceFiles(const TArray<FString>& Paths) override { Opened.Append(Paths); return bOpens; }
+		bool AddSourceFiles(const TArray<FString>&, const TArray<FString>&) override { return false; }
+		bool SaveAllOpenDocuments() const override { return false; }
+		void Tick(const float) override {}
+
+		FName Name;
+		bool bAvailable = true;
+		bool bOpens = true;
+		TArray<FString> Opened;
+	};
 
 	/** A JSON value text (a bridge call's result) as the page receives it. */
 	FString JsonString(const FString& ResultJson)
@@ -714,4 +741,55 @@ TEST_F(FBridgeTest, UpdateCheckAnswersThroughItsCallbackAndTheAutomaticCheckRuns
 	UE::StandIn::PumpGameThreadUntilIdle();
 	EXPECT_EQ(ManifestRequests(), 2) << "one manual and one automatic check";
 	FHttpFakeTransport::Reset();
+}
+
+TEST_F(FBridgeTest, PlansOpenInTheChosenEditorAndFallBackToTheSystemApplication)
+{
+	FRecordingPanel& Panel = OpenPanel();
+	FFakeSourceCodeAccessor Ide(TEXT("FakeIDE"), true);
+	FFakeSourceCodeAccessor Offline(TEXT("Offline"), false);
+	IModularFeatures::Get().RegisterModularFeature(TEXT("SourceCodeAccessor"), &Ide);
+	IModularFeatures::Get().RegisterModularFeature(TEXT("SourceCodeAccessor"), &Offline);
+	struct FUnregister
+	{
+		TArray<ISourceCodeAccessor*> Accessors;
+		~FUnregister() { for (ISourceCodeAccessor* Accessor : Accessors) { IModularFeatures::Get().UnregisterModularFeature(TEXT("SourceCodeAccessor"), Accessor); } }
+	} Unregister{ { &Ide, &Offline } };
+	EXPECT_EQ(CallString(Panel, TEXT("GetSourceCodeEditors")), TEXT("[{\"name\":\"FakeIDE\",\"label\":\"FakeIDE Editor\"}]"));
+
+	const FString PlansDir = UOrvaneAIBridge::GetPlansDir();
+	IFileManager::Get().MakeDirectory(*PlansDir, true);
+	const FString Plan = FPaths::Combine(PlansDir, TEXT("plan_a.md"));
+	ASSERT_TRUE(FFileHelper::SaveStringToFile(FString(TEXT("# A")), *Plan));
+	auto Open = [&](const TCHAR* EditorName)
+	{
+		UE::StandIn::ClearRecordedLaunches();
+		Ide.Opened.Reset();
+		Panel.Call(TEXT("OpenPlanInEditor"), UOrvaneAIBridge::ToCompactJson(TArray<TSharedPtr<FJsonValue>>{ MakeShared<FJsonValueString>(Plan), MakeShared<FJsonValueString>(EditorName) }));
+		return UE::StandIn::GetRecordedLaunches().Num();
+	};
+	struct FCase { const TCHAR* EditorName; bool bIdeOpens; int32 IdeCalls; int32 SystemLaunches; };
+	const FCase Cases[] = {
+		{ TEXT("fakeide"), true, 1, 0 },
+		{ TEXT("FakeIDE"), false, 1, 1 },
+		{ TEXT("SYSTEM"), true, 0, 1 },
+		{ TEXT("Offline"), true, 0, 1 },
+		{ TEXT("NotInstalled"), true, 0, 1 },
+	};
+	for (const FCase& Case : Cases)
+	{
+		Ide.bOpens = Case.bIdeOpens;
+		EXPECT_EQ(Open(Case.EditorName), Case.SystemLaunches) << Utf8(Case.EditorName);
+		EXPECT_EQ(Ide.Opened.Num(), Case.IdeCalls) << Utf8(Case.EditorName);
+	}
+	EXPECT_TRUE(UE::StandIn::GetRecordedLaunches().Last().Target.StartsWith(TEXT("file:///")));
+	EXPECT_TRUE(UE::StandIn::GetRecordedLaunches().Last().Target.EndsWith(TEXT("/plan_a.md")));
+
+	ISourceCodeAccessModule& Access = FModuleManager::LoadModuleChecked<ISourceCodeAccessModule>(TEXT("SourceCodeAccess"));
+	Access.SetAccessor(TEXT("FakeIDE"));
+	Ide.bOpens = true;
+	EXPECT_EQ(Open(TEXT("")), 0) << "no choice: the editor's default accessor";
+	ASSERT_EQ(Ide.Opened.Num(), 1);
+	EXPECT_TRUE(Ide.Opened[0].EndsWith(TEXT("/plan_a.md")));
+	Access.SetAccessor(NAME_None);
 }

@@ -37,6 +37,7 @@ public class OrvaneAI : ModuleRules
 			"Slate",
 			"ToolMenus",
 			"WebBrowser",
+			"SourceCodeAccess",
 			"OrvaneLayoutCore",
 		});
 	}

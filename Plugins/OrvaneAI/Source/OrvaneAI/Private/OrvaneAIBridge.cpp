@@ -7,10 +7,13 @@
 #include "Dom/JsonValue.h"
 #include "Editor.h"
 #include "Editor/EditorEngine.h"
+#include "Features/IModularFeatures.h"
 #include "HAL/FileManager.h"
 #include "HAL/PlatformApplicationMisc.h"
 #include "HAL/PlatformMisc.h"
 #include "HAL/PlatformProcess.h"
+#include "ISourceCodeAccessModule.h"
+#include "ISourceCodeAccessor.h"
 #include "Misc/FileHelper.h"
 #include "Misc/Paths.h"
 #include "OrvaneAIAssetTools.h"
@@ -130,6 +133,11 @@ namespace
 		if (Relative.empty() || *Relative.begin() == "..") { return false; }
 		OutPath = UTF8_TO_TCHAR(File.string().c_str());
 		return true;
+	}
+
+	TArray<ISourceCodeAccessor*> SourceCodeAccessors()
+	{
+		return IModularFeatures::Get().GetModularFeatureImplementations<ISourceCodeAccessor>(TEXT("SourceCodeAccessor"));
 	}
 
 	void OpenWithSystem(const FString& Path)
@@ -374,11 +382,40 @@ void UOrvaneAIBridge::OpenPlanInEditor(const FString& FilePath, const FString& E
 		UE_LOG(LogTemp, Warning, TEXT("OpenPlanInEditor: %s is not a plan file"), *FilePath);
 		return;
 	}
-	// The editor offers no source-code accessors here, so every choice ends in the system's application.
+	// Every failure of a chosen editor ends in the system's application, so the plan always opens somewhere.
+	if (!EditorName.IsEmpty() && !EditorName.Equals(TEXT("system"), ESearchCase::IgnoreCase))
+	{
+		for (ISourceCodeAccessor* Accessor : SourceCodeAccessors())
+		{
+			if (Accessor->GetFName().ToString().Equals(EditorName, ESearchCase::IgnoreCase) && Accessor->CanAccessSourceCode())
+			{
+				if (Accessor->OpenSourceFiles({ PlanPath })) { return; }
+				break;
+			}
+		}
+	}
+	else if (EditorName.IsEmpty() && FModuleManager::Get().IsModuleLoaded(TEXT("SourceCodeAccess")))
+	{
+		ISourceCodeAccessor& Accessor = FModuleManager::GetModuleChecked<ISourceCodeAccessModule>(TEXT("SourceCodeAccess")).GetAccessor();
+		if (Accessor.CanAccessSourceCode() && Accessor.OpenSourceFiles({ PlanPath })) { return; }
+	}
 	OpenWithSystem(PlanPath);
 }
 
-FString UOrvaneAIBridge::GetSourceCodeEditors() { return ToCompactJson(TArray<TSharedPtr<FJsonValue>>()); }
+FString UOrvaneAIBridge::GetSourceCodeEditors()
+{
+	TArray<TSharedPtr<FJsonValue>> Rows;
+	for (ISourceCodeAccessor* Accessor : SourceCodeAccessors())
+	{
+		if (!Accessor->CanAccessSourceCode()) { continue; }
+		const TSharedRef<FJsonObject> Row = MakeShared<FJsonObject>();
+		Row->SetStringField(TEXT("name"), Accessor->GetFName().ToString());
+		Row->SetStringField(TEXT("label"), Accessor->GetNameText().ToString());
+		Rows.Add(MakeShared<FJsonValueObject>(Row));
+	}
+	return ToCompactJson(Rows);
+}
+
 FString UOrvaneAIBridge::GetPlanEditor() { return Module().GetConfig().PlanEditor; }
 void UOrvaneAIBridge::SetPlanEditor(const FString& EditorName) { ApplySetting(TEXT("plan_editor"), &FOrvaneAIAgentConfig::PlanEditor, EditorName); }
 
