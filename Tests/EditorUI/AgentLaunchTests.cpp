@@ -77,7 +77,7 @@ TEST_F(FAgentLaunchTest, RunRelaysEventsToEveryPanelAndEndsWithSessionNotificati
 	{
 		const TArray<FString> Events = Panel->CallsOf(TEXT("onAgentEvent"));
 		ASSERT_GT(Events.Num(), 1);
-		EXPECT_TRUE(Events.Last().StartsWith(TEXT("window.onAgentEvent && window.onAgentEvent('done', {")));
+		EXPECT_TRUE(Events.Last().StartsWith(TEXT("window.onAgentEvent && window.onAgentEvent(\"done\", {")));
 		EXPECT_EQ(Panel->CallsOf(TEXT("onSessionIdAssigned")), TArray<FString>{ FString::Printf(TEXT("window.onSessionIdAssigned && window.onSessionIdAssigned(\"%s\")"), *SessionId) });
 	}
 	First.Tick();

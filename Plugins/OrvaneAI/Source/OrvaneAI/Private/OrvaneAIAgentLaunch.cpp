@@ -87,7 +87,7 @@ bool FOrvaneAIModule::PassesSendGate(FString& OutErrorCode, FString& OutMessage)
 
 void FOrvaneAIModule::BroadcastAgentEvent(const FString& Type, const TSharedRef<FJsonObject>& Event)
 {
-	BroadcastJS(FString::Printf(TEXT("window.onAgentEvent && window.onAgentEvent('%s', %s)"), *Type, *Condensed(Event)));
+	BroadcastJS(FString::Printf(TEXT("window.onAgentEvent && window.onAgentEvent(%s, %s)"), *UOrvaneAIBridge::ToJsString(Type), *Condensed(Event)));
 }
 
 void FOrvaneAIModule::BroadcastLaunchRefusal(const FString& ErrorCode, const FString& Message)
@@ -176,7 +176,7 @@ void FOrvaneAIModule::StartRunJob(const TSharedPtr<FOrvaneAIAgent, ESPMode::Thre
 
 void FOrvaneAIModule::HandleRunEvent(const FString& Type, const FString& Json)
 {
-	BroadcastJS(FString::Printf(TEXT("window.onAgentEvent && window.onAgentEvent('%s', %s)"), *Type, *Json));
+	BroadcastJS(FString::Printf(TEXT("window.onAgentEvent && window.onAgentEvent(%s, %s)"), *UOrvaneAIBridge::ToJsString(Type), *Json));
 }
 
 void FOrvaneAIModule::HandleRunEnded(const FString& SessionId, const FString& Status)
