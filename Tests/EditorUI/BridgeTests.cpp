@@ -17,6 +17,7 @@
 #include "StandIn/HttpFakeTransport.h"
 #include "StandIn/LaunchRecorder.h"
 #include "StandIn/LogCapture.h"
+#include "OrvaneAITelemetry.h"
 #include "OrvaneAIUpdater.h"
 #include "Subsystems/AssetEditorSubsystem.h"
 
@@ -792,4 +793,35 @@ TEST_F(FBridgeTest, PlansOpenInTheChosenEditorAndFallBackToTheSystemApplication)
 	ASSERT_EQ(Ide.Opened.Num(), 1);
 	EXPECT_TRUE(Ide.Opened[0].EndsWith(TEXT("/plan_a.md")));
 	Access.SetAccessor(NAME_None);
+}
+
+TEST_F(FBridgeTest, TheLocalPageReportedEncodedOrWithAFragmentKeepsTheBridge)
+{
+	FRecordingPanel& Panel = OpenPanel();
+	const TSharedPtr<SWebBrowser> Browser = Panel.Panel->GetBrowser();
+	const FString LocalPage = Browser->GetUrl();
+	for (const FString& Reported : { LocalPage + TEXT("#chat"), LocalPage.Replace(TEXT("/Saved/"), TEXT("/%53aved/")) })
+	{
+		Browser->LoadURL(Reported);
+		UE::StandIn::CompleteBrowserLoad(*Browser);
+		UE::StandIn::PumpGameThreadUntilIdle();
+		EXPECT_EQ(Browser->GetStandInBindings().Num(), 1) << Utf8(Reported);
+		EXPECT_EQ(Browser->GetUrl(), Reported) << "no reload loop";
+	}
+	EXPECT_TRUE(UE::StandIn::GetRecordedLaunches().IsEmpty());
+}
+
+TEST_F(FBridgeTest, ValidationOnLoadWithTheSameAccountSendsNoSecondInitialState)
+{
+	SignIn();
+	Backend.Reply("/auth/plugin/me", 200, R"({"user":{"id":"user","email":"USER@example.com"}})");
+	FRecordingPanel& Panel = OpenPanel();
+	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return !Backend.ReceivedOn("/auth/plugin/me").empty(); }, 10.0));
+	UE::StandIn::PumpGameThreadUntilIdle();
+	ASSERT_FALSE(OrvaneAITelemetry::IsConsentKnown() && !OrvaneAITelemetry::HasConsented()) << "consent is settled";
+	EXPECT_EQ(Panel.CallsOf(TEXT("onInitialState")).Num(), 1);
+
+	Backend.Reply("/auth/plugin/me", 200, R"({"user":{"id":"other","email":"other@example.com"}})");
+	FRecordingPanel& Second = OpenPanel();
+	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Second.CallsOf(TEXT("onInitialState")).Num() == 2; }, 10.0)) << "another account: the page hears it";
 }

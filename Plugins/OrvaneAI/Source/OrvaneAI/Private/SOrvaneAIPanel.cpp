@@ -52,6 +52,34 @@ namespace
 		return !Config.AnthropicApiKey.IsEmpty();
 	}
 
+	/** The address without query or fragment and with %XX escapes decoded: a browser may report the local page's
+	 *  address percent-encoded (blanks in the project path) or with a fragment the page set. */
+	int32 HexValue(ANSICHAR C) { return C <= '9' ? C - '0' : (C | 0x20) - 'a' + 10; }
+
+	FString NormalizePageUrl(const FString& Url)
+	{
+		int32 Cut = Url.Len();
+		for (int32 Index = 0; Index < Url.Len(); ++Index)
+		{
+			if (Url[Index] == TEXT('?') || Url[Index] == TEXT('#')) { Cut = Index; break; }
+		}
+		const FTCHARToUTF8 Utf8(*Url.Left(Cut));
+		TArray<ANSICHAR> Bytes;
+		for (int32 Index = 0; Index < Utf8.Length(); ++Index)
+		{
+			const ANSICHAR C = Utf8.Get()[Index];
+			if (C == '%' && Index + 2 < Utf8.Length() && FChar::IsHexDigit(Utf8.Get()[Index + 1]) && FChar::IsHexDigit(Utf8.Get()[Index + 2]))
+			{
+				Bytes.Add((ANSICHAR)((HexValue(Utf8.Get()[Index + 1]) << 4) | HexValue(Utf8.Get()[Index + 2])));
+				Index += 2;
+				continue;
+			}
+			Bytes.Add(C);
+		}
+		Bytes.Add('\0');
+		return FString(UTF8_TO_TCHAR(Bytes.GetData()));
+	}
+
 	TSharedRef<SWidget> MakeHeaderButton(const TCHAR* Label, const TCHAR* ToolTip, const TCHAR* Icon, TFunction<void()> OnClick)
 	{
 		return SNew(SButton)
@@ -225,7 +253,7 @@ void SOrvaneAIPanel::RunPageLoadedSequence()
 {
 	if (!Browser.IsValid()) { return; }
 	const FString Url = Browser->GetUrl();
-	if (Url != LocalPageUrl)
+	if (NormalizePageUrl(Url) != NormalizePageUrl(LocalPageUrl))
 	{
 		LeaveForeignPage(Url);
 		return;
