@@ -825,3 +825,27 @@ TEST_F(FBridgeTest, ValidationOnLoadWithTheSameAccountSendsNoSecondInitialState)
 	FRecordingPanel& Second = OpenPanel();
 	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Second.CallsOf(TEXT("onInitialState")).Num() == 2; }, 10.0)) << "another account: the page hears it";
 }
+
+TEST_F(FBridgeTest, ImagesAndReferencesOfASendReachTheModelRequest)
+{
+	FRecordingPanel& Panel = OpenPanel();
+	SignIn();
+	UBlueprint* Blueprint = MakeTestBlueprint(TEXT("BP_Mentioned"));
+	Server.Push(Sse(TextAnswer("seen")));
+	Panel.Call(TEXT("SendMessageWithImages"), TEXT("[\"what is this\", false, \"[{\\\"media_type\\\":\\\"image/png\\\",\\\"data\\\":\\\"iVBORw0KGgo=\\\"}]\"]"));
+	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Server.Requests().size() == 1; }, 10.0));
+	EXPECT_NE(Server.Requests()[0].find("iVBORw0KGgo="), std::string::npos);
+	WaitForIdle();
+
+	Server.Push(Sse(TextAnswer("mentioned")));
+	const TSharedRef<FJsonObject> Ref = MakeShared<FJsonObject>();
+	Ref->SetStringField(TEXT("path"), Blueprint->GetPathName());
+	Ref->SetStringField(TEXT("name"), Blueprint->GetName());
+	Ref->SetStringField(TEXT("class"), TEXT("Blueprint"));
+	const FString Refs = UOrvaneAIBridge::ToCompactJson(TArray<TSharedPtr<FJsonValue>>{ MakeShared<FJsonValueObject>(Ref) });
+	Panel.Call(TEXT("SendMessageWithRefs"), UOrvaneAIBridge::ToCompactJson(TArray<TSharedPtr<FJsonValue>>{
+		MakeShared<FJsonValueString>(TEXT("explain it")), MakeShared<FJsonValueString>(Refs), MakeShared<FJsonValueString>(TEXT("")) }));
+	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Server.Requests().size() == 2; }, 10.0));
+	EXPECT_NE(Server.Requests()[1].find(Utf8(Blueprint->GetName())), std::string::npos);
+	WaitForIdle();
+}
