@@ -14,38 +14,13 @@ using AgentTest::TextAnswer;
 
 namespace
 {
-	class FAgentLaunchTest : public FEditorUITest
+	class FAgentLaunchTest : public FPanelRunTest
 	{
 	protected:
 		void SetUp() override
 		{
-			FEditorUITest::SetUp();
-			Module = &StartModule();
+			FPanelRunTest::SetUp();
 			SignIn();
-			FOrvaneAIAgentConfig Config = Module->GetConfig();
-			Config.AnthropicApiKey = TEXT("sk-test-key");
-			Config.AnthropicBaseUrl = Server.BaseUrl();
-			Config.RetryBaseDelayMs = 1.0;
-			Config.RetryJitter = 0.0;
-			Module->SetConfig(Config);
-		}
-
-		void TearDown() override
-		{
-			Server.Release();
-			if (FModuleManager::Get().IsModuleLoaded(TEXT("OrvaneAI")))
-			{
-				if (Module->IsAgentRunning()) { Module->AbortAgent(); }
-				WaitForIdle();
-			}
-			FEditorUITest::TearDown();
-		}
-
-		/** Pumps the game thread until no panel run is active and its end-of-run step has run. */
-		void WaitForIdle() const
-		{
-			ASSERT_TRUE(UE::StandIn::PumpUntil([this] { return !Module->IsAgentRunning(); }, 30.0));
-			UE::StandIn::PumpGameThreadUntilIdle();
 		}
 
 		/** A reply held by the fake API until released: the run stays busy meanwhile. */
@@ -74,13 +49,14 @@ namespace
 			TArray<FString> Texts;
 			for (const FString& Call : Panel.CallsOf(TEXT("onUserMessageBroadcast")))
 			{
-				Texts.Add(Call.Mid(Call.Find(TEXT("('")) + 2).LeftChop(2));
+				const FString Literal = Call.Mid(Call.Find(TEXT("(\"")) + 1).LeftChop(1);
+				TArray<TSharedPtr<FJsonValue>> Values;
+				FString Text;
+				if (FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(TEXT("[") + Literal + TEXT("]")), Values) && Values.Num() == 1) { Values[0]->TryGetString(Text); }
+				Texts.Add(Text);
 			}
 			return Texts;
 		}
-
-		AgentTest::FFakeModelServer Server;
-		FOrvaneAIModule* Module = nullptr;
 	};
 }
 
@@ -91,7 +67,7 @@ TEST_F(FAgentLaunchTest, RunRelaysEventsToEveryPanelAndEndsWithSessionNotificati
 	Server.Push(Sse(TextAnswer("Hello there")));
 
 	ASSERT_TRUE(Module->LaunchAgent(TEXT("it's a\nline"), FString(), FString(), FString()));
-	EXPECT_EQ(First.CallsOf(TEXT("onUserMessageBroadcast")), TArray<FString>{ TEXT("window.onUserMessageBroadcast && window.onUserMessageBroadcast('it\\'s a\\nline')") });
+	EXPECT_EQ(First.CallsOf(TEXT("onUserMessageBroadcast")), TArray<FString>{ TEXT("window.onUserMessageBroadcast && window.onUserMessageBroadcast(\"it\\u0027s a\\nline\")") });
 	EXPECT_EQ(First.CallsOf(TEXT("onAgentStarted")).Num(), 1);
 	const FString SessionId = Module->GetCurrentSessionId();
 	EXPECT_EQ(SessionId.Len(), 36) << "a new session for a launch without one";
@@ -101,8 +77,8 @@ TEST_F(FAgentLaunchTest, RunRelaysEventsToEveryPanelAndEndsWithSessionNotificati
 	{
 		const TArray<FString> Events = Panel->CallsOf(TEXT("onAgentEvent"));
 		ASSERT_GT(Events.Num(), 1);
-		EXPECT_TRUE(Events.Last().StartsWith(TEXT("window.onAgentEvent && window.onAgentEvent('done', {")));
-		EXPECT_EQ(Panel->CallsOf(TEXT("onSessionIdAssigned")), TArray<FString>{ FString::Printf(TEXT("window.onSessionIdAssigned && window.onSessionIdAssigned('%s')"), *SessionId) });
+		EXPECT_TRUE(Events.Last().StartsWith(TEXT("window.onAgentEvent && window.onAgentEvent(\"done\", {")));
+		EXPECT_EQ(Panel->CallsOf(TEXT("onSessionIdAssigned")), TArray<FString>{ FString::Printf(TEXT("window.onSessionIdAssigned && window.onSessionIdAssigned(\"%s\")"), *SessionId) });
 	}
 	First.Tick();
 	EXPECT_EQ(First.CallsOf(TEXT("onAgentStopped")), TArray<FString>{ TEXT("window.onAgentStopped && window.onAgentStopped(false)") });
@@ -312,13 +288,13 @@ TEST_F(FAgentLaunchTest, RunStillGoingAtShutdownSendsNothingMoreToThePanels)
 {
 	FRecordingPanel& Panel = OpenPanel();
 	StartHeldRun(TEXT("first"));
-	const int32 ScriptsBefore = Panel.Scripts.Num();
+	const int32 ScriptsBefore = Panel.Scripts().Num();
 	FModuleManager::Get().UnloadModule(TEXT("OrvaneAI"));
 	Server.Release();
 	UE::StandIn::PumpGameThreadUntilIdle();
 	FPlatformProcess::Sleep(0.2f);
 	UE::StandIn::PumpGameThreadUntilIdle();
-	EXPECT_EQ(Panel.Scripts.Num(), ScriptsBefore);
+	EXPECT_EQ(Panel.Scripts().Num(), ScriptsBefore);
 	EXPECT_TRUE(FSlateNotificationManager::Get().GetStandInNotifications().IsEmpty());
 }
 

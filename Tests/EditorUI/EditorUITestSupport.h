@@ -18,6 +18,8 @@
 #include "OrvaneAIEula.h"
 #include "OrvaneAIModule.h"
 #include "SOrvaneAIPanel.h"
+#include "SWebBrowser.h"
+#include "StandIn/WebBrowserSeams.h"
 #include "StandIn/BlueprintEditorSeams.h"
 #include "StandIn/EditorSeams.h"
 #include "StandIn/GameThread.h"
@@ -48,27 +50,42 @@ namespace EditorUITest
 		return Blueprint;
 	}
 
-	/** A chat panel whose page has loaded: every statement the module sends is kept, in order. */
+	/** A chat panel whose page has loaded: every statement the module sends reaches its browser, in order. */
 	struct FRecordingPanel
 	{
 		FRecordingPanel()
 		{
 			Panel = SNew(SOrvaneAIPanel);
-			Panel->SetScriptSink([this](const FString& Script) { Scripts.Add(Script); });
-			Panel->OnPageLoaded();
+			if (const TSharedPtr<SWebBrowser> Browser = Panel->GetBrowser())
+			{
+				UE::StandIn::CompleteBrowserLoad(*Browser);
+				UE::StandIn::PumpGameThreadUntilIdle();
+			}
+		}
+		/** What the page has run so far. */
+		const TArray<FString>& Scripts() const
+		{
+			static const TArray<FString> None;
+			return Panel->GetBrowser() ? Panel->GetBrowser()->GetStandInExecutedScripts() : None;
 		}
 		/** The statements that call the page's callback Name, in order. */
 		TArray<FString> CallsOf(const FString& Name) const
 		{
 			TArray<FString> Found;
-			for (const FString& Script : Scripts) { if (Script.StartsWith(TEXT("window.") + Name + TEXT(" "))) { Found.Add(Script); } }
+			for (const FString& Script : Scripts()) { if (Script.StartsWith(TEXT("window.") + Name + TEXT(" "))) { Found.Add(Script); } }
 			return Found;
 		}
+		/** Calls a bridge function the way the page does: JSON arguments in, the return value as JSON out. */
+		FString Call(const FString& Function, const FString& ArgumentsJson = TEXT("[]")) const
+		{
+			const UE::StandIn::FBoundCallResult Result = UE::StandIn::CallBoundFunction(*Panel->GetBrowser(), TEXT("orvaneai"), Function, ArgumentsJson);
+			EXPECT_TRUE(Result.bOk) << AgentTest::Utf8(Function) << ": " << AgentTest::Utf8(Result.Error);
+			return Result.ResultJson;
+		}
 		/** Runs the panel's tick, which delivers the run-stopped notice. */
-		void Tick() { Panel->Tick(FGeometry(), 0.0, 0.016f); }
+		void Tick(float DeltaSeconds = 0.016f) { Panel->Tick(FGeometry(), 0.0, DeltaSeconds); }
 
 		TSharedPtr<SOrvaneAIPanel> Panel;
-		TArray<FString> Scripts;
 	};
 
 	class FEditorUITest : public ::testing::Test
@@ -144,5 +161,47 @@ namespace EditorUITest
 		FString ProjectDir;
 		OrvaneAccountTest::FFakeBackend Backend;
 		TArray<TUniquePtr<FRecordingPanel>> Panels;
+	};
+
+	/** The module started, with the Anthropic route pointed at a fake model API; runs end before each test does. */
+	class FPanelRunTest : public FEditorUITest
+	{
+	protected:
+		void SetUp() override
+		{
+			FEditorUITest::SetUp();
+			SetUpPluginFiles();
+			Module = &StartModule();
+			FOrvaneAIAgentConfig Config = Module->GetConfig();
+			Config.AnthropicApiKey = TEXT("sk-test-key");
+			Config.AnthropicBaseUrl = Server.BaseUrl();
+			Config.RetryBaseDelayMs = 1.0;
+			Config.RetryJitter = 0.0;
+			Module->SetConfig(Config);
+		}
+
+		void TearDown() override
+		{
+			Server.Release();
+			if (FModuleManager::Get().IsModuleLoaded(TEXT("OrvaneAI")))
+			{
+				if (Module->IsAgentRunning()) { Module->AbortAgent(); }
+				WaitForIdle();
+			}
+			FEditorUITest::TearDown();
+		}
+
+		/** Runs before the module starts: a test may change the project's copy of the plugin. */
+		virtual void SetUpPluginFiles() {}
+
+		/** Pumps the game thread until no panel run is active and its end-of-run step has run. */
+		void WaitForIdle() const
+		{
+			ASSERT_TRUE(UE::StandIn::PumpUntil([this] { return !Module->IsAgentRunning(); }, 30.0));
+			UE::StandIn::PumpGameThreadUntilIdle();
+		}
+
+		AgentTest::FFakeModelServer Server;
+		FOrvaneAIModule* Module = nullptr;
 	};
 }

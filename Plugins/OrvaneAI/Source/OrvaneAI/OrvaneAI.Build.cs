@@ -36,6 +36,8 @@ public class OrvaneAI : ModuleRules
 			"SlateCore",
 			"Slate",
 			"ToolMenus",
+			"WebBrowser",
+			"SourceCodeAccess",
 			"OrvaneLayoutCore",
 		});
 

@@ -12,6 +12,7 @@
 #include "Framework/Notifications/NotificationManager.h"
 #include "OrvaneAIAssetTools.h"
 #include "OrvaneAIAuth.h"
+#include "OrvaneAIBridge.h"
 #include "OrvaneAIEula.h"
 #include "OrvaneAISessionStorage.h"
 #include "SOrvaneAIPanel.h"
@@ -46,12 +47,6 @@ namespace
 		OutCode = TEXT("no_api_key");
 		OutMessage = FString::Printf(TEXT("No %s API key configured. Open Settings to add one."), *Provider);
 		return false;
-	}
-
-	/** The user's text as a single-quoted JavaScript string body. */
-	FString EscapeForSingleQuotes(const FString& Text)
-	{
-		return Text.Replace(TEXT("\\"), TEXT("\\\\")).Replace(TEXT("'"), TEXT("\\'")).Replace(TEXT("\n"), TEXT("\\n")).Replace(TEXT("\r"), TEXT("\\r"));
 	}
 
 	FString Condensed(const TSharedRef<FJsonObject>& Object)
@@ -92,7 +87,7 @@ bool FOrvaneAIModule::PassesSendGate(FString& OutErrorCode, FString& OutMessage)
 
 void FOrvaneAIModule::BroadcastAgentEvent(const FString& Type, const TSharedRef<FJsonObject>& Event)
 {
-	BroadcastJS(FString::Printf(TEXT("window.onAgentEvent && window.onAgentEvent('%s', %s)"), *Type, *Condensed(Event)));
+	BroadcastJS(FString::Printf(TEXT("window.onAgentEvent && window.onAgentEvent(%s, %s)"), *UOrvaneAIBridge::ToJsString(Type), *Condensed(Event)));
 }
 
 void FOrvaneAIModule::BroadcastLaunchRefusal(const FString& ErrorCode, const FString& Message)
@@ -132,7 +127,7 @@ bool FOrvaneAIModule::LaunchAgent(const FString& UserText, const FString& Images
 	TArray<FString> BlueprintPaths;
 	const FString References = OrvaneAIAssetTools::BuildReferencesBlock(RefsJson, BlueprintPaths);
 	const FString Message = References + UserText;
-	BroadcastJS(FString::Printf(TEXT("window.onUserMessageBroadcast && window.onUserMessageBroadcast('%s')"), *EscapeForSingleQuotes(UserText)));
+	BroadcastJS(FString::Printf(TEXT("window.onUserMessageBroadcast && window.onUserMessageBroadcast(%s)"), *UOrvaneAIBridge::ToJsString(UserText)));
 
 	FString RunSessionId = SessionId.IsEmpty() ? CurrentSessionId : SessionId;
 	if (RunSessionId.IsEmpty())
@@ -181,13 +176,13 @@ void FOrvaneAIModule::StartRunJob(const TSharedPtr<FOrvaneAIAgent, ESPMode::Thre
 
 void FOrvaneAIModule::HandleRunEvent(const FString& Type, const FString& Json)
 {
-	BroadcastJS(FString::Printf(TEXT("window.onAgentEvent && window.onAgentEvent('%s', %s)"), *Type, *Json));
+	BroadcastJS(FString::Printf(TEXT("window.onAgentEvent && window.onAgentEvent(%s, %s)"), *UOrvaneAIBridge::ToJsString(Type), *Json));
 }
 
 void FOrvaneAIModule::HandleRunEnded(const FString& SessionId, const FString& Status)
 {
 	CurrentSessionId = SessionId;
-	BroadcastJS(FString::Printf(TEXT("window.onSessionIdAssigned && window.onSessionIdAssigned('%s')"), *SessionId));
+	BroadcastJS(FString::Printf(TEXT("window.onSessionIdAssigned && window.onSessionIdAssigned(%s)"), *UOrvaneAIBridge::ToJsString(SessionId)));
 	bAgentRunning = false;
 	CurrentAgent.Reset();
 	ComputeDiffAndMarkNodes();

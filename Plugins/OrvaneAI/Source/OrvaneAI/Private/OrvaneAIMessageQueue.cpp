@@ -1,7 +1,12 @@
 #include "OrvaneAIMessageQueue.h"
 
+#include "Dom/JsonObject.h"
+#include "Dom/JsonValue.h"
 #include "Misc/Guid.h"
 #include "OrvaneAIAgent.h"
+#include "Policies/CondensedJsonPrintPolicy.h"
+#include "Serialization/JsonSerializer.h"
+#include "Serialization/JsonWriter.h"
 
 FString FOrvaneAIMessageQueue::MakeId()
 {
@@ -96,12 +101,17 @@ TOptional<FQueuedMessage> FOrvaneAIMessageQueue::PickNext()
 
 FString FOrvaneAIMessageQueue::ToJson() const
 {
-	TArray<FString> Objects;
+	TArray<TSharedPtr<FJsonValue>> Objects;
 	auto Write = [&Objects](const FQueuedMessage& Message)
 	{
-		Objects.Add(FString::Printf(TEXT("{\"id\":\"%s\",\"text\":\"%s\"}"), *EscapeJsonString(Message.Id), *EscapeJsonString(Message.Text)));
+		const TSharedRef<FJsonObject> Object = MakeShared<FJsonObject>();
+		Object->SetStringField(TEXT("id"), Message.Id);
+		Object->SetStringField(TEXT("text"), Message.Text);
+		Objects.Add(MakeShared<FJsonValueObject>(Object));
 	};
 	if (PendingSteer.IsSet()) { Write(PendingSteer.GetValue()); }
 	for (const FQueuedMessage& Message : Queue) { Write(Message); }
-	return TEXT("[") + FString::Join(Objects, TEXT(",")) + TEXT("]");
+	FString Text;
+	FJsonSerializer::Serialize(Objects, TJsonWriterFactory<TCHAR, TCondensedJsonPrintPolicy<TCHAR>>::Create(&Text));
+	return Text;
 }

@@ -1,0 +1,120 @@
+// The one object through which the chat page drives the assistant: bound into the panel's browser, where the page
+// sees it as window.ue.orvaneai and calls each function under its lower-case name. It keeps no assistant state:
+// it reads and changes the module's configuration, calls the module, the panel, the account services and the
+// stores, and answers by return value or, for work that finishes later, by one statement run in its own panel.
+#pragma once
+
+#include "CoreMinimal.h"
+#include "UObject/Object.h"
+#include "OrvaneAIBridge.generated.h"
+
+class SOrvaneAIPanel;
+class FJsonObject;
+class FJsonValue;
+
+UCLASS()
+class UOrvaneAIBridge : public UObject
+{
+	GENERATED_BODY()
+
+public:
+	/** The panel that owns the bridge; every function that acts on the panel does nothing once it is closed. */
+	TWeakPtr<SOrvaneAIPanel> Panel;
+
+	// Send, queue, steering, abort and answer
+	UFUNCTION() void SendMessage(const FString& Text, bool bIncludeBlueprint);
+	UFUNCTION() void SendMessageWithImages(const FString& Text, bool bIncludeBlueprint, const FString& ImagesJson);
+	UFUNCTION() void SendMessageWithRefs(const FString& Text, const FString& RefsJson, const FString& ImagesJson);
+	UFUNCTION() void EnqueueMessage(const FString& Text, const FString& RefsJson, const FString& ImagesJson);
+	UFUNCTION() void SteerNow(const FString& Text, const FString& RefsJson, const FString& ImagesJson);
+	UFUNCTION() void SteerQueued(const FString& Id);
+	UFUNCTION() void RemoveQueued(const FString& Id);
+	UFUNCTION() void MoveQueued(const FString& Id, int32 NewIndex);
+	UFUNCTION() void EditQueued(const FString& Id, const FString& NewText);
+	UFUNCTION() FString GetQueueJson();
+	UFUNCTION() void Abort();
+	UFUNCTION() void AnswerQuestion(const FString& QuestionId, const FString& AnswersJson);
+
+	// Sessions, tab state, plans and project context
+	UFUNCTION() FString ListSessions();
+	UFUNCTION() FString LoadSession(const FString& SessionId);
+	UFUNCTION() bool DeleteSession(const FString& SessionId);
+	UFUNCTION() void NewSession();
+	UFUNCTION() void SetSessionId(const FString& SessionId);
+	UFUNCTION() void SaveTabState(const FString& Json);
+	UFUNCTION() FString LoadTabState();
+	UFUNCTION() void BuildPlan(const FString& FilePath);
+	UFUNCTION() void OpenPlanInEditor(const FString& FilePath, const FString& EditorName);
+	UFUNCTION() FString GetSourceCodeEditors();
+	UFUNCTION() FString GetPlanEditor();
+	UFUNCTION() void SetPlanEditor(const FString& EditorName);
+	UFUNCTION() FString GetProjectContextStatus();
+	UFUNCTION() FString GetImportSources();
+	UFUNCTION() FString ImportSources(const FString& SelectedIdsJson);
+	UFUNCTION() FString InitProjectContext();
+	UFUNCTION() void DismissOnboarding();
+
+	// Models, reasoning settings, notices and API keys
+	UFUNCTION() FString GetModel();
+	UFUNCTION() FString SetModel(const FString& ModelAlias);
+	UFUNCTION() FString GetAvailableModels();
+	UFUNCTION() FString GetThinkingMode();
+	UFUNCTION() FString SetThinkingMode(const FString& Mode);
+	UFUNCTION() int32 GetThinkingBudgetTokens();
+	UFUNCTION() FString GetEffortLevel();
+	UFUNCTION() FString SetEffortLevel(const FString& Level);
+	UFUNCTION() FString GetFastMode();
+	UFUNCTION() FString SetFastMode(const FString& State);
+	UFUNCTION() bool HasApiKey();
+	UFUNCTION() bool SetApiKey(const FString& Key);
+	UFUNCTION() void ClearApiKey();
+	UFUNCTION() void OpenSettings();
+	UFUNCTION() bool IsCodexNoticeSeen();
+	UFUNCTION() void MarkCodexNoticeSeen();
+	UFUNCTION() FString GetCodexEnvWarning();
+
+	// Account, agreement, telemetry consent and updates
+	UFUNCTION() void BeginOrvaneLogin();
+	UFUNCTION() void PollOrvaneLogin(const FString& Code);
+	UFUNCTION() void OrvaneLogout();
+	UFUNCTION() bool HasOrvaneSession();
+	UFUNCTION() FString GetSessionEmail();
+	UFUNCTION() bool IsEulaAccepted();
+	UFUNCTION() FString GetEulaVersion();
+	UFUNCTION() FString GetEulaUrl();
+	UFUNCTION() bool AcceptEula();
+	UFUNCTION() bool IsTelemetryConsentKnown();
+	UFUNCTION() bool IsTelemetryConsented();
+	UFUNCTION() void AcceptTelemetryConsent();
+	UFUNCTION() void CheckForUpdate();
+	UFUNCTION() void AutoCheckForUpdate();
+	UFUNCTION() void InstallUpdate(const FString& AssetURL);
+	UFUNCTION() void RestartEditor();
+
+	// Editor actions, clipboard and review
+	UFUNCTION() FString GetActiveBlueprintPath();
+	UFUNCTION() bool OpenAsset(const FString& AssetPath);
+	UFUNCTION() FString SearchAssets(const FString& Query, const FString& TypeFilter);
+	UFUNCTION() bool GetServerStatus();
+	UFUNCTION() FString GetClipboard();
+	UFUNCTION() void SetClipboard(const FString& Text);
+	UFUNCTION() FString GetClipboardImage();
+	UFUNCTION() FString ReadImageBase64(const FString& Filename);
+	UFUNCTION() void OpenInBrowser(const FString& Url);
+	UFUNCTION() void RequestDiffState();
+	UFUNCTION() void AcceptChanges();
+	UFUNCTION() void RejectChanges();
+	UFUNCTION() void ReapplyChanges();
+
+	/** The folder of pasted clipboard images and their Base64 copies. */
+	static FString GetClipboardDir();
+	/** The folder whose files alone a plan path from the page may name. */
+	static FString GetPlansDir();
+	/** Url is an absolute http or https address (what OpenInBrowser and the panel hand to the system browser). */
+	static bool IsWebUrl(const FString& Url);
+	/** Text as a JavaScript string literal (double-quoted JSON string, with the line separators escaped too). */
+	static FString ToJsString(const FString& Text);
+	/** Condensed JSON text of an array or an object, as the page reads it. */
+	static FString ToCompactJson(const TArray<TSharedPtr<FJsonValue>>& Values);
+	static FString ToCompactJson(const TSharedRef<FJsonObject>& Object);
+};
