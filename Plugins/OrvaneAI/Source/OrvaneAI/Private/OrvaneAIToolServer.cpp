@@ -151,6 +151,11 @@ void FOrvaneAIModule::StartHttpServer()
 		return;
 	}
 	BindToolRoutes();
+	// The same check again before routing: the server answers a refused request without reading its body.
+	RequestCheckHandle = HttpRouter->RegisterRequestPreprocessor([](const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete)
+	{
+		return !OrvaneAIServerAuth::CheckRequest(Request, OnComplete);
+	});
 	FHttpServerModule::Get().StartAllListeners();
 	bServerRunning = true;
 	UE_LOG(LogOrvaneAI, Log, TEXT("Orvane HTTP server started on port %d"), Port);
@@ -184,6 +189,8 @@ void FOrvaneAIModule::StopHttpServer()
 	{
 		for (const FHttpRouteHandle& Handle : RouteHandles) { HttpRouter->UnbindRoute(Handle); }
 		RouteHandles.Empty();
+		HttpRouter->UnregisterRequestPreprocessor(RequestCheckHandle);
+		RequestCheckHandle.Reset();
 	}
 	if (FHttpServerModule::IsAvailable()) { FHttpServerModule::Get().StopAllListeners(); }
 	HttpRouter.Reset();
