@@ -120,3 +120,4 @@ TEST_F(FNameBoundsTest, OverlongNamesInT3DTextAreRefusedNamingTheirField)
 		{ TEXT("t3d"), Text(TEXT("A"), TEXT("PrintString"), TEXT("execute"), TEXT(""), TooLong + TEXT(" free text")) } }));
 	EXPECT_TRUE(LongDefault.bSuccess) << Utf8(LongDefault.Raw.Left(300));
 }
+
