@@ -1,5 +1,6 @@
 // The tool server over real loopback sockets: request check, body cap, envelopes, route table, image route.
 #include "ModuleTestSupport.h"
+#include "OrvaneAIRequestLimits.h"
 
 using namespace ModuleTest;
 
@@ -99,7 +100,7 @@ TEST_F(FToolServerTest, OverlongNamesAndOversizedBatchesAreRefusedBeforeAnyTool)
 {
 	const std::string TooLong(1024, 'N');
 	std::string ManyOperations = "[";
-	for (int Index = 0; Index <= 1000; ++Index) { ManyOperations += std::string(Index ? "," : "") + "{\"action\":\"add_variable\",\"name\":\"V\",\"type\":\"int\"}"; }
+	for (int Index = 0; Index <= OrvaneAIRequestLimits::MaxBatchOperations; ++Index) { ManyOperations += std::string(Index ? "," : "") + "{\"action\":\"add_variable\",\"name\":\"V\",\"type\":\"int\"}"; }
 	ManyOperations += "]";
 
 	struct FCase { const char* Route; std::string Body; const char* Field; };
@@ -107,7 +108,7 @@ TEST_F(FToolServerTest, OverlongNamesAndOversizedBatchesAreRefusedBeforeAnyTool)
 		{ "/api/v1/create_asset", "{\"asset_type\":\"Blueprint\",\"name\":\"" + TooLong + "\",\"path\":\"/Game/X\"}", "'name'" },
 		{ "/api/v1/manage_asset", "{\"action\":\"delete\",\"asset_path\":\"/Game/" + TooLong + "\"}", "'asset_path'" },
 		{ "/api/v1/manage_blueprint", "{\"blueprint\":\"/Game/BP\",\"operations\":[{\"action\":\"rename_variable\",\"name\":\"A\",\"new_name\":\"" + TooLong + "\"}]}", "'operations[0].new_name'" },
-		{ "/api/v1/edit_graph", "{\"blueprint\":\"/Game/BP\",\"operations\":" + ManyOperations + "}", "at most 1000" },
+		{ "/api/v1/edit_graph", "{\"blueprint\":\"/Game/BP\",\"operations\":" + ManyOperations + "}", "one call takes at most" },
 	};
 	for (const FCase& Case : Cases)
 	{

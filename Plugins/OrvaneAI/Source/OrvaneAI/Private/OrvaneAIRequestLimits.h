@@ -15,7 +15,7 @@ class FJsonObject;
 namespace OrvaneAIRequestLimits
 {
 	constexpr int32 MaxNameLength = NAME_SIZE - 1;
-	constexpr int32 MaxBatchOperations = 1000;
+	constexpr int32 MaxBatchOperations = 200;
 
 	/** The bounds of a tool request body; the errors name each field by its path ("operations[3].name"). */
 	FValidationResult CheckRequestBody(const FJsonObject& Body);
