@@ -1,4 +1,5 @@
 #include "EditorHostEngine.h"
+#include "HostModules.h"
 
 #include "HAL/PlatformOutputDevices.h"
 #include "HAL/PlatformTime.h"
@@ -26,15 +27,6 @@ DEFINE_LOG_CATEGORY_STATIC(LogEditorHost, Log, All);
 
 namespace
 {
-	// The engine modules of the stand-in in dependency order. Modules that are not built are skipped.
-	const TCHAR* const EngineModules[] = {
-		TEXT("Json"), TEXT("HTTPServer"), TEXT("HTTP"), TEXT("CoreUObject"), TEXT("AssetRegistry"),
-		TEXT("Projects"), TEXT("DeveloperSettings"), TEXT("FileUtilities"), TEXT("RHI"), TEXT("SourceCodeAccess"), TEXT("ApplicationCore"),
-		TEXT("InputCore"), TEXT("SlateCore"), TEXT("Slate"), TEXT("ToolMenus"), TEXT("WebBrowser"),
-		TEXT("Engine"), TEXT("AnimGraphRuntime"), TEXT("UnrealEd"), TEXT("BlueprintGraph"), TEXT("Kismet"), TEXT("GraphEditor"),
-		TEXT("AssetTools"), TEXT("AnimGraph"), TEXT("MaterialEditor"), TEXT("UMG"), TEXT("UMGEditor"),
-	};
-
 	constexpr double FrameSeconds = 0.016;
 }
 
@@ -85,9 +77,9 @@ void FEditorHostEngine::InitializeObjectSystemAndEditor()
 void FEditorHostEngine::StartEngineModules()
 {
 	FModuleManager& Modules = FModuleManager::Get();
-	for (const TCHAR* Name : EngineModules)
+	for (const FName& Name : GetHostEngineModuleNames())
 	{
-		if (Modules.LoadModule(FName(Name))) { UE_LOG(LogEditorHost, Verbose, TEXT("Started engine module %s"), Name); }
+		if (Modules.LoadModule(Name)) { UE_LOG(LogEditorHost, Verbose, TEXT("Started engine module %s"), *Name.ToString()); }
 	}
 }
 

@@ -62,18 +62,7 @@ namespace ModuleTest
 		::utimes(Utf8(Path).c_str(), Times);
 	}
 
-	inline uint16 FreeLoopbackPort()
-	{
-		const int Socket = ::socket(AF_INET, SOCK_STREAM, 0);
-		sockaddr_in Address{};
-		Address.sin_family = AF_INET;
-		Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-		::bind(Socket, reinterpret_cast<sockaddr*>(&Address), sizeof(Address));
-		socklen_t Length = sizeof(Address);
-		::getsockname(Socket, reinterpret_cast<sockaddr*>(&Address), &Length);
-		::close(Socket);
-		return ntohs(Address.sin_port);
-	}
+	inline uint16 FreeLoopbackPort() { return (uint16)UE::StandIn::Test::PickFreeLoopbackPort(); }
 
 	/** A plain listening socket that holds a loopback port for as long as it lives. */
 	class FPortHolder

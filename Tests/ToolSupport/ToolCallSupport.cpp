@@ -1,4 +1,5 @@
 #include "ToolCallSupport.h"
+#include "TestSupport.h"
 
 #include "HttpServerRequest.h"
 #include "HttpServerResponse.h"
@@ -94,18 +95,7 @@ namespace OrvaneAITest
 		return ParseToolEnvelope(Module.ExecuteHandlerDirect(Handler, Body));
 	}
 
-	uint16 FreeLoopbackPort()
-	{
-		const int Socket = ::socket(AF_INET, SOCK_STREAM, 0);
-		sockaddr_in Address{};
-		Address.sin_family = AF_INET;
-		Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-		::bind(Socket, reinterpret_cast<sockaddr*>(&Address), sizeof(Address));
-		socklen_t Length = sizeof(Address);
-		::getsockname(Socket, reinterpret_cast<sockaddr*>(&Address), &Length);
-		::close(Socket);
-		return ntohs(Address.sin_port);
-	}
+	uint16 FreeLoopbackPort() { return (uint16)UE::StandIn::Test::PickFreeLoopbackPort(); }
 
 	std::string PostFileWithCurl(uint16 Port, const std::string& Route, const std::string& BodyFile, const std::string& Token)
 	{

@@ -118,6 +118,8 @@ IModuleInterface* FModuleManager::LoadModule(const FName& ModuleName, ELoadModul
 	S.Loaded.push_back(std::move(Record));
 	// Start-up runs without the manager's lock: a module may wait on a worker that looks modules up.
 	Lock.unlock();
+	// The library's classes exist before the module starts, so packages and pasted text naming them load.
+	ProcessLoadedObjectsCallback.Broadcast(ModuleName, true);
 	Module->StartupModule();
 	return Module;
 }

@@ -26,6 +26,7 @@
 #include "Serialization/JsonReader.h"
 #include "Serialization/JsonSerializer.h"
 #include "Misc/FileHelper.h"
+#include "Modules/ModuleManager.h"
 
 #ifndef STANDIN_CATALOGUE_DIR
 #define STANDIN_CATALOGUE_DIR ""
@@ -40,6 +41,8 @@ namespace
 		bool bInitialized = false;
 		bool bStarting = false;
 		FString CatalogueDir;
+		int32 ProcessedStructRegistrations = 0;
+		int32 ProcessedClassRegistrations = 0;
 	};
 
 	FObjectSystemState& State()
@@ -506,6 +509,20 @@ namespace UE::CoreUObject::Private
 	bool IsObjectSystemStarting() { return State().bStarting; }
 }
 
+void ProcessNewlyLoadedUObjects(FName, bool bCanProcessNewlyLoadedObjects)
+{
+	using namespace UE::CoreUObject::Private;
+	FObjectSystemState& S = State();
+	if (!S.bInitialized || !bCanProcessNewlyLoadedObjects) { return; }
+	check(IsInGameThread());
+	// Indexes, not iterators: making a type may run code of a library that registers nothing new, but the
+	// lists must not be walked while they could grow.
+	const TArray<FNativeStructRegistration*>& Structs = FObjectRegistry::StructRegistrations();
+	for (; S.ProcessedStructRegistrations < Structs.Num(); ++S.ProcessedStructRegistrations) { Structs[S.ProcessedStructRegistrations]->GetStruct(); }
+	const TArray<FNativeClassRegistration*>& Classes = FObjectRegistry::ClassRegistrations();
+	for (; S.ProcessedClassRegistrations < Classes.Num(); ++S.ProcessedClassRegistrations) { Classes[S.ProcessedClassRegistrations]->GetClass(); }
+}
+
 namespace UE::StandIn
 {
 	void InitializeObjectSystem()
@@ -534,16 +551,24 @@ namespace UE::StandIn
 		FCatalogueLoader Loader;
 		FString Error;
 		checkf(Loader.Load(Documents, Error), TEXT("%s"), *Error);
-		for (FNativeStructRegistration* Registration : FObjectRegistry::StructRegistrations()) { Registration->GetStruct(); }
-		// Native classes exist from start-up, as the engine registers them when their module loads, so they can be
-		// found by name before their first use (a pasted node names its class).
-		for (FNativeClassRegistration* Registration : FObjectRegistry::ClassRegistrations()) { Registration->GetClass(); }
 		S.bStarting = false;
 		S.bInitialized = true;
+		// Native types exist as soon as their library is loaded, so they can be found by name before their first
+		// use (a package or a pasted node names its class); libraries loaded later are processed at their load.
+		ProcessNewlyLoadedUObjects();
+		FModuleManager::Get().OnProcessLoadedObjectsCallback().AddLambda([](FName ModuleName, bool bCanProcess) { ProcessNewlyLoadedUObjects(ModuleName, bCanProcess); });
 		UE_LOG(LogUObjectGlobals, Log, TEXT("Reflection catalogue loaded from %s (%d files)"), *Dir, Files->Num());
 	}
 
 	bool IsObjectSystemInitialized() { return State().bInitialized; }
+
+	TArray<FString> GetNativeTypeRegistrationPaths()
+	{
+		TArray<FString> Paths;
+		for (const FNativeStructRegistration* Registration : FObjectRegistry::StructRegistrations()) { Paths.Add(Registration->PathName); }
+		for (const FNativeClassRegistration* Registration : FObjectRegistry::ClassRegistrations()) { Paths.Add(Registration->PathName); }
+		return Paths;
+	}
 
 	void SetCatalogueDir(const FString& Dir) { State().CatalogueDir = Dir; }
 

@@ -34,6 +34,11 @@ public:
 	void AddBinariesDirectory(const TCHAR* Directory, bool bIsGameDirectory);
 	TArray<FName> GetLoadedModuleNames() const;
 
+	/** Broadcast when a module's library has been loaded, before the module starts: the object system turns
+	 *  the library's native type registrations into types here (module name, whether objects may be made). */
+	DECLARE_EVENT_TwoParams(FModuleManager, ProcessLoadedObjectsEvent, FName, bool);
+	ProcessLoadedObjectsEvent& OnProcessLoadedObjectsCallback() { return ProcessLoadedObjectsCallback; }
+
 	template <typename T> static T& LoadModuleChecked(const FName& ModuleName) { return static_cast<T&>(Get().LoadModuleChecked(ModuleName)); }
 	template <typename T> static T* LoadModulePtr(const FName& ModuleName) { return static_cast<T*>(Get().LoadModule(ModuleName)); }
 	template <typename T> static T* GetModulePtr(const FName& ModuleName) { return static_cast<T*>(Get().GetModule(ModuleName)); }
@@ -41,6 +46,9 @@ public:
 
 	/** Called by IMPLEMENT_MODULE when a module's library is loaded. */
 	static void RegisterStaticModule(const TCHAR* ModuleName, FInitializeModuleFunctionPtr Factory);
+
+private:
+	ProcessLoadedObjectsEvent ProcessLoadedObjectsCallback;
 };
 
 namespace UE::StandIn

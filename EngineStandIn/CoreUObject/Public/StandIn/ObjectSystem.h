@@ -20,6 +20,10 @@ namespace UE::StandIn
 	COREUOBJECT_API bool LoadCatalogueText(const FString& JsonText, FString* OutError = nullptr);
 	COREUOBJECT_API bool LoadCatalogueFile(const FString& Filename, FString* OutError = nullptr);
 
+	/** Path names of the native class and struct registrations of every library loaded so far, made into types
+	 *  or not (a fresh process checks that loading a module made them). */
+	COREUOBJECT_API TArray<FString> GetNativeTypeRegistrationPaths();
+
 	/** Package files loaded from disk since start or the last reset: tests assert "found without loading". */
 	COREUOBJECT_API int32 GetPackageLoadCount();
 	COREUOBJECT_API void ResetPackageLoadCount();

@@ -45,3 +45,7 @@ protected:
 	uint8* PropertyBag = nullptr;
 	UObject* ExplicitArchetype = nullptr;
 };
+
+/** Turns the native class and struct registrations of libraries loaded since the last call into types. Bound to
+ *  the module manager's loaded-objects callback once the object system runs. */
+COREUOBJECT_API void ProcessNewlyLoadedUObjects(FName Package = NAME_None, bool bCanProcessNewlyLoadedObjects = true);

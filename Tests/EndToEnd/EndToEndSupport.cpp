@@ -1,0 +1,371 @@
+#include "EndToEndSupport.h"
+#include "TestSupport.h"
+
+#include <httplib.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace EndToEnd
+{
+	namespace
+	{
+		using FClock = std::chrono::steady_clock;
+		constexpr auto StartTimeout = std::chrono::seconds(60);
+		constexpr auto StopTimeout = std::chrono::seconds(30);
+		constexpr time_t RequestTimeoutSeconds = 120;
+
+		std::string ReadAll(const std::string& Path)
+		{
+			std::ifstream In(Path, std::ios::binary);
+			std::ostringstream Out;
+			Out << In.rdbuf();
+			return Out.str();
+		}
+
+		std::string Trimmed(std::string Text)
+		{
+			while (!Text.empty() && (Text.back() == '\n' || Text.back() == '\r' || Text.back() == ' ')) { Text.pop_back(); }
+			return Text;
+		}
+
+		/** The inherited environment without what would point the host elsewhere (HOME, the plugin's own
+		 *  variables, model API keys), plus the given variables. */
+		std::vector<std::string> HostEnvironment(const std::string& Home, const std::map<std::string, std::string>& Extra)
+		{
+			static const char* const Dropped[] = { "HOME=", "ORVANEAI_", "ORVANE_", "ANTHROPIC_", "OPENAI_", "MINIMAX_" };
+			std::vector<std::string> Env{ "HOME=" + Home };
+			for (char** Var = environ; *Var; ++Var)
+			{
+				const std::string Entry = *Var;
+				bool bDrop = false;
+				for (const char* Prefix : Dropped) { bDrop = bDrop || Entry.rfind(Prefix, 0) == 0; }
+				if (!bDrop) { Env.push_back(Entry); }
+			}
+			for (const auto& [Name, Value] : Extra) { Env.push_back(Name + "=" + Value); }
+			return Env;
+		}
+
+		void ParseBody(FAnswer& Answer)
+		{
+			Answer.Json->Parse(Answer.Body.c_str(), Answer.Body.size());
+			if (Answer.Json->HasParseError()) { Answer.Json->SetNull(); }
+		}
+
+		const rapidjson::Value& NullValue()
+		{
+			static const rapidjson::Value Null;
+			return Null;
+		}
+
+		std::string JoinPath(const std::string& Path, const std::string& Part) { return Path.empty() ? Part : Path + Part; }
+
+		::testing::AssertionResult CompareJson(const rapidjson::Value& A, const rapidjson::Value& B, const std::string& Path, const std::set<std::string>& Ignored)
+		{
+			const std::string Where = Path.empty() ? "$" : Path;
+			if (A.GetType() != B.GetType() && !(A.IsNumber() && B.IsNumber()))
+			{
+				return ::testing::AssertionFailure() << "at " << Where << ": " << Serialize(A) << " became " << Serialize(B);
+			}
+			if (A.IsObject())
+			{
+				for (auto It = A.MemberBegin(); It != A.MemberEnd(); ++It)
+				{
+					const std::string Key = It->name.GetString();
+					if (Ignored.count(Key)) { continue; }
+					if (!B.HasMember(It->name)) { return ::testing::AssertionFailure() << "at " << Where << ": \"" << Key << "\" is gone"; }
+					::testing::AssertionResult Inner = CompareJson(It->value, B[It->name], JoinPath(Where, "." + Key), Ignored);
+					if (!Inner) { return Inner; }
+				}
+				for (auto It = B.MemberBegin(); It != B.MemberEnd(); ++It)
+				{
+					if (!Ignored.count(It->name.GetString()) && !A.HasMember(It->name))
+					{
+						return ::testing::AssertionFailure() << "at " << Where << ": \"" << It->name.GetString() << "\" is new";
+					}
+				}
+				return ::testing::AssertionSuccess();
+			}
+			if (A.IsArray())
+			{
+				if (A.Size() != B.Size()) { return ::testing::AssertionFailure() << "at " << Where << ": " << A.Size() << " items became " << B.Size(); }
+				for (rapidjson::SizeType Index = 0; Index < A.Size(); ++Index)
+				{
+					::testing::AssertionResult Inner = CompareJson(A[Index], B[Index], Where + "[" + std::to_string(Index) + "]", Ignored);
+					if (!Inner) { return Inner; }
+				}
+				return ::testing::AssertionSuccess();
+			}
+			if (A != B) { return ::testing::AssertionFailure() << "at " << Where << ": " << Serialize(A) << " became " << Serialize(B); }
+			return ::testing::AssertionSuccess();
+		}
+	}
+
+	// --------------------------------------------------------------------------------------------
+	// Answers
+
+	bool FAnswer::Ok() const
+	{
+		return Status == 200 && Json->IsObject() && Json->HasMember("success") && (*Json)["success"].IsBool() && (*Json)["success"].GetBool();
+	}
+
+	const rapidjson::Value& FAnswer::Data() const
+	{
+		return Json->IsObject() && Json->HasMember("data") ? (*Json)["data"] : NullValue();
+	}
+
+	std::string FAnswer::Str(const char* Field) const
+	{
+		const rapidjson::Value& D = Data();
+		return D.IsObject() && D.HasMember(Field) && D[Field].IsString() ? std::string(D[Field].GetString(), D[Field].GetStringLength()) : std::string();
+	}
+
+	double FAnswer::Num(const char* Field) const
+	{
+		const rapidjson::Value& D = Data();
+		return D.IsObject() && D.HasMember(Field) && D[Field].IsNumber() ? D[Field].GetDouble() : -1.0;
+	}
+
+	std::string FAnswer::ErrorCode() const
+	{
+		if (!Json->IsObject()) { return std::string(); }
+		if (Json->HasMember("error") && (*Json)["error"].IsObject() && (*Json)["error"].HasMember("error_code"))
+		{
+			return (*Json)["error"]["error_code"].GetString();
+		}
+		return Json->HasMember("errorCode") && (*Json)["errorCode"].IsString() ? (*Json)["errorCode"].GetString() : std::string();
+	}
+
+	// --------------------------------------------------------------------------------------------
+	// The host process
+
+	FEditorHostProcess::FEditorHostProcess()
+	{
+		std::string Template = (fs::temp_directory_path() / "orvane-e2e-XXXXXX").string();
+		Root = ::mkdtemp(Template.data()) ? Template : std::string();
+		Project = Root + "/DemoProject";
+		Home = Root + "/home";
+		fs::create_directories(Home);
+		// As `./orvane serve` does: the editor finds the plugin inside the project.
+		UE::StandIn::Test::CopyProjectWithPlugin(ORVANE_SOURCE_DIR "/Samples/DemoProject", Project, ORVANE_PLUGIN_STAGE_DIR);
+	}
+
+	FEditorHostProcess::~FEditorHostProcess()
+	{
+		if (Pid > 0)
+		{
+			::kill(Pid, SIGKILL);
+			::waitpid(Pid, nullptr, 0);
+		}
+		std::error_code Ignored;
+		if (!Root.empty() && !std::getenv("ORVANE_E2E_KEEP")) { fs::remove_all(Root, Ignored); }
+	}
+
+	bool FEditorHostProcess::Start()
+	{
+		if (Pid > 0) { return false; }
+		CurrentPort = UE::StandIn::Test::PickFreeLoopbackPort();
+		std::vector<std::string> Args{ ORVANE_EDITOR_HOST, "--project", Project, "--port", std::to_string(CurrentPort) };
+		std::vector<std::string> Env = HostEnvironment(Home, ExtraEnvironment);
+		std::vector<char*> Argv, Envp;
+		for (std::string& S : Args) { Argv.push_back(S.data()); }
+		for (std::string& S : Env) { Envp.push_back(S.data()); }
+		Argv.push_back(nullptr);
+		Envp.push_back(nullptr);
+
+		const int OutputFile = ::open((Root + "/output.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+		Pid = ::fork();
+		if (Pid == 0)
+		{
+			::dup2(OutputFile, STDOUT_FILENO);
+			::dup2(OutputFile, STDERR_FILENO);
+			::execve(Argv[0], Argv.data(), Envp.data());
+			::_exit(127);
+		}
+		::close(OutputFile);
+		return WaitUntilServing();
+	}
+
+	bool FEditorHostProcess::WaitUntilServing()
+	{
+		const std::string TokenFile = Home + "/.orvane/server_token";
+		const auto Deadline = FClock::now() + StartTimeout;
+		while (FClock::now() < Deadline)
+		{
+			int Status = 0;
+			if (::waitpid(Pid, &Status, WNOHANG) == Pid) { Pid = -1; return false; }
+			// The token file of an earlier run may still be there: the status answer proves this one's.
+			Token = Trimmed(ReadAll(TokenFile));
+			if (!Token.empty() && Get("status").Ok()) { return true; }
+			std::this_thread::sleep_for(std::chrono::milliseconds(25));
+		}
+		return false;
+	}
+
+	std::optional<int> FEditorHostProcess::Stop()
+	{
+		if (Pid <= 0) { return std::nullopt; }
+		::kill(Pid, SIGINT);
+		const auto Deadline = FClock::now() + StopTimeout;
+		int Status = 0;
+		bool bExited = false;
+		while (!bExited && FClock::now() < Deadline)
+		{
+			bExited = ::waitpid(Pid, &Status, WNOHANG) == Pid;
+			if (!bExited) { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }
+		}
+		if (!bExited)
+		{
+			::kill(Pid, SIGKILL);
+			::waitpid(Pid, nullptr, 0);
+		}
+		Pid = -1;
+		if (!bExited || !WIFEXITED(Status)) { return std::nullopt; }
+		return WEXITSTATUS(Status);
+	}
+
+	bool FEditorHostProcess::Restart()
+	{
+		const std::optional<int> Status = Stop();
+		if (Status != std::optional<int>(0)) { return false; }
+		return Start();
+	}
+
+	FAnswer FEditorHostProcess::Request(const std::string& Method, const std::string& Path, const std::string& Body, bool bWithToken) const
+	{
+		httplib::Client Client("127.0.0.1", CurrentPort);
+		Client.set_read_timeout(RequestTimeoutSeconds, 0);
+		Client.set_write_timeout(RequestTimeoutSeconds, 0);
+		httplib::Headers Headers;
+		if (bWithToken) { Headers.emplace("X-Orvane-Token", Token); }
+		httplib::Result Result = Method == "GET" ? Client.Get(Path, Headers) : Client.Post(Path, Headers, Body, "application/json");
+		FAnswer Answer;
+		if (!Result) { return Answer; }
+		Answer.Status = Result->status;
+		Answer.Body = Result->body;
+		ParseBody(Answer);
+		return Answer;
+	}
+
+	FAnswer FEditorHostProcess::Call(const std::string& Route, const std::string& JsonBody) const
+	{
+		return Request("POST", "/api/v1/" + Route, JsonBody, true);
+	}
+
+	FAnswer FEditorHostProcess::Get(const std::string& Route) const { return Request("GET", "/api/v1/" + Route, std::string(), true); }
+
+	std::string FEditorHostProcess::Log() const
+	{
+		fs::path ProjectFile;
+		for (const fs::directory_entry& Entry : fs::directory_iterator(Project))
+		{
+			if (Entry.path().extension() == ".uproject") { ProjectFile = Entry.path(); }
+		}
+		return ReadAll(Project + "/Saved/Logs/" + ProjectFile.stem().string() + ".log");
+	}
+
+	std::string FEditorHostProcess::Output() const { return ReadAll(Root + "/output.txt"); }
+
+	FFileSnapshot FEditorHostProcess::SnapshotContent() const { return SnapshotFiles(Project + "/Content"); }
+
+	// --------------------------------------------------------------------------------------------
+	// Comparisons
+
+	FFileSnapshot SnapshotFiles(const std::string& Dir)
+	{
+		FFileSnapshot Snapshot;
+		std::error_code Error;
+		for (fs::recursive_directory_iterator It(Dir, Error), End; !Error && It != End; It.increment(Error))
+		{
+			if (!It->is_regular_file()) { continue; }
+			const std::string Bytes = ReadAll(It->path().string());
+			Snapshot[fs::relative(It->path(), Dir).string()] = std::to_string(Bytes.size()) + ":" + std::to_string(std::hash<std::string>()(Bytes));
+		}
+		return Snapshot;
+	}
+
+	::testing::AssertionResult SameFiles(const FFileSnapshot& Before, const FFileSnapshot& After)
+	{
+		for (const auto& [Path, Hash] : Before)
+		{
+			const auto Found = After.find(Path);
+			if (Found == After.end()) { return ::testing::AssertionFailure() << Path << " is gone"; }
+			if (Found->second != Hash) { return ::testing::AssertionFailure() << Path << " changed (" << Hash << " -> " << Found->second << ")"; }
+		}
+		for (const auto& [Path, Hash] : After)
+		{
+			if (!Before.count(Path)) { return ::testing::AssertionFailure() << Path << " is new"; }
+		}
+		return ::testing::AssertionSuccess();
+	}
+
+	const std::set<std::string>& VolatileKeys()
+	{
+		static const std::set<std::string> Keys{ "duration_ms", "elapsed_ms", "timestamp", "port" };
+		return Keys;
+	}
+
+	::testing::AssertionResult SameJson(const rapidjson::Value& Before, const rapidjson::Value& After, const std::set<std::string>& Ignored)
+	{
+		return CompareJson(Before, After, std::string(), Ignored);
+	}
+
+	::testing::AssertionResult SameAnswer(const FAnswer& Before, const FAnswer& After, const std::set<std::string>& Ignored)
+	{
+		if (Before.Status != After.Status) { return ::testing::AssertionFailure() << "HTTP " << Before.Status << " became " << After.Status << ": " << After.Body; }
+		if (Before.Json->IsNull() || After.Json->IsNull())
+		{
+			return Before.Body == After.Body ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << Before.Body << "\nbecame\n" << After.Body;
+		}
+		::testing::AssertionResult Result = SameJson(*Before.Json, *After.Json, Ignored);
+		if (!Result) { Result << "\nbefore: " << Before.Body << "\nafter: " << After.Body; }
+		return Result;
+	}
+
+	std::string Quote(const std::string& Text)
+	{
+		rapidjson::StringBuffer Buffer;
+		rapidjson::Writer<rapidjson::StringBuffer> Writer(Buffer);
+		Writer.String(Text.c_str(), static_cast<rapidjson::SizeType>(Text.size()));
+		return Buffer.GetString();
+	}
+
+	std::string Serialize(const rapidjson::Value& Value)
+	{
+		rapidjson::StringBuffer Buffer;
+		rapidjson::Writer<rapidjson::StringBuffer> Writer(Buffer);
+		Value.Accept(Writer);
+		return Buffer.GetString();
+	}
+
+	// --------------------------------------------------------------------------------------------
+	// Fixture
+
+	void FEndToEndTest::SetUp()
+	{
+		BeforeStart();
+		ASSERT_TRUE(Host.Start()) << "the host did not serve\n" << Host.Output() << Host.Log();
+	}
+
+	void FEndToEndTest::TearDown()
+	{
+		if (!Host.IsRunning()) { return; }
+		EXPECT_EQ(Host.Stop(), std::optional<int>(0)) << Host.Output();
+		EXPECT_EQ(Host.Log().find("failed to load"), std::string::npos) << Host.Log();
+	}
+}

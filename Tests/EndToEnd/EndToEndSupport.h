@@ -1,0 +1,129 @@
+// End-to-end tests: the real EditorHost program, started as `./orvane serve` starts it, on a fresh copy of the
+// demo project with its own HOME and a free loopback port, called only over HTTP.
+//
+// A scenario in a few lines:
+//
+//   TEST_F(FEndToEndTest, DoorOpensAfterRestart)
+//   {
+//       const FAnswer Before = Host.Call("describe_graph", R"({"blueprint":"/Game/Blueprints/BP_Door"})");
+//       ASSERT_TRUE(Before.Ok()) << Before.Body;
+//       const FFileSnapshot Files = Host.SnapshotContent();
+//       ASSERT_TRUE(Host.Restart());
+//       EXPECT_TRUE(SameAnswer(Before, Host.Call("describe_graph", R"({"blueprint":"/Game/Blueprints/BP_Door"})")));
+//       EXPECT_TRUE(SameFiles(Files, Host.SnapshotContent()));
+//   }
+//
+// FEndToEndTest starts one host per test (start-up takes a fraction of a second) and, at the end, checks that the
+// host stops cleanly with status 0. Host.Call(route, body) POSTs to /api/v1/<route> with the launch token;
+// Host.Get(route) GETs. SameAnswer/SameJson compare whole answers (keys listed in Ignored are skipped at any depth)
+// and name the first difference by its JSON path.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace EndToEnd
+{
+	/** One HTTP answer: status, body and the body as JSON (a null document when it is not JSON). */
+	struct FAnswer
+	{
+		int Status = 0;
+		std::string Body;
+		std::shared_ptr<rapidjson::Document> Json = std::make_shared<rapidjson::Document>();
+
+		/** HTTP 200 with "success": true. */
+		bool Ok() const;
+		/** The "data" object (a null value when missing). */
+		const rapidjson::Value& Data() const;
+		/** A string member of "data" ("" when missing or not a string). */
+		std::string Str(const char* Field) const;
+		/** A number member of "data" (-1 when missing). */
+		double Num(const char* Field) const;
+		/** "error_code" (or "errorCode") of a failed answer. */
+		std::string ErrorCode() const;
+	};
+
+	/** Content hash of every file below a folder, by path relative to it. */
+	using FFileSnapshot = std::map<std::string, std::string>;
+
+	/** The host program with its project copy, HOME and port. */
+	class FEditorHostProcess
+	{
+	public:
+		/** Copies the demo project (without Saved/, Intermediate/, Plugins/) and links the staged plugin into it. */
+		FEditorHostProcess();
+		~FEditorHostProcess();
+		FEditorHostProcess(const FEditorHostProcess&) = delete;
+		FEditorHostProcess& operator=(const FEditorHostProcess&) = delete;
+
+		/** Starts the host on a free port; true once /api/v1/status answers with the launch token. */
+		bool Start();
+		/** SIGINT, then waits for the exit; the exit status (nullopt: killed after the time-out or not running). */
+		std::optional<int> Stop();
+		/** Stop (status 0 expected) and Start again on the same project and HOME. */
+		bool Restart();
+		bool IsRunning() const { return Pid > 0; }
+
+		FAnswer Call(const std::string& Route, const std::string& JsonBody) const;
+		FAnswer Get(const std::string& Route) const;
+		/** Any method on any path, with or without the token (for the server's own checks). */
+		FAnswer Request(const std::string& Method, const std::string& Path, const std::string& Body, bool bWithToken) const;
+
+		const std::string& ProjectDir() const { return Project; }
+		const std::string& HomeDir() const { return Home; }
+		int Port() const { return CurrentPort; }
+		/** The running host's process id (-1 when it is not running) and its launch token. */
+		int ProcessId() const { return Pid; }
+		const std::string& LaunchToken() const { return Token; }
+		/** The project's log file of the current (or last) run, and standard output/error of all runs. */
+		std::string Log() const;
+		std::string Output() const;
+		/** Files under the project's Content/ folder. */
+		FFileSnapshot SnapshotContent() const;
+		/** Environment variables given to the host on top of the inherited ones (before Start). */
+		void SetEnvironment(const std::string& Name, const std::string& Value) { ExtraEnvironment[Name] = Value; }
+
+	private:
+		bool WaitUntilServing();
+		std::string Root;
+		std::string Project;
+		std::string Home;
+		std::string Token;
+		int CurrentPort = 0;
+		int Pid = -1;
+		std::map<std::string, std::string> ExtraEnvironment;
+	};
+
+	/** Files under Dir (recursive), each with a hash of its bytes. */
+	FFileSnapshot SnapshotFiles(const std::string& Dir);
+	::testing::AssertionResult SameFiles(const FFileSnapshot& Before, const FFileSnapshot& After);
+
+	/** Keys never compared: they change from run to run by nature. */
+	const std::set<std::string>& VolatileKeys();
+	::testing::AssertionResult SameJson(const rapidjson::Value& Before, const rapidjson::Value& After, const std::set<std::string>& Ignored = VolatileKeys());
+	::testing::AssertionResult SameAnswer(const FAnswer& Before, const FAnswer& After, const std::set<std::string>& Ignored = VolatileKeys());
+
+	/** JSON string literal of Text (quotes and escapes), for building request bodies. */
+	std::string Quote(const std::string& Text);
+	/** A JSON value serialized compactly. */
+	std::string Serialize(const rapidjson::Value& Value);
+
+	/** A started host for each test; the stop at the end must be clean. */
+	class FEndToEndTest : public ::testing::Test
+	{
+	protected:
+		void SetUp() override;
+		void TearDown() override;
+		/** Called before the host starts (environment, files in the project). */
+		virtual void BeforeStart() {}
+
+		FEditorHostProcess Host;
+	};
+}
