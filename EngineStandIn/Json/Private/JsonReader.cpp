@@ -4,6 +4,7 @@
 #include "Dom/JsonObject.h"
 #include "Dom/JsonValue.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,19 @@ namespace
 		Ch Peek() const { return Current < End ? *Current : Ch(0); }
 		Ch Take() { return Current < End ? *Current++ : Ch(0); }
 		size_t Tell() const { return (size_t)(Current - Begin); }
+		/** True when the number that ends where the stream stands has no digit other than 0 before its exponent;
+		 *  OutNegative tells its sign. */
+		bool LastNumberIsZero(bool& bOutNegative) const
+		{
+			const Ch* Start = Current;
+			while (Start > Begin && FCString::Strchr(TEXT("0123456789.eE+-"), Start[-1]) != nullptr) { --Start; }
+			bOutNegative = Start < Current && *Start == '-';
+			for (const Ch* Digit = Start; Digit < Current && *Digit != 'e' && *Digit != 'E'; ++Digit)
+			{
+				if (*Digit >= '1' && *Digit <= '9') { return false; }
+			}
+			return true;
+		}
 
 		// Write side, never used by a reader over a const buffer.
 		Ch* PutBegin() { return nullptr; }
@@ -44,6 +58,8 @@ namespace
 	class FTreeBuilder : public rapidjson::BaseReaderHandler<FUtf16, FTreeBuilder>
 	{
 	public:
+		explicit FTreeBuilder(const FCountedStream& InStream) : Stream(InStream) {}
+
 		TSharedPtr<FJsonValue> Root;
 		bool bDepthExceeded = false;
 
@@ -53,7 +69,13 @@ namespace
 		bool Uint(unsigned Value) { return Number((double)Value); }
 		bool Int64(int64_t Value) { return Number((double)Value); }
 		bool Uint64(uint64_t Value) { return Number((double)Value); }
-		bool Double(double Value) { return Number(Value); }
+		// RapidJSON's exact conversion misreads a zero written with many fraction digits ("0.000…0" gave a tiny or
+		// even negative value), so a number whose digits are all zeros is zero.
+		bool Double(double Value)
+		{
+			bool bNegative = false;
+			return Number(Stream.LastNumberIsZero(bNegative) ? (bNegative ? -0.0 : 0.0) : Value);
+		}
 		bool String(const Ch* Text, rapidjson::SizeType Length, bool) { return Add(MakeShared<FJsonValueString>(FString((int32)Length, Text))); }
 
 		bool StartObject()
@@ -97,6 +119,7 @@ namespace
 			TArray<TSharedPtr<FJsonValue>> Elements;
 		};
 		std::vector<FFrame> Frames;
+		const FCountedStream& Stream;
 
 		bool Number(double Value) { return Add(MakeShared<FJsonValueNumber>(Value)); }
 
@@ -211,7 +234,7 @@ namespace UE::Json::Private
 		const bool bReplaced = ReplaceSurrogateEscapes(Text, Replaced);
 		FCountedStream Stream(bReplaced ? Replaced.data() : *Text, bReplaced ? Replaced.size() : (size_t)Text.Len());
 
-		FTreeBuilder Builder;
+		FTreeBuilder Builder(Stream);
 		rapidjson::GenericReader<FUtf16, FUtf16> Reader;
 		const rapidjson::ParseResult Result = Reader.Parse<rapidjson::kParseFullPrecisionFlag>(Stream, Builder);
 		if (Result.IsError())
