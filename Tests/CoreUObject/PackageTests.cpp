@@ -175,6 +175,19 @@ TEST_F(FPackageTest, FindNeverLoadsWhileLoadReadsTheFileOnce)
 	EXPECT_EQ(StaticLoadClass(UStandInTestPart::StaticClass(), nullptr, TEXT("/Script/StandInTests.StandInTestChild"), nullptr, LOAD_Quiet), nullptr);
 }
 
+TEST_F(FPackageTest, AFileNestingObjectsWithoutEndIsRefusedWithALogLineNamingIt)
+{
+	const FString Filename = FPackageName::LongPackageNameToFilename(TEXT("/Game/Hostile/Deep"), TEXT(".uasset"));
+	FString Text = TEXT("StandInPackage 1\n");
+	for (int32 Level = 0; Level < 200000; ++Level) { Text += TEXT("Begin Object Class=/Script/StandInTests.StandInTestChild Name=\"N\"\n"); }
+	ASSERT_TRUE(FFileHelper::SaveStringToFile(Text, *Filename));
+
+	UE::StandIn::FLogCapture Log;
+	EXPECT_EQ(LoadObject<UObject>(nullptr, TEXT("/Game/Hostile/Deep.N")), nullptr);
+	EXPECT_TRUE(Log.ContainsText(TEXT("Deep.uasset"))) << "the log line names the file";
+	EXPECT_TRUE(Log.ContainsText(TEXT("objects nested deeper than 128 levels")));
+}
+
 TEST_F(FPackageTest, SaveThenLoadGivesBackTheSameObjectsAndValues)
 {
 	UObject* Asset = MakeRichAsset(TEXT("/Game/Round/Rich"));

@@ -82,6 +82,9 @@ namespace EndToEnd
 		const std::string& ProjectDir() const { return Project; }
 		const std::string& HomeDir() const { return Home; }
 		int Port() const { return CurrentPort; }
+		/** The running host's process id (-1 when it is not running) and its launch token. */
+		int ProcessId() const { return Pid; }
+		const std::string& LaunchToken() const { return Token; }
 		/** The project's log file of the current (or last) run, and standard output/error of all runs. */
 		std::string Log() const;
 		std::string Output() const;

@@ -167,24 +167,137 @@ TEST_F(FHttpServerTest, NothingIsHandledUntilTheGameThreadPumps)
 	EXPECT_EQ(Result->body, "");
 }
 
-TEST_F(FHttpServerTest, AnEightMebibyteBodyArrivesWhole)
+TEST_F(FHttpServerTest, ABodyUpToTheListenerCapArrivesWholeWhateverItsType)
 {
-	std::string Sent(8 * 1024 * 1024, '\0');
+	constexpr size_t ListenerCap = 2 * 1024 * 1024;
+	std::string Sent(ListenerCap, '\0');
 	for (size_t Index = 0; Index < Sent.size(); ++Index) { Sent[Index] = (char)((Index * 31 + Index / 4096) % 251); }
 
 	std::string Received;
+	int32 Calls = 0;
 	Bind(TEXT("/upload"), EHttpServerRequestVerbs::VERB_POST, [&](const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete)
 	{
+		++Calls;
 		Received = BodyText(Request);
 		OnComplete(FHttpServerResponse::Create(FString::FromInt(Request.Body.Num()), TEXT("text/plain")));
 		return true;
 	});
 	Start();
 
-	const httplib::Result Result = Post("/upload", Sent);
-	ASSERT_TRUE(Result);
-	EXPECT_EQ(Result->body, std::to_string(Sent.size()));
-	EXPECT_TRUE(Received == Sent) << "the body arrived altered (" << Received.size() << " bytes)";
+	for (const char* ContentType : { "application/json", "application/x-www-form-urlencoded", "multipart/form-data; boundary=x", "text/plain" })
+	{
+		const httplib::Result Result = RunWhilePumping([&] { return MakeClient().Post("/upload", Sent, ContentType); });
+		ASSERT_TRUE(Result) << ContentType;
+		EXPECT_EQ(Result->body, std::to_string(Sent.size())) << ContentType;
+		EXPECT_TRUE(Received == Sent) << ContentType << ": the body arrived altered (" << Received.size() << " bytes)";
+	}
+
+	const httplib::Result TooLarge = Post("/upload", Sent + "x");
+	ASSERT_TRUE(TooLarge);
+	EXPECT_EQ(TooLarge->status, 413);
+	EXPECT_NE(TooLarge->body.find("\"errorCode\": \"payload_too_large\""), std::string::npos) << TooLarge->body;
+	EXPECT_EQ(Calls, 4) << "the handler never sees a body over the cap";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Limits and checks before the body
+
+namespace
+{
+	std::string StatusLineOf(const std::string& Reply) { return Reply.substr(0, Reply.find("\r\n")); }
+}
+
+TEST_F(FHttpServerTest, HeadersOverTheirLimitsAreRefusedAndTheServerStaysUsable)
+{
+	Bind(TEXT("/h"), EHttpServerRequestVerbs::VERB_GET, AnswerText(TEXT("ok")));
+	Start();
+
+	std::string ManyLines = "GET /h HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+	for (int Line = 0; Line < 5000; ++Line) { ManyLines += "X-Filler-" + std::to_string(Line) + ": a\r\n"; }
+	std::string LongLines = "GET /h HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+	for (int Line = 0; Line < 20; ++Line) { LongLines += "X-Long-" + std::to_string(Line) + ": " + std::string(8000, 'v') + "\r\n"; }
+	std::string Allowed = "GET /h HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+	for (int Line = 0; Line < 90; ++Line) { Allowed += "X-Filler-" + std::to_string(Line) + ": a\r\n"; }
+
+	struct FCase { const char* Name; std::string Request; const char* StatusLine; };
+	const FCase Cases[] = {
+		{ "5,000 header lines", ManyLines + "\r\n", "HTTP/1.1 400 Bad Request" },
+		{ "160 KB of headers in long lines", LongLines + "\r\n", "HTTP/1.1 400 Bad Request" },
+		{ "90 header lines pass", Allowed + "\r\n", "HTTP/1.1 200 OK" },
+	};
+	for (const FCase& Case : Cases)
+	{
+		const std::string Reply = RunWhilePumping([&] { return SendRaw(Port, Case.Request, 10.0); });
+		EXPECT_EQ(StatusLineOf(Reply), Case.StatusLine) << Case.Name;
+	}
+	const httplib::Result After = Get("/h");
+	ASSERT_TRUE(After);
+	EXPECT_EQ(After->body, "ok");
+}
+
+TEST_F(FHttpServerTest, APreprocessorSeesTheHeadersAloneAndARefusedBodyIsNeverRead)
+{
+	int32 Handled = 0;
+	int32 BodyBytesSeenByPreprocessor = 0;
+	Bind(TEXT("/upload"), EHttpServerRequestVerbs::VERB_POST, [&](const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete)
+	{
+		++Handled;
+		OnComplete(FHttpServerResponse::Create(FString::FromInt(Request.Body.Num()), TEXT("text/plain")));
+		return true;
+	});
+	const FDelegateHandle Check = Router->RegisterRequestPreprocessor([&](const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete)
+	{
+		BodyBytesSeenByPreprocessor += Request.Body.Num();
+		if (Request.Headers.Contains(TEXT("X-Pass"))) { return false; }
+		OnComplete(FHttpServerResponse::Error(EHttpServerResponseCodes::Denied, TEXT("unauthorized"), TEXT("no")));
+		return true;
+	});
+	ASSERT_TRUE(Check.IsValid());
+	Start();
+
+	const std::string Headers = "POST /upload HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000000\r\nExpect: 100-continue\r\n";
+	// Refused on its headers: answered at once, without "100 Continue", while the body was never sent.
+	const std::string Refused = RunWhilePumping([&] { return SendRaw(Port, Headers + "\r\n", 10.0); });
+	EXPECT_EQ(StatusLineOf(Refused), "HTTP/1.1 401 Unauthorized");
+	EXPECT_EQ(Refused.find("100 Continue"), std::string::npos) << Refused;
+	EXPECT_NE(Refused.find("Connection: close"), std::string::npos) << Refused;
+	// Passed: "100 Continue" comes first, then the route answers once the body is in.
+	const std::string Passed = RunWhilePumping([&] { return SendRaw(Port, "POST /upload HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nX-Pass: 1\r\nContent-Length: 5\r\n\r\nhello", 10.0); });
+	EXPECT_EQ(StatusLineOf(Passed), "HTTP/1.1 200 OK") << Passed;
+	EXPECT_EQ(Handled, 1);
+	EXPECT_EQ(BodyBytesSeenByPreprocessor, 0);
+
+	// A refused upload that is sent anyway: the server answers without taking the whole body in.
+	const httplib::Result Upload = Post("/upload", std::string(1024 * 1024, 'x'));
+	ASSERT_TRUE(Upload);
+	EXPECT_EQ(Upload->status, 401);
+	EXPECT_EQ(Handled, 1);
+
+	Router->UnregisterRequestPreprocessor(Check);
+	const httplib::Result Unchecked = Post("/upload", "abc");
+	ASSERT_TRUE(Unchecked);
+	EXPECT_EQ(Unchecked->body, "3");
+}
+
+TEST_F(FHttpServerTest, HugeDeclaredBodiesAndUnroutedBodiesAreAnsweredBeforeReading)
+{
+	Bind(TEXT("/upload"), EHttpServerRequestVerbs::VERB_POST, AnswerText(TEXT("read")));
+	Start();
+
+	struct FCase { const char* Name; const char* Request; const char* StatusLine; };
+	const FCase Cases[] = {
+		{ "2 GB declared", "POST /upload HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2147483648\r\n\r\nxx", "HTTP/1.1 413 Payload Too Large" },
+		{ "length past 64 bits", "POST /upload HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 99999999999999999999999\r\n\r\n", "HTTP/1.1 400 Bad Request" },
+		{ "negative length", "POST /upload HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: -1\r\n\r\n", "HTTP/1.1 400 Bad Request" },
+		{ "no route for the path", "POST /elsewhere HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000000\r\n\r\n", "HTTP/1.1 404 Not Found" },
+	};
+	for (const FCase& Case : Cases)
+	{
+		const auto Started = std::chrono::steady_clock::now();
+		const std::string Reply = RunWhilePumping([&] { return SendRaw(Port, Case.Request, 10.0); });
+		EXPECT_EQ(StatusLineOf(Reply), Case.StatusLine) << Case.Name;
+		EXPECT_LT(std::chrono::steady_clock::now() - Started, std::chrono::seconds(5)) << Case.Name << ": the server waited for the body";
+	}
 }
 
 TEST_F(FHttpServerTest, HeadersAreFoundWithoutRegardToCase)

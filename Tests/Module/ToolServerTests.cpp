@@ -1,5 +1,6 @@
 // The tool server over real loopback sockets: request check, body cap, envelopes, route table, image route.
 #include "ModuleTestSupport.h"
+#include "OrvaneAIRequestLimits.h"
 
 using namespace ModuleTest;
 
@@ -93,6 +94,29 @@ TEST_F(FToolServerTest, BodyCapOfOneMebibyte)
 
 	const FAnswer NoToken = Post("/api/v1/describe_graph", AtCap + "x", {});
 	EXPECT_EQ(NoToken.Status, 401) << "the token is checked before the size";
+}
+
+TEST_F(FToolServerTest, OverlongNamesAndOversizedBatchesAreRefusedBeforeAnyTool)
+{
+	const std::string TooLong(1024, 'N');
+	std::string ManyOperations = "[";
+	for (int Index = 0; Index <= OrvaneAIRequestLimits::MaxBatchOperations; ++Index) { ManyOperations += std::string(Index ? "," : "") + "{\"action\":\"add_variable\",\"name\":\"V\",\"type\":\"int\"}"; }
+	ManyOperations += "]";
+
+	struct FCase { const char* Route; std::string Body; const char* Field; };
+	const FCase Cases[] = {
+		{ "/api/v1/create_asset", "{\"asset_type\":\"Blueprint\",\"name\":\"" + TooLong + "\",\"path\":\"/Game/X\"}", "'name'" },
+		{ "/api/v1/manage_asset", "{\"action\":\"delete\",\"asset_path\":\"/Game/" + TooLong + "\"}", "'asset_path'" },
+		{ "/api/v1/manage_blueprint", "{\"blueprint\":\"/Game/BP\",\"operations\":[{\"action\":\"rename_variable\",\"name\":\"A\",\"new_name\":\"" + TooLong + "\"}]}", "'operations[0].new_name'" },
+		{ "/api/v1/edit_graph", "{\"blueprint\":\"/Game/BP\",\"operations\":" + ManyOperations + "}", "one call takes at most" },
+	};
+	for (const FCase& Case : Cases)
+	{
+		const FAnswer Answer = Post(Case.Route, Case.Body);
+		EXPECT_EQ(Answer.Status, 200) << Case.Route;
+		EXPECT_EQ(ErrorCodeOf(Answer.Body), TEXT("VALIDATION_ERROR")) << Case.Route << ": " << Answer.Body.substr(0, 300);
+		EXPECT_NE(Answer.Body.find(Case.Field), std::string::npos) << Case.Route << ": " << Answer.Body.substr(0, 300);
+	}
 }
 
 TEST_F(FToolServerTest, EveryRouteIsBoundWithItsVerb)

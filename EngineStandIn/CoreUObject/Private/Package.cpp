@@ -159,7 +159,7 @@ UPackage* LoadPackage(UPackage* InOuter, const TCHAR* InLongPackageName, uint32 
 	++FObjectRegistry::Get().LoadCount;
 	FString Error;
 	UPackage* Package = ReadPackageText(PackageName, Text, Filename, Error);
-	if (!Package) { UE_LOG(LogLinker, Warning, TEXT("LoadPackage: failed to load %s: %s"), *PackageName, *Error); }
+	if (!Package) { UE_LOG(LogLinker, Warning, TEXT("LoadPackage: failed to load %s from %s: %s"), *PackageName, *Filename, *Error); }
 	return Package;
 }
 

@@ -264,9 +264,18 @@ namespace
 		return Result;
 	}
 
+	// Far deeper than any object chain the editor saves; a file nesting deeper is refused before the
+	// recursive reading could exhaust the stack.
+	constexpr int32 MaxObjectNesting = 128;
+
 	/** One "Begin Object" block at Lines[Index] (nested blocks included); Index moves past its "End Object". */
-	bool ParseBlock(const TArray<FString>& Lines, int32& Index, FObjectBlock& OutBlock, FString& OutError)
+	bool ParseBlock(const TArray<FString>& Lines, int32& Index, FObjectBlock& OutBlock, FString& OutError, int32 Depth)
 	{
+		if (Depth > MaxObjectNesting)
+		{
+			OutError = FString::Printf(TEXT("line %d: objects nested deeper than %d levels"), Index + 1, MaxObjectNesting);
+			return false;
+		}
 		const FString Header = Lines[Index].TrimStartAndEnd();
 		const TMap<FString, FString> Attributes = ReadAttributes(Header.RightChop(12));
 		OutBlock.ClassPath = Attributes.FindRef(TEXT("Class"));
@@ -284,7 +293,7 @@ namespace
 			if (Line.StartsWith(TEXT("End Object"), ESearchCase::CaseSensitive)) { ++Index; return true; }
 			if (Line.StartsWith(TEXT("Begin Object"), ESearchCase::CaseSensitive))
 			{
-				if (!ParseBlock(Lines, Index, OutBlock.Children.AddDefaulted_GetRef(), OutError)) { return false; }
+				if (!ParseBlock(Lines, Index, OutBlock.Children.AddDefaulted_GetRef(), OutError, Depth + 1)) { return false; }
 				continue;
 			}
 			if (Line.StartsWith(TEXT("CustomProperties"), ESearchCase::CaseSensitive)) { OutBlock.CustomLines.Add(Line); }
@@ -306,7 +315,7 @@ namespace
 				OutError = FString::Printf(TEXT("line %d: expected Begin Object"), Index + 1);
 				return false;
 			}
-			if (!ParseBlock(Lines, Index, OutBlocks.AddDefaulted_GetRef(), OutError)) { return false; }
+			if (!ParseBlock(Lines, Index, OutBlocks.AddDefaulted_GetRef(), OutError, 1)) { return false; }
 		}
 		return true;
 	}

@@ -8,22 +8,40 @@ void FHttpExchange::RunHandler(const FHttpRouter& Router, FHttpServerRequest& Re
 	{
 		return;
 	}
-	// The callback keeps the exchange alive: a handler may hold on to it and answer from a later task.
-	const FHttpResultCallback OnComplete = [Self = shared_from_this()](TUniquePtr<FHttpServerResponse>&& InResponse)
-	{
-		Self->Deliver(MoveTemp(InResponse));
-	};
+	const FHttpResultCallback OnComplete = MakeCompletionCallback();
 	if (!Router.Dispatch(Request, OnComplete))
 	{
 		Decline();
 	}
 }
 
+void FHttpExchange::RunPreprocessors(const FHttpRouter& Router, const FHttpServerRequest& Request)
+{
+	if (IsAbandoned())
+	{
+		return;
+	}
+	const FHttpResultCallback OnComplete = MakeCompletionCallback();
+	if (!Router.Preprocess(Request, OnComplete))
+	{
+		Pass();
+	}
+}
+
+FHttpResultCallback FHttpExchange::MakeCompletionCallback()
+{
+	// The callback keeps the exchange alive: a handler may hold on to it and answer from a later task.
+	return [Self = shared_from_this()](TUniquePtr<FHttpServerResponse>&& InResponse)
+	{
+		Self->Deliver(MoveTemp(InResponse));
+	};
+}
+
 TUniquePtr<FHttpServerResponse> FHttpExchange::WaitForResponse()
 {
 	std::unique_lock<std::mutex> Lock(Mutex);
 	Changed.wait(Lock, [this] { return State != EState::Waiting; });
-	return State == EState::Abandoned ? nullptr : MoveTemp(Response);
+	return State == EState::Abandoned || State == EState::Passed ? nullptr : MoveTemp(Response);
 }
 
 void FHttpExchange::Abandon()
@@ -34,6 +52,11 @@ void FHttpExchange::Abandon()
 		State = EState::Abandoned;
 	}
 	Changed.notify_all();
+}
+
+bool FHttpExchange::WasAbandoned()
+{
+	return IsAbandoned();
 }
 
 bool FHttpExchange::IsAbandoned()
@@ -67,6 +90,16 @@ void FHttpExchange::Decline()
 		if (State != EState::Waiting) { return; }
 		Response = FHttpServerResponse::Error(EHttpServerResponseCodes::ServerError, TEXT("request_not_handled"), TEXT("The request's handler did not take the request"));
 		State = EState::Declined;
+	}
+	Changed.notify_all();
+}
+
+void FHttpExchange::Pass()
+{
+	{
+		std::lock_guard<std::mutex> Lock(Mutex);
+		if (State != EState::Waiting) { return; }
+		State = EState::Passed;
 	}
 	Changed.notify_all();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "HttpResultCallback.h"
 #include "HttpServerResponse.h"
 
 #include <atomic>
@@ -19,16 +20,24 @@ class FHttpExchange final : public std::enable_shared_from_this<FHttpExchange>
 public:
 	/** Game thread: routes the request and runs its handler, unless the listener has stopped. */
 	void RunHandler(const FHttpRouter& Router, FHttpServerRequest& Request);
+	/** Game thread: runs the router's preprocessors on a request whose body is not read yet. When
+	 *  none takes it, the waiting network thread is released without a response. */
+	void RunPreprocessors(const FHttpRouter& Router, const FHttpServerRequest& Request);
 	/** Network thread: blocks until answered; null when abandoned. */
 	TUniquePtr<FHttpServerResponse> WaitForResponse();
 	/** Releases the waiting network thread without an answer; a later answer is dropped. */
 	void Abandon();
+	/** After WaitForResponse gave null: true when the listener stopped (rather than no preprocessor
+	 *  taking the request). */
+	bool WasAbandoned();
 
 private:
-	enum class EState { Waiting, Answered, Declined, Abandoned };
+	enum class EState { Waiting, Answered, Declined, Passed, Abandoned };
 
+	FHttpResultCallback MakeCompletionCallback();
 	void Deliver(TUniquePtr<FHttpServerResponse>&& InResponse);
 	void Decline();
+	void Pass();
 	bool IsAbandoned();
 
 	std::mutex Mutex;

@@ -1,4 +1,5 @@
 #include "HttpListener.h"
+#include "HttpConnectionStream.h"
 #include "HttpExchange.h"
 #include "HttpServerLog.h"
 #include "HttpServerRequest.h"
@@ -16,12 +17,38 @@ namespace
 {
 	const char* const LoopbackAddress = "127.0.0.1";
 	// Requests wait on their network thread while the game thread runs their handler (possibly
-	// answering later), so the pool is sized for many open requests, not for CPU work.
-	constexpr size_t NetworkThreads = 32;
+	// answering later), so the pool is sized for many open requests, not for CPU work; clients that
+	// dawdle are bounded by the request deadline, not by the pool.
+	constexpr size_t NetworkThreads = 128;
+	constexpr int ListenBacklog = 256;
 	// An idle keep-alive connection holds a network thread; a short idle time bounds how long
 	// stopping waits for such connections to let go.
-	constexpr time_t KeepAliveSeconds = 1;
+	constexpr std::chrono::milliseconds KeepAliveIdle(1000);
 	constexpr size_t KeepAliveMaxRequests = 10000;
+	// Above every route's own body cap (the largest is 1 MiB), so a route's own refusal is what a
+	// client sees for a body somewhat too large; beyond this the listener refuses before reading.
+	constexpr uint64 MaxRequestBodyBytes = 2 * 1024 * 1024;
+	const FHttpConnectionStream::FLimits ConnectionLimits{
+		/*MaxHeaderBytes=*/64 * 1024,
+		/*MaxHeaderLines=*/100,
+		/*RequestDeadline=*/std::chrono::seconds(10),
+		/*WriteTimeout=*/std::chrono::seconds(5),
+	};
+
+	/** One accepted connection: its stream and what the checks on the current request's headers decided. */
+	struct FHttpConnection
+	{
+		FHttpConnection(socket_t Socket) : Stream(Socket, ConnectionLimits) {}
+
+		FHttpConnectionStream Stream;
+		/** The answer for a request refused on its headers; its body is never read. */
+		TUniquePtr<FHttpServerResponse> Refusal;
+		uint64 BodyLength = 0;
+	};
+
+	// cpp-httplib serves a connection's requests on one network thread, and its handlers see only the
+	// request: they find the connection being served here.
+	thread_local FHttpConnection* CurrentConnection = nullptr;
 
 	std::string ToUtf8(const FString& Text)
 	{
@@ -73,7 +100,7 @@ namespace
 		return Params;
 	}
 
-	FHttpServerRequest ConvertRequest(const httplib::Request& In)
+	FHttpServerRequest ConvertRequest(const httplib::Request& In, TArray<uint8>&& Body)
 	{
 		FHttpServerRequest Request;
 		Request.Verb = UE::HttpServer::VerbFromString(FromUtf8(In.method));
@@ -87,7 +114,7 @@ namespace
 			}
 		}
 		Request.QueryParams = ParseQuery(In.target);
-		Request.Body = TArray<uint8>(reinterpret_cast<const uint8*>(In.body.data()), (int32)In.body.size());
+		Request.Body = MoveTemp(Body);
 		return Request;
 	}
 
@@ -123,7 +150,7 @@ namespace
 		}
 	}
 
-	// Asks the client to close the connection (cpp-httplib itself keeps it until its idle time runs out).
+	// The connection closes after such an answer; the header tells the client so.
 	void WriteErrorAndAskToClose(httplib::Response& Out, EHttpServerResponseCodes Code, const TCHAR* ErrorCode, const TCHAR* Message)
 	{
 		WriteResponse(*FHttpServerResponse::Error(Code, ErrorCode, Message), Out);
@@ -136,14 +163,72 @@ namespace
 		return !Encoding.empty() && strcasestr(Encoding.c_str(), "chunked") != nullptr;
 	}
 
-	// cpp-httplib reads no body for these verbs, so one sent anyway would be taken for the next
-	// request on the connection: such requests are refused before routing.
-	httplib::Server::HandlerResponse RefuseUnreadBodies(const httplib::Request& In, httplib::Response& Out)
+	/** The declared body length: 0 without the header, false when it is no plain decimal number. */
+	bool ParseContentLength(const httplib::Request& In, uint64& OutLength)
 	{
-		const bool bVerbWithoutBody = In.method == "GET" || In.method == "HEAD" || In.method == "OPTIONS";
-		if (bVerbWithoutBody && std::strtoull(In.get_header_value("Content-Length").c_str(), nullptr, 10) > 0)
+		OutLength = 0;
+		if (!In.has_header("Content-Length"))
 		{
-			WriteErrorAndAskToClose(Out, EHttpServerResponseCodes::BadRequest, TEXT("unexpected_body"), TEXT("This request verb takes no body"));
+			return true;
+		}
+		const std::string Text = In.get_header_value("Content-Length");
+		if (Text.empty() || Text.size() > 19)
+		{
+			return false;
+		}
+		for (const char Digit : Text)
+		{
+			if (Digit < '0' || Digit > '9') { return false; }
+			OutLength = OutLength * 10 + (uint64)(Digit - '0');
+		}
+		return true;
+	}
+
+	/** The checks that need only the request line and headers (no game thread): a refusal or null. */
+	TUniquePtr<FHttpServerResponse> CheckFraming(const httplib::Request& In, uint64& OutBodyLength)
+	{
+		if (HasChunkedBody(In))
+		{
+			return FHttpServerResponse::Error(EHttpServerResponseCodes::LengthRequired, TEXT("length_required"), TEXT("Request bodies must carry Content-Length"));
+		}
+		if (!ParseContentLength(In, OutBodyLength))
+		{
+			return FHttpServerResponse::Error(EHttpServerResponseCodes::BadRequest, TEXT("bad_content_length"), TEXT("Content-Length is not a number"));
+		}
+		// cpp-httplib reads no body for these verbs, so one sent anyway would be taken for the next request.
+		const bool bVerbWithoutBody = In.method == "GET" || In.method == "HEAD" || In.method == "OPTIONS";
+		if (bVerbWithoutBody && OutBodyLength > 0)
+		{
+			return FHttpServerResponse::Error(EHttpServerResponseCodes::BadRequest, TEXT("unexpected_body"), TEXT("This request verb takes no body"));
+		}
+		if (OutBodyLength > MaxRequestBodyBytes)
+		{
+			return FHttpServerResponse::Error(EHttpServerResponseCodes::RequestTooLarge, TEXT("payload_too_large"), TEXT("Request bodies are limited to 2 MiB"));
+		}
+		return nullptr;
+	}
+
+	// A refused request's body stays unread, so its connection closes after the answer.
+	int WriteRefusal(const FHttpServerResponse& Refusal, httplib::Response& Out)
+	{
+		WriteResponse(Refusal, Out);
+		Out.set_header("Connection", "close");
+		return Out.status;
+	}
+
+	// Asked before the client sends its body: only a request that passed its header checks gets "100 Continue".
+	int AnswerExpectContinue(const httplib::Request&, httplib::Response& Out)
+	{
+		const FHttpConnection* Connection = CurrentConnection;
+		return Connection && Connection->Refusal ? WriteRefusal(*Connection->Refusal, Out) : 100;
+	}
+
+	httplib::Server::HandlerResponse AnswerRefusedRequest(const httplib::Request&, httplib::Response& Out)
+	{
+		const FHttpConnection* Connection = CurrentConnection;
+		if (Connection && Connection->Refusal)
+		{
+			WriteRefusal(*Connection->Refusal, Out);
 			return httplib::Server::HandlerResponse::Handled;
 		}
 		return httplib::Server::HandlerResponse::Unhandled;
@@ -158,10 +243,25 @@ namespace
 	}
 }
 
-// Gives the listener the means to close a socket that was bound but never served.
+// cpp-httplib with the connection handling of this server: requests are read through a stream that
+// bounds headers, time and body, and the headers of each request are checked before its body is read.
 class FLoopbackHttpServer final : public httplib::Server
 {
 public:
+	using FHeaderCheck = std::function<TUniquePtr<FHttpServerResponse>(const httplib::Request&, uint64 BodyLength)>;
+
+	explicit FLoopbackHttpServer(FHeaderCheck InCheckHeaders) : CheckHeaders(MoveTemp(InCheckHeaders)) {}
+
+	/** Gives the listening socket a backlog for bursts of connections (cpp-httplib's own is 5). */
+	void WidenBacklog()
+	{
+		const socket_t Socket = svr_sock_;
+		if (Socket != INVALID_SOCKET)
+		{
+			::listen(Socket, ListenBacklog);
+		}
+	}
+
 	void CloseListeningSocket()
 	{
 		const socket_t Socket = svr_sock_.exchange(INVALID_SOCKET);
@@ -171,6 +271,46 @@ public:
 			::close(Socket);
 		}
 	}
+
+private:
+	bool process_and_close_socket(socket_t Socket) override
+	{
+		FHttpConnection Connection(Socket);
+		CurrentConnection = &Connection;
+		bool bServed = false;
+		for (size_t RequestsLeft = keep_alive_max_count_; RequestsLeft > 0; --RequestsLeft)
+		{
+			if (svr_sock_ == INVALID_SOCKET || !Connection.Stream.WaitForNextRequest(KeepAliveIdle))
+			{
+				break;
+			}
+			Connection.Stream.BeginRequest();
+			Connection.Refusal.Reset();
+			bool bClientAskedToClose = false;
+			bServed = process_request(Connection.Stream, RequestsLeft == 1, bClientAskedToClose,
+				[this, &Connection](httplib::Request& In) { OnHeadersIn(In, Connection); });
+			if (!bServed || bClientAskedToClose || Connection.Refusal || Connection.Stream.HasBrokenALimit())
+			{
+				break;
+			}
+		}
+		CurrentConnection = nullptr;
+		Connection.Stream.Close(/*bInputMayBeUnread=*/Connection.Refusal.IsValid() || Connection.Stream.HasBrokenALimit());
+		return bServed;
+	}
+
+	void OnHeadersIn(const httplib::Request& In, FHttpConnection& Connection)
+	{
+		Connection.BodyLength = 0;
+		Connection.Refusal = CheckFraming(In, Connection.BodyLength);
+		if (!Connection.Refusal)
+		{
+			Connection.Refusal = CheckHeaders(In, Connection.BodyLength);
+		}
+		Connection.Stream.BeginBody(Connection.Refusal ? 0 : Connection.BodyLength);
+	}
+
+	const FHeaderCheck CheckHeaders;
 };
 
 FHttpListener::FHttpListener(uint32 InPort)
@@ -194,28 +334,32 @@ bool FHttpListener::Bind()
 	{
 		return false;
 	}
-	auto NewServer = std::make_unique<FLoopbackHttpServer>();
+	auto NewServer = std::make_unique<FLoopbackHttpServer>([this](const httplib::Request& In, uint64) { return CheckHeaders(In); });
 	NewServer->set_socket_options(SetListeningSocketOptions);
 	NewServer->set_tcp_nodelay(true);
-	NewServer->set_keep_alive_timeout(KeepAliveSeconds);
 	NewServer->set_keep_alive_max_count(KeepAliveMaxRequests);
+	NewServer->set_payload_max_length(MaxRequestBodyBytes);
 	NewServer->new_task_queue = [] { return new httplib::ThreadPool(NetworkThreads); };
-	NewServer->set_pre_routing_handler(RefuseUnreadBodies);
+	NewServer->set_expect_100_continue_handler(AnswerExpectContinue);
+	NewServer->set_pre_routing_handler(AnswerRefusedRequest);
 
-	const auto Handler = [this](const httplib::Request& In, httplib::Response& Out) { Serve(In, Out); };
+	const auto Handler = [this](const httplib::Request& In, httplib::Response& Out) { Serve(In, TArray<uint8>(), Out); };
+	// Bodies are read here, straight into the request handed to the game thread, whatever their type.
+	const auto BodyHandler = [this](const httplib::Request& In, httplib::Response& Out, const httplib::ContentReader&) { ReadBodyAndServe(In, Out); };
 	const char* const AnyPath = ".*";
 	NewServer->Get(AnyPath, Handler);
-	NewServer->Post(AnyPath, Handler);
-	NewServer->Put(AnyPath, Handler);
-	NewServer->Patch(AnyPath, Handler);
-	NewServer->Delete(AnyPath, Handler);
 	NewServer->Options(AnyPath, Handler);
+	NewServer->Post(AnyPath, BodyHandler);
+	NewServer->Put(AnyPath, BodyHandler);
+	NewServer->Patch(AnyPath, BodyHandler);
+	NewServer->Delete(AnyPath, BodyHandler);
 
 	if (!NewServer->bind_to_port(LoopbackAddress, (int)Port))
 	{
 		NewServer->CloseListeningSocket();
 		return false;
 	}
+	NewServer->WidenBacklog();
 	Server = MoveTemp(NewServer);
 	return true;
 }
@@ -247,21 +391,54 @@ void FHttpListener::Stop()
 	bStopping = false;
 }
 
-void FHttpListener::Serve(const httplib::Request& In, httplib::Response& Out)
+TUniquePtr<FHttpServerResponse> FHttpListener::CheckHeaders(const httplib::Request& In)
 {
-	if (HasChunkedBody(In))
+	FHttpServerRequest Request = ConvertRequest(In, TArray<uint8>());
+	if (Router->HasRequestPreprocessors())
 	{
-		// Read (and dropped) by cpp-httplib, so the connection stays usable.
-		WriteResponse(*FHttpServerResponse::Error(EHttpServerResponseCodes::LengthRequired, TEXT("length_required"), TEXT("Request bodies must carry Content-Length")), Out);
+		const auto Exchange = std::make_shared<FHttpExchange>();
+		if (!TrackExchange(Exchange))
+		{
+			return MakeStoppingResponse();
+		}
+		AsyncTask(ENamedThreads::GameThread, [Router = Router, Exchange, Request]() { Exchange->RunPreprocessors(*Router, Request); });
+		TUniquePtr<FHttpServerResponse> Taken = Exchange->WaitForResponse();
+		UntrackExchange(Exchange);
+		if (Taken || Exchange->WasAbandoned())
+		{
+			return Taken ? MoveTemp(Taken) : MakeStoppingResponse();
+		}
+	}
+	if (!Router->HasRoute(Request.RelativePath, Request.Verb))
+	{
+		return FHttpRouter::MakeRouteNotFound(Request);
+	}
+	return nullptr;
+}
+
+void FHttpListener::ReadBodyAndServe(const httplib::Request& In, httplib::Response& Out)
+{
+	FHttpConnection* Connection = CurrentConnection;
+	check(Connection);
+	TArray<uint8> Body;
+	Body.SetNumUninitialized((int32)Connection->BodyLength); // bounded by the listener's body cap
+	if (!Connection->Stream.ReadExactly(Body.GetData(), (size_t)Connection->BodyLength))
+	{
+		WriteErrorAndAskToClose(Out, EHttpServerResponseCodes::RequestTimeout, TEXT("request_incomplete"), TEXT("The request did not arrive whole in time"));
 		return;
 	}
+	Serve(In, MoveTemp(Body), Out);
+}
+
+void FHttpListener::Serve(const httplib::Request& In, TArray<uint8>&& Body, httplib::Response& Out)
+{
 	const auto Exchange = std::make_shared<FHttpExchange>();
 	if (!TrackExchange(Exchange))
 	{
-		WriteErrorAndAskToClose(Out, EHttpServerResponseCodes::ServiceUnavail, TEXT("server_stopping"), TEXT("The server is stopping"));
+		WriteRefusal(*MakeStoppingResponse(), Out);
 		return;
 	}
-	AsyncTask(ENamedThreads::GameThread, [Router = Router, Exchange, Request = ConvertRequest(In)]() mutable
+	AsyncTask(ENamedThreads::GameThread, [Router = Router, Exchange, Request = ConvertRequest(In, MoveTemp(Body))]() mutable
 	{
 		Exchange->RunHandler(*Router, Request);
 	});
@@ -273,8 +450,13 @@ void FHttpListener::Serve(const httplib::Request& In, httplib::Response& Out)
 	}
 	else
 	{
-		WriteErrorAndAskToClose(Out, EHttpServerResponseCodes::ServiceUnavail, TEXT("server_stopping"), TEXT("The server is stopping"));
+		WriteRefusal(*MakeStoppingResponse(), Out);
 	}
+}
+
+TUniquePtr<FHttpServerResponse> FHttpListener::MakeStoppingResponse()
+{
+	return FHttpServerResponse::Error(EHttpServerResponseCodes::ServiceUnavail, TEXT("server_stopping"), TEXT("The server is stopping"));
 }
 
 bool FHttpListener::TrackExchange(const std::shared_ptr<FHttpExchange>& Exchange)

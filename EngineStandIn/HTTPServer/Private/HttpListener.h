@@ -35,7 +35,12 @@ public:
 	void Stop();
 
 private:
-	void Serve(const httplib::Request& In, httplib::Response& Out);
+	/** Network thread, once a request's headers are in: the answer when the request is refused before
+	 *  its body is read (a preprocessor took it, or no route takes its verb and path), else null. */
+	TUniquePtr<FHttpServerResponse> CheckHeaders(const httplib::Request& In);
+	void ReadBodyAndServe(const httplib::Request& In, httplib::Response& Out);
+	void Serve(const httplib::Request& In, TArray<uint8>&& Body, httplib::Response& Out);
+	static TUniquePtr<FHttpServerResponse> MakeStoppingResponse();
 	bool TrackExchange(const std::shared_ptr<FHttpExchange>& Exchange);
 	void UntrackExchange(const std::shared_ptr<FHttpExchange>& Exchange);
 	void AbandonExchanges();

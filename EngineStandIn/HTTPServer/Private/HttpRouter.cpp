@@ -30,6 +30,53 @@ void FHttpRouter::UnbindRoute(const FHttpRouteHandle& RouteHandle)
 	Routes.Remove(RouteHandle);
 }
 
+FDelegateHandle FHttpRouter::RegisterRequestPreprocessor(FHttpRequestHandler RequestPreprocessor)
+{
+	if (!RequestPreprocessor.IsBound())
+	{
+		return FDelegateHandle();
+	}
+	const FDelegateHandle Handle = RequestPreprocessor.GetHandle();
+	std::lock_guard<std::mutex> Lock(Mutex);
+	Preprocessors.Add(MoveTemp(RequestPreprocessor));
+	return Handle;
+}
+
+void FHttpRouter::UnregisterRequestPreprocessor(const FDelegateHandle& RequestPreprocessorHandle)
+{
+	std::lock_guard<std::mutex> Lock(Mutex);
+	Preprocessors.RemoveAll([&RequestPreprocessorHandle](const FHttpRequestHandler& Preprocessor) { return Preprocessor.GetHandle() == RequestPreprocessorHandle; });
+}
+
+bool FHttpRouter::HasRequestPreprocessors() const
+{
+	std::lock_guard<std::mutex> Lock(Mutex);
+	return Preprocessors.Num() > 0;
+}
+
+bool FHttpRouter::HasRoute(const FHttpPath& Path, EHttpServerRequestVerbs Verb) const
+{
+	return Verb != EHttpServerRequestVerbs::VERB_NONE && FindRoute(Path, Verb).IsValid();
+}
+
+bool FHttpRouter::Preprocess(const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete) const
+{
+	TArray<FHttpRequestHandler> Current;
+	{
+		// Copied: a preprocessor may unregister itself while it runs.
+		std::lock_guard<std::mutex> Lock(Mutex);
+		Current = Preprocessors;
+	}
+	for (const FHttpRequestHandler& Preprocessor : Current)
+	{
+		if (Preprocessor.IsBound() && Preprocessor.Execute(Request, OnComplete))
+		{
+			return true;
+		}
+	}
+	return false;
+}
+
 FHttpRouteHandle FHttpRouter::FindRoute(const FHttpPath& Path, EHttpServerRequestVerbs Verb) const
 {
 	std::lock_guard<std::mutex> Lock(Mutex);
@@ -48,14 +95,19 @@ FHttpRouteHandle FHttpRouter::FindRoute(const FHttpPath& Path, EHttpServerReques
 	return Best;
 }
 
+TUniquePtr<FHttpServerResponse> FHttpRouter::MakeRouteNotFound(const FHttpServerRequest& Request)
+{
+	return FHttpServerResponse::Error(EHttpServerResponseCodes::NotFound, TEXT("route_not_found"),
+		FString::Printf(TEXT("No route for %s %s"), *UE::HttpServer::VerbToString(Request.Verb), *Request.RelativePath.GetPath()));
+}
+
 bool FHttpRouter::Dispatch(FHttpServerRequest& Request, const FHttpResultCallback& OnComplete) const
 {
 	// Held by value: the handler may unbind its own route while it runs.
 	const FHttpRouteHandle Route = Request.Verb == EHttpServerRequestVerbs::VERB_NONE ? nullptr : FindRoute(Request.RelativePath, Request.Verb);
 	if (!Route)
 	{
-		OnComplete(FHttpServerResponse::Error(EHttpServerResponseCodes::NotFound, TEXT("route_not_found"),
-			FString::Printf(TEXT("No route for %s %s"), *UE::HttpServer::VerbToString(Request.Verb), *Request.RelativePath.GetPath())));
+		OnComplete(MakeRouteNotFound(Request));
 		return true;
 	}
 	Request.RelativePath.MakeRelative(Route->Path);

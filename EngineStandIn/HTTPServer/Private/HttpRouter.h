@@ -4,6 +4,7 @@
 #include "CoreMinimal.h"
 #include "IHttpRouter.h"
 #include "HttpServerRequest.h"
+#include "HttpServerResponse.h"
 
 #include <mutex>
 
@@ -12,6 +13,17 @@ class FHttpRouter final : public IHttpRouter
 public:
 	FHttpRouteHandle BindRoute(const FHttpPath& HttpPath, const EHttpServerRequestVerbs& HttpVerbs, const FHttpRequestHandler& Handler) override;
 	void UnbindRoute(const FHttpRouteHandle& RouteHandle) override;
+	FDelegateHandle RegisterRequestPreprocessor(FHttpRequestHandler RequestPreprocessor) override;
+	void UnregisterRequestPreprocessor(const FDelegateHandle& RequestPreprocessorHandle) override;
+
+	/** Any thread. */
+	bool HasRequestPreprocessors() const;
+	/** Any thread: whether a route takes this verb at this (full) path. */
+	bool HasRoute(const FHttpPath& Path, EHttpServerRequestVerbs Verb) const;
+	/** The router's own answer for a verb and path no route takes. */
+	static TUniquePtr<FHttpServerResponse> MakeRouteNotFound(const FHttpServerRequest& Request);
+	/** Runs the preprocessors in order until one takes the request; true when one did. */
+	bool Preprocess(const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete) const;
 
 	/** Finds the route, makes the request's path relative to it and runs its handler. With no route
 	 *  the router answers 404 itself. Returns the handler's answer: false when it will not answer. */
@@ -22,4 +34,5 @@ private:
 
 	mutable std::mutex Mutex;
 	TArray<FHttpRouteHandle> Routes;
+	TArray<FHttpRequestHandler> Preprocessors;
 };

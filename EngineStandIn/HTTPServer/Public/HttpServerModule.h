@@ -7,10 +7,16 @@
 // answers requests still waiting for their handler with 503 and joins the server threads; a later
 // GetHttpRouter or StartAllListeners binds again.
 //
-// Every request (HTTP/1.1; Content-Length bodies of any size, read fully; chunked request bodies get
-// 411) is handed to the game thread's task queue; handlers run there one at a time, and the network
-// thread waits until the request's completion callback delivers the response. The module's
-// functions are called on the game thread.
+// Every request (HTTP/1.1) is handed to the game thread's task queue; handlers run there one at a
+// time, and the network thread waits until the request's completion callback delivers the response.
+// The module's functions are called on the game thread.
+//
+// Limits (stand-in choices): a request line and headers of at most 64 KiB and 100 lines; every
+// request must arrive whole within 10 s of its first byte; bodies carry Content-Length (chunked
+// bodies get 411) and are at most 2 MiB (more gets 413). A request's headers are checked before its
+// body is read, and before "100 Continue" is sent: the router's preprocessors, then the route table
+// (no route for the verb and path gets 404). A request refused there is never read further and its
+// connection closes after the answer. An accepted body is handed over as it came, whatever its type.
 #pragma once
 
 #include "CoreMinimal.h"

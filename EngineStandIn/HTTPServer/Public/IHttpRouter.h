@@ -21,4 +21,12 @@ public:
 	 *  already takes one of the verbs. */
 	virtual FHttpRouteHandle BindRoute(const FHttpPath& HttpPath, const EHttpServerRequestVerbs& HttpVerbs, const FHttpRequestHandler& Handler) = 0;
 	virtual void UnbindRoute(const FHttpRouteHandle& RouteHandle) = 0;
+
+	/** Adds a handler that sees every request before it is routed; when it returns true it has taken
+	 *  the request (and answers it through the callback) and no route sees it.
+	 *  Stand-in choice: preprocessors run as soon as a request's headers are in, before its body is
+	 *  read, so they see the request without its body; a request one of them takes is never read
+	 *  further and its connection closes after the answer. */
+	virtual FDelegateHandle RegisterRequestPreprocessor(FHttpRequestHandler RequestPreprocessor) = 0;
+	virtual void UnregisterRequestPreprocessor(const FDelegateHandle& RequestPreprocessorHandle) = 0;
 };

@@ -4,6 +4,9 @@
 #include "Dom/JsonObject.h"
 #include "Dom/JsonValue.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,20 @@ namespace
 		Ch Peek() const { return Current < End ? *Current : Ch(0); }
 		Ch Take() { return Current < End ? *Current++ : Ch(0); }
 		size_t Tell() const { return (size_t)(Current - Begin); }
+		/** The number that ends where the stream stands, read again from its text and correctly rounded (an
+		 *  underflow reads as zero or a denormal); Fallback when the text does not read as a finite number. */
+		double ReadLastNumber(double Fallback) const
+		{
+			const Ch* Start = Current;
+			while (Start > Begin && FCString::Strchr(TEXT("0123456789.eE+-"), Start[-1]) != nullptr) { --Start; }
+			std::string Ascii((size_t)(Current - Start), '\0');
+			for (size_t Index = 0; Index < Ascii.size(); ++Index) { Ascii[Index] = (char)Start[Index]; }
+			double Value = Fallback;
+			const std::from_chars_result Read = std::from_chars(Ascii.data(), Ascii.data() + Ascii.size(), Value);
+			if (Read.ec == std::errc::result_out_of_range) { Value = std::strtod(Ascii.c_str(), nullptr); }
+			else if (Read.ec != std::errc() || Read.ptr != Ascii.data() + Ascii.size()) { return Fallback; }
+			return std::isfinite(Value) ? Value : Fallback;
+		}
 
 		// Write side, never used by a reader over a const buffer.
 		Ch* PutBegin() { return nullptr; }
@@ -44,6 +61,8 @@ namespace
 	class FTreeBuilder : public rapidjson::BaseReaderHandler<FUtf16, FTreeBuilder>
 	{
 	public:
+		explicit FTreeBuilder(const FCountedStream& InStream) : Stream(InStream) {}
+
 		TSharedPtr<FJsonValue> Root;
 		bool bDepthExceeded = false;
 
@@ -53,7 +72,9 @@ namespace
 		bool Uint(unsigned Value) { return Number((double)Value); }
 		bool Int64(int64_t Value) { return Number((double)Value); }
 		bool Uint64(uint64_t Value) { return Number((double)Value); }
-		bool Double(double Value) { return Number(Value); }
+		// RapidJSON's conversions are off in corner cases (its exact one misreads a zero written with many fraction
+		// digits and overflows on some denormals), so its fast one runs and the number is read again from its text.
+		bool Double(double Value) { return Number(Stream.ReadLastNumber(Value)); }
 		bool String(const Ch* Text, rapidjson::SizeType Length, bool) { return Add(MakeShared<FJsonValueString>(FString((int32)Length, Text))); }
 
 		bool StartObject()
@@ -97,6 +118,7 @@ namespace
 			TArray<TSharedPtr<FJsonValue>> Elements;
 		};
 		std::vector<FFrame> Frames;
+		const FCountedStream& Stream;
 
 		bool Number(double Value) { return Add(MakeShared<FJsonValueNumber>(Value)); }
 
@@ -211,9 +233,9 @@ namespace UE::Json::Private
 		const bool bReplaced = ReplaceSurrogateEscapes(Text, Replaced);
 		FCountedStream Stream(bReplaced ? Replaced.data() : *Text, bReplaced ? Replaced.size() : (size_t)Text.Len());
 
-		FTreeBuilder Builder;
+		FTreeBuilder Builder(Stream);
 		rapidjson::GenericReader<FUtf16, FUtf16> Reader;
-		const rapidjson::ParseResult Result = Reader.Parse<rapidjson::kParseFullPrecisionFlag>(Stream, Builder);
+		const rapidjson::ParseResult Result = Reader.Parse<rapidjson::kParseDefaultFlags>(Stream, Builder);
 		if (Result.IsError())
 		{
 			OutError = DescribeFailure(Result, Builder);

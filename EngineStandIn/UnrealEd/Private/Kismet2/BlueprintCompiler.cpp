@@ -152,9 +152,14 @@ namespace
 		if (Blueprint->BlueprintType == BPTYPE_Interface) { Class->ClassFlags |= CLASS_Interface; }
 		Class->ClassCastFlags |= Parent->ClassCastFlags;
 		Class->ClassGeneratedBy = Blueprint;
+		// Linked here in order, not one by one: a class is made on every structural change, so its cost must stay
+		// linear in the number of variables.
+		TSet<FName> Made;
+		FField** Tail = &Class->ChildProperties;
+		while (*Tail) { Tail = &(*Tail)->Next; }
 		for (const FBPVariableDescription& Variable : Blueprint->NewVariables)
 		{
-			if (Class->FindPropertyByName(Variable.VarName))
+			if (Made.Contains(Variable.VarName) || Parent->FindPropertyByName(Variable.VarName))
 			{
 				continue;
 			}
@@ -166,7 +171,10 @@ namespace
 					Property->SetMetaData(*Entry.DataKey.ToString(), *Entry.DataValue);
 				}
 				Property->RepNotifyFunc = Variable.RepNotifyFunc;
-				Class->AddCppProperty(Property);
+				Made.Add(Variable.VarName);
+				Property->Next = nullptr;
+				*Tail = Property;
+				Tail = &Property->Next;
 			}
 		}
 		for (const UEdGraph* Graph : Blueprint->FunctionGraphs)

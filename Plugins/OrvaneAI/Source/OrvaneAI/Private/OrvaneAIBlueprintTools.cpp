@@ -2,6 +2,7 @@
 // with stripping and paging, and the T3D import pipeline (prepare, validate, import, filter, repair links, place,
 // compile, save). Every handler answers exactly once through the tool envelope and runs on the game thread.
 #include "OrvaneAIBlueprintTools.h"
+#include "OrvaneAIRequestLimits.h"
 
 #include "Dom/JsonObject.h"
 #include "Dom/JsonValue.h"
@@ -1400,6 +1401,7 @@ int32 FOrvaneAIModule::CompleteMacroReferences(FString& Text)
 
 bool FOrvaneAIModule::ValidateT3DForImport(const FString& Text, UEdGraph* Graph, FString& OutError)
 {
+	if (!OrvaneAIRequestLimits::CheckT3DNames(Text, OutError)) { return false; }
 	{
 		const FRegexPattern Pattern(PlaceholderPattern);
 		FRegexMatcher Matcher(Pattern, Text);

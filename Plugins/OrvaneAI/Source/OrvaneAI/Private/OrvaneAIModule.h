@@ -335,6 +335,7 @@ private:
 
 	TSharedPtr<IHttpRouter> HttpRouter;
 	TArray<FHttpRouteHandle> RouteHandles;
+	FDelegateHandle RequestCheckHandle;
 	int32 Port = DefaultPort;
 	bool bServerRunning = false;
 	FOrvaneAIAgentConfig Config;

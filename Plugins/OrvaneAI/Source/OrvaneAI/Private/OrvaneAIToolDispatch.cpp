@@ -1,6 +1,7 @@
 // In-process tool dispatch: the agent runs its tool calls through the same handlers as the HTTP routes. Every
 // handler runs on the game thread, so a call from the agent's worker is posted there and the worker waits.
 #include "OrvaneAIModule.h"
+#include "OrvaneAIRequestLimits.h"
 
 #include "Async/Async.h"
 #include "Dom/JsonObject.h"
@@ -157,6 +158,8 @@ FString FOrvaneAIModule::ExecuteHandlerOnGameThread(FToolHandler Handler, TShare
 	FHttpServerRequest Request;
 	if (Body.IsValid())
 	{
+		const FValidationResult Bounds = OrvaneAIRequestLimits::CheckRequestBody(*Body);
+		if (!Bounds.bValid) { return WrapAsToolError(Bounds.ToJsonString()); }
 		FString BodyText;
 		FJsonSerializer::Serialize(Body.ToSharedRef(), TJsonWriterFactory<>::Create(&BodyText));
 		const FTCHARToUTF8 Utf8(*BodyText, BodyText.Len());

@@ -11,6 +11,7 @@
 #include "Misc/FileHelper.h"
 #include "Misc/Paths.h"
 #include "OrvaneAIPrivateFiles.h"
+#include "OrvaneAIRequestLimits.h"
 #include "OrvaneAIServerAuth.h"
 #include "OrvaneAIUtils.h"
 #include "Serialization/JsonReader.h"
@@ -178,6 +179,26 @@ namespace
 		return Name.EndsWith(TEXT(".png")) || Name.EndsWith(TEXT(".jpg")) || Name.EndsWith(TEXT(".jpeg"));
 	}
 
+	/** True when the body is certain to keep the name and batch bounds without being parsed: no long quoted run and too few objects for an oversized batch. */
+	bool ClearlyWithinBounds(const TArray<uint8>& Body)
+	{
+		int32 Objects = 0;
+		for (const uint8 Byte : Body) { Objects += Byte == '{' ? 1 : 0; }
+		return Objects <= OrvaneAIRequestLimits::MaxBatchOperations && OrvaneAIRequestLimits::CannotHoldOverlongText(Body);
+	}
+
+	/** Refuses a tool request whose names or batch break the bounds (see OrvaneAIRequestLimits); true when it answered. */
+	bool AnswerIfOverBounds(const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete)
+	{
+		if (ClearlyWithinBounds(Request.Body)) { return false; }
+		const TSharedPtr<FJsonObject> Body = FOrvaneAIModule::ParseRequestBody(Request);
+		if (!Body.IsValid()) { return false; } // the handler answers INVALID_JSON
+		const FValidationResult Bounds = OrvaneAIRequestLimits::CheckRequestBody(*Body);
+		if (Bounds.bValid) { return false; }
+		AnswerJson(OnComplete, Bounds.ToJsonString());
+		return true;
+	}
+
 	bool AnswerImageNotFound(const FHttpResultCallback& OnComplete)
 	{
 		OnComplete(FHttpServerResponse::Create(TEXT("Not found"), TEXT("text/plain")));
@@ -200,6 +221,11 @@ void FOrvaneAIModule::StartHttpServer()
 		return;
 	}
 	BindToolRoutes();
+	// The same check again before routing: the server answers a refused request without reading its body.
+	RequestCheckHandle = HttpRouter->RegisterRequestPreprocessor([](const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete)
+	{
+		return !OrvaneAIServerAuth::CheckRequest(Request, OnComplete);
+	});
 	FHttpServerModule::Get().StartAllListeners();
 	bServerRunning = true;
 	UE_LOG(LogOrvaneAI, Log, TEXT("Orvane HTTP server started on port %d"), Port);
@@ -210,8 +236,10 @@ void FOrvaneAIModule::BindToolRoutes()
 	for (const FToolRoute& Route : ToolRoutes)
 	{
 		const FToolHandler Handler = Route.Handler;
+		// The agent's own routes carry conversation text, not tool arguments.
+		const bool bToolRoute = !FString(Route.Path).StartsWith(TEXT("/api/v1/agent/"));
 		RouteHandles.Add(HttpRouter->BindRoute(FHttpPath(Route.Path), Route.Verb,
-			[this, Handler](const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete)
+			[this, Handler, bToolRoute](const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete)
 			{
 				if (!OrvaneAIServerAuth::CheckRequest(Request, OnComplete)) { return true; }
 				if (Request.Body.Num() > MaxRequestBodyBytes)
@@ -219,6 +247,7 @@ void FOrvaneAIModule::BindToolRoutes()
 					OnComplete(FHttpServerResponse::Error(EHttpServerResponseCodes::RequestTooLarge, TEXT("body_too_large"), TEXT("Request body exceeds 1 MiB cap")));
 					return true;
 				}
+				if (bToolRoute && AnswerIfOverBounds(Request, OnComplete)) { return true; }
 				return (this->*Handler)(Request, OnComplete);
 			}));
 	}
@@ -233,6 +262,8 @@ void FOrvaneAIModule::StopHttpServer()
 	{
 		for (const FHttpRouteHandle& Handle : RouteHandles) { HttpRouter->UnbindRoute(Handle); }
 		RouteHandles.Empty();
+		HttpRouter->UnregisterRequestPreprocessor(RequestCheckHandle);
+		RequestCheckHandle.Reset();
 	}
 	if (FHttpServerModule::IsAvailable()) { FHttpServerModule::Get().StopAllListeners(); }
 	HttpRouter.Reset();
