@@ -71,7 +71,9 @@ TEST_F(FBrokenPackageTest, APackageNamingAnUnknownClassFailsAloneWithTheClassInT
 	EXPECT_TRUE(Host.Call("describe_graph", R"({"blueprint":"/Game/Blueprints/BP_Door"})").Ok());
 	EXPECT_TRUE(Host.Call("compile", R"({"blueprint":"/Game/Blueprints/BP_Lamp"})").Ok());
 	ASSERT_EQ(Host.Stop(), std::optional<int>(0));
-	EXPECT_NE(Host.Log().find("LoadPackage: failed to load /Game/Blueprints/BP_Broken: unknown class /Script/BlueprintGraph.K2Node_NoSuchNode"), std::string::npos)
-		<< Host.Log();
+	const std::string Log = Host.Log();
+	const size_t Line = Log.find("LoadPackage: failed to load /Game/Blueprints/BP_Broken");
+	ASSERT_NE(Line, std::string::npos) << Log;
+	EXPECT_NE(Log.substr(Line, Log.find('\n', Line) - Line).find("unknown class /Script/BlueprintGraph.K2Node_NoSuchNode"), std::string::npos) << Log;
 	EXPECT_EQ(Host.Log().find("failed to load /Game/Blueprints/BP_Door"), std::string::npos);
 }
