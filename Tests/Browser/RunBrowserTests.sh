@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The browser tests: the committed chat page is what its build script makes, then the page in headless Chromium.
+# Usage: RunBrowserTests.sh <build folder>. Screenshots go to <build folder>/BrowserArtifacts.
+set -euo pipefail
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+ROOT="$(cd "$HERE/../.." && pwd)"
+BUILD="${1:?build folder}"
+PAGE_TOOLS="$ROOT/Plugins/OrvaneAI/Tools/ChatPage"
+ARTIFACTS="$BUILD/BrowserArtifacts"
+CHROMIUM="${ORVANE_CHROMIUM:-/usr/bin/chromium}"
+
+for tool in node npm; do
+  command -v "$tool" >/dev/null || { echo "missing $tool: run ./orvane setup" >&2; exit 1; }
+done
+[ -x "$CHROMIUM" ] || { echo "missing $CHROMIUM: run ./orvane setup" >&2; exit 1; }
+
+# npm packages go into git-ignored node_modules folders, installed again only when the lock file changed.
+install_packages() {
+  local dir="$1"
+  if [ ! -f "$dir/node_modules/.package-lock.json" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
+    (cd "$dir" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+  fi
+}
+install_packages "$PAGE_TOOLS"
+install_packages "$HERE"
+
+rebuilt="$(mktemp --suffix=.html)"
+trap 'rm -f "$rebuilt"' EXIT
+node "$PAGE_TOOLS/build.mjs" "$rebuilt" >/dev/null
+if ! cmp -s "$rebuilt" "$ROOT/Plugins/OrvaneAI/Config/ui.html"; then
+  echo "Config/ui.html is not what Tools/ChatPage builds: run 'node Plugins/OrvaneAI/Tools/ChatPage/build.mjs' and commit it" >&2
+  exit 1
+fi
+
+rm -rf "$ARTIFACTS" && mkdir -p "$ARTIFACTS"
+export ORVANE_CHROMIUM="$CHROMIUM"
+node "$HERE/PageTest.mjs" "$ROOT/Plugins/OrvaneAI/Config/ui.html" "$ARTIFACTS"
+echo "screenshots: $ARTIFACTS"
