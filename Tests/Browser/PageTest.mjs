@@ -1,18 +1,15 @@
 // The chat page (Config/ui.html) in headless Chromium against a fake bridge with the editor's contract.
-// Usage: node PageTest.mjs <ui.html> <artifact folder>
 import { readFileSync } from 'node:fs';
-import { join, resolve } from 'node:path';
+import { join } from 'node:path';
 import { pathToFileURL, fileURLToPath } from 'node:url';
 import assert from 'node:assert/strict';
-import { launchBrowser, runCases, artifactDir, waitFor } from './BrowserHarness.mjs';
+import { waitFor } from './BrowserHarness.mjs';
 
-const pagePath = resolve(process.argv[2]);
-const shots = artifactDir(resolve(process.argv[3] || 'browser-artifacts'));
 const fakeBridge = readFileSync(join(fileURLToPath(new URL('.', import.meta.url)), 'FakeBridge.js'), 'utf8');
 
 const INITIAL_OK = "window.onInitialState('/Game/BP_Hero', true, true, 'Sonnet 4.5', 'adaptive', 'Adaptive', 0, 'medium', true, 'dev@example.com', true, 'https://example.invalid/eula', '2026-05-07', true, true)";
 
-const { browser, close } = await launchBrowser();
+export function pageCases(browser, pagePath, shots) {
 let page;
 const problems = [];
 async function openPage(initial = INITIAL_OK) {
@@ -34,7 +31,7 @@ async function stream(events) {
   await page.evaluate((evs) => { for (const [t, e] of evs) window.onAgentEvent(t, e); }, events);
 }
 
-const failed = await runCases([
+return [
   ['page loads with no errors and a strict policy', async () => {
     await openPage();
     const csp = await page.$eval('meta[http-equiv="Content-Security-Policy"]', (m) => m.content);
@@ -232,7 +229,6 @@ const failed = await runCases([
   }],
   // Chromium reports the sanitiser's inert parse of hostile text as a blocked handler; nothing runs (see above).
   ['no page errors over the whole run', async () => { assert.deepEqual(problems.filter((p) => !/inline event handler violates/.test(p)), []); }],
-]);
-
-await close();
-process.exit(failed ? 1 : 0);
+  ['(closing the page)', async () => { await page.close(); }],
+];
+}

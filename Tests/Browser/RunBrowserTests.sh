@@ -34,5 +34,5 @@ fi
 
 rm -rf "$ARTIFACTS" && mkdir -p "$ARTIFACTS"
 export ORVANE_CHROMIUM="$CHROMIUM"
-node "$HERE/PageTest.mjs" "$ROOT/Plugins/OrvaneAI/Config/ui.html" "$ARTIFACTS"
+node "$HERE/BrowserTests.mjs" "$ROOT/Plugins/OrvaneAI/Config/ui.html" "$ARTIFACTS" "${ORVANE_BROWSER_MODE_HOST:-$BUILD/bin/BrowserModeHost}"
 echo "screenshots: $ARTIFACTS"

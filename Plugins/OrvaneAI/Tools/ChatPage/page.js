@@ -498,6 +498,9 @@
   // ---- Callbacks from native code --------------------------------------------------------------------------
   window.onInitialState = function (focused, serverRunning, hasKey, modelName, thinkingMode, thinkingName, budget, effort,
     hasSession, email, eulaAccepted, eulaUrl, eulaVersion, consentKnown, consented) {
+    // The editor binds the bridge once the page has loaded and sends this state right after: the first one is
+    // the moment the bridge can be called.
+    if (!state.initial) start();
     const s = { focused, serverRunning, hasKey, modelName, thinkingMode, thinkingName, budget, effort, hasSession, email, eulaAccepted, eulaUrl, eulaVersion, consentKnown, consented };
     state.initial = s;
     window.onBlueprintChanged(focused);
@@ -590,5 +593,4 @@
     input.focus();
   }
   window.orvaneChat = { state, handleEvent, renderMarkdown };
-  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start); else start();
 })();
