@@ -288,12 +288,17 @@ namespace
 		}
 
 		/** Runs Work on the game thread and waits for its answer (the page's call stays pending meanwhile). */
-		static std::string OnGameThread(TFunction<std::string()> Work)
+		std::string OnGameThread(TFunction<std::string()> Work)
 		{
 			auto Promise = std::make_shared<std::promise<std::string>>();
 			std::future<std::string> Answer = Promise->get_future();
 			AsyncTask(ENamedThreads::GameThread, [Promise, Work = MoveTemp(Work)]() { Promise->set_value(Work()); });
-			if (Answer.wait_for(std::chrono::seconds(60)) != std::future_status::ready) { return std::string(); }
+			// A task dropped at shut-down never answers: stop waiting when the server stops.
+			while (Answer.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+			{
+				std::lock_guard<std::mutex> Lock(Mutex);
+				if (bStopping) { return std::string(); }
+			}
 			return Answer.get();
 		}
 
@@ -429,5 +434,20 @@ namespace UE::StandIn
 	{
 		if (!GServerRunning) { return FString(); }
 		return Registry().BaseUrl() + FString::FromInt(Browser.GetStandInPageId()) + TEXT("/");
+	}
+
+	TArray<FString> GetBrowserPageUrls()
+	{
+		TArray<FString> Urls;
+		if (!GServerRunning) { return Urls; }
+		TArray<int32> Ids;
+		Registry().Browsers.GetKeys(Ids);
+		Ids.Sort();
+		for (const int32 Id : Ids)
+		{
+			const SWebBrowser* Browser = Registry().FindBrowser(Id);
+			if (!Browser->GetUrl().IsEmpty() || !Browser->GetStandInLoadedContents().IsEmpty()) { Urls.Add(GetBrowserPageUrl(*Browser)); }
+		}
+		return Urls;
 	}
 }

@@ -36,4 +36,6 @@ namespace UE::StandIn
 	WEBBROWSER_API void StopBrowserPageServer();
 	/** The address at which a real browser opens this widget's page; "" without the page server. */
 	WEBBROWSER_API FString GetBrowserPageUrl(const SWebBrowser& Browser);
+	/** The addresses of every browser widget that has a page, oldest widget first; empty without the server. */
+	WEBBROWSER_API TArray<FString> GetBrowserPageUrls();
 }
