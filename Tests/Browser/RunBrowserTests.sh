@@ -7,22 +7,7 @@ ROOT="$(cd "$HERE/../.." && pwd)"
 BUILD="${1:?build folder}"
 PAGE_TOOLS="$ROOT/Plugins/OrvaneAI/Tools/ChatPage"
 ARTIFACTS="$BUILD/BrowserArtifacts"
-CHROMIUM="${ORVANE_CHROMIUM:-/usr/bin/chromium}"
-
-for tool in node npm; do
-  command -v "$tool" >/dev/null || { echo "missing $tool: run ./orvane setup" >&2; exit 1; }
-done
-[ -x "$CHROMIUM" ] || { echo "missing $CHROMIUM: run ./orvane setup" >&2; exit 1; }
-
-# npm packages go into git-ignored node_modules folders, installed again only when the lock file changed.
-install_packages() {
-  local dir="$1"
-  if [ ! -f "$dir/node_modules/.package-lock.json" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
-    (cd "$dir" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null)
-  fi
-}
-install_packages "$PAGE_TOOLS"
-install_packages "$HERE"
+bash "$HERE/InstallNodePackages.sh"
 
 rebuilt="$(mktemp --suffix=.html)"
 trap 'rm -f "$rebuilt"' EXIT
@@ -33,6 +18,5 @@ if ! cmp -s "$rebuilt" "$ROOT/Plugins/OrvaneAI/Config/ui.html"; then
 fi
 
 rm -rf "$ARTIFACTS" && mkdir -p "$ARTIFACTS"
-export ORVANE_CHROMIUM="$CHROMIUM"
 node "$HERE/BrowserTests.mjs" "$ROOT/Plugins/OrvaneAI/Config/ui.html" "$ARTIFACTS" "${ORVANE_BROWSER_MODE_HOST:-$BUILD/bin/BrowserModeHost}"
 echo "screenshots: $ARTIFACTS"

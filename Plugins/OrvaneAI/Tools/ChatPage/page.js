@@ -63,12 +63,36 @@
   function newAssistant() {
     const box = append(el('div', 'msg assistant'));
     const md = box.appendChild(el('div', 'md'));
-    return { box, md, text: '', pending: false };
+    return { box, md, text: '', pending: false, stream: null };
   }
+  // While text streams in, blocks that a blank line outside a code fence has closed are rendered once and kept;
+  // only the open block at the end is rendered again each frame. The finished text is rendered whole.
+  function renderStreaming(a) {
+    const st = a.stream || (a.stream = { frozenUpTo: 0, scanned: 0, inFence: false, safe: 0, done: a.md.appendChild(el('div')), live: a.md.appendChild(el('div')) });
+    let lineEnd;
+    while ((lineEnd = a.text.indexOf('\n', st.scanned)) !== -1) {
+      const line = a.text.slice(st.scanned, lineEnd);
+      if (/^\s{0,3}(```|~~~)/.test(line)) st.inFence = !st.inFence;
+      else if (!st.inFence && line.trim() === '') st.safe = lineEnd + 1;
+      st.scanned = lineEnd + 1;
+    }
+    if (st.safe > st.frozenUpTo) {
+      renderMarkdown(st.done.appendChild(el('div')), a.text.slice(st.frozenUpTo, st.safe));
+      st.frozenUpTo = st.safe;
+    }
+    renderMarkdown(st.live, a.text.slice(st.frozenUpTo));
+  }
+  function finishAssistant(a) { a.stream = null; a.pending = false; renderMarkdown(a.md, a.text); }
   function scheduleRender(a) {
     if (a.pending) return;
     a.pending = true;
-    requestAnimationFrame(() => { a.pending = false; const stick = atBottom(); renderMarkdown(a.md, a.text); if (stick) conv.scrollTop = conv.scrollHeight; });
+    requestAnimationFrame(() => {
+      if (!a.pending) return;
+      a.pending = false;
+      const stick = atBottom();
+      renderStreaming(a);
+      if (stick) conv.scrollTop = conv.scrollHeight;
+    });
   }
   function addThinking(text) {
     const d = append(el('details', 'thinking'));
@@ -168,7 +192,7 @@
       case 'session_start': if (ev.session_id) state.sessionId = ev.session_id; break;
       case 'text_start': cur.assistant = newAssistant(); break;
       case 'text_delta': if (!cur.assistant) cur.assistant = newAssistant(); cur.assistant.text += ev.text || ''; scheduleRender(cur.assistant); break;
-      case 'text_end': if (cur.assistant) { renderMarkdown(cur.assistant.md, cur.assistant.text); } cur.assistant = null; break;
+      case 'text_end': if (cur.assistant) finishAssistant(cur.assistant); cur.assistant = null; break;
       case 'thinking_delta': if (!cur.thinking) cur.thinking = addThinking(''); cur.thinking.body.textContent += ev.text || ''; break;
       case 'thinking': if (cur.thinking) cur.thinking.body.textContent = ev.text || ''; else addThinking(ev.text); cur.thinking = null; break;
       case 'tool_call': cur.lastTool = cur.tools[ev.step] = addToolCall(ev.tool || 'tool', ev.args); cur.thinking = null; break;
