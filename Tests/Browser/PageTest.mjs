@@ -213,6 +213,19 @@ return [
     assert.equal(text, 'open @BP_Door now');
     assert.deepEqual(JSON.parse(refs)[0], { path: '/Game/BP_Door.BP_Door', name: 'BP_Door', class: 'Blueprint' });
   }],
+  ['a pasted image goes along with the next message', async () => {
+    await page.evaluate(() => {
+      const png = Uint8Array.from(atob('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg=='), (c) => c.charCodeAt(0));
+      const data = new DataTransfer();
+      data.items.add(new File([png], 'shot.png', { type: 'image/png' }));
+      document.querySelector('#input').dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    });
+    await page.waitForSelector('#chips img');
+    await typeAndEnter('what is this');
+    const [, , images] = await lastCall('sendmessagewithrefs');
+    assert.deepEqual(JSON.parse(images), [{ media_type: 'image/png', data: 'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==' }]);
+    assert.equal(await page.$$eval('#chips img', (i) => i.length), 0);
+  }],
   ['update notice, plan and to-dos are shown', async () => {
     await page.evaluate(() => window.onUpdateCheckResult({ current: '1.0.0', latest: '1.1.0', hasUpdate: true, hasMatchingAsset: true, url: 'https://example.invalid/p.zip', size: 1, notes: '', error: '' }));
     let [b] = await page.$$('xpath/.//div[@id="notices"]//button[text()="Install"]'); await b.click();
