@@ -59,6 +59,7 @@ export async function hostCases(browser, program, pagePath, shots) {
       assert.equal(await rawRequest(new URL(origin + '/')), 404);
       assert.equal(await rawRequest(base, { headers: { Origin: 'http://evil.example' } }), 403);
       assert.equal(await rawRequest(base, { headers: { Host: 'evil.example' } }), 403);
+      assert.equal(await rawRequest(new URL('scripts.js?after=0', base), { headers: { 'Sec-Fetch-Site': 'cross-site' } }), 403);
       const call = JSON.stringify({ object: 'orvaneai', function: 'describe', args: ['x', 1, false, []] });
       assert.equal(await rawRequest(new URL('call', base), { method: 'POST', headers: { Origin: 'http://evil.example', 'Content-Type': 'application/json' }, body: call }), 403);
       assert.equal(await rawRequest(new URL('call', base), { method: 'POST', headers: { Origin: origin, 'Content-Type': 'application/json' }, body: call }), 200);
@@ -67,6 +68,14 @@ export async function hostCases(browser, program, pagePath, shots) {
       await other.goto('data:text/html,<p>other</p>');
       const outcome = await other.evaluate((u) => fetch(u + 'call', { method: 'POST', body: '{}' }).then((r) => r.status, (e) => 'refused'), urls.test);
       assert.ok(outcome === 403 || outcome === 'refused', 'cross-origin call answered ' + outcome);
+      const included = await other.evaluate((u) => new Promise((done) => {
+        const s = document.createElement('script');
+        s.src = u + 'bridge.js';
+        s.onload = () => done('loaded');
+        s.onerror = () => done('refused');
+        document.head.appendChild(s);
+      }), urls.test);
+      assert.equal(included, 'refused', 'a page of another origin cannot include the page scripts');
       await other.close();
     }],
     ['real-browser mode: the chat page runs under its own policy and talks to the bound object', async () => {

@@ -217,7 +217,10 @@ namespace
 			const bool bSecretOk = Request.path.size() > Prefix.size() && SameSecret(Request.path.substr(0, Prefix.size()), Prefix);
 			const std::string Origin = Request.get_header_value("Origin");
 			const bool bOriginOk = Origin.empty() || Origin == "http://127.0.0.1:" + std::to_string(Bound) || Origin == "http://localhost:" + std::to_string(Bound);
-			if (!bSecretOk || !IsOwnAuthority(Request.get_header_value("Host")) || !bOriginOk)
+			// Browsers say where a request comes from even where they send no Origin (a script element, a link).
+			const std::string FetchSite = Request.get_header_value("Sec-Fetch-Site");
+			const bool bSiteOk = FetchSite.empty() || FetchSite == "same-origin" || FetchSite == "none";
+			if (!bSecretOk || !IsOwnAuthority(Request.get_header_value("Host")) || !bOriginOk || !bSiteOk)
 			{
 				Response.status = bSecretOk ? 403 : 404;
 				Response.set_content(bSecretOk ? "forbidden" : "not found", "text/plain");
