@@ -380,10 +380,11 @@ namespace
 		bool bStopping = false;
 	};
 
+	/** Never destroyed: browser widgets that live until static destruction still unregister from it. */
 	FPageServer& Registry()
 	{
-		static FPageServer Instance;
-		return Instance;
+		static FPageServer* const Instance = new FPageServer();
+		return *Instance;
 	}
 	std::atomic<bool> GServerRunning{ false };
 }
