@@ -18,5 +18,6 @@ if ! cmp -s "$rebuilt" "$ROOT/Plugins/OrvaneAI/Config/ui.html"; then
 fi
 
 rm -rf "$ARTIFACTS" && mkdir -p "$ARTIFACTS"
-node "$HERE/BrowserTests.mjs" "$ROOT/Plugins/OrvaneAI/Config/ui.html" "$ARTIFACTS" "${ORVANE_BROWSER_MODE_HOST:-$BUILD/bin/BrowserModeHost}"
+node "$HERE/BrowserTests.mjs" "$ROOT/Plugins/OrvaneAI/Config/ui.html" "$ARTIFACTS" "${ORVANE_BROWSER_MODE_HOST:-$BUILD/bin/BrowserModeHost}" \
+  "$BUILD/bin/EditorHost" "$BUILD/Plugins/OrvaneAI" "$ROOT/Samples/DemoProject"
 echo "screenshots: $ARTIFACTS"

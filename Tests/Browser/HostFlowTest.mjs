@@ -1,0 +1,139 @@
+// The real headless editor with --browser, as `./orvane serve` runs it, against a fake vendor backend and a fake
+// model server (the Responses event stream) on 127.0.0.1; Chromium opens the printed chat panel address and a
+// user signs in, sends a message, sees the tool call and the streamed answer.
+import { spawn } from 'node:child_process';
+import { createServer } from 'node:http';
+import { cpSync, mkdtempSync, mkdirSync, rmSync, symlinkSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import assert from 'node:assert/strict';
+import { waitFor } from './BrowserHarness.mjs';
+
+function listen(handler) {
+  const server = createServer((req, res) => {
+    let body = '';
+    req.on('data', (c) => { body += c; });
+    req.on('end', () => handler(req, res, body));
+  });
+  return new Promise((resolveServer) => server.listen(0, '127.0.0.1', () => resolveServer(server)));
+}
+const baseOf = (server) => 'http://127.0.0.1:' + server.address().port;
+const sse = (type, data) => 'event: ' + type + '\ndata: ' + JSON.stringify(Object.assign({ type }, data)) + '\n\n';
+const completed = () => sse('response.completed', { response: { id: 'resp_1', object: 'response', status: 'completed', usage: { input_tokens: 100, output_tokens: 10, total_tokens: 110 } } });
+
+function functionCallReply(name, args) {
+  const item = { type: 'function_call', id: 'fc_1', call_id: 'call_1', name, arguments: JSON.stringify(args) };
+  return sse('response.output_item.added', { output_index: 0, item: Object.assign({}, item, { arguments: '' }) })
+    + sse('response.function_call_arguments.delta', { item_id: 'fc_1', output_index: 0, delta: item.arguments })
+    + sse('response.function_call_arguments.done', { item_id: 'fc_1', output_index: 0, arguments: item.arguments })
+    + sse('response.output_item.done', { output_index: 0, item }) + completed();
+}
+
+function textReply(pieces) {
+  const text = pieces.join('');
+  return sse('response.output_item.added', { output_index: 0, item: { id: 'msg_1', type: 'message', status: 'in_progress', role: 'assistant', content: [] } })
+    + pieces.map((delta) => sse('response.output_text.delta', { item_id: 'msg_1', output_index: 0, content_index: 0, delta })).join('')
+    + sse('response.output_text.done', { item_id: 'msg_1', output_index: 0, content_index: 0, text })
+    + sse('response.output_item.done', { output_index: 0, item: { id: 'msg_1', type: 'message', status: 'completed', role: 'assistant', content: [{ type: 'output_text', text, annotations: [] }] } })
+    + completed();
+}
+
+export async function flowCases(browser, { editorHost, pluginStage, sampleProject, shots }) {
+  const backendCalls = [];
+  const backend = await listen((req, res, body) => {
+    backendCalls.push(req.url);
+    const json = (status, value) => { res.writeHead(status, { 'Content-Type': 'application/json' }); res.end(JSON.stringify(value)); };
+    if (req.url === '/auth/plugin/start') return json(200, { code: 'DEV-CODE', confirm_number: '4711', verification_url: 'http://127.0.0.1:9/verify', expires_in_seconds: 600, poll_interval_seconds: 1 });
+    if (req.url === '/auth/plugin/poll') return json(200, { status: 'claimed', token: 'session-token', user: { id: 'u1', email: 'flow@example.com', display_name: 'Flow' } });
+    return json(503, { error: 'not here' });
+  });
+  const modelReplies = [functionCallReply('search_assets', { query: '' }),
+    textReply(['Found the **assets**. ', 'Markup stays text: <img src=x onerror="window.__pwned=1"> ', '<script>window.__pwned=2</script>'])];
+  const modelRequests = [];
+  const model = await listen((req, res, body) => {
+    modelRequests.push(body);
+    res.writeHead(200, { 'Content-Type': 'text/event-stream' });
+    res.end(modelReplies.shift() || textReply(['No more script.']));
+  });
+
+  const work = mkdtempSync(join(tmpdir(), 'orvane-flow-'));
+  const project = join(work, 'DemoProject');
+  cpSync(sampleProject, project, { recursive: true, filter: (src) => !/\/(Saved|Plugins)$/.test(src) });
+  mkdirSync(join(project, 'Plugins'), { recursive: true });
+  symlinkSync(pluginStage, join(project, 'Plugins', 'OrvaneAI'));
+  mkdirSync(join(work, 'home'));
+  const env = Object.fromEntries(Object.entries(process.env).filter(([k]) => !/^(ORVANEAI_|OPENAI_|ANTHROPIC_|MINIMAX_)/.test(k) && k !== 'HOME'));
+  Object.assign(env, { HOME: join(work, 'home'), ORVANE_BACKEND_URL: baseOf(backend), ORVANE_TELEMETRY_DISABLE: '1',
+    ORVANEAI_EVAL_MODEL: 'gpt-5.4', OPENAI_API_KEY: 'sk-flow-test', OPENAI_BASE_URL: baseOf(model) });
+  const toolPort = await new Promise((r) => { const s = createServer(); s.listen(0, '127.0.0.1', () => { const p = s.address().port; s.close(() => r(p)); }); });
+  const host = spawn(editorHost, ['--project', project, '--port', String(toolPort), '--browser'], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  host.stdout.on('data', (c) => { output += c; });
+  host.stderr.on('data', (c) => { output += c; });
+  const printed = await new Promise((resolveLine) => {
+    const timer = setInterval(() => {
+      const m = /Chat panel: (\S.*)\n/.exec(output);
+      if (m || host.exitCode !== null) { clearInterval(timer); resolveLine(m ? m[1] : null); }
+    }, 50);
+    setTimeout(() => { clearInterval(timer); resolveLine(null); }, 30000);
+  });
+  const cleanUp = async () => {
+    if (host.exitCode === null) { host.kill('SIGINT'); await new Promise((r) => host.on('exit', r)); }
+    backend.close(); model.close();
+    rmSync(work, { recursive: true, force: true });
+  };
+  if (printed === 'no open panel shows a web page') {
+    // This build's chat panel has no browser yet: there is no page to drive.
+    console.log('skip full flow: the chat panel of this build shows no web page');
+    await cleanUp();
+    return [];
+  }
+  let page;
+  return [
+    ['full flow: ./orvane serve prints the chat panel address', async () => {
+      assert.match(printed || '', /^http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{64}\/\d+\/$/, output);
+    }],
+    ['full flow: agreement, device sign-in against the backend, then the chat', async () => {
+      page = await browser.newPage();
+      await page.setViewport({ width: 900, height: 700 });
+      await page.goto(printed, { waitUntil: 'load' });
+      await waitFor(page, () => /agreement/i.test(document.querySelector('#gate').textContent), null, 'the agreement gate');
+      await (await page.$$('xpath/.//div[@id="gate"]//button[text()="Accept"]'))[0].click();
+      await waitFor(page, () => /Sign in/.test(document.querySelector('#gate').textContent), null, 'the sign-in gate');
+      await (await page.$$('xpath/.//div[@id="gate"]//button[text()="Sign in"]'))[0].click();
+      await waitFor(page, () => /4711/.test(document.querySelector('#gate').textContent), null, 'the confirm number');
+      await page.screenshot({ path: join(shots, '14-flow-sign-in.png') });
+      await page.waitForFunction(() => /Signed in as flow@example.com/.test(document.querySelector('#gate').textContent) || document.querySelector('#gate').hidden, { timeout: 10000 });
+      await page.waitForFunction(() => {
+        const gate = document.querySelector('#gate');
+        const ack = [...gate.querySelectorAll('button')].find((b) => b.textContent === 'Acknowledge');
+        if (ack) ack.click();
+        return gate.hidden;
+      }, { timeout: 10000, polling: 200 });
+      assert.ok(backendCalls.includes('/auth/plugin/start') && backendCalls.includes('/auth/plugin/poll'), backendCalls.join(' '));
+    }],
+    ['full flow: a message runs the agent; the tool call and the streamed answer appear; markup stays text', async () => {
+      await page.focus('#input');
+      await page.keyboard.type('Which assets are there?');
+      await page.keyboard.press('Enter');
+      await waitFor(page, () => document.querySelector('.msg.user'), null, 'the user message');
+      await waitFor(page, () => [...document.querySelectorAll('.msg.assistant')].some((m) => /Markup stays text/.test(m.textContent)), null, 'the streamed answer');
+      await waitFor(page, () => document.querySelector('#send-button').textContent === 'Send', null, 'the end of the run');
+      assert.equal(await page.$eval('.msg.user', (m) => m.textContent), 'Which assets are there?');
+      assert.match(await page.$eval('details.tool summary', (s) => s.textContent), /search_assets/);
+      const answer = await page.$$eval('.msg.assistant .md', (m) => ({ html: m.at(-1).innerHTML, text: m.at(-1).textContent }));
+      assert.match(answer.html, /<strong>assets<\/strong>/);
+      assert.match(answer.text, /<img src=x onerror="window.__pwned=1">/);
+      assert.equal(await page.evaluate(() => window.__pwned), undefined);
+      assert.equal(modelRequests.length, 2);
+      await page.screenshot({ path: join(shots, '15-flow-answer-with-tool-call.png') });
+    }],
+    ['full flow: the host stops cleanly', async () => {
+      await page.close();
+      host.kill('SIGINT');
+      const code = await new Promise((r) => (host.exitCode !== null ? r(host.exitCode) : host.on('exit', r)));
+      assert.equal(code, 0, output.slice(-2000));
+      await cleanUp();
+    }],
+  ];
+}
