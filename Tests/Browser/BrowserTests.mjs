@@ -9,7 +9,7 @@ import { flowCases } from './HostFlowTest.mjs';
 
 const pagePath = resolve(process.argv[2]);
 const shots = artifactDir(resolve(process.argv[3]));
-const [hostProgram, editorHost, pluginStage, sampleProject] = process.argv.slice(4);
+const [hostProgram, editorHost, pluginStage, sampleProject] = process.argv.slice(4).map((path) => path && resolve(path));
 
 const { browser, close } = await launchBrowser();
 let failed = 0;

@@ -82,7 +82,7 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
     backend.close(); model.close();
     rmSync(work, { recursive: true, force: true });
   };
-  if (printed === 'no open panel shows a web page') {
+  if (printed === 'no open panel shows a web page' && output.includes("Loaded module 'OrvaneAI'")) {
     // This build's chat panel has no browser yet: there is no page to drive.
     console.log('skip full flow: the chat panel of this build shows no web page');
     await cleanUp();
