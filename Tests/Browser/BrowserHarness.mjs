@@ -34,7 +34,7 @@ export async function runCases(cases) {
 
 export function artifactDir(base) { mkdirSync(base, { recursive: true }); return base; }
 
-export async function waitFor(page, fn, arg, what) {
-  try { return await page.waitForFunction(fn, { timeout: 5000 }, arg); }
+export async function waitFor(page, fn, arg, what, timeout = 5000) {
+  try { return await page.waitForFunction(fn, { timeout }, arg); }
   catch (e) { throw new Error('timed out waiting for ' + (what || fn.toString())); }
 }

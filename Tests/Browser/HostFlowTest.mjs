@@ -9,6 +9,9 @@ import { join } from 'node:path';
 import assert from 'node:assert/strict';
 import { waitFor } from './BrowserHarness.mjs';
 
+// The real host answers through its game thread, next to the other tests of a busy CI machine.
+const hostWait = 20000;
+
 function listen(handler) {
   const server = createServer((req, res) => {
     let body = '';
@@ -21,8 +24,8 @@ const baseOf = (server) => 'http://127.0.0.1:' + server.address().port;
 const sse = (type, data) => 'event: ' + type + '\ndata: ' + JSON.stringify(Object.assign({ type }, data)) + '\n\n';
 const completed = () => sse('response.completed', { response: { id: 'resp_1', object: 'response', status: 'completed', usage: { input_tokens: 100, output_tokens: 10, total_tokens: 110 } } });
 
-function functionCallReply(name, args) {
-  const item = { type: 'function_call', id: 'fc_1', call_id: 'call_1', name, arguments: JSON.stringify(args) };
+function functionCallReply(name, args, callId) {
+  const item = { type: 'function_call', id: 'fc_1', call_id: callId, name, arguments: JSON.stringify(args) };
   return sse('response.output_item.added', { output_index: 0, item: Object.assign({}, item, { arguments: '' }) })
     + sse('response.function_call_arguments.delta', { item_id: 'fc_1', output_index: 0, delta: item.arguments })
     + sse('response.function_call_arguments.done', { item_id: 'fc_1', output_index: 0, arguments: item.arguments })
@@ -47,13 +50,19 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
     if (req.url === '/auth/plugin/poll') return json(200, { status: 'claimed', token: 'session-token', user: { id: 'u1', email: 'flow@example.com', display_name: 'Flow' } });
     return json(503, { error: 'not here' });
   });
-  const modelReplies = [functionCallReply('search_assets', { query: '' }),
-    textReply(['Found the **assets**. ', 'Markup stays text: <img src=x onerror="window.__pwned=1"> ', '<script>window.__pwned=2</script>'])];
+  // The reply follows from the conversation so far (the agent may add turns of its own, such as a nudge).
+  const modelReply = (body) => {
+    if (body.includes('"call_id":"call_question"')) return textReply(['You chose ', 'well.']);
+    if (body.includes('Paint it')) return functionCallReply('ask_user', { questions: [{ question: 'Which colour?', options: ['Red', 'Blue'] }] }, 'call_question');
+    if (body.includes('"call_id":"call_search"')) return textReply(['Found the **assets**. ', 'Markup stays text: <img src=x onerror="window.__pwned=1"> ', '<script>window.__pwned=2</script>']);
+    if (body.includes('Which assets are there?')) return functionCallReply('search_assets', { query: 'BP' }, 'call_search');
+    return textReply(['Nothing scripted.']);
+  };
   const modelRequests = [];
   const model = await listen((req, res, body) => {
     modelRequests.push(body);
     res.writeHead(200, { 'Content-Type': 'text/event-stream' });
-    res.end(modelReplies.shift() || textReply(['No more script.']));
+    res.end(modelReply(body));
   });
 
   const work = mkdtempSync(join(tmpdir(), 'orvane-flow-'));
@@ -97,36 +106,69 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
       page = await browser.newPage();
       await page.setViewport({ width: 900, height: 700 });
       await page.goto(printed, { waitUntil: 'load' });
-      await waitFor(page, () => /agreement/i.test(document.querySelector('#gate').textContent), null, 'the agreement gate');
+      await waitFor(page, () => /agreement/i.test(document.querySelector('#gate').textContent), null, 'the agreement gate', hostWait);
       await (await page.$$('xpath/.//div[@id="gate"]//button[text()="Accept"]'))[0].click();
-      await waitFor(page, () => /Sign in/.test(document.querySelector('#gate').textContent), null, 'the sign-in gate');
+      await waitFor(page, () => /Sign in/.test(document.querySelector('#gate').textContent), null, 'the sign-in gate', hostWait);
       await (await page.$$('xpath/.//div[@id="gate"]//button[text()="Sign in"]'))[0].click();
-      await waitFor(page, () => /4711/.test(document.querySelector('#gate').textContent), null, 'the confirm number');
+      await waitFor(page, () => /4711/.test(document.querySelector('#gate').textContent), null, 'the confirm number', hostWait);
       await page.screenshot({ path: join(shots, '14-flow-sign-in.png') });
-      await page.waitForFunction(() => /Signed in as flow@example.com/.test(document.querySelector('#gate').textContent) || document.querySelector('#gate').hidden, { timeout: 10000 });
+      // Once claimed, the re-sent initial state replaces the sign-in screen (by the consent notice, or the chat).
       await page.waitForFunction(() => {
         const gate = document.querySelector('#gate');
         const ack = [...gate.querySelectorAll('button')].find((b) => b.textContent === 'Acknowledge');
         if (ack) ack.click();
         return gate.hidden;
-      }, { timeout: 10000, polling: 200 });
+      }, { timeout: hostWait, polling: 200 }).catch(async (e) => {
+        throw new Error('the gate stayed: ' + await page.$eval('#gate', (g) => g.textContent) + ' / backend: ' + backendCalls.join(' '));
+      });
       assert.ok(backendCalls.includes('/auth/plugin/start') && backendCalls.includes('/auth/plugin/poll'), backendCalls.join(' '));
     }],
     ['full flow: a message runs the agent; the tool call and the streamed answer appear; markup stays text', async () => {
       await page.focus('#input');
       await page.keyboard.type('Which assets are there?');
       await page.keyboard.press('Enter');
-      await waitFor(page, () => document.querySelector('.msg.user'), null, 'the user message');
-      await waitFor(page, () => [...document.querySelectorAll('.msg.assistant')].some((m) => /Markup stays text/.test(m.textContent)), null, 'the streamed answer');
-      await waitFor(page, () => document.querySelector('#send-button').textContent === 'Send', null, 'the end of the run');
+      await waitFor(page, () => document.querySelector('.msg.user'), null, 'the user message', hostWait);
+      await waitFor(page, () => [...document.querySelectorAll('.msg.assistant')].some((m) => /Markup stays text/.test(m.textContent)), null, 'the streamed answer', hostWait);
+      await waitFor(page, () => document.querySelector('#send-button').textContent === 'Send', null, 'the end of the run', hostWait);
       assert.equal(await page.$eval('.msg.user', (m) => m.textContent), 'Which assets are there?');
-      assert.match(await page.$eval('details.tool summary', (s) => s.textContent), /search_assets/);
+      assert.equal(await page.$eval('details.tool summary', (s) => s.textContent), '⚙ search_assets — done');
       const answer = await page.$$eval('.msg.assistant .md', (m) => ({ html: m.at(-1).innerHTML, text: m.at(-1).textContent }));
       assert.match(answer.html, /<strong>assets<\/strong>/);
       assert.match(answer.text, /<img src=x onerror="window.__pwned=1">/);
       assert.equal(await page.evaluate(() => window.__pwned), undefined);
-      assert.equal(modelRequests.length, 2);
       await page.screenshot({ path: join(shots, '15-flow-answer-with-tool-call.png') });
+    }],
+    ['full flow: the agent asks a question and the answer goes back to the model', async () => {
+      await page.focus('#input');
+      await page.keyboard.type('Paint it');
+      await page.keyboard.press('Enter');
+      await page.waitForSelector('.question input[value="Blue"]', { timeout: hostWait });
+      await page.click('.question input[value="Blue"]');
+      await (await page.$$('xpath/.//div[contains(@class,"question")]//button[text()="Answer"]'))[0].click();
+      await waitFor(page, () => [...document.querySelectorAll('.msg.assistant')].some((m) => /You chose well/.test(m.textContent)), null, 'the answer after the question', hostWait);
+      await waitFor(page, () => document.querySelector('#send-button').textContent === 'Send', null, 'the end of the run', hostWait);
+      const answerTurn = modelRequests.find((body) => body.includes('"call_id":"call_question"')) || ('requests: ' + modelRequests.length);
+      assert.ok(/answered[^,]*true/.test(answerTurn) && answerTurn.includes('Blue'), answerTurn.slice(-600));
+    }],
+    ['full flow: switching to a model without a key asks for the key and stores it', async () => {
+      const claude = await page.$$eval('#model-picker option', (o) => o.map((x) => x.value).find((v) => /^claude-sonnet/.test(v)));
+      await page.select('#model-picker', claude);
+      await page.waitForSelector('#api-key-input', { timeout: hostWait });
+      await page.type('#api-key-input', 'sk-ant-flow-test');
+      await page.click('#api-key-save');
+      await waitFor(page, () => /API key saved/.test(document.querySelector('#notices').textContent), null, 'the saved key', hostWait);
+      await page.screenshot({ path: join(shots, '16-flow-key-saved.png') });
+      await page.select('#model-picker', 'gpt-5.4');
+    }],
+    ['full flow: a new conversation, then the earlier one resumed from the history', async () => {
+      await page.click('#open-history');
+      await page.click('#new-session');
+      assert.equal(await page.$$eval('#conversation .msg', (m) => m.length), 0);
+      await page.waitForSelector('#session-list li', { timeout: hostWait });
+      await page.click('#session-list li .title');
+      await waitFor(page, () => /Which assets are there\?/.test(document.querySelector('#conversation').textContent), null, 'the resumed conversation', hostWait);
+      assert.match(await page.$eval('#conversation', (c) => c.textContent), /You chose well/);
+      await page.screenshot({ path: join(shots, '17-flow-history-resumed.png') });
     }],
     ['full flow: the host stops cleanly', async () => {
       await page.close();
