@@ -52,6 +52,8 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
   });
   // The reply follows from the conversation so far (the agent may add turns of its own, such as a nudge).
   const modelReply = (body) => {
+    if (body.includes('and steer to this')) return textReply(['Steered.']);
+    if (body.includes('Take your time')) return new Promise((r) => setTimeout(() => r(textReply(['Slow answer.'])), 4000));
     if (body.includes('"call_id":"call_question"')) return textReply(['You chose ', 'well.']);
     if (body.includes('Paint it')) return functionCallReply('ask_user', { questions: [{ question: 'Which colour?', options: ['Red', 'Blue'] }] }, 'call_question');
     if (body.includes('"call_id":"call_search"')) return textReply(['Found the **assets**. ', 'Markup stays text: <img src=x onerror="window.__pwned=1"> ', '<script>window.__pwned=2</script>']);
@@ -62,7 +64,7 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
   const model = await listen((req, res, body) => {
     modelRequests.push(body);
     res.writeHead(200, { 'Content-Type': 'text/event-stream' });
-    res.end(modelReply(body));
+    Promise.resolve(modelReply(body)).then((reply) => res.end(reply));
   });
 
   const work = mkdtempSync(join(tmpdir(), 'orvane-flow-'));
@@ -149,6 +151,21 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
       await waitFor(page, () => document.querySelector('#send-button').textContent === 'Send', null, 'the end of the run', hostWait);
       const answerTurn = modelRequests.find((body) => body.includes('"call_id":"call_question"')) || ('requests: ' + modelRequests.length);
       assert.ok(/answered[^,]*true/.test(answerTurn) && answerTurn.includes('Blue'), answerTurn.slice(-600));
+    }],
+    ['full flow: a message typed during a run is queued, then steers the run', async () => {
+      await page.focus('#input');
+      await page.keyboard.type('Take your time');
+      await page.keyboard.press('Enter');
+      await waitFor(page, () => document.querySelector('#send-button').textContent === 'Queue', null, 'the running state', hostWait);
+      await page.keyboard.type('and steer to this');
+      await page.keyboard.press('Enter');
+      await page.waitForSelector('#queue:not([hidden]) .item', { timeout: hostWait });
+      assert.equal(await page.$eval('#queue .item .text', (t) => t.textContent), 'and steer to this');
+      await page.screenshot({ path: join(shots, '18-flow-queued-message.png') });
+      await (await page.$$('xpath/.//div[@id="queue"]//button[text()="Steer now"]'))[0].click();
+      await waitFor(page, () => [...document.querySelectorAll('.msg.assistant')].some((m) => /Steered\./.test(m.textContent)), null, 'the steered answer', hostWait);
+      await waitFor(page, () => document.querySelector('#queue').hidden && document.querySelector('#send-button').textContent === 'Send', null, 'the empty queue and the end of the run', hostWait);
+      assert.ok(!(await page.$eval('#conversation', (c) => c.textContent)).includes('Slow answer.'), 'the slow run was stopped by the steer');
     }],
     ['full flow: switching to a model without a key asks for the key and stores it', async () => {
       const claude = await page.$$eval('#model-picker option', (o) => o.map((x) => x.value).find((v) => /^claude-sonnet/.test(v)));

@@ -388,11 +388,12 @@
         t.title = (s.title || '') + '\n' + (s.modified || '') + ' · ' + (s.model || '') + ' · $' + Number(s.cost_usd || 0).toFixed(4);
         li.appendChild(el('span', 'meta', String(s.turn_count ?? '')));
         li.addEventListener('click', () => resumeSession(s.id));
-        li.appendChild(button('🗑', (ev) => {
+        const remove = li.appendChild(button('×', (ev) => {
           ev.stopPropagation();
           if (!confirm('Delete this conversation?')) return;
           call('deletesession', s.id).then(refreshSessions);
         }, 'danger'));
+        remove.title = 'Delete this conversation';
       }
     });
   }
