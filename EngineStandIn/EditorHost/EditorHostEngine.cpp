@@ -154,6 +154,7 @@ void FEditorHostEngine::Stop(const TCHAR* Reason)
 	FCoreDelegates::OnPreExit.Broadcast();
 	GIsRunning = false;
 
+	StopServingPages();
 	ShutdownPluginModules();
 #if WITH_STANDIN_UI
 	WriteUIJournalWhenAsked();

@@ -9,6 +9,9 @@ public:
 	/** Opens the project and starts the engine and the project's plugins. False (logged) when an enabled
 	 *  plugin's module cannot be loaded: the editor does not run without a plugin it was told to load. */
 	bool Start(const FString& ProjectFile);
+	/** Real-browser mode: serves the browser widgets' pages on 127.0.0.1, opens every registered tab as the
+	 *  editor's layout would, and prints the address of each panel's page on standard output. */
+	void ServePagesToRealBrowser();
 	/** Runs frames until ShouldStop() holds or something requests the engine exit. */
 	void Run(TFunctionRef<bool()> ShouldStop);
 	/** One frame: frame counter, game-thread tasks, tickers, queued log lines. */
@@ -23,6 +26,7 @@ private:
 	bool LoadPluginModules();
 	void ShutdownPluginModules();
 	void StopHttpListeners();
+	void StopServingPages();
 	void WriteUIJournalWhenAsked();
 
 	TArray<FName> PluginModuleNames;

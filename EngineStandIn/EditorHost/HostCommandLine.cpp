@@ -53,7 +53,7 @@ namespace
 	}
 }
 
-const char* HostUsage() { return "usage: EditorHost --project DIR [--port N]"; }
+const char* HostUsage() { return "usage: EditorHost --project DIR [--port N] [--browser]"; }
 
 bool ParseHostCommandLine(int Argc, const char* const* Argv, FHostOptions& Options, FString& OutError)
 {
@@ -73,6 +73,7 @@ bool ParseHostCommandLine(int Argc, const char* const* Argv, FHostOptions& Optio
 				return false;
 			}
 		}
+		else if (Arg == "--browser") { Options.bRealBrowser = true; }
 		else if (Project.empty() && Arg.rfind("--", 0) != 0) { Project = Arg; }
 		else
 		{

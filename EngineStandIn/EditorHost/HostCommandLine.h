@@ -9,6 +9,8 @@ struct FHostOptions
 	FString ProjectFile;
 	/** The tool server port asked for with --port (0: the module's own default). */
 	int32 Port = 0;
+	/** --browser: every browser widget's page is served to a real browser on 127.0.0.1. */
+	bool bRealBrowser = false;
 };
 
 /** Fills Options from argv. False with a one-line reason in OutError when the arguments are unusable. */

@@ -27,6 +27,7 @@ int main(int Argc, char** Argv)
 		Engine.Stop(TEXT("start-up failed"));
 		return 1;
 	}
+	if (Options.bRealBrowser) { Engine.ServePagesToRealBrowser(); }
 	Engine.Run([] { return IsStopRequested(); });
 	Engine.Stop(IsStopRequested() ? TEXT("stop signal") : TEXT("exit requested"));
 	return 0;

@@ -365,3 +365,15 @@ TEST_F(EditorHostTest, KilledEditorLeavesNoModelCallRunningAndItsKeyFilesAreSwep
 	Restarted.Signal(SIGINT);
 	EXPECT_EQ(Restarted.WaitForExit(), std::optional<int>(0));
 }
+
+TEST_F(EditorHostTest, BrowserFlagServesPanelPagesAndPrintsWhereAndStillStopsCleanly)
+{
+	FHostProcess Host({ "--project", Project, "--port", std::to_string(PickFreeLoopbackPort()), "--browser" }, Home, Output);
+	ASSERT_TRUE(WaitForLog(Host, "Engine is initialized.")) << ReadFileBytes(Output);
+	const auto Deadline = FClock::now() + StartTimeout;
+	while (ReadFileBytes(Output).find("Chat panel: ") == std::string::npos && FClock::now() < Deadline) { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
+	const std::string Printed = ReadFileBytes(Output);
+	EXPECT_TRUE(std::regex_search(Printed, std::regex(R"(Chat panel: (http://127\.0\.0\.1:\d+/[0-9a-f]{64}/\d+/|no open panel shows a web page)\n)"))) << Printed;
+	Host.Signal(SIGINT);
+	EXPECT_EQ(Host.WaitForExit(), std::optional<int>(0)) << ReadFileBytes(Output);
+}

@@ -1,6 +1,7 @@
 #include "SWebBrowser.h"
 #include "WebBrowserModule.h"
 #include "StandIn/WebBrowserSeams.h"
+#include "WebBrowserPageServer.h"
 #include "StandIn/SlateJournal.h"
 #include "UObject/Object.h"
 #include "UObject/Class.h"
@@ -30,11 +31,15 @@ IMPLEMENT_MODULE(FWebBrowserModule, WebBrowser)
 // ---------------------------------------------------------------------------------------------------------------
 // SWebBrowser
 
-SWebBrowser::~SWebBrowser() = default;
+SWebBrowser::~SWebBrowser()
+{
+	UE::StandIn::PageServer::UnregisterBrowser(StandInPageId);
+}
 
 void SWebBrowser::Construct(const FArguments& InArgs, const TSharedPtr<IWebBrowserWindow>&)
 {
 	check(IsInGameThread());
+	StandInPageId = UE::StandIn::PageServer::RegisterBrowser(this);
 	BackgroundColor = InArgs._BackgroundColor;
 	FrameRate = InArgs._BrowserFrameRate;
 	bShowControls = InArgs._ShowControls;
@@ -51,6 +56,7 @@ void SWebBrowser::Construct(const FArguments& InArgs, const TSharedPtr<IWebBrows
 		LoadedContents = InArgs._ContentsToLoad.GetValue();
 	}
 	Url = InArgs._InitialURL;
+	UE::StandIn::PageServer::SetPage(StandInPageId, Url, LoadedContents);
 }
 
 void SWebBrowser::Navigate(const FString& NewUrl)
@@ -59,6 +65,7 @@ void SWebBrowser::Navigate(const FString& NewUrl)
 	bLoaded = false;
 	// A new page starts without the objects bound only for the previous one.
 	Bindings.RemoveAll([](const FStandInBinding& Binding) { return !Binding.bPermanent; });
+	UE::StandIn::PageServer::SetPage(StandInPageId, Url, LoadedContents);
 	OnLoadStarted.ExecuteIfBound();
 }
 
@@ -94,6 +101,7 @@ void SWebBrowser::ExecuteJavascript(const FString& ScriptText)
 	check(IsInGameThread());
 	RecordUICall(TEXT("SWebBrowser::ExecuteJavascript"), { ScriptText });
 	ExecutedScripts.Add(ScriptText);
+	UE::StandIn::PageServer::PushScript(StandInPageId, ScriptText);
 }
 
 void SWebBrowser::BindUObject(const FString& Name, UObject* Object, bool bIsPermanent)

@@ -95,6 +95,8 @@ public:
 	bool GetStandInShowAddressBar() const { return bShowAddressBar; }
 	bool GetStandInShowErrorMessage() const { return bShowErrorMessage; }
 	bool GetStandInSupportsTransparency() const { return bSupportsTransparency; }
+	/** The page's number in the real-browser mode's addresses. */
+	int32 GetStandInPageId() const { return StandInPageId; }
 
 	/** Used by the browser seams. */
 	void StandInCompleteLoad();
@@ -118,4 +120,5 @@ private:
 	FOnConsoleMessageDelegate OnConsoleMessage;
 	TArray<FStandInBinding> Bindings;
 	TArray<FString> ExecutedScripts;
+	int32 StandInPageId = 0;
 };

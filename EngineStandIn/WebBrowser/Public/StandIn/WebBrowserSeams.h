@@ -28,4 +28,14 @@ namespace UE::StandIn
 	 *  arguments keep their defaults. Fails, calling nothing, when the binding or function is missing or an
 	 *  argument cannot be converted. */
 	WEBBROWSER_API FBoundCallResult CallBoundFunction(SWebBrowser& Browser, const FString& ObjectName, const FString& FunctionName, const FString& ArgumentsJson);
+
+	/** Real-browser mode: serves every browser widget's page on 127.0.0.1 (an unused port, or the one that
+	 *  ORVANE_BROWSER_PORT names) under a per-launch secret, with the page-side bridge (window.ue.<name>)
+	 *  injected. Answers the base address, or "" when the server cannot listen. Game thread. */
+	WEBBROWSER_API FString StartBrowserPageServer();
+	WEBBROWSER_API void StopBrowserPageServer();
+	/** The address at which a real browser opens this widget's page; "" without the page server. */
+	WEBBROWSER_API FString GetBrowserPageUrl(const SWebBrowser& Browser);
+	/** The addresses of every browser widget that has a page, oldest widget first; empty without the server. */
+	WEBBROWSER_API TArray<FString> GetBrowserPageUrls();
 }

@@ -142,6 +142,12 @@ public:
 	/** Stand-in reads. */
 	const FTabSpawnerEntry* FindStandInSpawner(FName TabId) const;
 	TArray<TSharedRef<SDockTab>> GetStandInLiveTabs() const { return LiveTabs; }
+	TArray<FName> GetStandInSpawnerIds() const
+	{
+		TArray<FName> Ids;
+		for (const TSharedRef<FTabSpawnerEntry>& Spawner : Spawners) { Ids.Add(Spawner->GetTabType()); }
+		return Ids;
+	}
 	void StandInReset() { Spawners.Reset(); LiveTabs.Reset(); }
 
 	/** Used by SDockTab. */

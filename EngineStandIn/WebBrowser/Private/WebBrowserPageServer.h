@@ -1,0 +1,17 @@
+// The page server of the real-browser mode, as SWebBrowser sees it. Game thread only.
+#pragma once
+
+#include "CoreMinimal.h"
+
+class SWebBrowser;
+
+namespace UE::StandIn::PageServer
+{
+	/** A fresh page id for a new browser widget; the widget is reachable by it until UnregisterBrowser. */
+	int32 RegisterBrowser(SWebBrowser* Browser);
+	void UnregisterBrowser(int32 PageId);
+	/** The browser navigated: Contents (LoadString) or the file named by a file:// Url is what the page serves. */
+	void SetPage(int32 PageId, const FString& Url, const FString& Contents);
+	/** A statement for the page's open view; dropped when no real browser shows the page. */
+	void PushScript(int32 PageId, const FString& Script);
+}

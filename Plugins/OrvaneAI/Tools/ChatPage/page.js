@@ -1,0 +1,621 @@
+// Chat page logic. Native code is reached only through window.ue.orvaneai (each call answers a Promise) and
+// reaches the page only through the window.onXxx callbacks below. Model, tool and file text is shown either as
+// plain text (textContent) or as Markdown sanitised by DOMPurify: it never runs as script.
+(function () {
+  'use strict';
+  const $ = (id) => document.getElementById(id);
+  const el = (tag, cls, text) => { const n = document.createElement(tag); if (cls) n.className = cls; if (text !== undefined) n.textContent = text; return n; };
+  const button = (label, onClick, cls) => { const b = el('button', cls, label); b.addEventListener('click', onClick); return b; };
+  const bridge = () => (window.ue && window.ue.orvaneai) || null;
+  // Calls a bridge function by its lower-case name; a missing bridge or function answers undefined.
+  function call(name, ...args) {
+    const b = bridge();
+    if (!b || typeof b[name] !== 'function') return Promise.resolve(undefined);
+    try { return Promise.resolve(b[name](...args)).catch((e) => { console.error('bridge ' + name + ': ' + e); }); }
+    catch (e) { console.error('bridge ' + name + ': ' + e); return Promise.resolve(undefined); }
+  }
+  const parseJson = (text, fallback) => { if (typeof text !== 'string') return text ?? fallback; try { return JSON.parse(text); } catch (e) { return fallback; } };
+
+  // ---- Markdown --------------------------------------------------------------------------------------------
+  const purifyConfig = { USE_PROFILES: { html: true }, FORBID_TAGS: ['style', 'form', 'input', 'button', 'textarea', 'select', 'iframe', 'object', 'embed'], FORBID_ATTR: ['style'], ALLOWED_URI_REGEXP: /^(?:https?:|mailto:|data:image\/(?:png|jpeg|gif|webp);|\/|#)/i };
+  // Raw HTML in model or tool text is shown as the text it is; DOMPurify still cleans what Markdown makes.
+  const escapeHtml = (t) => String(t).replace(/[&<>"']/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' })[c]);
+  marked.use({ renderer: { html: (token) => escapeHtml(token.text !== undefined ? token.text : token) } });
+  DOMPurify.addHook('afterSanitizeAttributes', (node) => {
+    if (node.tagName === 'IMG' && !/^data:image\//i.test(node.getAttribute('src') || '')) node.removeAttribute('src');
+  });
+  function renderMarkdown(target, text) {
+    let html;
+    try { html = marked.parse(String(text || ''), { gfm: true, breaks: false, async: false }); }
+    catch (e) { target.textContent = text; return; }
+    target.innerHTML = DOMPurify.sanitize(html, purifyConfig);
+    for (const pre of target.querySelectorAll('pre')) {
+      const code = pre.textContent;
+      pre.appendChild(button('Copy', (ev) => { ev.stopPropagation(); copyText(code); ev.target.textContent = 'Copied'; }, 'copy-code'));
+    }
+  }
+  function copyText(text) {
+    call('setclipboard', text);
+    if (navigator.clipboard && navigator.clipboard.writeText) navigator.clipboard.writeText(text).catch(() => {});
+  }
+  // Links never navigate the page: web addresses open in the system browser, asset paths in the editor.
+  document.addEventListener('click', (ev) => {
+    const a = ev.target.closest && ev.target.closest('a');
+    if (!a) return;
+    ev.preventDefault();
+    const href = a.getAttribute('href') || '';
+    if (/^https?:\/\//i.test(href)) call('openinbrowser', href);
+    else if (href.startsWith('/')) call('openasset', href);
+  });
+
+  // ---- State -----------------------------------------------------------------------------------------------
+  const state = {
+    running: false, sessionId: '', focused: '', refs: [], images: [], current: null, models: [],
+    login: null, loginTimer: 0, queue: [], initial: null, gateDismissed: {},
+  };
+
+  // ---- Conversation ----------------------------------------------------------------------------------------
+  const conv = $('conversation');
+  function atBottom() { return conv.scrollHeight - conv.scrollTop - conv.clientHeight < 40; }
+  function append(node) { const stick = atBottom(); conv.appendChild(node); if (stick) conv.scrollTop = conv.scrollHeight; return node; }
+  function addUser(text) { return append(el('div', 'msg user', text)); }
+  function addError(text) { return append(el('div', 'msg error', text)); }
+  function newAssistant() {
+    const box = append(el('div', 'msg assistant'));
+    const md = box.appendChild(el('div', 'md'));
+    return { box, md, text: '', pending: false, stream: null };
+  }
+  // While text streams in, blocks that a blank line outside a code fence has closed are rendered once and kept;
+  // only the open block at the end is rendered again each frame. The finished text is rendered whole.
+  function renderStreaming(a) {
+    const st = a.stream || (a.stream = { frozenUpTo: 0, scanned: 0, inFence: false, safe: 0, done: a.md.appendChild(el('div')), live: a.md.appendChild(el('div')) });
+    let lineEnd;
+    while ((lineEnd = a.text.indexOf('\n', st.scanned)) !== -1) {
+      const line = a.text.slice(st.scanned, lineEnd);
+      if (/^\s{0,3}(```|~~~)/.test(line)) st.inFence = !st.inFence;
+      else if (!st.inFence && line.trim() === '') st.safe = lineEnd + 1;
+      st.scanned = lineEnd + 1;
+    }
+    if (st.safe > st.frozenUpTo) {
+      renderMarkdown(st.done.appendChild(el('div')), a.text.slice(st.frozenUpTo, st.safe));
+      st.frozenUpTo = st.safe;
+    }
+    renderMarkdown(st.live, a.text.slice(st.frozenUpTo));
+  }
+  function finishAssistant(a) { a.stream = null; a.pending = false; renderMarkdown(a.md, a.text); }
+  function scheduleRender(a) {
+    if (a.pending) return;
+    a.pending = true;
+    requestAnimationFrame(() => {
+      if (!a.pending) return;
+      a.pending = false;
+      const stick = atBottom();
+      renderStreaming(a);
+      if (stick) conv.scrollTop = conv.scrollHeight;
+    });
+  }
+  function addThinking(text) {
+    const d = append(el('details', 'thinking'));
+    d.appendChild(el('summary', '', 'Thinking'));
+    const body = d.appendChild(el('div', 'body', text || ''));
+    return { d, body };
+  }
+  const pretty = (v) => typeof v === 'string' ? v : JSON.stringify(v, null, 2);
+  function addToolCall(name, args) {
+    const d = append(el('details', 'tool'));
+    const sum = d.appendChild(el('summary', '', '⚙ ' + name));
+    d.appendChild(el('pre', '', pretty(args ?? {})));
+    return { d, sum };
+  }
+  function setToolResult(tool, result) {
+    if (!tool) { tool = addToolCall('tool', {}); }
+    const text = pretty(result);
+    const failed = /"success"\s*:\s*false|<tool_use_error>/i.test(text);
+    tool.d.classList.toggle('failed', failed);
+    tool.sum.textContent += failed ? ' — failed' : ' — done';
+    const out = el('pre', '', text);
+    out.dataset.role = 'result';
+    tool.d.appendChild(out);
+  }
+  function addQuestion(ev) {
+    const box = append(el('div', 'question'));
+    const inputs = [];
+    (ev.questions || []).forEach((q, i) => {
+      const label = typeof q === 'string' ? q : (q.question || q.header || ('Question ' + (i + 1)));
+      box.appendChild(el('div', 'q', label));
+      const name = 'q' + Math.random().toString(36).slice(2);
+      for (const opt of (q.options || [])) {
+        const optLabel = typeof opt === 'string' ? opt : (opt.label || opt.value || '');
+        const l = el('label'); const r = el('input'); r.type = 'radio'; r.name = name; r.value = optLabel;
+        l.append(r, ' ' + optLabel);
+        if (opt && opt.description) l.appendChild(el('span', 'meta', ' — ' + opt.description));
+        box.appendChild(l);
+      }
+      const free = el('input'); free.type = 'text'; free.placeholder = 'Or type your own answer';
+      box.appendChild(free);
+      inputs.push({ label, name, free });
+    });
+    const submit = button('Answer', () => {
+      const answers = {};
+      for (const q of inputs) {
+        const picked = box.querySelector('input[name="' + q.name + '"]:checked');
+        answers[q.label] = q.free.value.trim() || (picked ? picked.value : '');
+      }
+      call('answerquestion', ev.question_id || '', JSON.stringify(answers));
+      box.classList.add('answered');
+      for (const i of box.querySelectorAll('input,button')) i.disabled = true;
+    }, 'primary');
+    box.appendChild(submit);
+  }
+  function showTodos(todos) {
+    const box = $('todos');
+    box.textContent = '';
+    if (!todos || !todos.length) { box.hidden = true; return; }
+    box.appendChild(el('strong', '', 'To-dos'));
+    const ul = box.appendChild(el('ul'));
+    for (const t of todos) {
+      const status = (t && t.status) || 'pending';
+      ul.appendChild(el('li', status, (status === 'in_progress' && t.activeForm) ? t.activeForm : (t.content || String(t))));
+    }
+    box.hidden = false;
+  }
+  function addPlan(ev) {
+    const box = append(el('div', 'plan'));
+    box.appendChild(el('strong', '', 'Plan: ' + (ev.title || ev.slug || 'ready')));
+    if (ev.description) box.appendChild(el('div', 'meta', ev.description));
+    const md = box.appendChild(el('div', 'md'));
+    renderMarkdown(md, ev.plan || '');
+    const actions = box.appendChild(el('div', 'actions'));
+    const editors = el('select'); editors.title = 'Open the plan with';
+    editors.appendChild(new Option('System default', 'system'));
+    Promise.all([call('getsourcecodeeditors'), call('getplaneditor')]).then(([list, chosen]) => {
+      for (const e of parseJson(list, [])) editors.appendChild(new Option(e.label || e.name, e.name));
+      if (chosen) editors.value = chosen;
+    });
+    editors.addEventListener('change', () => call('setplaneditor', editors.value));
+    actions.append(
+      button('Build this plan', () => { call('buildplan', ev.file_path || ''); }, 'primary'),
+      button('Open plan file', () => call('openplanineditor', ev.file_path || '', editors.value)),
+      editors);
+    if (ev.file_path) actions.appendChild(el('span', 'meta', ev.file_path));
+  }
+  function setUsage(ev) {
+    const pct = ev.context_pct !== undefined ? Number(ev.context_pct).toFixed(1) + '% context' : '';
+    const cost = ev.cost_usd !== undefined ? '$' + Number(ev.cost_usd).toFixed(4) : '';
+    $('usage').textContent = [pct, cost, ev.input !== undefined ? (ev.input + ' in / ' + ev.output + ' out') : ''].filter(Boolean).join(' · ');
+  }
+
+  function handleEvent(type, ev) {
+    ev = parseJson(ev, {}) || {};
+    const cur = state.current || (state.current = { assistant: null, thinking: null, tools: {}, lastTool: null });
+    switch (type) {
+      case 'session_start': if (ev.session_id) state.sessionId = ev.session_id; break;
+      case 'text_start': cur.assistant = newAssistant(); break;
+      case 'text_delta': if (!cur.assistant) cur.assistant = newAssistant(); cur.assistant.text += ev.text || ''; scheduleRender(cur.assistant); break;
+      case 'text_end': if (cur.assistant) finishAssistant(cur.assistant); cur.assistant = null; break;
+      case 'thinking_delta': if (!cur.thinking) cur.thinking = addThinking(''); cur.thinking.body.textContent += ev.text || ''; break;
+      case 'thinking': if (cur.thinking) cur.thinking.body.textContent = ev.text || ''; else addThinking(ev.text); cur.thinking = null; break;
+      case 'tool_call': cur.lastTool = cur.tools[ev.step] = addToolCall(ev.tool || 'tool', ev.args); cur.thinking = null; break;
+      case 'tool_result': setToolResult(cur.tools[ev.step] || cur.lastTool, ev.result); break;
+      case 'token_stats': setUsage(ev); break;
+      case 'question': addQuestion(ev); break;
+      case 'todos': showTodos(ev.todos); break;
+      case 'plan_ready': addPlan(ev); if (ev.todos) showTodos(ev.todos); break;
+      case 'error': addError(ev.message || ev.error || ev.error_message || JSON.stringify(ev)); break;
+      case 'done': if (ev.status === 'max_steps') addNotice('The run stopped after its step limit.', 'warn'); break;
+      default: break;
+    }
+  }
+
+  // Session history entries as stored: user_message, assistant_message (blocks), tool_result_message, error.
+  function renderHistory(entries) {
+    conv.textContent = '';
+    state.current = null;
+    const toolsById = {};
+    for (const e of entries || []) {
+      if (!e || typeof e !== 'object') continue;
+      if (e.type === 'user_message') addUser(typeof e.content === 'string' ? e.content : pretty(e.content));
+      else if (e.type === 'assistant_message') {
+        const blocks = Array.isArray(e.content) ? e.content : [{ type: 'text', text: String(e.content || '') }];
+        for (const b of blocks) {
+          if (b.type === 'text') { const a = newAssistant(); renderMarkdown(a.md, b.text); }
+          else if (b.type === 'thinking') addThinking(b.thinking || b.text || '');
+          else if (b.type === 'tool_use') toolsById[b.id] = addToolCall(b.name, b.input);
+        }
+      } else if (e.type === 'tool_result_message') {
+        for (const r of e.results || []) setToolResult(toolsById[r.tool_use_id], r.content);
+      } else if (e.type === 'error') addError(e.message || e.error || e.error_code || 'Error');
+      else if (e.type === 'token_stats') setUsage(e);
+    }
+    conv.scrollTop = conv.scrollHeight;
+  }
+
+  // ---- Notices ---------------------------------------------------------------------------------------------
+  function addNotice(text, kind, actions) {
+    const n = el('div', 'notice ' + (kind || ''));
+    n.appendChild(el('span', 'text', text));
+    for (const a of actions || []) n.appendChild(a);
+    n.appendChild(button('×', () => n.remove()));
+    $('notices').appendChild(n);
+    return n;
+  }
+
+  // ---- Running state, queue, steering ----------------------------------------------------------------------
+  function setRunning(running) {
+    state.running = running;
+    $('stop-button').hidden = !running;
+    $('steer-button').hidden = !running;
+    $('send-button').textContent = running ? 'Queue' : 'Send';
+    $('send-button').title = running ? 'Queue this message for after the current run (Enter)' : 'Send (Enter)';
+    document.body.classList.toggle('running', running);
+  }
+  function showQueue(items) {
+    state.queue = parseJson(items, []) || [];
+    const box = $('queue');
+    box.textContent = '';
+    box.hidden = state.queue.length === 0;
+    if (box.hidden) return;
+    box.appendChild(el('strong', '', 'Queued messages'));
+    state.queue.forEach((item, index) => {
+      const row = box.appendChild(el('div', 'item'));
+      row.dataset.id = item.id;
+      row.appendChild(el('span', 'text', item.text));
+      row.append(
+        button('Steer now', () => call('steerqueued', item.id)),
+        button('↑', () => call('movequeued', item.id, Math.max(0, index - 1))),
+        button('↓', () => call('movequeued', item.id, index + 1)),
+        button('Edit', () => { const t = prompt('Edit queued message', item.text); if (t !== null && t.trim()) call('editqueued', item.id, t); }),
+        button('Remove', () => call('removequeued', item.id), 'danger'));
+    });
+  }
+
+  // ---- Composer: send, @-mentions, images ------------------------------------------------------------------
+  const input = $('input');
+  function refsJson() {
+    const refs = state.refs.map((r) => ({ path: r.path, name: r.name, class: r.class }));
+    if (state.focused && !refs.some((r) => r.path === state.focused)) {
+      const name = state.focused.split('.').pop().split('/').pop();
+      refs.push({ path: state.focused, name, class: 'Blueprint', focused: true });
+    }
+    return JSON.stringify(refs);
+  }
+  function imagesJson() { return JSON.stringify(state.images.map((i) => ({ media_type: i.media_type, data: i.data }))); }
+  function clearComposer() { input.value = ''; state.refs = []; state.images = []; renderChips(); }
+  function send(mode) {
+    const text = input.value.trim();
+    if (!text && !state.images.length) return;
+    const args = [text, refsJson(), imagesJson()];
+    if (mode === 'steer') call('steernow', ...args);
+    else if (state.running) call('enqueuemessage', ...args);
+    else call('sendmessagewithrefs', ...args);
+    clearComposer();
+    saveTabs();
+  }
+  function renderChips() {
+    const box = $('chips');
+    box.textContent = '';
+    state.refs.forEach((r, i) => {
+      const c = box.appendChild(el('span', 'chip', '@' + r.name));
+      c.title = r.path;
+      c.appendChild(button('×', () => { state.refs.splice(i, 1); renderChips(); }));
+    });
+    state.images.forEach((img, i) => {
+      const c = box.appendChild(el('span', 'chip'));
+      const pic = el('img'); pic.src = 'data:' + img.media_type + ';base64,' + img.data; pic.alt = 'pasted image';
+      c.appendChild(pic);
+      c.appendChild(button('×', () => { state.images.splice(i, 1); renderChips(); }));
+    });
+  }
+  const mention = { start: -1, items: [], active: 0, seq: 0 };
+  function mentionQuery() {
+    const upto = input.value.slice(0, input.selectionStart);
+    const m = /(^|\s)@([^\s@]*)$/.exec(upto);
+    return m ? { start: upto.length - m[2].length - 1, query: m[2] } : null;
+  }
+  function updateMentions() {
+    const q = mentionQuery();
+    const popup = $('mention-popup');
+    if (!q) { popup.hidden = true; mention.start = -1; return; }
+    mention.start = q.start;
+    const seq = ++mention.seq;
+    call('searchassets', q.query, '').then((list) => {
+      if (seq !== mention.seq) return;
+      mention.items = parseJson(list, []) || [];
+      mention.active = 0;
+      popup.textContent = '';
+      mention.items.forEach((a, i) => {
+        const row = popup.appendChild(el('div', i === 0 ? 'active' : '', a.name));
+        row.appendChild(el('span', 'cls', a.class + ' · ' + a.path));
+        row.addEventListener('mousedown', (ev) => { ev.preventDefault(); pickMention(i); });
+      });
+      popup.hidden = mention.items.length === 0;
+    });
+  }
+  function pickMention(i) {
+    const a = mention.items[i];
+    if (!a) return;
+    const before = input.value.slice(0, mention.start), after = input.value.slice(input.selectionStart);
+    input.value = before + '@' + a.name + ' ' + after;
+    if (!state.refs.some((r) => r.path === a.path)) state.refs.push(a);
+    $('mention-popup').hidden = true;
+    renderChips();
+    input.focus();
+  }
+  function moveMention(delta) {
+    const rows = $('mention-popup').children;
+    if (!rows.length) return;
+    rows[mention.active].classList.remove('active');
+    mention.active = (mention.active + delta + rows.length) % rows.length;
+    rows[mention.active].classList.add('active');
+  }
+  input.addEventListener('input', updateMentions);
+  input.addEventListener('keydown', (ev) => {
+    const popupOpen = !$('mention-popup').hidden;
+    if (popupOpen && (ev.key === 'ArrowDown' || ev.key === 'ArrowUp')) { ev.preventDefault(); moveMention(ev.key === 'ArrowDown' ? 1 : -1); return; }
+    if (popupOpen && (ev.key === 'Enter' || ev.key === 'Tab')) { ev.preventDefault(); pickMention(mention.active); return; }
+    if (ev.key === 'Enter' && !ev.shiftKey && !ev.isComposing) { ev.preventDefault(); send(); return; }
+    if (ev.key === 'Escape') { ev.preventDefault(); if (popupOpen) $('mention-popup').hidden = true; else if (state.running) call('abort'); }
+  });
+  document.addEventListener('keydown', (ev) => { if (ev.key === 'Escape' && ev.target !== input && state.running) call('abort'); });
+  input.addEventListener('paste', (ev) => {
+    const items = (ev.clipboardData && ev.clipboardData.items) || [];
+    let found = false;
+    for (const item of items) {
+      if (item.kind !== 'file' || !/^image\/(png|jpeg|gif|webp)$/.test(item.type)) continue;
+      found = true;
+      const reader = new FileReader();
+      reader.onload = () => { const [head, data] = String(reader.result).split(','); state.images.push({ media_type: head.slice(5, head.indexOf(';')), data }); renderChips(); };
+      reader.readAsDataURL(item.getAsFile());
+    }
+    if (found) { ev.preventDefault(); return; }
+    // Native clipboards the browser cannot read (an image copied in another program) go through the editor.
+    if (!ev.clipboardData || !ev.clipboardData.getData('text')) call('getclipboardimage');
+  });
+  $('send-button').addEventListener('click', () => send());
+  $('steer-button').addEventListener('click', () => send('steer'));
+  $('stop-button').addEventListener('click', () => call('abort'));
+
+  // ---- Sessions and tabs -----------------------------------------------------------------------------------
+  function saveTabs() { call('savetabstate', JSON.stringify({ session: state.sessionId, draft: input.value })); }
+  function refreshSessions() {
+    call('listsessions').then((list) => {
+      const ul = $('session-list');
+      ul.textContent = '';
+      for (const s of parseJson(list, []) || []) {
+        const li = ul.appendChild(el('li', s.id === state.sessionId ? 'current' : ''));
+        li.dataset.id = s.id;
+        const t = li.appendChild(el('span', 'title', s.title || s.id));
+        t.title = (s.title || '') + '\n' + (s.modified || '') + ' · ' + (s.model || '') + ' · $' + Number(s.cost_usd || 0).toFixed(4);
+        li.appendChild(el('span', 'meta', String(s.turn_count ?? '')));
+        li.addEventListener('click', () => resumeSession(s.id));
+        const remove = li.appendChild(button('×', (ev) => {
+          ev.stopPropagation();
+          if (!confirm('Delete this conversation?')) return;
+          call('deletesession', s.id).then(refreshSessions);
+        }, 'danger'));
+        remove.title = 'Delete this conversation';
+      }
+    });
+  }
+  function resumeSession(id) {
+    call('loadsession', id).then((entries) => {
+      state.sessionId = id;
+      renderHistory(parseJson(entries, []));
+      refreshSessions();
+      saveTabs();
+      call('requestdiffstate');
+    });
+  }
+  $('open-history').addEventListener('click', () => { $('history').hidden = !$('history').hidden; if (!$('history').hidden) refreshSessions(); });
+  $('close-history').addEventListener('click', () => { $('history').hidden = true; });
+  $('new-session').addEventListener('click', () => { call('newsession'); state.sessionId = ''; conv.textContent = ''; showTodos([]); $('usage').textContent = ''; refreshSessions(); saveTabs(); });
+
+  // ---- Model and reasoning ---------------------------------------------------------------------------------
+  function loadModels() {
+    Promise.all([call('getavailablemodels'), call('getmodel'), call('getthinkingmode'), call('geteffortlevel'), call('getfastmode')]).then(([list, model, thinking, effort, fast]) => {
+      state.models = parseJson(list, []) || [];
+      const picker = $('model-picker');
+      picker.textContent = '';
+      for (const m of state.models) picker.appendChild(new Option(m.display_name || m.alias, m.model_id));
+      if (model) picker.value = model;
+      if (thinking) $('thinking-picker').value = thinking;
+      if (effort) $('effort-picker').value = effort;
+      $('fast-mode').checked = fast === 'on';
+    });
+  }
+  $('model-picker').addEventListener('change', (ev) => {
+    call('setmodel', ev.target.value).then((id) => { if (!id) addNotice('Unknown model.', 'error'); checkApiKey(); });
+  });
+  $('thinking-picker').addEventListener('change', (ev) => call('setthinkingmode', ev.target.value));
+  $('effort-picker').addEventListener('change', (ev) => call('seteffortlevel', ev.target.value));
+  $('fast-mode').addEventListener('change', (ev) => call('setfastmode', ev.target.checked ? 'on' : 'off'));
+
+  // ---- API key ---------------------------------------------------------------------------------------------
+  let keyNotice = null;
+  function checkApiKey() {
+    call('hasapikey').then((has) => {
+      if (keyNotice) { keyNotice.remove(); keyNotice = null; }
+      if (has !== false) return;
+      const field = el('input'); field.type = 'password'; field.placeholder = 'API key'; field.id = 'api-key-input';
+      const save = button('Save key', () => {
+        call('setapikey', field.value).then((ok) => { if (ok) { keyNotice.remove(); keyNotice = null; addNotice('API key saved.'); } else addNotice('The key was not accepted.', 'error'); });
+      }, 'primary');
+      save.id = 'api-key-save';
+      keyNotice = addNotice('No API key is set for the selected model\'s provider.', 'warn', [field, save, button('Keystore…', () => call('opensettings'))]);
+    });
+  }
+
+  // ---- Gates: sign-in, agreement, telemetry consent --------------------------------------------------------
+  function showGate(build) {
+    const gate = $('gate');
+    gate.textContent = '';
+    gate.hidden = !build;
+    conv.hidden = !!build;
+    $('composer').hidden = !!build;
+    if (build) build(gate);
+  }
+  function updateGate(s) {
+    if (!s.eulaAccepted) return showGate((g) => {
+      g.appendChild(el('h2', '', 'End-user agreement'));
+      g.appendChild(el('p', '', 'Please read and accept the agreement (version ' + s.eulaVersion + ') to use Orvane.'));
+      g.append(button('Read the agreement', () => call('openinbrowser', s.eulaUrl)), ' ',
+        button('Accept', () => call('accepteula'), 'primary'));
+    });
+    if (!s.hasSession) return showGate((g) => {
+      g.appendChild(el('h2', '', 'Sign in to Orvane'));
+      const status = g.appendChild(el('p', '', 'Sign in with your browser to continue.'));
+      status.id = 'login-status';
+      g.appendChild(button('Sign in', () => { status.textContent = 'Starting sign-in…'; call('beginorvanelogin'); }, 'primary'));
+    });
+    if (!s.consentKnown && !state.gateDismissed.consent) return showGate((g) => {
+      g.appendChild(el('h2', '', 'Usage data'));
+      g.appendChild(el('p', '', 'Orvane sends usage data and error reports to improve the product.'));
+      g.appendChild(button('Acknowledge', () => call('accepttelemetryconsent'), 'primary'));
+    });
+    showGate(null);
+  }
+  function stopLoginPolling() { if (state.loginTimer) clearTimeout(state.loginTimer); state.loginTimer = 0; }
+  function pollLogin() {
+    const l = state.login;
+    if (!l) return;
+    if (Date.now() > l.expires) { stopLoginPolling(); setLoginStatus('The sign-in code expired. Start again.'); return; }
+    call('pollorvanelogin', l.code);
+    state.loginTimer = setTimeout(pollLogin, l.interval);
+  }
+  function setLoginStatus(text, code) {
+    const s = $('login-status');
+    if (!s) return;
+    s.textContent = text;
+    if (code) { s.appendChild(el('br')); s.appendChild(el('span', 'code', code)); }
+  }
+
+  function updateAccount(s) {
+    const b = $('account-button');
+    b.textContent = s.hasSession ? (s.email || 'Signed in') : 'Sign in';
+    b.onclick = () => {
+      if (!s.hasSession) { call('beginorvanelogin'); return; }
+      if (confirm('Sign out of ' + (s.email || 'Orvane') + '?')) { call('orvanelogout'); updateGate(Object.assign({}, s, { hasSession: false })); b.textContent = 'Sign in'; }
+    };
+  }
+
+  // ---- Change review ---------------------------------------------------------------------------------------
+  function showReview(build) { const r = $('review'); r.textContent = ''; r.hidden = !build; if (build) build(r); }
+
+  // ---- Project context onboarding --------------------------------------------------------------------------
+  function checkProjectContext() {
+    call('getprojectcontextstatus').then((text) => {
+      const s = parseJson(text, null);
+      if (!s || s.has_context || s.onboarding_dismissed) return;
+      const n = addNotice('This project has no AGENTS.md with project context for the assistant.', '', [
+        button('Create', () => call('initprojectcontext').then((r) => { n.remove(); const o = parseJson(r, {}); if (o.message) addNotice(o.message); })),
+        ...(s.importable && s.importable.length ? [button('Import…', () => importSources(n))] : []),
+        button('Don\'t ask again', () => { call('dismissonboarding'); n.remove(); })]);
+    });
+  }
+  function importSources(n) {
+    call('getimportsources').then((text) => {
+      const s = parseJson(text, {}) || {};
+      const ids = (s.sources || []).map((x) => x.id);
+      call('importsources', JSON.stringify(ids)).then((r) => { n.remove(); const o = parseJson(r, {}); if (o.message) addNotice(o.message, o.status === 'failed' ? 'error' : ''); });
+    });
+  }
+
+  // ---- Callbacks from native code --------------------------------------------------------------------------
+  window.onInitialState = function (focused, serverRunning, hasKey, modelName, thinkingMode, thinkingName, budget, effort,
+    hasSession, email, eulaAccepted, eulaUrl, eulaVersion, consentKnown, consented) {
+    // The editor binds the bridge once the page has loaded and sends this state right after: the first one is
+    // the moment the bridge can be called.
+    if (!state.initial) start();
+    const s = { focused, serverRunning, hasKey, modelName, thinkingMode, thinkingName, budget, effort, hasSession, email, eulaAccepted, eulaUrl, eulaVersion, consentKnown, consented };
+    state.initial = s;
+    window.onBlueprintChanged(focused);
+    $('server-dot').classList.toggle('on', !!serverRunning);
+    $('server-dot').title = serverRunning ? 'Local tool server running' : 'Local tool server stopped';
+    if (thinkingMode) $('thinking-picker').value = thinkingMode;
+    if (effort) $('effort-picker').value = effort;
+    updateAccount(s);
+    updateGate(s);
+    if (!hasKey) checkApiKey(); else if (keyNotice) { keyNotice.remove(); keyNotice = null; }
+  };
+  window.onBlueprintChanged = function (path) {
+    state.focused = path || '';
+    $('focused-bp').textContent = state.focused ? 'Focused: ' + state.focused : '';
+  };
+  window.onAgentStarted = function () { state.current = null; setRunning(true); };
+  window.onAgentStopped = function (queuedNext) { state.current = null; setRunning(!!queuedNext); refreshSessionsIfOpen(); };
+  window.onUserMessageBroadcast = function (text) { addUser(text); };
+  window.onAgentEvent = function (type, ev) { handleEvent(type, ev); };
+  window.onSessionIdAssigned = function (id) { state.sessionId = id; saveTabs(); refreshSessionsIfOpen(); };
+  window.onQueueState = function (items) { showQueue(items); };
+  window.onDiffReady = function (count) {
+    showReview((r) => {
+      r.appendChild(el('span', 'grow', count + ' change' + (count === 1 ? '' : 's') + ' by the agent await your review.'));
+      r.append(button('Accept', () => call('acceptchanges'), 'primary'), button('Reject', () => call('rejectchanges'), 'danger'));
+    });
+  };
+  window.onDiffResolved = function (outcome, canReapply) {
+    if (outcome === 'rejected' && canReapply) {
+      showReview((r) => { r.appendChild(el('span', 'grow', 'Changes rejected.')); r.appendChild(button('Re-apply', () => call('reapplychanges'))); });
+    } else showReview(null);
+  };
+  window.onOrvaneLoginResult = function (r) {
+    r = parseJson(r, {}) || {};
+    if (r.error) { setLoginStatus('Sign-in failed: ' + r.error); addNotice('Sign-in failed: ' + r.error, 'error'); return; }
+    state.login = { code: r.code, interval: Math.max(1, Number(r.poll_interval_seconds) || 5) * 1000, expires: Date.now() + (Number(r.expires_in_seconds) || 600) * 1000 };
+    setLoginStatus('Confirm the number below on the page that opened, then come back here.', r.confirm_number || r.code);
+    if (r.verification_url) call('openinbrowser', r.verification_url);
+    stopLoginPolling();
+    state.loginTimer = setTimeout(pollLogin, state.login.interval);
+  };
+  window.onOrvaneLoginPollResult = function (r) {
+    r = parseJson(r, {}) || {};
+    if (r.status === 'pending' || !r.status) return;
+    stopLoginPolling();
+    state.login = null;
+    if (r.status === 'claimed') setLoginStatus('Signed in as ' + (r.email || '') + '.');
+    else if (r.status === 'expired') setLoginStatus('The sign-in code expired. Start again.');
+    else if (r.status === 'not_found') setLoginStatus('The sign-in code is unknown. Start again.');
+    else setLoginStatus('Sign-in failed: ' + (r.error || 'unknown error'));
+  };
+  window.onTelemetryConsentResult = function (ok) {
+    if (!ok) { state.gateDismissed.consent = true; addNotice('Could not record the acknowledgement; it will be asked again later.', 'warn'); if (state.initial) updateGate(state.initial); }
+  };
+  window.onUpdateCheckResult = function (u) {
+    u = parseJson(u, {}) || {};
+    if (u.error || !u.hasUpdate) return;
+    const actions = [];
+    if (u.hasMatchingAsset && u.url) actions.push(button('Install', (ev) => { ev.target.disabled = true; ev.target.textContent = 'Installing…'; call('installupdate', u.url); }, 'primary'));
+    addNotice('Orvane ' + u.latest + ' is available (you have ' + u.current + ').' + (u.notes ? ' ' + u.notes : ''), 'update', actions);
+  };
+  window.onUpdateInstallResult = function (r) {
+    r = parseJson(r, {}) || {};
+    if (r.ok) addNotice('The update is installed. Restart the editor to use it.', '', [button('Restart editor', () => call('restarteditor'), 'primary')]);
+    else addNotice('The update could not be installed: ' + (r.error || 'unknown error'), 'error');
+  };
+  window.onClipboardImage = function (img) {
+    img = parseJson(img, {}) || {};
+    call('readimagebase64', img.filename).then((data) => { if (data) { state.images.push({ media_type: 'image/png', data }); renderChips(); } });
+  };
+  window.onClipboardImageEmpty = function () {};
+  function refreshSessionsIfOpen() { if (!$('history').hidden) refreshSessions(); }
+
+  // ---- Start -----------------------------------------------------------------------------------------------
+  function start() {
+    loadModels();
+    call('loadtabstate').then((text) => {
+      const t = parseJson(text, null);
+      if (t && t.draft && !input.value) input.value = t.draft;
+      if (t && t.session) { state.sessionId = t.session; call('setsessionid', t.session); call('loadsession', t.session).then((e) => renderHistory(parseJson(e, []))); }
+    });
+    call('getqueuejson').then((q) => { if (q) showQueue(q); });
+    call('requestdiffstate');
+    call('getserverstatus').then((on) => { if (on !== undefined) $('server-dot').classList.toggle('on', !!on); });
+    Promise.all([call('iscodexnoticeseen'), call('getmodel')]).then(([seen, model]) => {
+      if (seen === false && /codex/i.test(model || '')) addNotice('Codex models run through the local Codex proxy.', '', [button('Got it', () => call('markcodexnoticeseen'))]);
+    });
+    checkProjectContext();
+    call('autocheckforupdate');
+    input.focus();
+  }
+  window.orvaneChat = { state, handleEvent, renderMarkdown };
+})();

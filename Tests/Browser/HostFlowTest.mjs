@@ -1,0 +1,198 @@
+// The real headless editor with --browser, as `./orvane serve` runs it, against a fake vendor backend and a fake
+// model server (the Responses event stream) on 127.0.0.1; Chromium opens the printed chat panel address and a
+// user signs in, sends a message, sees the tool call and the streamed answer.
+import { spawn } from 'node:child_process';
+import { createServer } from 'node:http';
+import { cpSync, mkdtempSync, mkdirSync, rmSync, symlinkSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import assert from 'node:assert/strict';
+import { waitFor } from './BrowserHarness.mjs';
+
+// The real host answers through its game thread, next to the other tests of a busy CI machine.
+const hostWait = 20000;
+
+function listen(handler) {
+  const server = createServer((req, res) => {
+    let body = '';
+    req.on('data', (c) => { body += c; });
+    req.on('end', () => handler(req, res, body));
+  });
+  return new Promise((resolveServer) => server.listen(0, '127.0.0.1', () => resolveServer(server)));
+}
+const baseOf = (server) => 'http://127.0.0.1:' + server.address().port;
+const sse = (type, data) => 'event: ' + type + '\ndata: ' + JSON.stringify(Object.assign({ type }, data)) + '\n\n';
+const completed = () => sse('response.completed', { response: { id: 'resp_1', object: 'response', status: 'completed', usage: { input_tokens: 100, output_tokens: 10, total_tokens: 110 } } });
+
+function functionCallReply(name, args, callId) {
+  const item = { type: 'function_call', id: 'fc_1', call_id: callId, name, arguments: JSON.stringify(args) };
+  return sse('response.output_item.added', { output_index: 0, item: Object.assign({}, item, { arguments: '' }) })
+    + sse('response.function_call_arguments.delta', { item_id: 'fc_1', output_index: 0, delta: item.arguments })
+    + sse('response.function_call_arguments.done', { item_id: 'fc_1', output_index: 0, arguments: item.arguments })
+    + sse('response.output_item.done', { output_index: 0, item }) + completed();
+}
+
+function textReply(pieces) {
+  const text = pieces.join('');
+  return sse('response.output_item.added', { output_index: 0, item: { id: 'msg_1', type: 'message', status: 'in_progress', role: 'assistant', content: [] } })
+    + pieces.map((delta) => sse('response.output_text.delta', { item_id: 'msg_1', output_index: 0, content_index: 0, delta })).join('')
+    + sse('response.output_text.done', { item_id: 'msg_1', output_index: 0, content_index: 0, text })
+    + sse('response.output_item.done', { output_index: 0, item: { id: 'msg_1', type: 'message', status: 'completed', role: 'assistant', content: [{ type: 'output_text', text, annotations: [] }] } })
+    + completed();
+}
+
+export async function flowCases(browser, { editorHost, pluginStage, sampleProject, shots }) {
+  const backendCalls = [];
+  const backend = await listen((req, res, body) => {
+    backendCalls.push(req.url);
+    const json = (status, value) => { res.writeHead(status, { 'Content-Type': 'application/json' }); res.end(JSON.stringify(value)); };
+    if (req.url === '/auth/plugin/start') return json(200, { code: 'DEV-CODE', confirm_number: '4711', verification_url: 'http://127.0.0.1:9/verify', expires_in_seconds: 600, poll_interval_seconds: 1 });
+    if (req.url === '/auth/plugin/poll') return json(200, { status: 'claimed', token: 'session-token', user: { id: 'u1', email: 'flow@example.com', display_name: 'Flow' } });
+    return json(503, { error: 'not here' });
+  });
+  // The reply follows from the conversation so far (the agent may add turns of its own, such as a nudge).
+  const modelReply = (body) => {
+    if (body.includes('and steer to this')) return textReply(['Steered.']);
+    if (body.includes('Take your time')) return new Promise((r) => setTimeout(() => r(textReply(['Slow answer.'])), 4000));
+    if (body.includes('"call_id":"call_question"')) return textReply(['You chose ', 'well.']);
+    if (body.includes('Paint it')) return functionCallReply('ask_user', { questions: [{ question: 'Which colour?', options: ['Red', 'Blue'] }] }, 'call_question');
+    if (body.includes('"call_id":"call_search"')) return textReply(['Found the **assets**. ', 'Markup stays text: <img src=x onerror="window.__pwned=1"> ', '<script>window.__pwned=2</script>']);
+    if (body.includes('Which assets are there?')) return functionCallReply('search_assets', { query: 'BP' }, 'call_search');
+    return textReply(['Nothing scripted.']);
+  };
+  const modelRequests = [];
+  const model = await listen((req, res, body) => {
+    modelRequests.push(body);
+    res.writeHead(200, { 'Content-Type': 'text/event-stream' });
+    Promise.resolve(modelReply(body)).then((reply) => res.end(reply));
+  });
+
+  const work = mkdtempSync(join(tmpdir(), 'orvane-flow-'));
+  const project = join(work, 'DemoProject');
+  cpSync(sampleProject, project, { recursive: true, filter: (src) => !/\/(Saved|Plugins)$/.test(src) });
+  mkdirSync(join(project, 'Plugins'), { recursive: true });
+  symlinkSync(pluginStage, join(project, 'Plugins', 'OrvaneAI'));
+  mkdirSync(join(work, 'home'));
+  const env = Object.fromEntries(Object.entries(process.env).filter(([k]) => !/^(ORVANEAI_|OPENAI_|ANTHROPIC_|MINIMAX_)/.test(k) && k !== 'HOME'));
+  Object.assign(env, { HOME: join(work, 'home'), ORVANE_BACKEND_URL: baseOf(backend), ORVANE_TELEMETRY_DISABLE: '1',
+    ORVANEAI_EVAL_MODEL: 'gpt-5.4', OPENAI_API_KEY: 'sk-flow-test', OPENAI_BASE_URL: baseOf(model) });
+  const toolPort = await new Promise((r) => { const s = createServer(); s.listen(0, '127.0.0.1', () => { const p = s.address().port; s.close(() => r(p)); }); });
+  const host = spawn(editorHost, ['--project', project, '--port', String(toolPort), '--browser'], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  host.stdout.on('data', (c) => { output += c; });
+  host.stderr.on('data', (c) => { output += c; });
+  const printed = await new Promise((resolveLine) => {
+    const timer = setInterval(() => {
+      const m = /Chat panel: (\S.*)\n/.exec(output);
+      if (m || host.exitCode !== null) { clearInterval(timer); resolveLine(m ? m[1] : null); }
+    }, 50);
+    setTimeout(() => { clearInterval(timer); resolveLine(null); }, 30000);
+  });
+  const cleanUp = async () => {
+    if (host.exitCode === null) { host.kill('SIGINT'); await new Promise((r) => host.on('exit', r)); }
+    backend.close(); model.close();
+    rmSync(work, { recursive: true, force: true });
+  };
+  if (printed === 'no open panel shows a web page' && output.includes("Loaded module 'OrvaneAI'")) {
+    // This build's chat panel has no browser yet: there is no page to drive.
+    console.log('skip full flow: the chat panel of this build shows no web page');
+    await cleanUp();
+    return [];
+  }
+  let page;
+  return [
+    ['full flow: ./orvane serve prints the chat panel address', async () => {
+      assert.match(printed || '', /^http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{64}\/\d+\/$/, output);
+    }],
+    ['full flow: agreement, device sign-in against the backend, then the chat', async () => {
+      page = await browser.newPage();
+      await page.setViewport({ width: 900, height: 700 });
+      await page.goto(printed, { waitUntil: 'load' });
+      await waitFor(page, () => /agreement/i.test(document.querySelector('#gate').textContent), null, 'the agreement gate', hostWait);
+      await (await page.$$('xpath/.//div[@id="gate"]//button[text()="Accept"]'))[0].click();
+      await waitFor(page, () => /Sign in/.test(document.querySelector('#gate').textContent), null, 'the sign-in gate', hostWait);
+      await (await page.$$('xpath/.//div[@id="gate"]//button[text()="Sign in"]'))[0].click();
+      await waitFor(page, () => /4711/.test(document.querySelector('#gate').textContent), null, 'the confirm number', hostWait);
+      await page.screenshot({ path: join(shots, '14-flow-sign-in.png') });
+      // Once claimed, the re-sent initial state replaces the sign-in screen (by the consent notice, or the chat).
+      await page.waitForFunction(() => {
+        const gate = document.querySelector('#gate');
+        const ack = [...gate.querySelectorAll('button')].find((b) => b.textContent === 'Acknowledge');
+        if (ack) ack.click();
+        return gate.hidden;
+      }, { timeout: hostWait, polling: 200 }).catch(async (e) => {
+        throw new Error('the gate stayed: ' + await page.$eval('#gate', (g) => g.textContent) + ' / backend: ' + backendCalls.join(' '));
+      });
+      assert.ok(backendCalls.includes('/auth/plugin/start') && backendCalls.includes('/auth/plugin/poll'), backendCalls.join(' '));
+    }],
+    ['full flow: a message runs the agent; the tool call and the streamed answer appear; markup stays text', async () => {
+      await page.focus('#input');
+      await page.keyboard.type('Which assets are there?');
+      await page.keyboard.press('Enter');
+      await waitFor(page, () => document.querySelector('.msg.user'), null, 'the user message', hostWait);
+      await waitFor(page, () => [...document.querySelectorAll('.msg.assistant')].some((m) => /Markup stays text/.test(m.textContent)), null, 'the streamed answer', hostWait);
+      await waitFor(page, () => document.querySelector('#send-button').textContent === 'Send', null, 'the end of the run', hostWait);
+      assert.equal(await page.$eval('.msg.user', (m) => m.textContent), 'Which assets are there?');
+      assert.equal(await page.$eval('details.tool summary', (s) => s.textContent), '⚙ search_assets — done');
+      const answer = await page.$$eval('.msg.assistant .md', (m) => ({ html: m.at(-1).innerHTML, text: m.at(-1).textContent }));
+      assert.match(answer.html, /<strong>assets<\/strong>/);
+      assert.match(answer.text, /<img src=x onerror="window.__pwned=1">/);
+      assert.equal(await page.evaluate(() => window.__pwned), undefined);
+      await page.screenshot({ path: join(shots, '15-flow-answer-with-tool-call.png') });
+    }],
+    ['full flow: the agent asks a question and the answer goes back to the model', async () => {
+      await page.focus('#input');
+      await page.keyboard.type('Paint it');
+      await page.keyboard.press('Enter');
+      await page.waitForSelector('.question input[value="Blue"]', { timeout: hostWait });
+      await page.click('.question input[value="Blue"]');
+      await (await page.$$('xpath/.//div[contains(@class,"question")]//button[text()="Answer"]'))[0].click();
+      await waitFor(page, () => [...document.querySelectorAll('.msg.assistant')].some((m) => /You chose well/.test(m.textContent)), null, 'the answer after the question', hostWait);
+      await waitFor(page, () => document.querySelector('#send-button').textContent === 'Send', null, 'the end of the run', hostWait);
+      const answerTurn = modelRequests.find((body) => body.includes('"call_id":"call_question"')) || ('requests: ' + modelRequests.length);
+      assert.ok(/answered[^,]*true/.test(answerTurn) && answerTurn.includes('Blue'), answerTurn.slice(-600));
+    }],
+    ['full flow: a message typed during a run is queued, then steers the run', async () => {
+      await page.focus('#input');
+      await page.keyboard.type('Take your time');
+      await page.keyboard.press('Enter');
+      await waitFor(page, () => document.querySelector('#send-button').textContent === 'Queue', null, 'the running state', hostWait);
+      await page.keyboard.type('and steer to this');
+      await page.keyboard.press('Enter');
+      await page.waitForSelector('#queue:not([hidden]) .item', { timeout: hostWait });
+      assert.equal(await page.$eval('#queue .item .text', (t) => t.textContent), 'and steer to this');
+      await page.screenshot({ path: join(shots, '18-flow-queued-message.png') });
+      await (await page.$$('xpath/.//div[@id="queue"]//button[text()="Steer now"]'))[0].click();
+      await waitFor(page, () => [...document.querySelectorAll('.msg.assistant')].some((m) => /Steered\./.test(m.textContent)), null, 'the steered answer', hostWait);
+      await waitFor(page, () => document.querySelector('#queue').hidden && document.querySelector('#send-button').textContent === 'Send', null, 'the empty queue and the end of the run', hostWait);
+      assert.ok(!(await page.$eval('#conversation', (c) => c.textContent)).includes('Slow answer.'), 'the slow run was stopped by the steer');
+    }],
+    ['full flow: switching to a model without a key asks for the key and stores it', async () => {
+      const claude = await page.$$eval('#model-picker option', (o) => o.map((x) => x.value).find((v) => /^claude-sonnet/.test(v)));
+      await page.select('#model-picker', claude);
+      await page.waitForSelector('#api-key-input', { timeout: hostWait });
+      await page.type('#api-key-input', 'sk-ant-flow-test');
+      await page.click('#api-key-save');
+      await waitFor(page, () => /API key saved/.test(document.querySelector('#notices').textContent), null, 'the saved key', hostWait);
+      await page.screenshot({ path: join(shots, '16-flow-key-saved.png') });
+      await page.select('#model-picker', 'gpt-5.4');
+    }],
+    ['full flow: a new conversation, then the earlier one resumed from the history', async () => {
+      await page.click('#open-history');
+      await page.click('#new-session');
+      assert.equal(await page.$$eval('#conversation .msg', (m) => m.length), 0);
+      await page.waitForSelector('#session-list li', { timeout: hostWait });
+      await page.click('#session-list li .title');
+      await waitFor(page, () => /Which assets are there\?/.test(document.querySelector('#conversation').textContent), null, 'the resumed conversation', hostWait);
+      assert.match(await page.$eval('#conversation', (c) => c.textContent), /You chose well/);
+      await page.screenshot({ path: join(shots, '17-flow-history-resumed.png') });
+    }],
+    ['full flow: the host stops cleanly', async () => {
+      await page.close();
+      host.kill('SIGINT');
+      const code = await new Promise((r) => (host.exitCode !== null ? r(host.exitCode) : host.on('exit', r)));
+      assert.equal(code, 0, output.slice(-2000));
+      await cleanUp();
+    }],
+  ];
+}
