@@ -12,6 +12,7 @@
 #include "ISourceCodeAccessModule.h"
 #include "ISourceCodeAccessor.h"
 #include "OrvaneAIBridge.h"
+#include "OrvaneAIEmbeddedConfig.h"
 #include "OrvaneAIKeyStore.h"
 #include "OrvaneAISessionStorage.h"
 #include "StandIn/HttpFakeTransport.h"
@@ -68,6 +69,8 @@ namespace
 	protected:
 		void SetUp() override
 		{
+			// The panel reads the test's own page from the plugin folder, not the shipped page built into the module.
+			OrvaneAIEmbeddedConfigInternal::SetEmbeddedCopiesIgnoredForTest(true);
 			FPanelRunTest::SetUp();
 			UE::StandIn::ClearRecordedLaunches();
 		}
@@ -75,6 +78,7 @@ namespace
 		void TearDown() override
 		{
 			FPanelRunTest::TearDown();
+			OrvaneAIEmbeddedConfigInternal::SetEmbeddedCopiesIgnoredForTest(false);
 			OrvaneAIAuth::Logout();
 		}
 

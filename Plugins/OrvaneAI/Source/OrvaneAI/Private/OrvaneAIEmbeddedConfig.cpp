@@ -31,6 +31,13 @@ namespace
 	const FEmbeddedEntry* const Entries = nullptr;
 	constexpr int32 NumEntries = 0;
 #endif
+
+	bool GEmbeddedCopiesIgnored = false;
+}
+
+void OrvaneAIEmbeddedConfigInternal::SetEmbeddedCopiesIgnoredForTest(bool bIgnored)
+{
+	GEmbeddedCopiesIgnored = bIgnored;
 }
 
 uint32 OrvaneAIEmbeddedConfig::HashFileName(const FString& FileName)
@@ -47,11 +54,12 @@ uint32 OrvaneAIEmbeddedConfig::HashFileName(const FString& FileName)
 
 bool OrvaneAIEmbeddedConfig::IsEmbedded()
 {
-	return NumEntries > 0;
+	return NumEntries > 0 && !GEmbeddedCopiesIgnored;
 }
 
 bool OrvaneAIEmbeddedConfig::TryLoadEmbedded(const FString& FileName, FString& OutText)
 {
+	if (!IsEmbedded()) { return false; }
 	const uint32 Hash = HashFileName(FileName);
 	for (int32 Index = 0; Index < NumEntries; ++Index)
 	{

@@ -15,3 +15,9 @@ namespace OrvaneAIEmbeddedConfig
 	/** 32-bit FNV-1a of the name's UTF-8 bytes: the key of an embedded entry. */
 	uint32 HashFileName(const FString& FileName);
 }
+
+namespace OrvaneAIEmbeddedConfigInternal
+{
+	/** Tests that ship their own files in a plugin folder read every file from disk. */
+	void SetEmbeddedCopiesIgnoredForTest(bool bIgnored);
+}
