@@ -3,7 +3,7 @@
 // user signs in, sends a message, sees the tool call and the streamed answer.
 import { spawn } from 'node:child_process';
 import { createServer } from 'node:http';
-import { cpSync, mkdtempSync, mkdirSync, rmSync, symlinkSync } from 'node:fs';
+import { cpSync, mkdtempSync, mkdirSync, readFileSync, rmSync, symlinkSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import assert from 'node:assert/strict';
@@ -52,6 +52,8 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
   });
   // The reply follows from the conversation so far (the agent may add turns of its own, such as a nudge).
   const modelReply = (body) => {
+    if (body.includes('"call_id":"call_insert"')) return textReply(['Added a Print String.']);
+    if (body.includes('Add a print to')) return functionCallReply('insert_node', { blueprint: '/Game/Blueprints/BP_Door', node: 'Print String' }, 'call_insert');
     if (body.includes('and steer to this')) return textReply(['Steered.']);
     if (body.includes('Take your time')) return new Promise((r) => setTimeout(() => r(textReply(['Slow answer.'])), 4000));
     if (body.includes('"call_id":"call_question"')) return textReply(['You chose ', 'well.']);
@@ -100,6 +102,14 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
     return [];
   }
   let page;
+  const serverToken = () => readFileSync(join(work, 'home', '.orvane', 'server_token'), 'utf8').trim();
+  // The Blueprint's graph as the tool server exports it: the T3D text of every node.
+  const doorText = async () => {
+    const answer = await fetch('http://127.0.0.1:' + toolPort + '/api/v1/export_t3d', { method: 'POST',
+      headers: { 'Content-Type': 'application/json', 'X-Orvane-Token': serverToken() }, body: JSON.stringify({ blueprint: '/Game/Blueprints/BP_Door' }) });
+    return (await answer.json()).data.t3d;
+  };
+  const nodeCount = (text) => (text.match(/Begin Object/g) || []).length;
   return [
     ['full flow: ./orvane serve prints the chat panel address', async () => {
       assert.match(printed || '', /^http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{64}\/\d+\/$/, output);
@@ -166,6 +176,30 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
       await waitFor(page, () => [...document.querySelectorAll('.msg.assistant')].some((m) => /Steered\./.test(m.textContent)), null, 'the steered answer', hostWait);
       await waitFor(page, () => document.querySelector('#queue').hidden && document.querySelector('#send-button').textContent === 'Send', null, 'the empty queue and the end of the run', hostWait);
       assert.ok(!(await page.$eval('#conversation', (c) => c.textContent)).includes('Slow answer.'), 'the slow run was stopped by the steer');
+    }],
+    ['full flow: an agent change to a mentioned Blueprint is reviewed: reject takes it back, re-apply and accept keep it', async () => {
+      const before = await doorText();
+      await page.focus('#input');
+      await page.keyboard.type('Add a print to @BP_Do');
+      // The picker answers each keystroke; wait for the answer to the whole name before picking its first row.
+      await waitFor(page, () => { const p = document.querySelector('#mention-popup'); return !p.hidden && p.firstChild && p.firstChild.firstChild.textContent === 'BP_Door'; },
+        null, 'BP_Door in the mention picker', hostWait);
+      await page.keyboard.press('Enter'); // picks the mention
+      await page.keyboard.press('Enter'); // sends
+      const reviewSays = (pattern) => waitFor(page, (p) => new RegExp(p).test(document.querySelector('#review').textContent), pattern, 'the review: ' + pattern, hostWait)
+        .catch(async (e) => { throw new Error(e.message + ' / review: ' + await page.$eval('#review', (r) => r.textContent) + ' / chat: ' + (await page.$eval('#conversation', (c) => c.textContent)).slice(-400)); });
+      await reviewSays('1 change by the agent await');
+      assert.equal(nodeCount(await doorText()), nodeCount(before) + 1);
+      await page.screenshot({ path: join(shots, '19-flow-review-open.png') });
+      await (await page.$$('xpath/.//div[@id="review"]//button[text()="Reject"]'))[0].click();
+      await reviewSays('Changes rejected');
+      assert.equal(await doorText(), before, 'reject restores the graph as it was');
+      await (await page.$$('xpath/.//div[@id="review"]//button[text()="Re-apply"]'))[0].click();
+      await reviewSays('1 change by the agent await');
+      assert.equal(nodeCount(await doorText()), nodeCount(before) + 1);
+      await (await page.$$('xpath/.//div[@id="review"]//button[text()="Accept"]'))[0].click();
+      await waitFor(page, () => document.querySelector('#review').hidden, null, 'the closed review', hostWait);
+      assert.equal(nodeCount(await doorText()), nodeCount(before) + 1, 'accept keeps the change');
     }],
     ['full flow: switching to a model without a key asks for the key and stores it', async () => {
       const claude = await page.$$eval('#model-picker option', (o) => o.map((x) => x.value).find((v) => /^claude-sonnet/.test(v)));
