@@ -3,7 +3,7 @@
 // user signs in, sends a message, sees the tool call and the streamed answer.
 import { spawn } from 'node:child_process';
 import { createServer } from 'node:http';
-import { cpSync, mkdtempSync, mkdirSync, readFileSync, rmSync, symlinkSync } from 'node:fs';
+import { cpSync, mkdtempSync, mkdirSync, readdirSync, readFileSync, rmSync, symlinkSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import assert from 'node:assert/strict';
@@ -54,6 +54,7 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
   const modelReply = (body) => {
     if (body.includes('"call_id":"call_insert"')) return textReply(['Added a Print String.']);
     if (body.includes('Add a print to')) return functionCallReply('insert_node', { blueprint: '/Game/Blueprints/BP_Door', node: 'Print String' }, 'call_insert');
+    if (body.includes('Hold on a while')) return new Promise((r) => setTimeout(() => r(textReply(['Too late.'])), 4000));
     if (body.includes('and steer to this')) return textReply(['Steered.']);
     if (body.includes('Take your time')) return new Promise((r) => setTimeout(() => r(textReply(['Slow answer.'])), 4000));
     if (body.includes('"call_id":"call_question"')) return textReply(['You chose ', 'well.']);
@@ -177,6 +178,26 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
       await waitFor(page, () => document.querySelector('#queue').hidden && document.querySelector('#send-button').textContent === 'Send', null, 'the empty queue and the end of the run', hostWait);
       assert.ok(!(await page.$eval('#conversation', (c) => c.textContent)).includes('Slow answer.'), 'the slow run was stopped by the steer');
     }],
+    ['full flow: Esc aborts a run; the conversation is in one session file', async () => {
+      await page.focus('#input');
+      await page.keyboard.type('Hold on a while');
+      await page.keyboard.press('Enter');
+      await waitFor(page, () => document.querySelector('#send-button').textContent === 'Queue', null, 'the running state', hostWait);
+      await page.keyboard.press('Escape');
+      await waitFor(page, () => document.querySelector('#send-button').textContent === 'Send', null, 'the end of the aborted run', hostWait);
+      await new Promise((r) => setTimeout(r, 4500)); // past the slow reply: it must not show up
+      assert.ok(!(await page.$eval('#conversation', (c) => c.textContent)).includes('Too late.'), 'the aborted run shows no late answer');
+      const sessions = readdirSync(join(project, 'Saved', 'OrvaneAI', 'sessions')).filter((f) => f.endsWith('.jsonl'));
+      assert.equal(sessions.length, 1, sessions.join(' '));
+      const text = readFileSync(join(project, 'Saved', 'OrvaneAI', 'sessions', sessions[0]), 'utf8');
+      assert.equal(JSON.parse(text.split('\n')[0]).type, 'session_start');
+      let at = 0;
+      for (const message of ['Which assets are there?', 'Paint it', 'Take your time', 'and steer to this', 'Hold on a while']) {
+        const found = text.indexOf(message, at);
+        assert.ok(found > at, message + ' is recorded after the messages before it');
+        at = found;
+      }
+    }],
     ['full flow: an agent change to a mentioned Blueprint is reviewed: reject takes it back, re-apply and accept keep it', async () => {
       const before = await doorText();
       await page.focus('#input');
@@ -216,7 +237,8 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
       await page.click('#new-session');
       assert.equal(await page.$$eval('#conversation .msg', (m) => m.length), 0);
       await page.waitForSelector('#session-list li', { timeout: hostWait });
-      await page.click('#session-list li .title');
+      // Clicked inside the page: the list may be redrawn by a refresh between finding the row and clicking it.
+      await page.$eval('#session-list li .title', (title) => title.click());
       await waitFor(page, () => /Which assets are there\?/.test(document.querySelector('#conversation').textContent), null, 'the resumed conversation', hostWait);
       assert.match(await page.$eval('#conversation', (c) => c.textContent), /You chose well/);
       await page.screenshot({ path: join(shots, '17-flow-history-resumed.png') });
