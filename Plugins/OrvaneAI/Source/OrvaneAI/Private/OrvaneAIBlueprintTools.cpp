@@ -42,6 +42,8 @@
 #include "UObject/UnrealType.h"
 #include "UObject/UObjectGlobals.h"
 
+#include <algorithm>
+
 namespace
 {
 	const TCHAR* const InvalidJsonMessage = TEXT("Request body must be valid JSON");
@@ -941,6 +943,8 @@ namespace
 		for (int32 Index = ValueStart; Index < Line.Len(); ++Index)
 		{
 			const TCHAR Character = Chars[Index];
+			// One test for most characters: the four that matter all lie between '"' and ','.
+			if (uint32(Character - TEXT('"')) > uint32(TEXT(',') - TEXT('"'))) { continue; }
 			if (Character == TEXT('"'))
 			{
 				const int32 Close = FindClosingQuote(Line, Index + 1);
@@ -957,6 +961,8 @@ namespace
 	/** Whether the Count characters at Text are Pattern's first Count characters, ASCII case ignored. */
 	bool EqualsIgnoringCase(const TCHAR* Text, const TCHAR* Pattern, int32 Count)
 	{
+		// Exported text is written in the pattern's own case: an exact match is settled by one block compare.
+		if (std::equal(Text, Text + Count, Pattern)) { return true; }
 		for (int32 Index = 0; Index < Count; ++Index)
 		{
 			if (FChar::ToLowerAscii(Text[Index]) != FChar::ToLowerAscii(Pattern[Index])) { return false; }
@@ -1037,14 +1043,27 @@ namespace
 		return false;
 	}
 
-	/** Where Pattern (ASCII) first occurs in Text, case ignored; INDEX_NONE when it does not. */
+	/**
+	 * Where Pattern (ASCII, not empty) first occurs in Text, case ignored; INDEX_NONE when it does not. Every line
+	 * of an export is searched, so the window moves on by the last character it covers (Horspool), not by one.
+	 */
 	int32 FindIgnoringCase(const FString& Text, const FString& Pattern)
 	{
-		const TCHAR* const Chars = *Text;
-		const TCHAR First = FChar::ToLowerAscii((*Pattern)[0]);
-		for (int32 Index = 0; Index + Pattern.Len() <= Text.Len(); ++Index)
+		const int32 PatternLen = Pattern.Len();
+		int32 Shift[128];
+		for (int32& Entry : Shift) { Entry = PatternLen; }
+		for (int32 Index = 0; Index + 1 < PatternLen; ++Index)
 		{
-			if (FChar::ToLowerAscii(Chars[Index]) == First && EqualsIgnoringCase(Chars + Index, *Pattern, Pattern.Len())) { return Index; }
+			const TCHAR Folded = FChar::ToLowerAscii(Pattern[Index]);
+			if (Folded < 128) { Shift[Folded] = PatternLen - 1 - Index; }
+		}
+		const TCHAR LastOfPattern = FChar::ToLowerAscii(Pattern[PatternLen - 1]);
+		const TCHAR* const Chars = *Text;
+		for (int32 Index = 0; Index + PatternLen <= Text.Len();)
+		{
+			const TCHAR Last = FChar::ToLowerAscii(Chars[Index + PatternLen - 1]);
+			if (Last == LastOfPattern && EqualsIgnoringCase(Chars + Index, *Pattern, PatternLen)) { return Index; }
+			Index += Last < 128 ? Shift[Last] : PatternLen;
 		}
 		return INDEX_NONE;
 	}
@@ -1300,7 +1319,7 @@ FString FOrvaneAIModule::StripT3D(const FString& T3D)
 	for (int32 LineStart = 0; LineStart < Length;)
 	{
 		int32 LineEnd = LineStart;
-		while (LineEnd < Length && Text[LineEnd] != TEXT('\n') && Text[LineEnd] != TEXT('\r')) { ++LineEnd; }
+		while (LineEnd < Length && (Text[LineEnd] > TEXT('\r') || (Text[LineEnd] != TEXT('\n') && Text[LineEnd] != TEXT('\r')))) { ++LineEnd; }
 		int32 First = LineStart;
 		int32 Last = LineEnd;
 		LineStart = LineEnd + 1;
