@@ -1675,19 +1675,25 @@ bool FOrvaneAIModule::HandleExportT3D(const FHttpServerRequest& Request, const F
 	Body->TryGetBoolField(TEXT("include_linked"), bIncludeLinked);
 
 	TArray<UEdGraphNode*> Selected;
+	TSet<UEdGraphNode*> SelectedSet; // membership for large graphs; Selected keeps the order
+	const auto Select = [&Selected, &SelectedSet](UEdGraphNode* Node) {
+		bool bAlreadySelected = false;
+		SelectedSet.Add(Node, &bAlreadySelected);
+		if (!bAlreadySelected) { Selected.Add(Node); }
+	};
 	for (UEdGraphNode* Node : Graph->Nodes)
 	{
 		if (!Node) { continue; }
-		if (WantedNames.Num() == 0) { Selected.AddUnique(Node); continue; }
+		if (WantedNames.Num() == 0) { Select(Node); continue; }
 		if (!WantedNames.Contains(Node->GetName().ToLower())) { continue; }
-		Selected.AddUnique(Node);
+		Select(Node);
 		if (!bIncludeLinked) { continue; }
 		for (const UEdGraphPin* Pin : Node->Pins)
 		{
 			if (!Pin) { continue; }
 			for (const UEdGraphPin* Link : Pin->LinkedTo)
 			{
-				if (Link && Link->GetOwningNodeUnchecked()) { Selected.AddUnique(Link->GetOwningNodeUnchecked()); }
+				if (Link && Link->GetOwningNodeUnchecked()) { Select(Link->GetOwningNodeUnchecked()); }
 			}
 		}
 	}
