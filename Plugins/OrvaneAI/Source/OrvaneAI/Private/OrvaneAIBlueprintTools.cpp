@@ -1043,6 +1043,13 @@ namespace
 		return false;
 	}
 
+	/** Line starts with Prefix, case ignored, without making a string of the prefix: every line is tested. */
+	bool StartsWithIgnoringCase(const FString& Line, const TCHAR* Prefix)
+	{
+		const int32 PrefixLen = FCString::Strlen(Prefix);
+		return Line.Len() >= PrefixLen && EqualsIgnoringCase(*Line, Prefix, PrefixLen);
+	}
+
 	/**
 	 * Where Pattern (ASCII, not empty) first occurs in Text, case ignored; INDEX_NONE when it does not. Every line
 	 * of an export is searched, so the window moves on by the last character it covers (Horspool), not by one.
@@ -1331,9 +1338,9 @@ FString FOrvaneAIModule::StripT3D(const FString& T3D)
 		const int32 ExportPath = FindIgnoringCase(Line, ExportPathField);
 		if (ExportPath != INDEX_NONE) { Line = Line.Left(ExportPath).TrimEnd(); }
 
-		if (Line.StartsWith(TEXT("bCommentBubblePinned="), ESearchCase::IgnoreCase) || Line.StartsWith(TEXT("bCommentBubbleVisible="), ESearchCase::IgnoreCase)) { continue; }
-		if (Line.StartsWith(TEXT("NodeComment="), ESearchCase::IgnoreCase) && Line.Contains(DisabledNodeComment, ESearchCase::IgnoreCase)) { continue; }
-		if (Line.StartsWith(TEXT("CustomProperties Pin"), ESearchCase::IgnoreCase))
+		if (StartsWithIgnoringCase(Line, TEXT("bCommentBubblePinned=")) || StartsWithIgnoringCase(Line, TEXT("bCommentBubbleVisible="))) { continue; }
+		if (StartsWithIgnoringCase(Line, TEXT("NodeComment=")) && Line.Contains(DisabledNodeComment, ESearchCase::IgnoreCase)) { continue; }
+		if (StartsWithIgnoringCase(Line, TEXT("CustomProperties Pin")))
 		{
 			const FString Stripped = StripPinLine(Line);
 			if (!Stripped.IsEmpty())
@@ -1343,7 +1350,7 @@ FString FOrvaneAIModule::StripT3D(const FString& T3D)
 			}
 			continue;
 		}
-		if (Line.StartsWith(TEXT("AdvancedPinDisplay="), ESearchCase::IgnoreCase)) { continue; }
+		if (StartsWithIgnoringCase(Line, TEXT("AdvancedPinDisplay="))) { continue; }
 		Out += TEXT("   ");
 		Out += Line;
 		Out += TEXT("\n");
