@@ -138,6 +138,7 @@ static void BM_StripExportText(benchmark::State& State)
 	{
 		benchmark::DoNotOptimize(FOrvaneAIModule::StripT3D(Text));
 	}
+	State.SetBytesProcessed(int64(State.iterations()) * Text.Len() * int64(sizeof(TCHAR)));
 	State.SetComplexityN(State.range(0));
 }
 

@@ -82,6 +82,10 @@ TEST_F(FExportT3DTest, StrippedFieldValuesRunOverBracketsAndQuotes)
 		{ TEXT("CustomProperties Pin (PinFriendlyName=LOCGEN_FORMAT_NAMED(NSLOCTEXT(\"a\", \"b,)\", \"c\"), (x=1)),PinId=A,PinName=\"self\")"),
 			TEXT("CustomProperties Pin (PinId=A,PinName=\"self\")") },
 		{ TEXT("CustomProperties Pin (PinId=A,PinName=\"x\",PinToolTip=INVTEXT(\"a, b\"))"), TEXT("CustomProperties Pin (PinId=A,PinName=\"x\")") },
+		// Names and default fields match in any case; a near miss of "ExportPath=" stays.
+		{ TEXT("CustomProperties Pin (PinId=A,BNOTCONNECTABLE=false,pinType.bIsConst=FALSE,PinName=\"x\")"), TEXT("CustomProperties Pin (PinId=A,PinName=\"x\")") },
+		{ TEXT("Begin Object Name=\"N\" exportPATH=\"/Game/A.A:N\""), TEXT("   Begin Object Name=\"N\"") },
+		{ TEXT("Begin Object Name=\"ExportPathExportPat=h\""), TEXT("   Begin Object Name=\"ExportPathExportPat=h\"") },
 	};
 	for (const auto& Case : Cases)
 	{

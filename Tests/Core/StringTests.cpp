@@ -187,6 +187,26 @@ TEST(FCStringTest, NumberParsing)
 	for (const FBoolCase& Case : Bools) { EXPECT_EQ(FString(Case.Text).ToBool(), Case.bValue) << Utf8(Case.Text); }
 }
 
+TEST(FCStringTest, BoundedComparisonStopsAtCountOrTerminator)
+{
+	struct FCase { const TCHAR* A; const TCHAR* B; SIZE_T Count; int32 Sensitive; int32 Insensitive; };
+	const FCase Cases[] = {
+		{ TEXT("MacroX rest"), TEXT("macroY"), 5, -1, 0 }, // "M" sorts before "m" when case counts
+		{ TEXT("abc"), TEXT("abcdef"), 3, 0, 0 },
+		{ TEXT("ab"), TEXT("abc"), 5, -1, -1 },
+		{ TEXT("abd"), TEXT("ABC"), 3, 1, 1 },
+		{ TEXT("x"), TEXT("y"), 0, 0, 0 },
+	};
+	for (const FCase& Case : Cases)
+	{
+		EXPECT_EQ(FCString::Strncmp(Case.A, Case.B, Case.Count), Case.Sensitive) << Utf8(Case.A);
+		EXPECT_EQ(FCString::Strnicmp(Case.A, Case.B, Case.Count), Case.Insensitive) << Utf8(Case.A);
+	}
+	// Only the first Count units of a text are read, whatever follows them.
+	const FString Long = FString::ChrN(1 << 20, TEXT('a'));
+	EXPECT_EQ(FCString::Strnicmp(*Long, TEXT("AAA"), 3), 0);
+}
+
 TEST(FStringTest, SanitizeFloat)
 {
 	struct FCase { double Value; int32 MinDigits; const char* Expected; };

@@ -172,12 +172,27 @@ const uint32& FGuid::operator[](int32 Index) const
 	return Index == 0 ? A : (Index == 1 ? B : (Index == 2 ? C : D));
 }
 
+namespace
+{
+	/** The 32 hex digits of A, B, C and D: exported graphs write a GUID per pin, so this skips the formatter. */
+	FString HexDigits(const uint32 (&Words)[4], const char* Alphabet)
+	{
+		TCHAR Digits[32];
+		for (int32 Word = 0; Word < 4; ++Word)
+		{
+			for (int32 Nibble = 0; Nibble < 8; ++Nibble) { Digits[Word * 8 + Nibble] = (TCHAR)Alphabet[(Words[Word] >> (28 - 4 * Nibble)) & 0xF]; }
+		}
+		return FString(32, Digits);
+	}
+}
+
 FString FGuid::ToString(EGuidFormats Format) const
 {
+	const uint32 Words[4] = { A, B, C, D };
 	switch (Format)
 	{
 	case EGuidFormats::DigitsLower:
-		return FString::Printf(TEXT("%08x%08x%08x%08x"), A, B, C, D);
+		return HexDigits(Words, "0123456789abcdef");
 	case EGuidFormats::DigitsWithHyphens:
 		return FString::Printf(TEXT("%08X-%04X-%04X-%04X-%04X%08X"), A, B >> 16, B & 0xFFFF, C >> 16, C & 0xFFFF, D);
 	case EGuidFormats::DigitsWithHyphensLower:
@@ -197,7 +212,7 @@ FString FGuid::ToString(EGuidFormats Format) const
 		return ToBase36(*this);
 	case EGuidFormats::Digits:
 	default:
-		return FString::Printf(TEXT("%08X%08X%08X%08X"), A, B, C, D);
+		return HexDigits(Words, "0123456789ABCDEF");
 	}
 }
 

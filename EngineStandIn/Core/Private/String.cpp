@@ -243,15 +243,24 @@ namespace UE::Core::Private
 int32 FCString::Strlen(const TCHAR* S) { return S ? (int32)std::char_traits<char16_t>::length(S) : 0; }
 int32 FCString::Strcmp(const TCHAR* A, const TCHAR* B) { return CompareUnits(A ? A : u"", B ? B : u"", ESearchCase::CaseSensitive); }
 int32 FCString::Stricmp(const TCHAR* A, const TCHAR* B) { return CompareUnits(A ? A : u"", B ? B : u"", ESearchCase::IgnoreCase); }
+namespace
+{
+	/** At most Count units of S, up to its terminator: callers compare a short prefix inside a long text. */
+	std::u16string_view BoundedView(const TCHAR* S, SIZE_T Count)
+	{
+		if (!S) { return std::u16string_view(); }
+		SIZE_T Length = 0;
+		while (Length < Count && S[Length]) { ++Length; }
+		return std::u16string_view(S, Length);
+	}
+}
 int32 FCString::Strncmp(const TCHAR* A, const TCHAR* B, SIZE_T Count)
 {
-	std::u16string_view VA(A ? A : u""), VB(B ? B : u"");
-	return CompareUnits(VA.substr(0, Count), VB.substr(0, Count), ESearchCase::CaseSensitive);
+	return CompareUnits(BoundedView(A, Count), BoundedView(B, Count), ESearchCase::CaseSensitive);
 }
 int32 FCString::Strnicmp(const TCHAR* A, const TCHAR* B, SIZE_T Count)
 {
-	std::u16string_view VA(A ? A : u""), VB(B ? B : u"");
-	return CompareUnits(VA.substr(0, Count), VB.substr(0, Count), ESearchCase::IgnoreCase);
+	return CompareUnits(BoundedView(A, Count), BoundedView(B, Count), ESearchCase::IgnoreCase);
 }
 const TCHAR* FCString::Strstr(const TCHAR* Str, const TCHAR* Find)
 {

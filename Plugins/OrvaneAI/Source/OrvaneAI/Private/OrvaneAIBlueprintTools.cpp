@@ -42,6 +42,8 @@
 #include "UObject/UnrealType.h"
 #include "UObject/UObjectGlobals.h"
 
+#include <algorithm>
+
 namespace
 {
 	const TCHAR* const InvalidJsonMessage = TEXT("Request body must be valid JSON");
@@ -941,6 +943,8 @@ namespace
 		for (int32 Index = ValueStart; Index < Line.Len(); ++Index)
 		{
 			const TCHAR Character = Chars[Index];
+			// One test for most characters: the four that matter all lie between '"' and ','.
+			if (uint32(Character - TEXT('"')) > uint32(TEXT(',') - TEXT('"'))) { continue; }
 			if (Character == TEXT('"'))
 			{
 				const int32 Close = FindClosingQuote(Line, Index + 1);
@@ -957,6 +961,8 @@ namespace
 	/** Whether the Count characters at Text are Pattern's first Count characters, ASCII case ignored. */
 	bool EqualsIgnoringCase(const TCHAR* Text, const TCHAR* Pattern, int32 Count)
 	{
+		// Exported text is written in the pattern's own case: an exact match is settled by one block compare.
+		if (std::equal(Text, Text + Count, Pattern)) { return true; }
 		for (int32 Index = 0; Index < Count; ++Index)
 		{
 			if (FChar::ToLowerAscii(Text[Index]) != FChar::ToLowerAscii(Pattern[Index])) { return false; }
@@ -1037,14 +1043,34 @@ namespace
 		return false;
 	}
 
-	/** Where Pattern (ASCII) first occurs in Text, case ignored; INDEX_NONE when it does not. */
+	/** Line starts with Prefix, case ignored, without making a string of the prefix: every line is tested. */
+	bool StartsWithIgnoringCase(const FString& Line, const TCHAR* Prefix)
+	{
+		const int32 PrefixLen = FCString::Strlen(Prefix);
+		return Line.Len() >= PrefixLen && EqualsIgnoringCase(*Line, Prefix, PrefixLen);
+	}
+
+	/**
+	 * Where Pattern (ASCII, not empty) first occurs in Text, case ignored; INDEX_NONE when it does not. Every line
+	 * of an export is searched, so the window moves on by the last character it covers (Horspool), not by one.
+	 */
 	int32 FindIgnoringCase(const FString& Text, const FString& Pattern)
 	{
-		const TCHAR* const Chars = *Text;
-		const TCHAR First = FChar::ToLowerAscii((*Pattern)[0]);
-		for (int32 Index = 0; Index + Pattern.Len() <= Text.Len(); ++Index)
+		const int32 PatternLen = Pattern.Len();
+		int32 Shift[128];
+		for (int32& Entry : Shift) { Entry = PatternLen; }
+		for (int32 Index = 0; Index + 1 < PatternLen; ++Index)
 		{
-			if (FChar::ToLowerAscii(Chars[Index]) == First && EqualsIgnoringCase(Chars + Index, *Pattern, Pattern.Len())) { return Index; }
+			const TCHAR Folded = FChar::ToLowerAscii(Pattern[Index]);
+			if (Folded < 128) { Shift[Folded] = PatternLen - 1 - Index; }
+		}
+		const TCHAR LastOfPattern = FChar::ToLowerAscii(Pattern[PatternLen - 1]);
+		const TCHAR* const Chars = *Text;
+		for (int32 Index = 0; Index + PatternLen <= Text.Len();)
+		{
+			const TCHAR Last = FChar::ToLowerAscii(Chars[Index + PatternLen - 1]);
+			if (Last == LastOfPattern && EqualsIgnoringCase(Chars + Index, *Pattern, PatternLen)) { return Index; }
+			Index += Last < 128 ? Shift[Last] : PatternLen;
 		}
 		return INDEX_NONE;
 	}
@@ -1300,7 +1326,7 @@ FString FOrvaneAIModule::StripT3D(const FString& T3D)
 	for (int32 LineStart = 0; LineStart < Length;)
 	{
 		int32 LineEnd = LineStart;
-		while (LineEnd < Length && Text[LineEnd] != TEXT('\n') && Text[LineEnd] != TEXT('\r')) { ++LineEnd; }
+		while (LineEnd < Length && (Text[LineEnd] > TEXT('\r') || (Text[LineEnd] != TEXT('\n') && Text[LineEnd] != TEXT('\r')))) { ++LineEnd; }
 		int32 First = LineStart;
 		int32 Last = LineEnd;
 		LineStart = LineEnd + 1;
@@ -1312,9 +1338,9 @@ FString FOrvaneAIModule::StripT3D(const FString& T3D)
 		const int32 ExportPath = FindIgnoringCase(Line, ExportPathField);
 		if (ExportPath != INDEX_NONE) { Line = Line.Left(ExportPath).TrimEnd(); }
 
-		if (Line.StartsWith(TEXT("bCommentBubblePinned="), ESearchCase::IgnoreCase) || Line.StartsWith(TEXT("bCommentBubbleVisible="), ESearchCase::IgnoreCase)) { continue; }
-		if (Line.StartsWith(TEXT("NodeComment="), ESearchCase::IgnoreCase) && Line.Contains(DisabledNodeComment, ESearchCase::IgnoreCase)) { continue; }
-		if (Line.StartsWith(TEXT("CustomProperties Pin"), ESearchCase::IgnoreCase))
+		if (StartsWithIgnoringCase(Line, TEXT("bCommentBubblePinned=")) || StartsWithIgnoringCase(Line, TEXT("bCommentBubbleVisible="))) { continue; }
+		if (StartsWithIgnoringCase(Line, TEXT("NodeComment=")) && Line.Contains(DisabledNodeComment, ESearchCase::IgnoreCase)) { continue; }
+		if (StartsWithIgnoringCase(Line, TEXT("CustomProperties Pin")))
 		{
 			const FString Stripped = StripPinLine(Line);
 			if (!Stripped.IsEmpty())
@@ -1324,7 +1350,7 @@ FString FOrvaneAIModule::StripT3D(const FString& T3D)
 			}
 			continue;
 		}
-		if (Line.StartsWith(TEXT("AdvancedPinDisplay="), ESearchCase::IgnoreCase)) { continue; }
+		if (StartsWithIgnoringCase(Line, TEXT("AdvancedPinDisplay="))) { continue; }
 		Out += TEXT("   ");
 		Out += Line;
 		Out += TEXT("\n");
@@ -1656,19 +1682,25 @@ bool FOrvaneAIModule::HandleExportT3D(const FHttpServerRequest& Request, const F
 	Body->TryGetBoolField(TEXT("include_linked"), bIncludeLinked);
 
 	TArray<UEdGraphNode*> Selected;
+	TSet<UEdGraphNode*> SelectedSet; // membership for large graphs; Selected keeps the order
+	const auto Select = [&Selected, &SelectedSet](UEdGraphNode* Node) {
+		bool bAlreadySelected = false;
+		SelectedSet.Add(Node, &bAlreadySelected);
+		if (!bAlreadySelected) { Selected.Add(Node); }
+	};
 	for (UEdGraphNode* Node : Graph->Nodes)
 	{
 		if (!Node) { continue; }
-		if (WantedNames.Num() == 0) { Selected.AddUnique(Node); continue; }
+		if (WantedNames.Num() == 0) { Select(Node); continue; }
 		if (!WantedNames.Contains(Node->GetName().ToLower())) { continue; }
-		Selected.AddUnique(Node);
+		Select(Node);
 		if (!bIncludeLinked) { continue; }
 		for (const UEdGraphPin* Pin : Node->Pins)
 		{
 			if (!Pin) { continue; }
 			for (const UEdGraphPin* Link : Pin->LinkedTo)
 			{
-				if (Link && Link->GetOwningNodeUnchecked()) { Selected.AddUnique(Link->GetOwningNodeUnchecked()); }
+				if (Link && Link->GetOwningNodeUnchecked()) { Select(Link->GetOwningNodeUnchecked()); }
 			}
 		}
 	}
