@@ -307,13 +307,6 @@ namespace
 		return Messages;
 	}
 
-	TArray<TSharedPtr<FJsonValue>> StringValues(const TArray<FString>& Texts)
-	{
-		TArray<TSharedPtr<FJsonValue>> Values;
-		for (const FString& Text : Texts) { Values.Add(MakeShared<FJsonValueString>(Text)); }
-		return Values;
-	}
-
 	// ------------------------------------------------------------------------------------------------------
 	// Dead-path detection
 
@@ -804,7 +797,7 @@ bool FOrvaneAIModule::HandleCompile(const FHttpServerRequest& Request, const FHt
 	Data->SetNumberField(TEXT("errors"), Errors);
 	Data->SetNumberField(TEXT("warnings"), Warnings);
 	Data->SetArrayField(TEXT("messages"), CompilerMessagesJson(Log, &CompileToolSeverity));
-	if (DeadPaths.Num() > 0) { Data->SetArrayField(TEXT("unreachable_node_warnings"), StringValues(DeadPaths)); }
+	if (DeadPaths.Num() > 0) { Data->SetArrayField(TEXT("unreachable_node_warnings"), OrvaneAIUtils::StringValues(DeadPaths)); }
 	SendSuccess(OnComplete, Data);
 	return true;
 }
@@ -1910,7 +1903,7 @@ namespace
 					const UEdGraphNode* Owner = Link ? Link->GetOwningNodeUnchecked() : nullptr;
 					if (Owner) { Links.Add(FString::Printf(TEXT("%s.%s"), *Owner->GetName(), *Link->PinName.ToString())); }
 				}
-				PinEntry->SetArrayField(TEXT("linked_to"), StringValues(Links));
+				PinEntry->SetArrayField(TEXT("linked_to"), OrvaneAIUtils::StringValues(Links));
 			}
 			Pins.Add(MakeShared<FJsonValueObject>(PinEntry));
 		}
@@ -2096,7 +2089,7 @@ bool FOrvaneAIModule::HandleInjectT3D(const FHttpServerRequest& Request, const F
 	if (Missing >= 1) { Data->SetNumberField(TEXT("nodes_rejected"), Missing); }
 	Data->SetBoolField(TEXT("compile_success"), Blueprint->Status != BS_Error);
 	Data->SetArrayField(TEXT("compile_messages"), CompilerMessagesJson(Log, &ImportToolSeverity));
-	if (Warnings.Num() > 0) { Data->SetArrayField(TEXT("import_warnings"), StringValues(Warnings)); }
+	if (Warnings.Num() > 0) { Data->SetArrayField(TEXT("import_warnings"), OrvaneAIUtils::StringValues(Warnings)); }
 	Data->SetArrayField(TEXT("imported_nodes"), NodeEntries);
 	Data->SetStringField(TEXT("readback_t3d"), StripT3D(ExportNodes(ImportedList)));
 	SendSuccess(OnComplete, Data);

@@ -983,9 +983,7 @@ namespace
 		Result->SetStringField(TEXT("error_code"), Code);
 		Result->SetStringField(TEXT("error"), Message);
 		if (Suggestions.IsEmpty()) { return; }
-		TArray<TSharedPtr<FJsonValue>> Values;
-		for (const FString& Text : Suggestions) { Values.Add(MakeShared<FJsonValueString>(Text)); }
-		Result->SetArrayField(TEXT("suggestions"), Values);
+		Result->SetArrayField(TEXT("suggestions"), OrvaneAIUtils::StringValues(Suggestions));
 	}
 
 	UEdGraphPin* FindPinOnSide(const UEdGraphNode* Node, const FString& Name, EEdGraphPinDirection Direction)
@@ -1330,9 +1328,7 @@ namespace
 	void SetStringsIfAny(const TSharedPtr<FJsonObject>& Data, const TCHAR* Field, const TArray<FString>& Texts)
 	{
 		if (Texts.IsEmpty()) { return; }
-		TArray<TSharedPtr<FJsonValue>> Values;
-		for (const FString& Text : Texts) { Values.Add(MakeShared<FJsonValueString>(Text)); }
-		Data->SetArrayField(Field, Values);
+		Data->SetArrayField(Field, OrvaneAIUtils::StringValues(Texts));
 	}
 }
 

@@ -28,6 +28,7 @@
 #include "OrvaneAIAssetNames.h"
 #include "OrvaneAIModule.h"
 #include "OrvaneAIRequestValues.h"
+#include "OrvaneAIUtils.h"
 #include "ScopedTransaction.h"
 #include "Serialization/JsonSerializer.h"
 #include "Serialization/JsonWriter.h"
@@ -141,9 +142,7 @@ namespace
 
 	TSharedPtr<FJsonValue> StringArrayValue(const TArray<FString>& Texts)
 	{
-		TArray<TSharedPtr<FJsonValue>> Values;
-		for (const FString& Text : Texts) { Values.Add(MakeShared<FJsonValueString>(Text)); }
-		return MakeShared<FJsonValueArray>(Values);
+		return MakeShared<FJsonValueArray>(OrvaneAIUtils::StringValues(Texts));
 	}
 
 	FString OptionalString(const TSharedPtr<FJsonObject>& Object, const TCHAR* Field)

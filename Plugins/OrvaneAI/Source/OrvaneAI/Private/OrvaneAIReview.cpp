@@ -139,13 +139,6 @@ namespace
 
 	// Saved review file ----------------------------------------------------------------------------------------
 
-	TArray<TSharedPtr<FJsonValue>> StringValues(const TArray<FString>& Texts)
-	{
-		TArray<TSharedPtr<FJsonValue>> Values;
-		for (const FString& Text : Texts) { Values.Add(MakeShared<FJsonValueString>(Text)); }
-		return Values;
-	}
-
 	TSharedRef<FJsonObject> SessionToJson(const FOrvaneAIModule::FDiffState& State)
 	{
 		const TSharedRef<FJsonObject> Session = MakeShared<FJsonObject>();
@@ -156,8 +149,8 @@ namespace
 		if (!State.AddedNodesT3D.IsEmpty()) { Session->SetStringField(TEXT("added_nodes_t3d"), State.AddedNodesT3D); }
 		TArray<FString> Guids;
 		for (const FGuid& Guid : State.AddedNodeGuids) { Guids.Add(Guid.ToString(EGuidFormats::Digits)); }
-		Session->SetArrayField(TEXT("added_node_guids"), StringValues(Guids));
-		Session->SetArrayField(TEXT("added_node_names"), StringValues(State.AddedNodeNames));
+		Session->SetArrayField(TEXT("added_node_guids"), OrvaneAIUtils::StringValues(Guids));
+		Session->SetArrayField(TEXT("added_node_names"), OrvaneAIUtils::StringValues(State.AddedNodeNames));
 		if (!State.PinModifications.IsEmpty())
 		{
 			TArray<TSharedPtr<FJsonValue>> Modifications;

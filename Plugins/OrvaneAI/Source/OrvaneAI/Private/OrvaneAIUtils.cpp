@@ -1,5 +1,7 @@
 #include "OrvaneAIUtils.h"
 
+#include "Dom/JsonValue.h"
+
 #include "AnimGraphNode_StateMachineBase.h"
 #include "AnimStateEntryNode.h"
 #include "AnimStateNodeBase.h"
@@ -606,4 +608,12 @@ TArray<FString> OrvaneAIUtils::TakeFailedAutoSaves()
 	TArray<FString> PackageNames = UnreportedFailedSaves();
 	UnreportedFailedSaves().Empty();
 	return PackageNames;
+}
+
+TArray<TSharedPtr<FJsonValue>> OrvaneAIUtils::StringValues(const TArray<FString>& Texts)
+{
+	TArray<TSharedPtr<FJsonValue>> Values;
+	Values.Reserve(Texts.Num());
+	for (const FString& Text : Texts) { Values.Add(MakeShared<FJsonValueString>(Text)); }
+	return Values;
 }

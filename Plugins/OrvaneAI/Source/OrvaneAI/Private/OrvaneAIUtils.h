@@ -14,6 +14,8 @@
 #include "CoreMinimal.h"
 #include "EdGraph/EdGraphPin.h"
 
+class FJsonValue;
+
 class UAnimStateEntryNode;
 class UBlueprint;
 class UEdGraph;
@@ -22,6 +24,8 @@ class UObject;
 
 namespace OrvaneAIUtils
 {
+	/** The texts as JSON string values, in order (for the string arrays of tool answers and saved files). */
+	TArray<TSharedPtr<FJsonValue>> StringValues(const TArray<FString>& Texts);
 	/** A Blueprint by object path (also its generated class's "_C" path), else by a short name that exactly one Blueprint asset bears. */
 	UBlueprint* FindBlueprint(const FString& PathOrName);
 
