@@ -340,7 +340,8 @@ TEST_F(FAuthTest, FreshCheckReusesAValidResultForItsWindow)
 	Backend.Reply("/auth/plugin/me", 200, R"({"user":{"id":"u1"}})");
 	ASSERT_TRUE(OrvaneAIAuth::SaveSession(FullSession()));
 
-	UE::StandIn::AdvanceClock(59.0);
+	// Clear of the window's edge: the clock's seconds are doubles, so a difference of exactly 60 may round below it.
+	UE::StandIn::AdvanceClock(59.5);
 	EXPECT_EQ(Validate(60.0).Key, EValidateResult::Valid);
 	EXPECT_TRUE(Backend.ReceivedOn("/auth/plugin/me").empty()) << "a session just stored counts as confirmed";
 
