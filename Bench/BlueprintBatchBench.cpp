@@ -1,7 +1,8 @@
 // One manage_blueprint batch of add_variable operations on a Blueprint that already has 0 or 1,750 variables, the
 // way the tool route runs it (one transaction, compile and auto-save once after the batch), and 1,000 or 2,000
 // operations in batches of 200. Goals: 200 operations on the 1,750-variable Blueprint well under 0.2 s; the time per
-// operation flat in the batch size and in the Blueprint's size; the memory kept after the batches proportional to
+// operation flat in the batch size and in the Blueprint's size (a batch of one operation gives a batch's own cost: its
+// compile and save, which grow with the Blueprint); the memory kept after the batches proportional to
 // the variables added (retained_kb: resident memory after the batches minus before, freed memory given back first;
 // retired_classes: generated classes left behind in the transient package).
 #include "CoreMinimal.h"
@@ -145,7 +146,7 @@ namespace
 
 BENCHMARK(BM_AddVariables)
 	->ArgNames({ "existing", "ops" })
-	->Args({ 0, 200 })->Args({ 1750, 200 })->Args({ 0, 1000 })->Args({ 0, 2000 })->Args({ 1750, 1000 })->Args({ 1750, 2000 })
+	->Args({ 0, 1 })->Args({ 1750, 1 })->Args({ 0, 200 })->Args({ 1750, 200 })->Args({ 0, 1000 })->Args({ 0, 2000 })->Args({ 1750, 1000 })->Args({ 1750, 2000 })
 	->Iterations(3)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

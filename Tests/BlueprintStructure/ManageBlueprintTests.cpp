@@ -11,6 +11,7 @@
 #include "K2Node_Tunnel.h"
 #include "Kismet2/BlueprintEditorUtils.h"
 #include "Kismet2/KismetEditorUtilities.h"
+#include "StandIn/BlueprintCompilerSeams.h"
 #include "StandIn/BlueprintFixtures.h"
 #include "StandIn/ObjectSystem.h"
 #include "UObject/Package.h"
@@ -146,21 +147,25 @@ TEST_F(FManageBlueprintTest, OneTransactionKeepsSuccessfulChangesBesideFailures)
 
 TEST_F(FManageBlueprintTest, BatchRebuildsTheClassesOnceWhateverItsSize)
 {
-	// Classes a rebuild retires go to the transient package; a batch must not leave one per operation.
-	const auto ClassesRetiredBy = [this](const FString& Operations)
+	// Each rebuild walks every member; classes a rebuild retires go to the transient package and stay. Neither may
+	// grow with the number of operations.
+	const auto RetiredClasses = []
 	{
-		const auto RetiredClasses = []
-		{
-			TArray<UObject*> Objects;
-			GetObjectsWithOuter(GetTransientPackage(), Objects, false);
-			return Objects.FilterByPredicate([](const UObject* Object) { return Object->IsA<UClass>(); }).Num();
-		};
-		const int32 Before = RetiredClasses();
+		TArray<UObject*> Objects;
+		GetObjectsWithOuter(GetTransientPackage(), Objects, false);
+		return Objects.FilterByPredicate([](const UObject* Object) { return Object->IsA<UClass>(); }).Num();
+	};
+	const auto RebuildsAndRetiredBy = [this, &RetiredClasses](const FString& Operations)
+	{
+		const int32 RebuildsBefore = UE::StandIn::GetSkeletonRebuildCount();
+		const int32 RetiredBefore = RetiredClasses();
 		const FToolAnswer Answer = ManageBlueprint(DoorPath, Operations);
 		EXPECT_TRUE(Answer.bSuccess && Answer.Data->GetBoolField(TEXT("success"))) << Utf8(Answer.Raw);
-		return RetiredClasses() - Before;
+		return std::make_pair(UE::StandIn::GetSkeletonRebuildCount() - RebuildsBefore, RetiredClasses() - RetiredBefore);
 	};
-	const int32 ByOne = ClassesRetiredBy(TEXT("[{\"action\":\"add_variable\",\"name\":\"One\",\"type\":\"int\"}]"));
+	const std::pair<int32, int32> ByOne = RebuildsAndRetiredBy(TEXT("[{\"action\":\"add_variable\",\"name\":\"One\",\"type\":\"int\"}]"));
+	EXPECT_LE(ByOne.first, 2);
+	EXPECT_LE(ByOne.second, 1);
 
 	// Later operations see what earlier ones of the same batch added: flags, a name taken, a dispatcher, a removal.
 	FString Operations;
@@ -173,7 +178,7 @@ TEST_F(FManageBlueprintTest, BatchRebuildsTheClassesOnceWhateverItsSize)
 		TEXT("{\"action\":\"add_event_dispatcher\",\"name\":\"OnMany\"},")
 		TEXT("{\"action\":\"add_function_param\",\"function\":\"UseMany\",\"param_name\":\"Scale\",\"type\":\"float\"},")
 		TEXT("{\"action\":\"remove_variable\",\"name\":\"Many59\"}");
-	EXPECT_EQ(ClassesRetiredBy(TEXT("[") + Operations + TEXT("]")), ByOne);
+	EXPECT_EQ(RebuildsAndRetiredBy(TEXT("[") + Operations + TEXT("]")), ByOne);
 
 	const FToolAnswer Taken = ManageBlueprint(DoorPath, TEXT("[{\"action\":\"add_variable\",\"name\":\"Many0\",\"type\":\"int\"}]"));
 	EXPECT_EQ(Str(Result(Taken, 0), TEXT("error_code")), "VARIABLE_ALREADY_EXISTS");

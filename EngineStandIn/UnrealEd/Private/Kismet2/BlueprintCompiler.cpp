@@ -51,6 +51,7 @@ namespace
 	}
 
 	int32 GCompileCount = 0;
+	int32 GSkeletonRebuildCount = 0;
 
 	TArray<TPair<int32, UE::StandIn::FBlueprintFamilyExtension>>& FamilyExtensions()
 	{
@@ -473,6 +474,7 @@ namespace UE::StandIn
 		{
 			return;
 		}
+		++GSkeletonRebuildCount;
 		const FString Name = TEXT("SKEL_") + Blueprint->GetName() + TEXT("_C");
 		UBlueprintGeneratedClass* Skeleton = ReusableSkeleton(Blueprint, Name);
 		if (Skeleton)
@@ -522,6 +524,11 @@ namespace UE::StandIn
 	int32 GetCompileCount()
 	{
 		return GCompileCount;
+	}
+
+	int32 GetSkeletonRebuildCount()
+	{
+		return GSkeletonRebuildCount;
 	}
 
 	int32 RegisterBlueprintFamilyExtension(FBlueprintFamilyExtension Extension)
