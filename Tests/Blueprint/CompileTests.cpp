@@ -222,6 +222,9 @@ TEST_F(FCompileTest, SkeletonIsRebuiltInPlaceAndNotWhileBeingCompiled)
 	EXPECT_EQ(Blueprint->SkeletonGeneratedClass.Get(), Skeleton);
 	EXPECT_NE(Skeleton->FindPropertyByName(FName(TEXT("Speed"))), nullptr);
 	EXPECT_EQ(Skeleton->GetDefaultObject()->GetClass(), Skeleton);
+	// Flags as a class made afresh has them (the generated class is made anew by each compile).
+	EXPECT_EQ(Skeleton->ClassFlags, Blueprint->GeneratedClass->ClassFlags);
+	EXPECT_EQ(Skeleton->ClassCastFlags, Blueprint->GeneratedClass->ClassCastFlags);
 
 	// While the Blueprint is being compiled (a batch of changes), structural changes leave the skeleton as it is.
 	const int32 Rebuilds = UE::StandIn::GetSkeletonRebuildCount();
