@@ -207,3 +207,40 @@ TEST_F(FCompileTest, FunctionGraphWithoutEntryAndStructuralEdits)
 	Compile(Blueprint);
 	EXPECT_EQ(Blueprint->GeneratedClass->FindPropertyByName(FName(TEXT("Count"))), nullptr);
 }
+
+TEST_F(FCompileTest, SkeletonIsRebuiltInPlaceAndNotWhileBeingCompiled)
+{
+	UBlueprint* Blueprint = MakeActorBlueprint(TEXT("BP_Skeleton"));
+	UClass* Skeleton = Blueprint->SkeletonGeneratedClass.Get();
+	ASSERT_NE(Skeleton, nullptr);
+	FEdGraphPinType FloatType;
+	FloatType.PinCategory = K2::PC_Real;
+	FloatType.PinSubCategory = K2::PC_Float;
+
+	// The same class object throughout: pins and properties typed by it stay valid.
+	EXPECT_TRUE(FBlueprintEditorUtils::AddMemberVariable(Blueprint, FName(TEXT("Speed")), FloatType));
+	EXPECT_EQ(Blueprint->SkeletonGeneratedClass.Get(), Skeleton);
+	EXPECT_NE(Skeleton->FindPropertyByName(FName(TEXT("Speed"))), nullptr);
+	EXPECT_EQ(Skeleton->GetDefaultObject()->GetClass(), Skeleton);
+	// Flags as a class made afresh has them (the generated class is made anew by each compile).
+	EXPECT_EQ(Skeleton->ClassFlags, Blueprint->GeneratedClass->ClassFlags);
+	EXPECT_EQ(Skeleton->ClassCastFlags, Blueprint->GeneratedClass->ClassCastFlags);
+
+	// While the Blueprint is being compiled (a batch of changes), structural changes leave the skeleton as it is.
+	const int32 Rebuilds = UE::StandIn::GetSkeletonRebuildCount();
+	Blueprint->bBeingCompiled = true;
+	EXPECT_TRUE(FBlueprintEditorUtils::AddMemberVariable(Blueprint, FName(TEXT("Height")), FloatType));
+	FBlueprintEditorUtils::RemoveMemberVariable(Blueprint, FName(TEXT("Speed")));
+	EXPECT_FALSE(FBlueprintEditorUtils::AddMemberVariable(Blueprint, FName(TEXT("height")), FloatType)) << "the name is taken at once";
+	EXPECT_EQ(UE::StandIn::GetSkeletonRebuildCount(), Rebuilds);
+	EXPECT_NE(Skeleton->FindPropertyByName(FName(TEXT("Speed"))), nullptr);
+	Blueprint->bBeingCompiled = false;
+	EXPECT_EQ(Compile(Blueprint).Status, BS_UpToDate);
+	EXPECT_FALSE(Blueprint->bBeingCompiled);
+	EXPECT_EQ(Blueprint->SkeletonGeneratedClass.Get(), Skeleton);
+	for (UClass* Class : { Skeleton, Blueprint->GeneratedClass.Get() })
+	{
+		EXPECT_EQ(Class->FindPropertyByName(FName(TEXT("Speed"))), nullptr) << TCHAR_TO_UTF8(*Class->GetName());
+		EXPECT_NE(Class->FindPropertyByName(FName(TEXT("Height"))), nullptr) << TCHAR_TO_UTF8(*Class->GetName());
+	}
+}

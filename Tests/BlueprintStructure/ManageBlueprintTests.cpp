@@ -11,10 +11,13 @@
 #include "K2Node_Tunnel.h"
 #include "Kismet2/BlueprintEditorUtils.h"
 #include "Kismet2/KismetEditorUtilities.h"
+#include "StandIn/BlueprintCompilerSeams.h"
 #include "StandIn/BlueprintFixtures.h"
 #include "StandIn/ObjectSystem.h"
 #include "UObject/Package.h"
 #include "UObject/Script.h"
+#include "UObject/UObjectHash.h"
+#include "UObject/UnrealType.h"
 
 using namespace StructureTest;
 
@@ -140,6 +143,60 @@ TEST_F(FManageBlueprintTest, OneTransactionKeepsSuccessfulChangesBesideFailures)
 
 	ASSERT_TRUE(GEditor->UndoTransaction());
 	EXPECT_EQ(Variable(TEXT("Speed")), nullptr) << "the whole batch is one undo step";
+}
+
+TEST_F(FManageBlueprintTest, BatchRebuildsTheClassesOnceWhateverItsSize)
+{
+	// Each rebuild walks every member; classes a rebuild retires go to the transient package and stay. Neither may
+	// grow with the number of operations.
+	const auto RetiredClasses = []
+	{
+		TArray<UObject*> Objects;
+		GetObjectsWithOuter(GetTransientPackage(), Objects, false);
+		return Objects.FilterByPredicate([](const UObject* Object) { return Object->IsA<UClass>(); }).Num();
+	};
+	const auto RebuildsAndRetiredBy = [this, &RetiredClasses](const FString& Operations)
+	{
+		const int32 RebuildsBefore = UE::StandIn::GetSkeletonRebuildCount();
+		const int32 RetiredBefore = RetiredClasses();
+		const FToolAnswer Answer = ManageBlueprint(DoorPath, Operations);
+		EXPECT_TRUE(Answer.bSuccess && Answer.Data->GetBoolField(TEXT("success"))) << Utf8(Answer.Raw);
+		return std::make_pair(UE::StandIn::GetSkeletonRebuildCount() - RebuildsBefore, RetiredClasses() - RetiredBefore);
+	};
+	const std::pair<int32, int32> ByOne = RebuildsAndRetiredBy(TEXT("[{\"action\":\"add_variable\",\"name\":\"One\",\"type\":\"int\"}]"));
+	EXPECT_LE(ByOne.first, 2);
+	EXPECT_LE(ByOne.second, 1);
+
+	// Later operations see what earlier ones of the same batch added: flags, a name taken, a dispatcher, a removal.
+	FString Operations;
+	for (int32 Index = 0; Index < 60; ++Index)
+	{
+		Operations += FString::Printf(TEXT("{\"action\":\"add_variable\",\"name\":\"Many%d\",\"type\":\"float\",\"default_value\":\"%d.5\"},"), Index, Index);
+	}
+	Operations += TEXT("{\"action\":\"set_variable_property\",\"name\":\"Many0\",\"property\":\"replication\",\"value\":\"RepNotify\"},")
+		TEXT("{\"action\":\"add_function\",\"name\":\"UseMany\",\"inputs\":[{\"name\":\"Amount\",\"type\":\"int\"}]},")
+		TEXT("{\"action\":\"add_event_dispatcher\",\"name\":\"OnMany\"},")
+		TEXT("{\"action\":\"add_function_param\",\"function\":\"UseMany\",\"param_name\":\"Scale\",\"type\":\"float\"},")
+		TEXT("{\"action\":\"remove_variable\",\"name\":\"Many59\"}");
+	EXPECT_EQ(RebuildsAndRetiredBy(TEXT("[") + Operations + TEXT("]")), ByOne);
+
+	const FToolAnswer Taken = ManageBlueprint(DoorPath, TEXT("[{\"action\":\"add_variable\",\"name\":\"Many0\",\"type\":\"int\"}]"));
+	EXPECT_EQ(Str(Result(Taken, 0), TEXT("error_code")), "VARIABLE_ALREADY_EXISTS");
+	ASSERT_NE(Variable(TEXT("Many0")), nullptr);
+	EXPECT_EQ(Variable(TEXT("Many0"))->RepNotifyFunc, FName(TEXT("OnRep_Many0")));
+	EXPECT_EQ(Variable(TEXT("Many59")), nullptr);
+	for (UClass* Class : { Door->GeneratedClass.Get(), Door->SkeletonGeneratedClass.Get() })
+	{
+		ASSERT_NE(Class, nullptr);
+		EXPECT_NE(Class->FindPropertyByName(FName(TEXT("Many58"))), nullptr) << Utf8(Class->GetName());
+		EXPECT_EQ(Class->FindPropertyByName(FName(TEXT("Many59"))), nullptr) << Utf8(Class->GetName());
+		EXPECT_NE(Class->FindFunctionByName(FName(TEXT("UseMany"))), nullptr) << Utf8(Class->GetName());
+		EXPECT_NE(Class->FindFunctionByName(FName(TEXT("OnRep_Many0"))), nullptr) << Utf8(Class->GetName());
+	}
+	const FProperty* Many7 = Door->GeneratedClass->FindPropertyByName(FName(TEXT("Many7")));
+	const UObject* Defaults = Door->GeneratedClass->GetDefaultObject();
+	EXPECT_FLOAT_EQ(*Many7->ContainerPtrToValuePtr<float>(Defaults), 7.5f);
+	EXPECT_FALSE(Door->bBeingCompiled);
 }
 
 TEST_F(FManageBlueprintTest, AddVariableFlagsAndRepNotify)

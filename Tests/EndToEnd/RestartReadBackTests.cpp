@@ -224,3 +224,49 @@ TEST_F(FRestartReadBackTest, ADeletedAssetsNameCanBeUsedAgainAtOnce)
 	EXPECT_TRUE(SameAnswer(Listing, Host.Call("search_assets", R"({"query":"_"})")));
 	EXPECT_TRUE(FilesNamingTransientObjects().empty());
 }
+
+TEST_F(FRestartReadBackTest, FullBatchOfMemberChangesSurvives)
+{
+	// One batch at the operation bound: later operations build on variables and functions added earlier in it.
+	std::vector<std::string> Operations;
+	const char* const Types[] = { "float", "int", "string", "bool" };
+	const char* const Defaults[] = { "2.5", "7", "Batched", "true" };
+	for (int Index = 0; Index < 192; ++Index)
+	{
+		Operations.push_back(R"({"action":"add_variable","name":"Batch)" + std::to_string(Index) + R"(","type":")" + Types[Index % 4]
+			+ R"(","default_value":")" + Defaults[Index % 4] + R"(","category":"Batch"})");
+	}
+	Operations.push_back(R"({"action":"set_variable_property","name":"Batch0","property":"expose_on_spawn","value":"true"})");
+	Operations.push_back(R"({"action":"set_variable_property","name":"Batch1","property":"replication","value":"RepNotify"})");
+	Operations.push_back(R"({"action":"remove_variable","name":"Batch191"})");
+	Operations.push_back(R"({"action":"add_function","name":"BatchFunction","inputs":[{"name":"Amount","type":"int"}]})");
+	Operations.push_back(R"({"action":"add_function_param","function":"BatchFunction","param_name":"Scale","type":"float"})");
+	Operations.push_back(R"({"action":"add_event_dispatcher","name":"OnBatch"})");
+	Operations.push_back(R"({"action":"add_custom_event","name":"BatchEvent"})");
+	Operations.push_back(R"({"action":"add_macro","name":"BatchMacro"})");
+	ASSERT_EQ(Operations.size(), 200u);
+	std::string Body = R"({"blueprint":"/Game/Blueprints/BP_Door","operations":[)";
+	for (size_t Index = 0; Index < Operations.size(); ++Index) { Body += (Index ? "," : "") + Operations[Index]; }
+	const FAnswer Batch = Ok("manage_blueprint", Body + "]}");
+	ASSERT_TRUE(Batch.Data().IsObject() && Batch.Data()["success"].IsTrue()) << Batch.Body;
+	ASSERT_TRUE(Batch.Data()["compilation"]["success"].IsTrue()) << Batch.Body;
+
+	const std::string Door = R"({"blueprint":"/Game/Blueprints/BP_Door","operations":[)";
+	const std::vector<std::pair<std::string, std::string>> Reads = {
+		{ "inspect_class", R"({"class_name":"/Game/Blueprints/BP_Door","category":"Batch","query":"Batch19"})" },
+		{ "manage_blueprint", Door + R"({"action":"get_class_default","property":"Batch0"},{"action":"get_class_default","property":"Batch189"},)"
+			R"({"action":"get_class_default","property":"Batch190"},{"action":"get_class_default","property":"Batch191"}]})" },
+		{ "describe_graph", R"({"blueprint":"/Game/Blueprints/BP_Door","graph":"BatchFunction"})" },
+	};
+	std::vector<FAnswer> Before;
+	for (const auto& [Route, Read] : Reads) { Before.push_back(Host.Call(Route, Read)); }
+	EXPECT_TRUE(Before[0].Ok()) << Before[0].Body;
+	EXPECT_NE(Before[0].Body.find("Batch190"), std::string::npos) << Before[0].Body;
+	EXPECT_EQ(Before[0].Body.find("Batch191"), std::string::npos) << Before[0].Body;
+	EXPECT_EQ(std::stod(FirstResult(Before[1], "value")), 2.5) << Before[1].Body;
+	EXPECT_NE(Before[1].Body.find("PROPERTY_NOT_FOUND"), std::string::npos) << "Batch191 was removed: " << Before[1].Body;
+	EXPECT_TRUE(Before[2].Ok()) << Before[2].Body;
+	RestartHost();
+	for (size_t Index = 0; Index < Reads.size(); ++Index) { EXPECT_TRUE(SameAnswer(Before[Index], Host.Call(Reads[Index].first, Reads[Index].second))); }
+	EXPECT_TRUE(FilesNamingTransientObjects().empty());
+}

@@ -8,6 +8,7 @@
 #include "Dom/JsonValue.h"
 #include "K2Node_CustomEvent.h"
 #include "OrvaneAIUtils.h"
+#include "StandIn/BlueprintCompilerSeams.h"
 #include "StandIn/EditorSeams.h"
 
 using namespace GraphEditTest;
@@ -166,9 +167,11 @@ TEST_F(FEditOperationsTest, DeleteNodeRemovesItForTheRestOfTheBatchAndAtomicBrin
 	EXPECT_TRUE(Atomic.Data->GetBoolField(TEXT("rolled_back")));
 	EXPECT_TRUE(Graph->Nodes.Contains(Print)) << "the rollback brought the deleted node back";
 
+	const int32 RebuildsBefore = UE::StandIn::GetSkeletonRebuildCount();
 	const FToolAnswer Plain = Edit(FString::Printf(TEXT("[%s]"), *Delete));
 	EXPECT_TRUE(Result(Plain, 0)->GetBoolField(TEXT("success")));
 	EXPECT_FALSE(Graph->Nodes.Contains(Print));
+	EXPECT_LE(UE::StandIn::GetSkeletonRebuildCount() - RebuildsBefore, 2) << "a deletion leaves the class rebuild to the batch's end";
 	UE::StandIn::DestroyEditorEngine();
 }
 

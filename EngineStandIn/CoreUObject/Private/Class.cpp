@@ -529,6 +529,13 @@ void UClass::PurgeClass(bool bRecompilingOnLoad)
 	}
 	FuncMap.Reset();
 	Children = nullptr;
+	// Only the class holds its properties: the purged default object keeps its values unread and undestroyed.
+	for (FField* Field = ChildProperties; Field;)
+	{
+		FField* NextField = Field->Next;
+		delete Field;
+		Field = NextField;
+	}
 	ChildProperties = nullptr;
 	Interfaces.Reset();
 	StandInDefaultSubobjects.Reset();

@@ -264,8 +264,8 @@ public:
 	/** Stand-in: forgets the default object so the next GetDefaultObject makes a new one (tests). */
 	void StandInResetDefaultObject() { ClassDefaultObject = nullptr; }
 	/** Empties a generated class before it is compiled again: fields, functions, interfaces, declared
-	 *  sub-objects and defaults go; the old default object is renamed away and marked as garbage. Field objects
-	 *  are not freed (pins and tools may still hold them). */
+	 *  sub-objects and defaults go; the old default object is renamed away and marked as garbage. Properties are
+	 *  freed (only the class holds them); function objects are not (pins and tools may still hold them). */
 	void PurgeClass(bool bRecompilingOnLoad);
 	void Bind() {}
 

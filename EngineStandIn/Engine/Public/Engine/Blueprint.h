@@ -111,6 +111,8 @@ public:
 	TArray<FBPInterfaceDescription> ImplementedInterfaces;
 	TObjectPtr<USimpleConstructionScript> SimpleConstructionScript;
 	TObjectPtr<UInheritableComponentHandler> InheritableComponentHandler;
+	/** Set while the Blueprint compiles: structural changes made meanwhile rebuild no skeleton class (not saved). */
+	bool bBeingCompiled = false;
 
 	void GetAllGraphs(TArray<UEdGraph*>& Graphs) const;
 	/** Made on first request when asked to. */

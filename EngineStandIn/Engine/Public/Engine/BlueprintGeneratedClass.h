@@ -1,5 +1,6 @@
 // UBlueprintGeneratedClass: the class a Blueprint compiles into. Each compile makes a fresh class object (the
-// previous one is renamed away into the transient package), so a class's layout never changes once made.
+// previous one is renamed away into the transient package), so a class's layout never changes once made. The
+// skeleton class, of which nothing is made, is rebuilt in place on each structural change instead.
 #pragma once
 
 #include "CoreMinimal.h"

@@ -51,6 +51,7 @@ namespace
 	}
 
 	int32 GCompileCount = 0;
+	int32 GSkeletonRebuildCount = 0;
 
 	TArray<TPair<int32, UE::StandIn::FBlueprintFamilyExtension>>& FamilyExtensions()
 	{
@@ -138,15 +139,28 @@ namespace
 		Class->StandInCompiledFunctionNames.Add(Name);
 	}
 
+	/** The class kind the Blueprint compiles into (a Blueprint family's own, e.g. widget classes for widget Blueprints). */
+	UClass* GeneratedClassKindOf(const UBlueprint* Blueprint)
+	{
+		UClass* Kind = Blueprint->GetBlueprintClass();
+		return Kind && Kind->IsChildOf(UBlueprintGeneratedClass::StaticClass()) ? Kind : UBlueprintGeneratedClass::StaticClass();
+	}
+
+	void FillClass(UBlueprint* Blueprint, UBlueprintGeneratedClass* Class);
+
 	UBlueprintGeneratedClass* MakeClass(UBlueprint* Blueprint, const FString& ClassName)
 	{
 		UPackage* Package = Blueprint->GetOutermost();
 		MoveOldClassAway(Package, ClassName);
+		UBlueprintGeneratedClass* Class = NewObject<UBlueprintGeneratedClass>(Package, GeneratedClassKindOf(Blueprint), FName(*ClassName), RF_Public | RF_Transient);
+		FillClass(Blueprint, Class);
+		return Class;
+	}
+
+	/** Gives an empty class the Blueprint's parent, flags, variables and functions, then its layout. */
+	void FillClass(UBlueprint* Blueprint, UBlueprintGeneratedClass* Class)
+	{
 		UClass* Parent = Blueprint->ParentClass.Get() ? Blueprint->ParentClass.Get() : UObject::StaticClass();
-		// A Blueprint family compiles into its own generated class kind (widget Blueprints into widget classes).
-		UClass* GeneratedClassKind = Blueprint->GetBlueprintClass();
-		if (!GeneratedClassKind || !GeneratedClassKind->IsChildOf(UBlueprintGeneratedClass::StaticClass())) { GeneratedClassKind = UBlueprintGeneratedClass::StaticClass(); }
-		UBlueprintGeneratedClass* Class = NewObject<UBlueprintGeneratedClass>(Package, GeneratedClassKind, FName(*ClassName), RF_Public | RF_Transient);
 		Class->SetSuperStruct(Parent);
 		Class->ClassFlags |= CLASS_CompiledFromBlueprint | (Parent->ClassFlags & CLASS_Inherit);
 		if (Blueprint->BlueprintType == BPTYPE_Interface) { Class->ClassFlags |= CLASS_Interface; }
@@ -182,7 +196,34 @@ namespace
 			if (Graph) { AddFunction(Class, Graph); }
 		}
 		Class->StandInLink();
-		return Class;
+	}
+
+	/** The Blueprint's own skeleton class, when it can be rebuilt in place (not a duplicate's original's, nor of
+	 *  another class kind); null otherwise. */
+	UBlueprintGeneratedClass* ReusableSkeleton(UBlueprint* Blueprint, const FString& ClassName)
+	{
+		UBlueprintGeneratedClass* Skeleton = Cast<UBlueprintGeneratedClass>(Blueprint->SkeletonGeneratedClass.Get());
+		const bool bOwn = Skeleton && IsValid(Skeleton) && Skeleton->ClassGeneratedBy == Blueprint && Skeleton->GetOuter() == Blueprint->GetOutermost()
+			&& Skeleton->GetName() == ClassName && Skeleton->GetClass() == GeneratedClassKindOf(Blueprint);
+		return bOwn ? Skeleton : nullptr;
+	}
+
+	/** The class's properties (its supers' included) by name, each name to what FindPropertyByName finds: looked up
+	 *  once per compile instead of a walk over every member per variable. */
+	TMap<FName, FProperty*> PropertiesByName(const UClass* Class)
+	{
+		TMap<FName, FProperty*> Properties;
+		for (TFieldIterator<FProperty> It(Class); Class && It; ++It)
+		{
+			if (!Properties.Contains(It->GetFName())) { Properties.Add(It->GetFName(), *It); }
+		}
+		return Properties;
+	}
+
+	FProperty* FindIn(const TMap<FName, FProperty*>& Properties, FName Name)
+	{
+		FProperty* const* Found = Properties.Find(Name);
+		return Found ? *Found : nullptr;
 	}
 
 	/** The new default object: previous values where the property still has the same type, else the variable's default. */
@@ -191,13 +232,15 @@ namespace
 		// Saved with the Blueprint (its class is not): a loaded Blueprint's compile gets its values back from the file.
 		UObject* NewDefaults = NewClass->GetDefaultObject();
 		UObject* OldDefaults = OldClass ? OldClass->GetDefaultObject(false) : nullptr;
+		const TMap<FName, FProperty*> NewProperties = PropertiesByName(NewClass);
+		const TMap<FName, FProperty*> OldProperties = PropertiesByName(OldDefaults ? OldClass : nullptr);
 		// Inherited defaults that the previous class's default object changed carry over, as the engine copies them.
 		// Instanced sub-objects are not shared: the new default object made its own.
 		for (TFieldIterator<FProperty> It(NewClass); OldDefaults && It; ++It)
 		{
 			FProperty* Property = *It;
 			if (Property->HasAnyPropertyFlags(CPF_InstancedReference | CPF_ContainsInstancedReference)) { continue; }
-			const FProperty* OldProperty = Property->GetOwnerClass() != NewClass ? OldClass->FindPropertyByName(Property->GetFName()) : nullptr;
+			const FProperty* OldProperty = Property->GetOwnerClass() != NewClass ? FindIn(OldProperties, Property->GetFName()) : nullptr;
 			if (OldProperty && OldProperty->GetOwnerClass() == Property->GetOwnerClass() && OldProperty->SameType(Property))
 			{
 				Property->CopyCompleteValue_InContainer(NewDefaults, OldDefaults);
@@ -220,12 +263,12 @@ namespace
 		}
 		for (const FBPVariableDescription& Variable : Blueprint->NewVariables)
 		{
-			FProperty* Property = NewClass->FindPropertyByName(Variable.VarName);
+			FProperty* Property = FindIn(NewProperties, Variable.VarName);
 			if (!Property || Property->GetOwnerClass() != NewClass)
 			{
 				continue;
 			}
-			const FProperty* OldProperty = OldDefaults ? OldClass->FindPropertyByName(Variable.VarName) : nullptr;
+			const FProperty* OldProperty = FindIn(OldProperties, Variable.VarName);
 			if (OldProperty && OldProperty->SameType(Property))
 			{
 				// The variable's place may differ between the two classes.
@@ -431,7 +474,24 @@ namespace UE::StandIn
 		{
 			return;
 		}
-		UBlueprintGeneratedClass* Skeleton = MakeClass(Blueprint, TEXT("SKEL_") + Blueprint->GetName() + TEXT("_C"));
+		++GSkeletonRebuildCount;
+		const FString Name = TEXT("SKEL_") + Blueprint->GetName() + TEXT("_C");
+		UBlueprintGeneratedClass* Skeleton = ReusableSkeleton(Blueprint, Name);
+		if (Skeleton)
+		{
+			// Rebuilt in place, as the editor does: nothing is made of a skeleton, so no instance needs the previous
+			// layout, graph pins keep pointing at the one skeleton, and the previous members are freed instead of
+			// leaving a retired class behind on every structural change.
+			Skeleton->PurgeClass(false);
+			Skeleton->ClassFlags = CLASS_None;
+			Skeleton->ClassCastFlags = CASTCLASS_None;
+			Skeleton->StandInCompiledFunctionNames.Reset();
+			FillClass(Blueprint, Skeleton);
+		}
+		else
+		{
+			Skeleton = MakeClass(Blueprint, Name);
+		}
 		// Family members (widget variables) belong to the skeleton too: graph nodes resolve against it.
 		for (const FBlueprintFamilyExtension* Extension : GetBlueprintFamilyExtensions(Blueprint))
 		{
@@ -464,6 +524,11 @@ namespace UE::StandIn
 	int32 GetCompileCount()
 	{
 		return GCompileCount;
+	}
+
+	int32 GetSkeletonRebuildCount()
+	{
+		return GSkeletonRebuildCount;
 	}
 
 	int32 RegisterBlueprintFamilyExtension(FBlueprintFamilyExtension Extension)
@@ -501,6 +566,7 @@ void FKismetEditorUtilities::CompileBlueprint(UBlueprint* BlueprintObj, EBluepri
 		return;
 	}
 	++GCompileCount;
+	TGuardValue<bool> BeingCompiled(BlueprintObj->bBeingCompiled, true);
 	FCompilerResultsLog LocalLog;
 	FCompilerResultsLog& Log = pResults ? *pResults : LocalLog;
 	const int32 ErrorsBefore = Log.NumErrors;

@@ -426,7 +426,7 @@ void FBlueprintEditorUtils::MarkBlueprintAsModified(UBlueprint* Blueprint)
 
 void FBlueprintEditorUtils::MarkBlueprintAsStructurallyModified(UBlueprint* Blueprint)
 {
-	if (!Blueprint)
+	if (!Blueprint || Blueprint->bBeingCompiled)
 	{
 		return;
 	}

@@ -7,7 +7,8 @@
 //   variables get CPF_Edit | CPF_BlueprintVisible | CPF_DisableEditOnInstance and the category "Default".
 //   RemoveMemberVariable of a missing name does nothing.
 // - MarkBlueprintAsModified sets BS_Dirty and dirties the package; MarkBlueprintAsStructurallyModified also rebuilds
-//   the skeleton class from variables and graphs (no node reconstruction); RefreshAllNodes reconstructs every node.
+//   the skeleton class from variables and graphs (no node reconstruction), and does nothing while the Blueprint is
+//   being compiled (bBeingCompiled); RefreshAllNodes reconstructs every node.
 // - RemoveNode records graph and node, breaks the node's links, removes it, and (unless told not to) marks the
 //   Blueprint structurally modified.
 // - These functions record nothing for undo beyond what is stated (callers Modify what they change).

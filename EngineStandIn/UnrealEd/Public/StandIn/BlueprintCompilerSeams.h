@@ -26,6 +26,8 @@ namespace UE::StandIn
 	UNREALED_API void ClearForcedCompileResults();
 	/** Compiles run since start (all Blueprints). */
 	UNREALED_API int32 GetCompileCount();
+	/** Skeleton class rebuilds since start (all Blueprints; each compile makes one too). */
+	UNREALED_API int32 GetSkeletonRebuildCount();
 
 	/** What a Blueprint family (animation, widget Blueprints) adds to creation, compile and naming. The modules of
 	 *  those families sit above this one and register their steps when they load; every step is optional. */

@@ -960,7 +960,10 @@ bool FOrvaneAIModule::HandleManageStateMachine(const FHttpServerRequest& Request
 	FScopedTransaction Transaction(NSLOCTEXT("OrvaneAI", "ManageStateMachine", "Orvane: Manage State Machine"));
 	Blueprint->Modify();
 	FStateMachineBatch Batch(Blueprint, RequestedTarget);
-	Batch.Run(*Operations);
+	{
+		const OrvaneAIStructureBatch::FDeferredSkeletonScope Deferred(Blueprint);
+		Batch.Run(*Operations);
+	}
 
 	FBlueprintEditorUtils::MarkBlueprintAsStructurallyModified(Blueprint);
 	FCompilerResultsLog Log(true);

@@ -42,6 +42,17 @@ using OrvaneAIStructureBatch::ReadTrue;
 
 namespace OrvaneAIStructureBatch
 {
+	FDeferredSkeletonScope::FDeferredSkeletonScope(UBlueprint* InBlueprint)
+		: Blueprint(InBlueprint), bWasBeingCompiled(InBlueprint->bBeingCompiled)
+	{
+		Blueprint->bBeingCompiled = true;
+	}
+
+	FDeferredSkeletonScope::~FDeferredSkeletonScope()
+	{
+		Blueprint->bBeingCompiled = bWasBeingCompiled;
+	}
+
 	void RunBatchAndAnswer(UBlueprint* Blueprint, const FString& BlueprintText, const TArray<TSharedPtr<FJsonValue>>& Operations,
 		TFunctionRef<bool(const FJsonObject& Operation, const FString& Action, FJsonObject& Result)> RunOperation,
 		TFunctionRef<bool(const FString& Action)> IsReadOnlyAction, const FHttpResultCallback& OnComplete)
@@ -49,23 +60,26 @@ namespace OrvaneAIStructureBatch
 		int32 Failures = 0;
 		bool bChanging = false;
 		TArray<TSharedPtr<FJsonValue>> Results;
-		for (const TSharedPtr<FJsonValue>& Value : Operations)
 		{
-			const TSharedPtr<FJsonObject>* Operation = nullptr;
-			if (!Value.IsValid() || !Value->TryGetObject(Operation) || !Operation || !Operation->IsValid()) { continue; }
-			const TSharedRef<FJsonObject> Result = MakeShared<FJsonObject>();
-			FString Action;
-			if (!(*Operation)->TryGetStringField(TEXT("action"), Action) || Action.IsEmpty())
+			const FDeferredSkeletonScope Deferred(Blueprint);
+			for (const TSharedPtr<FJsonValue>& Value : Operations)
 			{
-				Fail(*Result, TEXT("MISSING_FIELD"), TEXT("'action' field is required"));
-				++Failures;
+				const TSharedPtr<FJsonObject>* Operation = nullptr;
+				if (!Value.IsValid() || !Value->TryGetObject(Operation) || !Operation || !Operation->IsValid()) { continue; }
+				const TSharedRef<FJsonObject> Result = MakeShared<FJsonObject>();
+				FString Action;
+				if (!(*Operation)->TryGetStringField(TEXT("action"), Action) || Action.IsEmpty())
+				{
+					Fail(*Result, TEXT("MISSING_FIELD"), TEXT("'action' field is required"));
+					++Failures;
+					Results.Add(MakeShared<FJsonValueObject>(Result));
+					continue;
+				}
+				Result->SetStringField(TEXT("action"), Action);
+				if (!RunOperation(**Operation, Action, *Result)) { ++Failures; }
 				Results.Add(MakeShared<FJsonValueObject>(Result));
-				continue;
+				bChanging |= !IsReadOnlyAction(Action);
 			}
-			Result->SetStringField(TEXT("action"), Action);
-			if (!RunOperation(**Operation, Action, *Result)) { ++Failures; }
-			Results.Add(MakeShared<FJsonValueObject>(Result));
-			bChanging |= !IsReadOnlyAction(Action);
 		}
 
 		FCompilerResultsLog Log;

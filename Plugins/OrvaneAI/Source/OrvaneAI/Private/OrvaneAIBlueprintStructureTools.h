@@ -58,8 +58,27 @@ namespace OrvaneAIStructureBatch
 	bool ReadTrue(const FJsonObject& Object, const TCHAR* Field);
 
 	/**
+	 * While it lives, structural changes to the Blueprint do not each rebuild its skeleton class (the editor skips
+	 * that while the Blueprint is being compiled), so a batch costs one rebuild, the compile after it, instead of one
+	 * per operation over every member. Members added earlier in the batch are found through the Blueprint's own lists.
+	 * The Blueprint must be compiled after the scope ends.
+	 */
+	class FDeferredSkeletonScope
+	{
+	public:
+		explicit FDeferredSkeletonScope(UBlueprint* InBlueprint);
+		~FDeferredSkeletonScope();
+		FDeferredSkeletonScope(const FDeferredSkeletonScope&) = delete;
+		FDeferredSkeletonScope& operator=(const FDeferredSkeletonScope&) = delete;
+
+	private:
+		UBlueprint* Blueprint;
+		bool bWasBeingCompiled;
+	};
+
+	/**
 	 * Runs each object entry of Operations through RunOperation (entries that are not objects are skipped, an entry
-	 * without "action" fails with MISSING_FIELD), then compiles and saves the Blueprint when an action that is not
+	 * without "action" fails with MISSING_FIELD) inside one FDeferredSkeletonScope, then compiles and saves the Blueprint when an action that is not
 	 * read-only ran, and answers the batch envelope. Callers open the undo transaction around it.
 	 */
 	void RunBatchAndAnswer(UBlueprint* Blueprint, const FString& BlueprintText, const TArray<TSharedPtr<FJsonValue>>& Operations,

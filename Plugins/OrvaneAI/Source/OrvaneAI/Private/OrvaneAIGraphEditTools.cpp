@@ -1361,13 +1361,17 @@ bool FOrvaneAIModule::HandleEditGraph(const FHttpServerRequest& Request, const F
 	int32 Succeeded = 0;
 	int32 Failed = 0;
 	TArray<TSharedPtr<FJsonValue>> Results;
-	for (const TSharedPtr<FJsonValue>& Element : *Operations)
 	{
-		const TSharedPtr<FJsonObject>* Operation = nullptr;
-		if (!Element.IsValid() || !Element->TryGetObject(Operation)) { continue; }
-		const TSharedPtr<FJsonObject> Result = MakeShared<FJsonObject>();
-		if (RunEditOperation(Batch, *Operation, Result)) { ++Succeeded; } else { ++Failed; }
-		Results.Add(MakeShared<FJsonValueObject>(Result));
+		// Deleted nodes would each rebuild the Blueprint's skeleton class; the compile after the batch does it once.
+		const OrvaneAIStructureBatch::FDeferredSkeletonScope Deferred(Blueprint);
+		for (const TSharedPtr<FJsonValue>& Element : *Operations)
+		{
+			const TSharedPtr<FJsonObject>* Operation = nullptr;
+			if (!Element.IsValid() || !Element->TryGetObject(Operation)) { continue; }
+			const TSharedPtr<FJsonObject> Result = MakeShared<FJsonObject>();
+			if (RunEditOperation(Batch, *Operation, Result)) { ++Succeeded; } else { ++Failed; }
+			Results.Add(MakeShared<FJsonValueObject>(Result));
+		}
 	}
 
 	const TSharedPtr<FJsonObject> Data = MakeShared<FJsonObject>();
