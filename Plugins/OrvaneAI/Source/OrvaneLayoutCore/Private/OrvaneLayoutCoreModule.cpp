@@ -1304,7 +1304,7 @@ void FLayeredLayout::ComputeBKAdjacency(const TArray<TArray<int32>>& RankOrders,
 		NextNbrs[Low].Add(FNbr{High, OffsetHigh - OffsetLow, bPriority});
 	});
 
-	// Type 1 conflicts: segments that cross a segment between two dummies, so that long edges stay straight.
+	// Type 1 conflicts: segments that cross an anchored segment (between two dummies, or a preferred one).
 	for (int32 Rank = 1; Rank < NumRanks; ++Rank)
 	{
 		const TArray<int32>& Previous = RankOrders[Rank - 1];
@@ -1315,7 +1315,18 @@ void FLayeredLayout::ComputeBKAdjacency(const TArray<TArray<int32>>& RankOrders,
 		{
 			const int32 Vertex = Current[L1];
 			int32 K1 = -1;
-			if (Vertices[Vertex].bDummy)
+			if (Config.bPreferredOverLongEdges)
+			{
+				for (const FNbr& Nbr : PrevNbrs[Vertex])
+				{
+					if (Nbr.bPriority)
+					{
+						K1 = PosInRank[Nbr.Vertex];
+						break;
+					}
+				}
+			}
+			else if (Vertices[Vertex].bDummy)
 			{
 				for (const FNbr& Nbr : PrevNbrs[Vertex])
 				{

@@ -29,6 +29,13 @@ struct FLayeredConfig
 	float DummyHeight = 1.0f;
 	// false: Y from one alignment pass; true: from four passes combined by their middle values.
 	bool bFourDirectionBK = false;
+	// false: a segment that crosses an inner segment of a long edge (between two dummies) is never aligned, so
+	// long edges stay straight; true: a segment that crosses a preferred one is never aligned instead, so
+	// preferred wires stay straight wherever long edges cross them.
+	bool bPreferredOverLongEdges = false;
+	// Layer sweeps that reduce wire crossings after the seeded orders, counted at the wires' ports, each followed
+	// by swaps of neighbouring boxes; the order with the fewest crossings seen is kept. 0 keeps the seeded orders.
+	int32 CrossingSweeps = 0;
 };
 
 class ORVANELAYOUTCORE_API FLayeredLayout
