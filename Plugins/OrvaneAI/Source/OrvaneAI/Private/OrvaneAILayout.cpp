@@ -30,7 +30,8 @@ namespace
 		Config.DummyHeight = 1.0f;
 		Config.bFourDirectionBK = false;
 		Config.bPreferredOverLongEdges = true;
-		Config.CrossingSweeps = 0;
+		Config.CrossingSweeps = 24;
+		Config.bAlignmentByDrawnWires = true;
 		return Config;
 	}
 

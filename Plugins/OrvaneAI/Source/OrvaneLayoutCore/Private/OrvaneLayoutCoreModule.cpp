@@ -455,6 +455,476 @@ namespace
 	}
 
 	// ---------------------------------------------------------------------------------------------------
+	// Wires as drawn: straight lines from port to port
+
+	struct FWireLine
+	{
+		float X1 = 0.0f;
+		float Y1 = 0.0f;
+		float X2 = 0.0f;
+		float Y2 = 0.0f;
+	};
+
+	double Orientation(float AX, float AY, float BX, float BY, float CX, float CY)
+	{
+		return ((double)BX - AX) * ((double)CY - AY) - ((double)BY - AY) * ((double)CX - AX);
+	}
+
+	bool SharesAnEnd(const FWireLine& A, const FWireLine& B)
+	{
+		auto Same = [](float X1, float Y1, float X2, float Y2) { return X1 == X2 && Y1 == Y2; };
+		return Same(A.X1, A.Y1, B.X1, B.Y1) || Same(A.X1, A.Y1, B.X2, B.Y2) || Same(A.X2, A.Y2, B.X1, B.Y1)
+			|| Same(A.X2, A.Y2, B.X2, B.Y2);
+	}
+
+	// Whether two lines cross at a point inside both; lines that share an end never do.
+	bool LinesCross(const FWireLine& A, const FWireLine& B)
+	{
+		if (SharesAnEnd(A, B))
+		{
+			return false;
+		}
+		const double D1 = Orientation(A.X1, A.Y1, A.X2, A.Y2, B.X1, B.Y1);
+		const double D2 = Orientation(A.X1, A.Y1, A.X2, A.Y2, B.X2, B.Y2);
+		const double D3 = Orientation(B.X1, B.Y1, B.X2, B.Y2, A.X1, A.Y1);
+		const double D4 = Orientation(B.X1, B.Y1, B.X2, B.Y2, A.X2, A.Y2);
+		return ((D1 > 0 && D2 < 0) || (D1 < 0 && D2 > 0)) && ((D3 > 0 && D4 < 0) || (D3 < 0 && D4 > 0));
+	}
+
+	// Crossings of the lines, found by a sweep over their left ends; stops counting past Limit.
+	int64 CountLineCrossings(TArray<FWireLine>& Lines, int64 Limit)
+	{
+		auto Left = [](const FWireLine& Line) { return FMath::Min(Line.X1, Line.X2); };
+		auto Right = [](const FWireLine& Line) { return FMath::Max(Line.X1, Line.X2); };
+		Lines.Sort([&Left](const FWireLine& A, const FWireLine& B) { return Left(A) < Left(B); });
+		int64 Count = 0;
+		for (int32 A = 0; A < Lines.Num() && Count <= Limit; ++A)
+		{
+			const float End = Right(Lines[A]);
+			for (int32 B = A + 1; B < Lines.Num() && Left(Lines[B]) < End; ++B)
+			{
+				Count += LinesCross(Lines[A], Lines[B]) ? 1 : 0;
+			}
+		}
+		return Count;
+	}
+
+	// ---------------------------------------------------------------------------------------------------
+	// Crossing reduction
+
+	// A segment seen from one of its ends: the vertex at the other end and the ports at both ends, each as its
+	// index among the distinct ports of its box on that side (ports of one box sort in pin order).
+	struct FPortLink
+	{
+		int32 Neighbour = 0;
+		int32 OwnPort = 0;
+		int32 NeighbourPort = 0;
+	};
+
+	// The links of every vertex on one side (into the rank before, or into the rank after), compressed.
+	struct FSideLinks
+	{
+		TArray<int32> Start;
+		TArray<FPortLink> Links;
+		TArray<int32> NumPorts;
+
+		int32 Begin(int32 Vertex) const { return Start[Vertex]; }
+		int32 End(int32 Vertex) const { return Start[Vertex + 1]; }
+	};
+
+	// Counts for a prefix of slots: how many inserted slots lie at or before a slot.
+	class FFenwickTree
+	{
+	public:
+		void Reset(int32 Size)
+		{
+			Counts.Reset();
+			Counts.SetNumZeroed(Size + 1);
+		}
+
+		void Add(int32 Slot)
+		{
+			for (int32 Index = Slot + 1; Index < Counts.Num(); Index += Index & -Index)
+			{
+				++Counts[Index];
+			}
+		}
+
+		int32 CountUpTo(int32 Slot) const
+		{
+			int32 Sum = 0;
+			for (int32 Index = Slot + 1; Index > 0; Index -= Index & -Index)
+			{
+				Sum += Counts[Index];
+			}
+			return Sum;
+		}
+
+	private:
+		TArray<int32> Counts;
+	};
+
+	/**
+	 * Layer sweeps that reorder each rank by the barycentres of its boxes' neighbours in the rank just swept,
+	 * measured at the neighbours' ports, each sweep followed by swaps of neighbouring boxes while a swap removes
+	 * crossings. Crossings are counted between neighbouring ranks at the ports, and the orders with the fewest
+	 * crossings seen are kept. A box without neighbours on the swept side keeps its place.
+	 */
+	class FCrossingReducer
+	{
+	public:
+		FCrossingReducer(TArray<FCoreVertex>& InVertices, const TArray<FCoreEdge>& Edges, int32 NumRanks)
+			: Vertices(InVertices)
+		{
+			const int32 NumVertices = Vertices.Num();
+			Layers.SetNum(NumRanks);
+			Pos.SetNumUninitialized(NumVertices);
+			for (int32 Vertex = 0; Vertex < NumVertices; ++Vertex)
+			{
+				Layers[Vertices[Vertex].Rank].Add(Vertex);
+			}
+			for (TArray<int32>& Layer : Layers)
+			{
+				Layer.Sort([this](int32 A, int32 B) { return Vertices[A].Order != Vertices[B].Order ? Vertices[A].Order < Vertices[B].Order : A < B; });
+				for (int32 Position = 0; Position < Layer.Num(); ++Position)
+				{
+					Pos[Layer[Position]] = Position;
+				}
+			}
+			SlotBase.SetNumUninitialized(NumVertices);
+			BuildSide(Edges, true, Before);
+			BuildSide(Edges, false, After);
+		}
+
+		void Run(int32 Sweeps)
+		{
+			int64 Best = CountAll();
+			TArray<int32> BestPos = Pos;
+			int32 SweepsWithoutGain = 0;
+			for (int32 Sweep = 0; Sweep < Sweeps && Best > 0 && SweepsWithoutGain < MaxSweepsWithoutGain; ++Sweep)
+			{
+				SweepRanks(Sweep % 2 == 0);
+				SwapNeighbours();
+				const int64 Crossings = CountAll();
+				if (Crossings < Best)
+				{
+					Best = Crossings;
+					BestPos = Pos;
+					SweepsWithoutGain = 0;
+				}
+				else
+				{
+					++SweepsWithoutGain;
+				}
+			}
+			for (int32 Vertex = 0; Vertex < Vertices.Num(); ++Vertex)
+			{
+				Vertices[Vertex].Order = BestPos[Vertex];
+			}
+		}
+
+	private:
+		static constexpr int32 MaxSweepsWithoutGain = 4;
+		static constexpr int32 MaxSwapRounds = 8;
+
+		void SetPositions(const TArray<int32>& Positions)
+		{
+			Pos = Positions;
+			for (TArray<int32>& Layer : Layers)
+			{
+				for (const int32 Vertex : TArray<int32>(Layer))
+				{
+					Layer[Pos[Vertex]] = Vertex;
+				}
+			}
+		}
+
+		// bBefore: links of each segment's higher-rank end into the rank before; else of its lower end into the
+		// rank after. Each vertex's links are sorted by its own port.
+		void BuildSide(const TArray<FCoreEdge>& Edges, bool bBefore, FSideLinks& Side) const
+		{
+			const int32 NumVertices = Vertices.Num();
+			struct FRawLink
+			{
+				int32 Owner;
+				int32 Neighbour;
+				float OwnY;
+				float NeighbourY;
+			};
+			TArray<FRawLink> Raw;
+			for (const FCoreEdge& Edge : Edges)
+			{
+				if (!HasValidEnds(Edge, NumVertices))
+				{
+					continue;
+				}
+				const int64 Difference = (int64)Vertices[Edge.To].Rank - Vertices[Edge.From].Rank;
+				if (Difference != 1 && Difference != -1)
+				{
+					continue;
+				}
+				const float FromY = ResolvePort(Edge.PortFromY, Vertices[Edge.From].Height);
+				const float ToY = ResolvePort(Edge.PortToY, Vertices[Edge.To].Height);
+				const bool bFromIsLow = Difference == 1;
+				const int32 Low = bFromIsLow ? Edge.From : Edge.To;
+				const int32 High = bFromIsLow ? Edge.To : Edge.From;
+				const float LowY = bFromIsLow ? FromY : ToY;
+				const float HighY = bFromIsLow ? ToY : FromY;
+				Raw.Add(bBefore ? FRawLink{High, Low, HighY, LowY} : FRawLink{Low, High, LowY, HighY});
+			}
+			// A port's index is its place among the distinct ports of its box on that side: links sorted by box and
+			// port height number them in one pass, the neighbours' ports likewise.
+			const int32 NumLinks = Raw.Num();
+			TArray<int32> OwnPort;
+			TArray<int32> NeighbourPort;
+			OwnPort.SetNumUninitialized(NumLinks);
+			NeighbourPort.SetNumUninitialized(NumLinks);
+			TArray<int32> Sorted;
+			Sorted.SetNumUninitialized(NumLinks);
+			auto NumberPorts = [&](auto&& BoxOf, auto&& PortOf, TArray<int32>& OutIndex, TArray<int32>* OutCounts)
+			{
+				for (int32 Index = 0; Index < NumLinks; ++Index)
+				{
+					Sorted[Index] = Index;
+				}
+				Sorted.Sort([&](int32 A, int32 B)
+				{
+					return BoxOf(Raw[A]) != BoxOf(Raw[B]) ? BoxOf(Raw[A]) < BoxOf(Raw[B]) : PortOf(Raw[A]) < PortOf(Raw[B]);
+				});
+				int32 Port = 0;
+				for (int32 Slot = 0; Slot < NumLinks; ++Slot)
+				{
+					const FRawLink& Link = Raw[Sorted[Slot]];
+					if (Slot > 0)
+					{
+						const FRawLink& Previous = Raw[Sorted[Slot - 1]];
+						Port = BoxOf(Previous) != BoxOf(Link) ? 0 : Port + (PortOf(Previous) != PortOf(Link) ? 1 : 0);
+					}
+					OutIndex[Sorted[Slot]] = Port;
+					if (OutCounts)
+					{
+						(*OutCounts)[BoxOf(Link)] = Port + 1;
+					}
+				}
+			};
+			// The neighbours' port counts serve the barycentres and the slot numbering of the neighbours' rank.
+			Side.NumPorts.Init(1, NumVertices);
+			NumberPorts([](const FRawLink& Link) { return Link.Owner; }, [](const FRawLink& Link) { return Link.OwnY; }, OwnPort, nullptr);
+			NumberPorts([](const FRawLink& Link) { return Link.Neighbour; }, [](const FRawLink& Link) { return Link.NeighbourY; }, NeighbourPort,
+				&Side.NumPorts);
+
+			Side.Start.Reset();
+			Side.Start.SetNumZeroed(NumVertices + 1);
+			for (const FRawLink& Link : Raw)
+			{
+				++Side.Start[Link.Owner + 1];
+			}
+			for (int32 Vertex = 0; Vertex < NumVertices; ++Vertex)
+			{
+				Side.Start[Vertex + 1] += Side.Start[Vertex];
+			}
+			// Each vertex's links in the order of its own ports.
+			for (int32 Index = 0; Index < NumLinks; ++Index)
+			{
+				Sorted[Index] = Index;
+			}
+			Sorted.Sort([&](int32 A, int32 B)
+			{
+				return Raw[A].Owner != Raw[B].Owner ? Raw[A].Owner < Raw[B].Owner : (OwnPort[A] != OwnPort[B] ? OwnPort[A] < OwnPort[B] : A < B);
+			});
+			Side.Links.SetNumUninitialized(NumLinks);
+			for (int32 Slot = 0; Slot < NumLinks; ++Slot)
+			{
+				const int32 Index = Sorted[Slot];
+				Side.Links[Slot] = FPortLink{Raw[Index].Neighbour, OwnPort[Index], NeighbourPort[Index]};
+			}
+		}
+
+		// Where a link meets its neighbour, as a place in the neighbour's rank: its position plus a fraction for
+		// the port.
+		double NeighbourPlace(const FSideLinks& Side, const FPortLink& Link) const
+		{
+			return Pos[Link.Neighbour] + (Link.NeighbourPort + 0.5) / Side.NumPorts[Link.Neighbour];
+		}
+
+		int64 NeighbourKey(const FPortLink& Link) const
+		{
+			return (int64)Pos.GetData()[Link.Neighbour] * 65536 + Link.NeighbourPort;
+		}
+
+		void SweepRanks(bool bDown)
+		{
+			const FSideLinks& Side = bDown ? Before : After;
+			const int32 NumRanks = Layers.Num();
+			for (int32 Step = 1; Step < NumRanks; ++Step)
+			{
+				const int32 Rank = bDown ? Step : NumRanks - 1 - Step;
+				TArray<int32>& Layer = Layers[Rank];
+				Movable.Reset();
+				for (int32 Position = 0; Position < Layer.Num(); ++Position)
+				{
+					const int32 Vertex = Layer[Position];
+					const int32 Begin = Side.Begin(Vertex);
+					const int32 End = Side.End(Vertex);
+					if (Begin == End)
+					{
+						continue;
+					}
+					double Sum = 0.0;
+					for (int32 Index = Begin; Index < End; ++Index)
+					{
+						Sum += NeighbourPlace(Side, Side.Links[Index]);
+					}
+					Movable.Add(FMovable{Vertex, Position, Sum / (End - Begin)});
+				}
+				Movable.Sort([](const FMovable& A, const FMovable& B) { return A.Barycentre != B.Barycentre ? A.Barycentre < B.Barycentre : A.Position < B.Position; });
+				int32 Next = 0;
+				for (int32 Position = 0; Position < Layer.Num(); ++Position)
+				{
+					const int32 Vertex = Layer[Position];
+					if (Side.Begin(Vertex) != Side.End(Vertex))
+					{
+						Layer[Position] = Movable[Next++].Vertex;
+						Pos[Layer[Position]] = Position;
+					}
+				}
+			}
+		}
+
+		// Crossings between the links of Upper and those of Lower on one side: as they stand (Upper above Lower)
+		// into Now, and with the two swapped into Swapped.
+		void AddPairCrossings(const FSideLinks& Side, int32 Upper, int32 Lower, int32& Now, int32& Swapped) const
+		{
+			const FPortLink* Links = Side.Links.GetData();
+			const int32* Start = Side.Start.GetData();
+			for (int32 A = Start[Upper]; A < Start[Upper + 1]; ++A)
+			{
+				const int64 KeyA = NeighbourKey(Links[A]);
+				for (int32 B = Start[Lower]; B < Start[Lower + 1]; ++B)
+				{
+					const int64 KeyB = NeighbourKey(Links[B]);
+					Now += KeyA > KeyB ? 1 : 0;
+					Swapped += KeyB > KeyA ? 1 : 0;
+				}
+			}
+		}
+
+		// Rounds over the ranks that changed, or whose neighbouring rank changed, in the round before.
+		void SwapNeighbours()
+		{
+			const int32 NumRanks = Layers.Num();
+			TArray<uint8> Changed;
+			Changed.Init(1, NumRanks);
+			TArray<uint8> Examine;
+			for (int32 Round = 0; Round < MaxSwapRounds; ++Round)
+			{
+				Examine.SetNumUninitialized(NumRanks);
+				bool bAnyChange = false;
+				for (int32 Rank = 0; Rank < NumRanks; ++Rank)
+				{
+					Examine[Rank] = Changed[Rank] | (Rank > 0 ? Changed[Rank - 1] : 0) | (Rank + 1 < NumRanks ? Changed[Rank + 1] : 0);
+					Changed[Rank] = 0;
+				}
+				for (int32 Rank = 0; Rank < NumRanks; ++Rank)
+				{
+					if (!Examine[Rank])
+					{
+						continue;
+					}
+					int32* Layer = Layers[Rank].GetData();
+					const int32 Size = Layers[Rank].Num();
+					for (int32 Position = 0; Position + 1 < Size; ++Position)
+					{
+						const int32 Upper = Layer[Position];
+						const int32 Lower = Layer[Position + 1];
+						int32 Now = 0;
+						int32 Swapped = 0;
+						AddPairCrossings(Before, Upper, Lower, Now, Swapped);
+						AddPairCrossings(After, Upper, Lower, Now, Swapped);
+						if (Swapped < Now)
+						{
+							Layer[Position] = Lower;
+							Layer[Position + 1] = Upper;
+							Pos[Lower] = Position;
+							Pos[Upper] = Position + 1;
+							Changed[Rank] = 1;
+							bAnyChange = true;
+						}
+					}
+				}
+				if (!bAnyChange)
+				{
+					break;
+				}
+			}
+		}
+
+		// Crossings between every pair of neighbouring ranks: the links of each rank into the next, taken top to
+		// bottom and port by port, against a count of the lower ends already seen below each one.
+		int64 CountAll()
+		{
+			int64 Total = 0;
+			for (int32 Rank = 0; Rank + 1 < Layers.Num(); ++Rank)
+			{
+				const TArray<int32>& Next = Layers[Rank + 1];
+				int32 NumSlots = 0;
+				for (const int32 Vertex : Next)
+				{
+					SlotBase[Vertex] = NumSlots;
+					NumSlots += After.NumPorts[Vertex];
+				}
+				Tree.Reset(NumSlots);
+				int32 Inserted = 0;
+				for (const int32 Vertex : Layers[Rank])
+				{
+					const int32 End = After.End(Vertex);
+					for (int32 Group = After.Begin(Vertex); Group < End;)
+					{
+						// Links from one port share their upper end and never cross each other.
+						int32 GroupEnd = Group + 1;
+						while (GroupEnd < End && After.Links[GroupEnd].OwnPort == After.Links[Group].OwnPort)
+						{
+							++GroupEnd;
+						}
+						for (int32 Index = Group; Index < GroupEnd; ++Index)
+						{
+							Total += Inserted - Tree.CountUpTo(LowerSlot(After.Links[Index]));
+						}
+						for (int32 Index = Group; Index < GroupEnd; ++Index)
+						{
+							Tree.Add(LowerSlot(After.Links[Index]));
+							++Inserted;
+						}
+						Group = GroupEnd;
+					}
+				}
+			}
+			return Total;
+		}
+
+		int32 LowerSlot(const FPortLink& Link) const
+		{
+			return SlotBase[Link.Neighbour] + Link.NeighbourPort;
+		}
+
+		struct FMovable
+		{
+			int32 Vertex = 0;
+			int32 Position = 0;
+			double Barycentre = 0.0;
+		};
+
+		TArray<FCoreVertex>& Vertices;
+		TArray<TArray<int32>> Layers;
+		TArray<int32> Pos;
+		FSideLinks Before;
+		FSideLinks After;
+		TArray<FMovable> Movable;
+		TArray<int32> SlotBase;
+		FFenwickTree Tree;
+	};
+
+	// ---------------------------------------------------------------------------------------------------
 	// Vertical coordinates: one alignment-and-compaction pass
 
 	struct FCandidate
@@ -925,8 +1395,13 @@ void FLayeredLayout::Solve()
 	}
 
 	AssignRanks();
+	if (Config.bAlignmentByDrawnWires)
+	{
+		InputWires = Edges;
+	}
 	InsertDummies();
 	AssignOrders();
+	ReduceCrossings();
 	const FRankOrders RankOrders = BuildRankOrders();
 	AssignX();
 	AssignYBrandesKopf(RankOrders);
@@ -1177,6 +1652,16 @@ void FLayeredLayout::AssignOrders()
 	}
 }
 
+void FLayeredLayout::ReduceCrossings()
+{
+	if (Config.CrossingSweeps <= 0 || Vertices.Num() == 0 || !AllRanksValid(Vertices, NumRanks))
+	{
+		return;
+	}
+	FCrossingReducer Reducer(Vertices, Edges, NumRanks);
+	Reducer.Run(Config.CrossingSweeps);
+}
+
 TArray<TArray<int32>> FLayeredLayout::BuildRankOrders() const
 {
 	const int32 NumVertices = Vertices.Num();
@@ -1304,63 +1789,80 @@ void FLayeredLayout::ComputeBKAdjacency(const TArray<TArray<int32>>& RankOrders,
 		NextNbrs[Low].Add(FNbr{High, OffsetHigh - OffsetLow, bPriority});
 	});
 
-	// Type 1 conflicts: segments that cross an anchored segment (between two dummies, or a preferred one).
-	for (int32 Rank = 1; Rank < NumRanks; ++Rank)
+	// Type 1 conflicts: segments that cross an anchor segment are never aligned. Anchors are the inner segments
+	// of long edges (between two dummies), so that long edges stay straight; with preferred wires over long
+	// edges, the preferred segments are anchors first, and inner segments only where no preferred one crosses them.
+	auto MarkCrossingsOfAnchors = [&](auto&& AnchorAbove, auto&& MayMark)
 	{
-		const TArray<int32>& Previous = RankOrders[Rank - 1];
-		const TArray<int32>& Current = RankOrders[Rank];
-		int32 K0 = 0;
-		int32 NextUnmarked = 0;
-		for (int32 L1 = 0; L1 < Current.Num(); ++L1)
+		for (int32 Rank = 1; Rank < NumRanks; ++Rank)
 		{
-			const int32 Vertex = Current[L1];
-			int32 K1 = -1;
-			if (Config.bPreferredOverLongEdges)
+			const TArray<int32>& Previous = RankOrders[Rank - 1];
+			const TArray<int32>& Current = RankOrders[Rank];
+			int32 K0 = 0;
+			int32 NextUnmarked = 0;
+			for (int32 L1 = 0; L1 < Current.Num(); ++L1)
 			{
-				for (const FNbr& Nbr : PrevNbrs[Vertex])
+				int32 K1 = AnchorAbove(Current[L1]);
+				const bool bLast = L1 == Current.Num() - 1;
+				if (!bLast && K1 < 0)
 				{
-					if (Nbr.bPriority)
+					continue;
+				}
+				if (bLast)
+				{
+					K1 = Previous.Num() - 1;
+				}
+				for (int32 Position = NextUnmarked; Position <= L1; ++Position)
+				{
+					const int32 Lower = Current[Position];
+					for (const FNbr& Nbr : PrevNbrs[Lower])
 					{
-						K1 = PosInRank[Nbr.Vertex];
-						break;
+						const int32 UpperPos = PosInRank[Nbr.Vertex];
+						if ((UpperPos < K0 || UpperPos > K1) && MayMark(Nbr))
+						{
+							Conflicts.Add((int64)Nbr.Vertex * NumVertices + Lower);
+						}
 					}
 				}
+				NextUnmarked = L1 + 1;
+				K0 = K1;
 			}
-			else if (Vertices[Vertex].bDummy)
-			{
-				for (const FNbr& Nbr : PrevNbrs[Vertex])
-				{
-					if (Vertices[Nbr.Vertex].bDummy)
-					{
-						K1 = PosInRank[Nbr.Vertex];
-						break;
-					}
-				}
-			}
-			const bool bLast = L1 == Current.Num() - 1;
-			if (!bLast && K1 < 0)
-			{
-				continue;
-			}
-			if (bLast)
-			{
-				K1 = Previous.Num() - 1;
-			}
-			for (int32 Position = NextUnmarked; Position <= L1; ++Position)
-			{
-				const int32 Lower = Current[Position];
-				for (const FNbr& Nbr : PrevNbrs[Lower])
-				{
-					const int32 UpperPos = PosInRank[Nbr.Vertex];
-					if (UpperPos < K0 || UpperPos > K1)
-					{
-						Conflicts.Add((int64)Nbr.Vertex * NumVertices + Lower);
-					}
-				}
-			}
-			NextUnmarked = L1 + 1;
-			K0 = K1;
 		}
+	};
+	// Position of the upper end of the vertex's anchor segment, or -1 when it has none.
+	auto InnerSegmentAbove = [&](int32 Vertex)
+	{
+		if (Vertices[Vertex].bDummy)
+		{
+			for (const FNbr& Nbr : PrevNbrs[Vertex])
+			{
+				if (Vertices[Nbr.Vertex].bDummy)
+				{
+					return Conflicts.Contains((int64)Nbr.Vertex * NumVertices + Vertex) ? -1 : PosInRank[Nbr.Vertex];
+				}
+			}
+		}
+		return -1;
+	};
+	if (Config.bPreferredOverLongEdges)
+	{
+		auto PreferredSegmentAbove = [&](int32 Vertex)
+		{
+			for (const FNbr& Nbr : PrevNbrs[Vertex])
+			{
+				if (Nbr.bPriority)
+				{
+					return PosInRank[Nbr.Vertex];
+				}
+			}
+			return -1;
+		};
+		MarkCrossingsOfAnchors(PreferredSegmentAbove, [](const FNbr&) { return true; });
+		MarkCrossingsOfAnchors(InnerSegmentAbove, [](const FNbr& Nbr) { return !Nbr.bPriority; });
+	}
+	else
+	{
+		MarkCrossingsOfAnchors(InnerSegmentAbove, [](const FNbr&) { return true; });
 	}
 }
 
@@ -1402,11 +1904,54 @@ void FLayeredLayout::AssignYBrandesKopf(const TArray<TArray<int32>>& RankOrders)
 	TArray<TArray<FNbr>> NextNbrs;
 	TSet<int64> Conflicts;
 	ComputeBKAdjacency(RankOrders, PosInRank, PrevNbrs, NextNbrs, Conflicts);
-	const TArray<float> Centres = RunBKPass(RankOrders, PrevNbrs, NextNbrs, Conflicts, true, false);
+	const TArray<float> Centres = Config.bAlignmentByDrawnWires
+		? RunBestDrawnPass(RankOrders, PrevNbrs, NextNbrs, Conflicts)
+		: RunBKPass(RankOrders, PrevNbrs, NextNbrs, Conflicts, true, false);
 	for (int32 Vertex = 0; Vertex < Vertices.Num(); ++Vertex)
 	{
 		Vertices[Vertex].Y = Centres[Vertex] - Vertices[Vertex].Height * 0.5f;
 	}
+}
+
+TArray<float> FLayeredLayout::RunBestDrawnPass(const TArray<TArray<int32>>& RankOrders, const TArray<TArray<FNbr>>& PrevNbrs,
+	const TArray<TArray<FNbr>>& NextNbrs, const TSet<int64>& Conflicts) const
+{
+	constexpr int32 NumPasses = 4;
+	const bool RankAscending[NumPasses] = {true, false, true, false};
+	const bool OrderReversed[NumPasses] = {false, false, true, true};
+	TArray<float> Best;
+	int64 BestScore = MAX_int64;
+	TArray<FWireLine> Lines;
+	for (int32 Pass = 0; Pass < NumPasses; ++Pass)
+	{
+		TArray<float> Centres = RunBKPass(RankOrders, PrevNbrs, NextNbrs, Conflicts, RankAscending[Pass], OrderReversed[Pass]);
+		// Every crossing costs as much as two bent preferred wires.
+		int64 Bent = 0;
+		Lines.Reset();
+		const float RankSpacing = EffectiveRankSpacing(Config);
+		for (const FCoreEdge& Wire : InputWires)
+		{
+			const FCoreVertex& From = Vertices[Wire.From];
+			const FCoreVertex& To = Vertices[Wire.To];
+			const float Y1 = Centres[Wire.From] - From.Height * 0.5f + PortFromYOf(Wire);
+			const float Y2 = Centres[Wire.To] - To.Height * 0.5f + PortToYOf(Wire);
+			Lines.Add(FWireLine{RankSpacing * (float)From.Rank + From.Width, Y1, RankSpacing * (float)To.Rank, Y2});
+			Bent += (Wire.bPriority && FMath::Abs(Y1 - Y2) >= 0.5f) ? 1 : 0;
+		}
+		constexpr int64 Weight = 2;
+		const int64 Limit = BestScore == MAX_int64 ? MAX_int64 : (BestScore - Bent) / Weight;
+		if (Limit < 0)
+		{
+			continue;
+		}
+		const int64 Score = CountLineCrossings(Lines, Limit) * Weight + Bent;
+		if (Score < BestScore)
+		{
+			BestScore = Score;
+			Best = MoveTemp(Centres);
+		}
+	}
+	return Best;
 }
 
 void FLayeredLayout::AssignYBrandesKopf4Dir(const TArray<TArray<int32>>& RankOrders)

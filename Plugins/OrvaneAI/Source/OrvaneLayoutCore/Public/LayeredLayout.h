@@ -36,6 +36,10 @@ struct FLayeredConfig
 	// Layer sweeps that reduce wire crossings after the seeded orders, counted at the wires' ports, each followed
 	// by swaps of neighbouring boxes; the order with the fewest crossings seen is kept. 0 keeps the seeded orders.
 	int32 CrossingSweeps = 0;
+	// false: Y from the one alignment pass that starts at the first rank and the top; true: from whichever of
+	// the four directions draws the wires (straight lines from port to port) with the fewest crossings, each
+	// crossing counted as two bent preferred wires.
+	bool bAlignmentByDrawnWires = false;
 };
 
 class ORVANELAYOUTCORE_API FLayeredLayout
@@ -96,6 +100,8 @@ public:
 	void AssignRanks();
 	void InsertDummies();
 	void AssignOrders();
+	// Only with CrossingSweeps above 0: reorders the ranks to fewer wire crossings.
+	void ReduceCrossings();
 	TArray<TArray<int32>> BuildRankOrders() const;
 	void AssignX();
 	void AssignYBrandesKopf(const TArray<TArray<int32>>& RankOrders);
@@ -120,5 +126,12 @@ public:
 	bool bHasSeededRanks = false;
 
 private:
+	// The vertical coordinates of whichever of the four alignment directions draws the input wires, as straight
+	// lines from port to port, with the fewest crossings and bent preferred wires.
+	TArray<float> RunBestDrawnPass(const TArray<TArray<int32>>& RankOrders, const TArray<TArray<FNbr>>& PrevNbrs,
+		const TArray<TArray<FNbr>>& NextNbrs, const TSet<int64>& Conflicts) const;
+
 	bool bSolved = false;
+	// The caller's edges, kept through the solve when the alignment is chosen by the drawn wires.
+	TArray<FCoreEdge> InputWires;
 };
