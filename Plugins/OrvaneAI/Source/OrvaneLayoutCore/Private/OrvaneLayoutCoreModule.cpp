@@ -627,18 +627,6 @@ namespace
 		static constexpr int32 MaxSweepsWithoutGain = 4;
 		static constexpr int32 MaxSwapRounds = 8;
 
-		void SetPositions(const TArray<int32>& Positions)
-		{
-			Pos = Positions;
-			for (TArray<int32>& Layer : Layers)
-			{
-				for (const int32 Vertex : TArray<int32>(Layer))
-				{
-					Layer[Pos[Vertex]] = Vertex;
-				}
-			}
-		}
-
 		// bBefore: links of each segment's higher-rank end into the rank before; else of its lower end into the
 		// rank after. Each vertex's links are sorted by its own port.
 		void BuildSide(const TArray<FCoreEdge>& Edges, bool bBefore, FSideLinks& Side) const
@@ -1919,16 +1907,15 @@ TArray<float> FLayeredLayout::RunBestDrawnPass(const TArray<TArray<int32>>& Rank
 	constexpr int32 NumPasses = 4;
 	const bool RankAscending[NumPasses] = {true, false, true, false};
 	const bool OrderReversed[NumPasses] = {false, false, true, true};
+	const float RankSpacing = EffectiveRankSpacing(Config);
 	TArray<float> Best;
-	int64 BestScore = MAX_int64;
+	int64 BestCost = MAX_int64;
 	TArray<FWireLine> Lines;
 	for (int32 Pass = 0; Pass < NumPasses; ++Pass)
 	{
 		TArray<float> Centres = RunBKPass(RankOrders, PrevNbrs, NextNbrs, Conflicts, RankAscending[Pass], OrderReversed[Pass]);
-		// Every crossing costs as much as two bent preferred wires.
 		int64 Bent = 0;
 		Lines.Reset();
-		const float RankSpacing = EffectiveRankSpacing(Config);
 		for (const FCoreEdge& Wire : InputWires)
 		{
 			const FCoreVertex& From = Vertices[Wire.From];
@@ -1938,16 +1925,15 @@ TArray<float> FLayeredLayout::RunBestDrawnPass(const TArray<TArray<int32>>& Rank
 			Lines.Add(FWireLine{RankSpacing * (float)From.Rank + From.Width, Y1, RankSpacing * (float)To.Rank, Y2});
 			Bent += (Wire.bPriority && FMath::Abs(Y1 - Y2) >= 0.5f) ? 1 : 0;
 		}
-		constexpr int64 Weight = 2;
-		const int64 Limit = BestScore == MAX_int64 ? MAX_int64 : (BestScore - Bent) / Weight;
-		if (Limit < 0)
+		// A crossing costs as much as a bent preferred wire; counting stops once this pass cannot win.
+		if (Bent >= BestCost)
 		{
 			continue;
 		}
-		const int64 Score = CountLineCrossings(Lines, Limit) * Weight + Bent;
-		if (Score < BestScore)
+		const int64 Cost = Bent + CountLineCrossings(Lines, BestCost == MAX_int64 ? MAX_int64 : BestCost - Bent);
+		if (Cost < BestCost)
 		{
-			BestScore = Score;
+			BestCost = Cost;
 			Best = MoveTemp(Centres);
 		}
 	}

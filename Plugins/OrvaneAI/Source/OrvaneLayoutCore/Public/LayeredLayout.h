@@ -37,8 +37,8 @@ struct FLayeredConfig
 	// by swaps of neighbouring boxes; the order with the fewest crossings seen is kept. 0 keeps the seeded orders.
 	int32 CrossingSweeps = 0;
 	// false: Y from the one alignment pass that starts at the first rank and the top; true: from whichever of
-	// the four directions draws the wires (straight lines from port to port) with the fewest crossings, each
-	// crossing counted as two bent preferred wires.
+	// the four directions draws the wires (straight lines from port to port) with the fewest crossings plus
+	// bent preferred wires.
 	bool bAlignmentByDrawnWires = false;
 };
 
@@ -127,7 +127,7 @@ public:
 
 private:
 	// The vertical coordinates of whichever of the four alignment directions draws the input wires, as straight
-	// lines from port to port, with the fewest crossings and bent preferred wires.
+	// lines from port to port, with the fewest crossings plus bent preferred wires.
 	TArray<float> RunBestDrawnPass(const TArray<TArray<int32>>& RankOrders, const TArray<TArray<FNbr>>& PrevNbrs,
 		const TArray<TArray<FNbr>>& NextNbrs, const TSet<int64>& Conflicts) const;
 
