@@ -491,19 +491,38 @@ namespace
 		return ((D1 > 0 && D2 < 0) || (D1 < 0 && D2 > 0)) && ((D3 > 0 && D4 < 0) || (D3 < 0 && D4 > 0));
 	}
 
-	// Crossings of the lines, found by a sweep over their left ends; stops counting past Limit.
+	// Pairs of lines that one count compares at most, per line; past that the count gives up, which keeps the
+	// choice of alignment within linear time on very large graphs.
+	constexpr int64 ComparedPairsPerLine = 16;
+
+	// Crossings of the lines, found by a sweep over their left ends; stops counting past Limit. -1 when the
+	// lines are too many to compare within ComparedPairsPerLine.
 	int64 CountLineCrossings(TArray<FWireLine>& Lines, int64 Limit)
 	{
 		auto Left = [](const FWireLine& Line) { return FMath::Min(Line.X1, Line.X2); };
 		auto Right = [](const FWireLine& Line) { return FMath::Max(Line.X1, Line.X2); };
 		Lines.Sort([&Left](const FWireLine& A, const FWireLine& B) { return Left(A) < Left(B); });
 		int64 Count = 0;
+		int64 Compared = 0;
+		const int64 MaxCompared = ComparedPairsPerLine * Lines.Num() + 4096;
 		for (int32 A = 0; A < Lines.Num() && Count <= Limit; ++A)
 		{
-			const float End = Right(Lines[A]);
+			const FWireLine& LineA = Lines[A];
+			const float End = Right(LineA);
+			const float Top = FMath::Min(LineA.Y1, LineA.Y2);
+			const float Bottom = FMath::Max(LineA.Y1, LineA.Y2);
 			for (int32 B = A + 1; B < Lines.Num() && Left(Lines[B]) < End; ++B)
 			{
-				Count += LinesCross(Lines[A], Lines[B]) ? 1 : 0;
+				const FWireLine& LineB = Lines[B];
+				if (FMath::Max(LineB.Y1, LineB.Y2) < Top || FMath::Min(LineB.Y1, LineB.Y2) > Bottom)
+				{
+					continue;
+				}
+				if (++Compared > MaxCompared)
+				{
+					return -1;
+				}
+				Count += LinesCross(LineA, LineB) ? 1 : 0;
 			}
 		}
 		return Count;
@@ -601,7 +620,8 @@ namespace
 			int64 Best = CountAll();
 			TArray<int32> BestPos = Pos;
 			int32 SweepsWithoutGain = 0;
-			for (int32 Sweep = 0; Sweep < Sweeps && Best > 0 && SweepsWithoutGain < MaxSweepsWithoutGain; ++Sweep)
+			const int64 Budget = WorkPerElement * (int64)(Vertices.Num() + Before.Links.Num()) + MinimumWork;
+			for (int32 Sweep = 0; Sweep < Sweeps && Best > 0 && SweepsWithoutGain < MaxSweepsWithoutGain && Work < Budget; ++Sweep)
 			{
 				SweepRanks(Sweep % 2 == 0);
 				SwapNeighbours();
@@ -625,6 +645,11 @@ namespace
 
 	private:
 		static constexpr int32 MaxSweepsWithoutGain = 4;
+		// Sweeps stop once the work done (vertices and links visited, link pairs compared) reaches this many units
+		// per vertex and link, plus a floor: small and middle-sized graphs run all their sweeps, very large ones stay
+		// linear in time.
+		static constexpr int64 WorkPerElement = 32;
+		static constexpr int64 MinimumWork = 300000;
 		static constexpr int32 MaxSwapRounds = 8;
 
 		// bBefore: links of each segment's higher-rank end into the rank before; else of its lower end into the
@@ -748,6 +773,7 @@ namespace
 			{
 				const int32 Rank = bDown ? Step : NumRanks - 1 - Step;
 				TArray<int32>& Layer = Layers[Rank];
+				Work += Layer.Num();
 				Movable.Reset();
 				for (int32 Position = 0; Position < Layer.Num(); ++Position)
 				{
@@ -759,6 +785,7 @@ namespace
 						continue;
 					}
 					double Sum = 0.0;
+					Work += End - Begin;
 					for (int32 Index = Begin; Index < End; ++Index)
 					{
 						Sum += NeighbourPlace(Side, Side.Links[Index]);
@@ -781,10 +808,11 @@ namespace
 
 		// Crossings between the links of Upper and those of Lower on one side: as they stand (Upper above Lower)
 		// into Now, and with the two swapped into Swapped.
-		void AddPairCrossings(const FSideLinks& Side, int32 Upper, int32 Lower, int32& Now, int32& Swapped) const
+		void AddPairCrossings(const FSideLinks& Side, int32 Upper, int32 Lower, int32& Now, int32& Swapped)
 		{
 			const FPortLink* Links = Side.Links.GetData();
 			const int32* Start = Side.Start.GetData();
+			Work += 1 + (int64)(Start[Upper + 1] - Start[Upper]) * (Start[Lower + 1] - Start[Lower]);
 			for (int32 A = Start[Upper]; A < Start[Upper + 1]; ++A)
 			{
 				const int64 KeyA = NeighbourKey(Links[A]);
@@ -851,6 +879,7 @@ namespace
 		// bottom and port by port, against a count of the lower ends already seen below each one.
 		int64 CountAll()
 		{
+			Work += Vertices.Num() + After.Links.Num();
 			int64 Total = 0;
 			for (int32 Rank = 0; Rank + 1 < Layers.Num(); ++Rank)
 			{
@@ -910,6 +939,7 @@ namespace
 		TArray<FMovable> Movable;
 		TArray<int32> SlotBase;
 		FFenwickTree Tree;
+		int64 Work = 0;
 	};
 
 	// ---------------------------------------------------------------------------------------------------
@@ -1930,7 +1960,13 @@ TArray<float> FLayeredLayout::RunBestDrawnPass(const TArray<TArray<int32>>& Rank
 		{
 			continue;
 		}
-		const int64 Cost = Bent + CountLineCrossings(Lines, BestCost == MAX_int64 ? MAX_int64 : BestCost - Bent);
+		const int64 Crossings = CountLineCrossings(Lines, BestCost == MAX_int64 ? MAX_int64 : BestCost - Bent);
+		if (Crossings < 0)
+		{
+			// Too many wires to compare: the first direction, as without the choice.
+			return Pass == 0 ? MoveTemp(Centres) : Best;
+		}
+		const int64 Cost = Bent + Crossings;
 		if (Cost < BestCost)
 		{
 			BestCost = Cost;
