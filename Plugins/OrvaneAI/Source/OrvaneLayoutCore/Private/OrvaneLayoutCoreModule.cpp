@@ -1810,7 +1810,9 @@ void FLayeredLayout::ComputeBKAdjacency(const TArray<TArray<int32>>& RankOrders,
 	// Type 1 conflicts: segments that cross an anchor segment are never aligned. Anchors are the inner segments
 	// of long edges (between two dummies), so that long edges stay straight; with preferred wires over long
 	// edges, the preferred segments are anchors first, and inner segments only where no preferred one crosses them.
-	auto MarkCrossingsOfAnchors = [&](auto&& AnchorAbove, auto&& MayMark)
+	// bLastAnchorHolds: an anchor at the bottom of a rank keeps its own upper end as the limit, as in the published
+	// algorithm; otherwise the bottom of a rank always takes the whole rank above.
+	auto MarkCrossingsOfAnchors = [&](auto&& AnchorAbove, auto&& MayMark, bool bLastAnchorHolds)
 	{
 		for (int32 Rank = 1; Rank < NumRanks; ++Rank)
 		{
@@ -1826,7 +1828,7 @@ void FLayeredLayout::ComputeBKAdjacency(const TArray<TArray<int32>>& RankOrders,
 				{
 					continue;
 				}
-				if (bLast)
+				if (bLast && (K1 < 0 || !bLastAnchorHolds))
 				{
 					K1 = Previous.Num() - 1;
 				}
@@ -1875,12 +1877,12 @@ void FLayeredLayout::ComputeBKAdjacency(const TArray<TArray<int32>>& RankOrders,
 			}
 			return -1;
 		};
-		MarkCrossingsOfAnchors(PreferredSegmentAbove, [](const FNbr&) { return true; });
-		MarkCrossingsOfAnchors(InnerSegmentAbove, [](const FNbr& Nbr) { return !Nbr.bPriority; });
+		MarkCrossingsOfAnchors(PreferredSegmentAbove, [](const FNbr&) { return true; }, true);
+		MarkCrossingsOfAnchors(InnerSegmentAbove, [](const FNbr& Nbr) { return !Nbr.bPriority; }, true);
 	}
 	else
 	{
-		MarkCrossingsOfAnchors(InnerSegmentAbove, [](const FNbr&) { return true; });
+		MarkCrossingsOfAnchors(InnerSegmentAbove, [](const FNbr&) { return true; }, false);
 	}
 }
 
