@@ -53,6 +53,16 @@ namespace
 	{
 		return Layout.GetEdgeChain(Edge);
 	}
+
+	TSet<int64> ConflictsOf(const FLayeredLayout& Layout)
+	{
+		TArray<int32> PosInRank;
+		TArray<TArray<FLayeredLayout::FNbr>> PrevNbrs;
+		TArray<TArray<FLayeredLayout::FNbr>> NextNbrs;
+		TSet<int64> Conflicts;
+		Layout.ComputeBKAdjacency(Layout.BuildRankOrders(), PosInRank, PrevNbrs, NextNbrs, Conflicts);
+		return Conflicts;
+	}
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -661,11 +671,7 @@ TEST(LayeredLayoutCoordinates, WireCrossingALongEdgeYieldsToIt)
 	EXPECT_EQ(RankLists(Layout)[1], (std::vector<int32>{1, Chain[0]}));
 	EXPECT_EQ(RankLists(Layout)[2], (std::vector<int32>{2, Chain[1], 3}));
 
-	TArray<int32> PosInRank;
-	TArray<TArray<FLayeredLayout::FNbr>> PrevNbrs;
-	TArray<TArray<FLayeredLayout::FNbr>> NextNbrs;
-	TSet<int64> Conflicts;
-	Layout.ComputeBKAdjacency(Layout.BuildRankOrders(), PosInRank, PrevNbrs, NextNbrs, Conflicts);
+	const TSet<int64> Conflicts = ConflictsOf(Layout);
 	const int64 N = Layout.Vertices.Num();
 	EXPECT_TRUE(Conflicts.Contains(1 * N + 3));
 	EXPECT_FALSE(Conflicts.Contains(Chain[0] * N + Chain[1]));
@@ -692,11 +698,7 @@ TEST(LayeredLayoutCoordinates, PreferredWireCrossingALongEdgeKeepsItsAlignment)
 	ASSERT_EQ(Chain.Num(), 2);
 	ASSERT_EQ(RankLists(Layout)[2], (std::vector<int32>{2, Chain[1], 3}));
 
-	TArray<int32> PosInRank;
-	TArray<TArray<FLayeredLayout::FNbr>> PrevNbrs;
-	TArray<TArray<FLayeredLayout::FNbr>> NextNbrs;
-	TSet<int64> Conflicts;
-	Layout.ComputeBKAdjacency(Layout.BuildRankOrders(), PosInRank, PrevNbrs, NextNbrs, Conflicts);
+	const TSet<int64> Conflicts = ConflictsOf(Layout);
 	const int64 N = Layout.Vertices.Num();
 	EXPECT_FALSE(Conflicts.Contains(1 * N + 3));
 	EXPECT_TRUE(Conflicts.Contains(Chain[0] * N + Chain[1]));
