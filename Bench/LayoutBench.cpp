@@ -389,13 +389,13 @@ int main(int argc, char** argv)
 	std::printf("%-14s %7s %7s %8s %6s %21s %10s %9s %9s %9s %6s\n", "mode", "vertices", "edges", "dummies", "ranks",
 		"time ms", "heap MiB", "exp time", "exp heap", "overlaps", "close");
 
-	// The editor's Format Graph settings add crossing reduction and the choice of alignment by the drawn wires.
+	// The editor's Format Graph settings add crossing reduction and the moves of boxes by the drawn wires.
 	FLayeredConfig FourDirection;
 	FourDirection.bFourDirectionBK = true;
 	FLayeredConfig Editor;
 	Editor.bPreferredOverLongEdges = true;
 	Editor.CrossingSweeps = 24;
-	Editor.bAlignmentByDrawnWires = true;
+	Editor.bMoveBoxesByDrawnWires = true;
 	const std::pair<const char*, FLayeredConfig> Modes[] = {{"one-pass", FLayeredConfig()}, {"four-direction", FourDirection}, {"editor", Editor}};
 	for (const auto& [ModeName, Config] : Modes)
 	{

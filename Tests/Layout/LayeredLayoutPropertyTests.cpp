@@ -423,7 +423,7 @@ INSTANTIATE_TEST_SUITE_P(OneAndFourPasses, LayeredLayoutProperties, testing::Boo
 	[](const testing::TestParamInfo<bool>& Info) { return Info.param ? "FourDirection" : "OnePass"; });
 
 // ---------------------------------------------------------------------------------------------------------
-// The editor's settings: crossing reduction, preferred wires over long edges, alignment chosen by drawn wires
+// The editor's settings: crossing reduction, preferred wires over long edges, boxes moved by the drawn wires
 
 namespace
 {
@@ -431,7 +431,7 @@ namespace
 	{
 		Config.bPreferredOverLongEdges = true;
 		Config.CrossingSweeps = 24;
-		Config.bAlignmentByDrawnWires = true;
+		Config.bMoveBoxesByDrawnWires = true;
 	}
 
 	struct FLine
@@ -532,24 +532,24 @@ TEST(LayeredLayoutEditorSettings, RandomGraphsKeepEveryInvariant)
 	}
 }
 
-TEST(LayeredLayoutEditorSettings, DrawnWiresNeverCostMoreThanTheOnePassAlignment)
+TEST(LayeredLayoutEditorSettings, MovedBoxesNeverDrawWorseThanTheAlignment)
 {
 	FGraphFactory Factory(1216u);
 	int32 Improved = 0;
 	for (int32 Round = 0; Round < 500; ++Round)
 	{
-		FTestGraph Chosen = MakeExactBlueprintLike(Factory);
-		UseEditorSettings(Chosen.Config);
-		FTestGraph OnePass = Chosen;
-		OnePass.Config.bAlignmentByDrawnWires = false;
-		const FSolved SolvedChosen(Chosen);
-		const FSolved SolvedOnePass(OnePass);
-		const int64 ChosenCost = DrawnCost(SolvedChosen.Layout, Chosen);
-		const int64 OnePassCost = DrawnCost(SolvedOnePass.Layout, OnePass);
-		ASSERT_LE(ChosenCost, OnePassCost) << "graph " << Round;
-		Improved += ChosenCost < OnePassCost ? 1 : 0;
+		FTestGraph Moved = MakeExactBlueprintLike(Factory);
+		UseEditorSettings(Moved.Config);
+		FTestGraph Aligned = Moved;
+		Aligned.Config.bMoveBoxesByDrawnWires = false;
+		const FSolved SolvedMoved(Moved);
+		const FSolved SolvedAligned(Aligned);
+		const int64 MovedCost = DrawnCost(SolvedMoved.Layout, Moved);
+		const int64 AlignedCost = DrawnCost(SolvedAligned.Layout, Aligned);
+		ASSERT_LE(MovedCost, AlignedCost) << "graph " << Round;
+		Improved += MovedCost < AlignedCost ? 1 : 0;
 	}
-	EXPECT_GT(Improved, 10) << "the other directions should win now and then";
+	EXPECT_GT(Improved, 50) << "moves should pay off often";
 }
 
 TEST(LayeredLayoutEditorSettings, CrossingSweepsNeverEndWithMoreCrossingsThanTheSeeds)

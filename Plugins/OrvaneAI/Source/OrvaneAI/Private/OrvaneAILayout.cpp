@@ -31,7 +31,7 @@ namespace
 		Config.bFourDirectionBK = false;
 		Config.bPreferredOverLongEdges = true;
 		Config.CrossingSweeps = 24;
-		Config.bAlignmentByDrawnWires = true;
+		Config.bMoveBoxesByDrawnWires = true;
 		return Config;
 	}
 

@@ -470,63 +470,27 @@ namespace
 		return ((double)BX - AX) * ((double)CY - AY) - ((double)BY - AY) * ((double)CX - AX);
 	}
 
-	bool SharesAnEnd(const FWireLine& A, const FWireLine& B)
-	{
-		auto Same = [](float X1, float Y1, float X2, float Y2) { return X1 == X2 && Y1 == Y2; };
-		return Same(A.X1, A.Y1, B.X1, B.Y1) || Same(A.X1, A.Y1, B.X2, B.Y2) || Same(A.X2, A.Y2, B.X1, B.Y1)
-			|| Same(A.X2, A.Y2, B.X2, B.Y2);
-	}
-
-	// Whether two lines cross at a point inside both; lines that share an end never do.
+	// Whether two lines cross at a point inside both. Lines that share an end never do: one of the four
+	// orientations is then 0, which no strict test passes.
 	bool LinesCross(const FWireLine& A, const FWireLine& B)
 	{
-		if (SharesAnEnd(A, B))
+		const double D1 = Orientation(A.X1, A.Y1, A.X2, A.Y2, B.X1, B.Y1);
+		const double D2 = Orientation(A.X1, A.Y1, A.X2, A.Y2, B.X2, B.Y2);
+		if (!((D1 > 0 && D2 < 0) || (D1 < 0 && D2 > 0)))
 		{
 			return false;
 		}
-		const double D1 = Orientation(A.X1, A.Y1, A.X2, A.Y2, B.X1, B.Y1);
-		const double D2 = Orientation(A.X1, A.Y1, A.X2, A.Y2, B.X2, B.Y2);
 		const double D3 = Orientation(B.X1, B.Y1, B.X2, B.Y2, A.X1, A.Y1);
 		const double D4 = Orientation(B.X1, B.Y1, B.X2, B.Y2, A.X2, A.Y2);
-		return ((D1 > 0 && D2 < 0) || (D1 < 0 && D2 > 0)) && ((D3 > 0 && D4 < 0) || (D3 < 0 && D4 > 0));
+		return (D3 > 0 && D4 < 0) || (D3 < 0 && D4 > 0);
 	}
 
-	// Pairs of lines that one count compares at most, per line; past that the count gives up, which keeps the
-	// choice of alignment within linear time on very large graphs.
-	constexpr int64 ComparedPairsPerLine = 16;
-
-	// Crossings of the lines, found by a sweep over their left ends; stops counting past Limit. -1 when the
-	// lines are too many to compare within ComparedPairsPerLine.
-	int64 CountLineCrossings(TArray<FWireLine>& Lines, int64 Limit)
-	{
-		auto Left = [](const FWireLine& Line) { return FMath::Min(Line.X1, Line.X2); };
-		auto Right = [](const FWireLine& Line) { return FMath::Max(Line.X1, Line.X2); };
-		Lines.Sort([&Left](const FWireLine& A, const FWireLine& B) { return Left(A) < Left(B); });
-		int64 Count = 0;
-		int64 Compared = 0;
-		const int64 MaxCompared = ComparedPairsPerLine * Lines.Num() + 4096;
-		for (int32 A = 0; A < Lines.Num() && Count <= Limit; ++A)
-		{
-			const FWireLine& LineA = Lines[A];
-			const float End = Right(LineA);
-			const float Top = FMath::Min(LineA.Y1, LineA.Y2);
-			const float Bottom = FMath::Max(LineA.Y1, LineA.Y2);
-			for (int32 B = A + 1; B < Lines.Num() && Left(Lines[B]) < End; ++B)
-			{
-				const FWireLine& LineB = Lines[B];
-				if (FMath::Max(LineB.Y1, LineB.Y2) < Top || FMath::Min(LineB.Y1, LineB.Y2) > Bottom)
-				{
-					continue;
-				}
-				if (++Compared > MaxCompared)
-				{
-					return -1;
-				}
-				Count += LinesCross(LineA, LineB) ? 1 : 0;
-			}
-		}
-		return Count;
-	}
+	// Rounds of moving single boxes to fewer crossings, and the most pairs of wires overlapping in X (per wire,
+	// plus a floor) that a graph may have for them: a graph with more is left as aligned, which keeps the moves
+	// linear in time and memory.
+	constexpr int32 MoveRounds = 3;
+	constexpr int64 MovePairsPerWire = 64;
+	constexpr int64 MovePairsFloor = 65536;
 
 	// ---------------------------------------------------------------------------------------------------
 	// Crossing reduction
@@ -644,7 +608,7 @@ namespace
 		}
 
 	private:
-		static constexpr int32 MaxSweepsWithoutGain = 4;
+		static constexpr int32 MaxSweepsWithoutGain = 2;
 		// Sweeps stop once the work done (vertices and links visited, link pairs compared) reaches this many units
 		// per vertex and link, plus a floor: small and middle-sized graphs run all their sweeps, very large ones stay
 		// linear in time.
@@ -1413,7 +1377,7 @@ void FLayeredLayout::Solve()
 	}
 
 	AssignRanks();
-	if (Config.bAlignmentByDrawnWires)
+	if (Config.bMoveBoxesByDrawnWires)
 	{
 		InputWires = Edges;
 	}
@@ -1924,58 +1888,242 @@ void FLayeredLayout::AssignYBrandesKopf(const TArray<TArray<int32>>& RankOrders)
 	TArray<TArray<FNbr>> NextNbrs;
 	TSet<int64> Conflicts;
 	ComputeBKAdjacency(RankOrders, PosInRank, PrevNbrs, NextNbrs, Conflicts);
-	const TArray<float> Centres = Config.bAlignmentByDrawnWires
-		? RunBestDrawnPass(RankOrders, PrevNbrs, NextNbrs, Conflicts)
-		: RunBKPass(RankOrders, PrevNbrs, NextNbrs, Conflicts, true, false);
+	const TArray<float> Centres = RunBKPass(RankOrders, PrevNbrs, NextNbrs, Conflicts, true, false);
 	for (int32 Vertex = 0; Vertex < Vertices.Num(); ++Vertex)
 	{
 		Vertices[Vertex].Y = Centres[Vertex] - Vertices[Vertex].Height * 0.5f;
 	}
+	if (Config.bMoveBoxesByDrawnWires)
+	{
+		MoveBoxesToFewerCrossings();
+	}
 }
 
-TArray<float> FLayeredLayout::RunBestDrawnPass(const TArray<TArray<int32>>& RankOrders, const TArray<TArray<FNbr>>& PrevNbrs,
-	const TArray<TArray<FNbr>>& NextNbrs, const TSet<int64>& Conflicts) const
+void FLayeredLayout::MoveBoxesToFewerCrossings()
 {
-	constexpr int32 NumPasses = 4;
-	const bool RankAscending[NumPasses] = {true, false, true, false};
-	const bool OrderReversed[NumPasses] = {false, false, true, true};
 	const float RankSpacing = EffectiveRankSpacing(Config);
-	TArray<float> Best;
-	int64 BestCost = MAX_int64;
-	TArray<FWireLine> Lines;
-	for (int32 Pass = 0; Pass < NumPasses; ++Pass)
+	const float NodeSpacing = EffectiveNodeSpacing(Config);
+	const int32 NumWires = InputWires.Num();
+	const int32 NumVertices = Vertices.Num();
+	if (NumWires == 0 || NumRanks <= 0)
 	{
-		TArray<float> Centres = RunBKPass(RankOrders, PrevNbrs, NextNbrs, Conflicts, RankAscending[Pass], OrderReversed[Pass]);
-		int64 Bent = 0;
-		Lines.Reset();
-		for (const FCoreEdge& Wire : InputWires)
+		return;
+	}
+	TArray<FWireLine> Lines;
+	Lines.SetNumUninitialized(NumWires);
+	auto LineOf = [&](const FCoreEdge& Wire)
+	{
+		const FCoreVertex& From = Vertices[Wire.From];
+		const FCoreVertex& To = Vertices[Wire.To];
+		return FWireLine{RankSpacing * (float)From.Rank + From.Width, From.Y + PortFromYOf(Wire), RankSpacing * (float)To.Rank, To.Y + PortToYOf(Wire)};
+	};
+	// The vertical extent of every line, kept next to each other for the quick test of a pair.
+	TArray<float> LineTop;
+	TArray<float> LineBottom;
+	LineTop.SetNumUninitialized(NumWires);
+	LineBottom.SetNumUninitialized(NumWires);
+	auto SetLine = [&](int32 Wire)
+	{
+		Lines[Wire] = LineOf(InputWires[Wire]);
+		LineTop[Wire] = FMath::Min(Lines[Wire].Y1, Lines[Wire].Y2);
+		LineBottom[Wire] = FMath::Max(Lines[Wire].Y1, Lines[Wire].Y2);
+	};
+	// The wires of each box (its ends of them) and the boxes of each rank.
+	TArray<int32> Key;
+	Key.SetNumUninitialized(NumWires * 2);
+	for (int32 Wire = 0; Wire < NumWires; ++Wire)
+	{
+		SetLine(Wire);
+		Key[Wire * 2] = InputWires[Wire].From;
+		Key[Wire * 2 + 1] = InputWires[Wire].To;
+	}
+	FBuckets WireEnds;
+	WireEnds.Build(Key, NumVertices);
+	TArray<int32> BoxRank;
+	BoxRank.SetNumUninitialized(NumVertices);
+	for (int32 Vertex = 0; Vertex < NumVertices; ++Vertex)
+	{
+		BoxRank[Vertex] = Vertices[Vertex].Rank;
+	}
+	// Every box of a rank, dummies included: a moved box keeps its distance to the lanes of long wires too.
+	FBuckets BoxesOfRank;
+	BoxesOfRank.Build(BoxRank, NumRanks);
+	// Wires whose drawn lines overlap in X, found once: moves change only Y.
+	TArray<int32> ByLeft;
+	ByLeft.SetNumUninitialized(NumWires);
+	for (int32 Wire = 0; Wire < NumWires; ++Wire)
+	{
+		ByLeft[Wire] = Wire;
+	}
+	auto Left = [&Lines](int32 Wire) { return FMath::Min(Lines[Wire].X1, Lines[Wire].X2); };
+	auto Right = [&Lines](int32 Wire) { return FMath::Max(Lines[Wire].X1, Lines[Wire].X2); };
+	ByLeft.Sort([&Left](int32 A, int32 B) { return Left(A) != Left(B) ? Left(A) < Left(B) : A < B; });
+	const int64 MaxPairs = MovePairsPerWire * (int64)NumWires + MovePairsFloor;
+	TArray<int32> PairEnds;
+	for (int32 A = 0; A < NumWires; ++A)
+	{
+		for (int32 B = A + 1; B < NumWires && Left(ByLeft[B]) < Right(ByLeft[A]); ++B)
 		{
-			const FCoreVertex& From = Vertices[Wire.From];
-			const FCoreVertex& To = Vertices[Wire.To];
-			const float Y1 = Centres[Wire.From] - From.Height * 0.5f + PortFromYOf(Wire);
-			const float Y2 = Centres[Wire.To] - To.Height * 0.5f + PortToYOf(Wire);
-			Lines.Add(FWireLine{RankSpacing * (float)From.Rank + From.Width, Y1, RankSpacing * (float)To.Rank, Y2});
-			Bent += (Wire.bPriority && FMath::Abs(Y1 - Y2) >= 0.5f) ? 1 : 0;
-		}
-		// A crossing costs as much as a bent preferred wire; counting stops once this pass cannot win.
-		if (Bent >= BestCost)
-		{
-			continue;
-		}
-		const int64 Crossings = CountLineCrossings(Lines, BestCost == MAX_int64 ? MAX_int64 : BestCost - Bent);
-		if (Crossings < 0)
-		{
-			// Too many wires to compare: the first direction, as without the choice.
-			return Pass == 0 ? MoveTemp(Centres) : Best;
-		}
-		const int64 Cost = Bent + Crossings;
-		if (Cost < BestCost)
-		{
-			BestCost = Cost;
-			Best = MoveTemp(Centres);
+			if (PairEnds.Num() >= 2 * MaxPairs)
+			{
+				return;
+			}
+			PairEnds.Add(ByLeft[A]);
+			PairEnds.Add(ByLeft[B]);
 		}
 	}
-	return Best;
+	// Overlapping[Overlapping.Begin(w) .. End(w)) lists, for wire w, the entries of PairEnds that pair it.
+	TArray<int32> PairOwner;
+	PairOwner.SetNumUninitialized(PairEnds.Num());
+	for (int32 Entry = 0; Entry < PairEnds.Num(); ++Entry)
+	{
+		PairOwner[Entry] = PairEnds[Entry ^ 1];
+	}
+	FBuckets Overlapping;
+	Overlapping.Build(PairOwner, NumWires);
+
+	// The evaluation in which a wire of the box was last met, so that two wires of one box are compared once.
+	TArray<int32> SeenIn;
+	SeenIn.Init(-1, NumWires);
+	int32 Evaluation = 0;
+	// Crossings of the box's wires with every other wire (two wires of the box compared once), plus its bent
+	// preferred wires: the part of the drawing's cost that moving the box can change.
+	// Counting stops once the cost reaches Limit: a candidate place only has to beat the best so far.
+	auto CostOf = [&](int32 Vertex, int64 Limit) -> int64
+	{
+		// The hot loop reads plain pointers: every array here is sized once above.
+		const FWireLine* LineData = Lines.GetData();
+		const float* TopData = LineTop.GetData();
+		const float* BottomData = LineBottom.GetData();
+		const int32* PartnerEntries = Overlapping.Items.GetData();
+		const int32* Partners = PairEnds.GetData();
+		int32* Seen = SeenIn.GetData();
+		int64 Cost = 0;
+		for (int32 End = WireEnds.Begin(Vertex); End < WireEnds.End(Vertex) && Cost < Limit; ++End)
+		{
+			const int32 Wire = WireEnds.Items[End] / 2;
+			const FWireLine& Line = LineData[Wire];
+			Cost += (InputWires[Wire].bPriority && FMath::Abs(Line.Y1 - Line.Y2) >= 0.5f) ? 1 : 0;
+			const float Top = TopData[Wire];
+			const float Bottom = BottomData[Wire];
+			++Evaluation;
+			for (int32 Earlier = WireEnds.Begin(Vertex); Earlier <= End; ++Earlier)
+			{
+				Seen[WireEnds.Items[Earlier] / 2] = Evaluation;
+			}
+			const int32 SlotEnd = Overlapping.End(Wire);
+			for (int32 Slot = Overlapping.Begin(Wire); Slot < SlotEnd; ++Slot)
+			{
+				const int32 Other = Partners[PartnerEntries[Slot]];
+				if (BottomData[Other] < Top || TopData[Other] > Bottom || Seen[Other] == Evaluation)
+				{
+					continue;
+				}
+				Cost += LinesCross(Line, LineData[Other]) ? 1 : 0;
+			}
+		}
+		return Cost;
+	};
+	// The box of the rank that Vertex at Y would come too close to, or -1 when the place is free.
+	auto Blocker = [&](int32 Vertex, float Y)
+	{
+		const float Height = Vertices[Vertex].Height;
+		const int32 Rank = Vertices[Vertex].Rank;
+		for (int32 Slot = BoxesOfRank.Begin(Rank); Slot < BoxesOfRank.End(Rank); ++Slot)
+		{
+			const int32 OtherBox = BoxesOfRank.Items[Slot];
+			const FCoreVertex& Other = Vertices[OtherBox];
+			if (OtherBox != Vertex && Y < Other.Y + Other.Height + NodeSpacing && Other.Y < Y + Height + NodeSpacing)
+			{
+				return OtherBox;
+			}
+		}
+		return -1;
+	};
+	auto MoveTo = [&](int32 Vertex, float Y)
+	{
+		Vertices[Vertex].Y = Y;
+		for (int32 End = WireEnds.Begin(Vertex); End < WireEnds.End(Vertex); ++End)
+		{
+			SetLine(WireEnds.Items[End] / 2);
+		}
+	};
+	// Free places a box may go: level with the other end of one of its wires, or, where another box is in the
+	// way, just above or just below that box.
+	TArray<float> Candidates;
+	auto CollectCandidates = [&](int32 Vertex)
+	{
+		Candidates.Reset();
+		auto AddIfFree = [&](float Y)
+		{
+			if (IsFinite(Y) && Y != Vertices[Vertex].Y && !Candidates.Contains(Y) && Blocker(Vertex, Y) < 0)
+			{
+				Candidates.Add(Y);
+			}
+		};
+		for (int32 End = WireEnds.Begin(Vertex); End < WireEnds.End(Vertex); ++End)
+		{
+			const FCoreEdge& Edge = InputWires[WireEnds.Items[End] / 2];
+			const float Level = Edge.From == Vertex ? Vertices[Edge.To].Y + PortToYOf(Edge) - PortFromYOf(Edge)
+				: Vertices[Edge.From].Y + PortFromYOf(Edge) - PortToYOf(Edge);
+			const int32 InTheWay = IsFinite(Level) ? Blocker(Vertex, Level) : -1;
+			if (InTheWay < 0)
+			{
+				AddIfFree(Level);
+				continue;
+			}
+			AddIfFree(Vertices[InTheWay].Y - NodeSpacing - Vertices[Vertex].Height);
+			AddIfFree(Vertices[InTheWay].Y + Vertices[InTheWay].Height + NodeSpacing);
+		}
+	};
+	// A box whose wires cross nothing is not looked at again in later rounds.
+	TArray<uint8> Settled;
+	Settled.SetNumZeroed(NumVertices);
+	for (int32 Round = 0; Round < MoveRounds; ++Round)
+	{
+		for (int32 Vertex = 0; Vertex < NumVertices; ++Vertex)
+		{
+			if (Vertices[Vertex].bDummy || Settled[Vertex] || WireEnds.Begin(Vertex) == WireEnds.End(Vertex))
+			{
+				continue;
+			}
+			int64 BestCost = CostOf(Vertex, MAX_int64);
+			Settled[Vertex] = BestCost == 0 ? 1 : 0;
+			if (BestCost == 0)
+			{
+				continue;
+			}
+			const float Start = Vertices[Vertex].Y;
+			float BestY = Start;
+			CollectCandidates(Vertex);
+			for (const float Y : Candidates)
+			{
+				MoveTo(Vertex, Y);
+				const int64 Cost = CostOf(Vertex, BestCost);
+				if (Cost < BestCost)
+				{
+					BestCost = Cost;
+					BestY = Y;
+				}
+			}
+			MoveTo(Vertex, BestY);
+		}
+	}
+	// Orders follow the boxes to their new places.
+	TArray<int32> Rank;
+	for (int32 RankIndex = 0; RankIndex < NumRanks; ++RankIndex)
+	{
+		Rank.Reset();
+		for (int32 Slot = BoxesOfRank.Begin(RankIndex); Slot < BoxesOfRank.End(RankIndex); ++Slot)
+		{
+			Rank.Add(BoxesOfRank.Items[Slot]);
+		}
+		Rank.Sort([this](int32 A, int32 B) { return Vertices[A].Y != Vertices[B].Y ? Vertices[A].Y < Vertices[B].Y : Vertices[A].Order < Vertices[B].Order; });
+		for (int32 Position = 0; Position < Rank.Num(); ++Position)
+		{
+			Vertices[Rank[Position]].Order = Position;
+		}
+	}
 }
 
 void FLayeredLayout::AssignYBrandesKopf4Dir(const TArray<TArray<int32>>& RankOrders)

@@ -36,10 +36,10 @@ struct FLayeredConfig
 	// Layer sweeps that reduce wire crossings after the seeded orders, counted at the wires' ports, each followed
 	// by swaps of neighbouring boxes; the order with the fewest crossings seen is kept. 0 keeps the seeded orders.
 	int32 CrossingSweeps = 0;
-	// false: Y from the one alignment pass that starts at the first rank and the top; true: from whichever of
-	// the four directions draws the wires (straight lines from port to port) with the fewest crossings plus
-	// bent preferred wires.
-	bool bAlignmentByDrawnWires = false;
+	// true: after the alignment, single boxes move up or down within their rank (level with the other end of one
+	// of their wires, or next to the box in the way) wherever the wires, drawn as straight lines from port to port,
+	// then cross less, a bent preferred wire counting as one crossing.
+	bool bMoveBoxesByDrawnWires = false;
 };
 
 class ORVANELAYOUTCORE_API FLayeredLayout
@@ -126,12 +126,10 @@ public:
 	bool bHasSeededRanks = false;
 
 private:
-	// The vertical coordinates of whichever of the four alignment directions draws the input wires, as straight
-	// lines from port to port, with the fewest crossings plus bent preferred wires.
-	TArray<float> RunBestDrawnPass(const TArray<TArray<int32>>& RankOrders, const TArray<TArray<FNbr>>& PrevNbrs,
-		const TArray<TArray<FNbr>>& NextNbrs, const TSet<int64>& Conflicts) const;
+	// The moves of bMoveBoxesByDrawnWires.
+	void MoveBoxesToFewerCrossings();
 
 	bool bSolved = false;
-	// The caller's edges, kept through the solve when the alignment is chosen by the drawn wires.
+	// The caller's edges, kept through the solve when boxes move by the drawn wires.
 	TArray<FCoreEdge> InputWires;
 };
