@@ -485,12 +485,15 @@ namespace
 		return (D3 > 0 && D4 < 0) || (D3 < 0 && D4 > 0);
 	}
 
-	// Rounds of moving single boxes to fewer crossings, and the most pairs of wires overlapping in X (per wire,
-	// plus a floor) that a graph may have for them: a graph with more is left as aligned, which keeps the moves
-	// linear in time and memory.
+	// Rounds of moving single boxes to fewer crossings; the most pairs of wires overlapping in X (per wire, plus a
+	// floor) that a graph may have for them, a graph with more being left as aligned; and the most wire pairs the
+	// moves may look at (per wire, plus a floor), after which the remaining boxes stay. Small and middle-sized
+	// graphs get every round; the limits keep the moves linear in time and memory on large ones.
 	constexpr int32 MoveRounds = 3;
 	constexpr int64 MovePairsPerWire = 64;
 	constexpr int64 MovePairsFloor = 65536;
+	constexpr int64 MoveLooksPerWire = 256;
+	constexpr int64 MoveLooksFloor = 400000;
 
 	// ---------------------------------------------------------------------------------------------------
 	// Crossing reduction
@@ -1988,6 +1991,7 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	int32 Evaluation = 0;
 	// Crossings of the box's wires with every other wire (two wires of the box compared once), plus its bent
 	// preferred wires: the part of the drawing's cost that moving the box can change.
+	int64 Looks = MoveLooksPerWire * (int64)NumWires + MoveLooksFloor;
 	// Counting stops once the cost reaches Limit: a candidate place only has to beat the best so far.
 	auto CostOf = [&](int32 Vertex, int64 Limit) -> int64
 	{
@@ -2012,6 +2016,7 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 				Seen[WireEnds.Items[Earlier] / 2] = Evaluation;
 			}
 			const int32 SlotEnd = Overlapping.End(Wire);
+			Looks -= SlotEnd - Overlapping.Begin(Wire);
 			for (int32 Slot = Overlapping.Begin(Wire); Slot < SlotEnd; ++Slot)
 			{
 				const int32 Other = Partners[PartnerEntries[Slot]];
@@ -2081,7 +2086,7 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	Settled.SetNumZeroed(NumVertices);
 	for (int32 Round = 0; Round < MoveRounds; ++Round)
 	{
-		for (int32 Vertex = 0; Vertex < NumVertices; ++Vertex)
+		for (int32 Vertex = 0; Vertex < NumVertices && Looks > 0; ++Vertex)
 		{
 			if (Vertices[Vertex].bDummy || Settled[Vertex] || WireEnds.Begin(Vertex) == WireEnds.End(Vertex))
 			{
