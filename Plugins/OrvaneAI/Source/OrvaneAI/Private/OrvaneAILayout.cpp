@@ -725,8 +725,25 @@ FOrvaneAILayout::FLayoutGraph FOrvaneAILayout::BuildLayoutGraph(const TSet<UEdGr
 	return LayoutGraph;
 }
 
+namespace
+{
+	// Nodes is sorted by name: a node's index there orders it by name without building its name again.
+	TMap<const UEdGraphNode*, int32> NameRanks(const FOrvaneAILayout::FLayoutGraph& LayoutGraph)
+	{
+		TMap<const UEdGraphNode*, int32> Ranks;
+		Ranks.Reserve(LayoutGraph.Nodes.Num());
+		for (int32 Index = 0; Index < LayoutGraph.Nodes.Num(); ++Index)
+		{
+			Ranks.Add(LayoutGraph.Nodes[Index], Index);
+		}
+		return Ranks;
+	}
+}
+
 void FOrvaneAILayout::AssignLayers(FLayoutGraph& LayoutGraph)
 {
+	const TMap<const UEdGraphNode*, int32> NameRank = NameRanks(LayoutGraph);
+	auto ByName = [&NameRank](const UEdGraphNode* A, const UEdGraphNode* B) { return NameRank.FindRef(A) < NameRank.FindRef(B); };
 	TMap<UEdGraphNode*, int32> InDegree;
 	TArray<UEdGraphNode*> Queue;
 	for (UEdGraphNode* Node : LayoutGraph.Nodes)
@@ -746,7 +763,7 @@ void FOrvaneAILayout::AssignLayers(FLayoutGraph& LayoutGraph)
 		Order.Add(Node);
 		Ordered.Add(Node);
 		TArray<UEdGraphNode*> Successors = LayoutGraph.Successors.FindRef(Node);
-		Successors.Sort([](const UEdGraphNode& A, const UEdGraphNode& B) { return NameLess(&A, &B); });
+		Successors.Sort([&ByName](const UEdGraphNode& A, const UEdGraphNode& B) { return ByName(&A, &B); });
 		for (UEdGraphNode* Successor : Successors)
 		{
 			int32& Degree = InDegree.FindOrAdd(Successor);
@@ -754,7 +771,7 @@ void FOrvaneAILayout::AssignLayers(FLayoutGraph& LayoutGraph)
 			int32 InsertAt = Queue.Num();
 			for (int32 Index = 0; Index < Queue.Num(); ++Index)
 			{
-				if (NameLess(Successor, Queue[Index])) { InsertAt = Index; break; }
+				if (ByName(Successor, Queue[Index])) { InsertAt = Index; break; }
 			}
 			Queue.Insert(Successor, InsertAt);
 		}
