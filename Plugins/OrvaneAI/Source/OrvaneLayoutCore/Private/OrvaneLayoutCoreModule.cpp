@@ -2024,7 +2024,10 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 				{
 					continue;
 				}
-				Cost += LinesCross(Line, LineData[Other]) ? 1 : 0;
+				if (LinesCross(Line, LineData[Other]) && ++Cost >= Limit)
+				{
+					return Cost;
+				}
 			}
 		}
 		return Cost;
