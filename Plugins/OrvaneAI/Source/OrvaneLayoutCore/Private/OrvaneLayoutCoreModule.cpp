@@ -1984,6 +1984,13 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	}
 	FBuckets Overlapping;
 	Overlapping.Build(PairOwner, NumWires);
+	// The partner wires themselves, in the order of the buckets, so that the hot loop reads them directly.
+	TArray<int32> PartnerList;
+	PartnerList.SetNumUninitialized(Overlapping.Items.Num());
+	for (int32 Slot = 0; Slot < Overlapping.Items.Num(); ++Slot)
+	{
+		PartnerList[Slot] = PairEnds[Overlapping.Items[Slot]];
+	}
 
 	// The evaluation in which a wire of the box was last met, so that two wires of one box are compared once.
 	TArray<int32> SeenIn;
@@ -1999,8 +2006,7 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 		const FWireLine* LineData = Lines.GetData();
 		const float* TopData = LineTop.GetData();
 		const float* BottomData = LineBottom.GetData();
-		const int32* PartnerEntries = Overlapping.Items.GetData();
-		const int32* Partners = PairEnds.GetData();
+		const int32* Partners = PartnerList.GetData();
 		int32* Seen = SeenIn.GetData();
 		int64 Cost = 0;
 		for (int32 End = WireEnds.Begin(Vertex); End < WireEnds.End(Vertex) && Cost < Limit; ++End)
@@ -2019,7 +2025,7 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 			Looks -= SlotEnd - Overlapping.Begin(Wire);
 			for (int32 Slot = Overlapping.Begin(Wire); Slot < SlotEnd; ++Slot)
 			{
-				const int32 Other = Partners[PartnerEntries[Slot]];
+				const int32 Other = Partners[Slot];
 				if (BottomData[Other] < Top || TopData[Other] > Bottom || Seen[Other] == Evaluation)
 				{
 					continue;
