@@ -1,4 +1,5 @@
-// Layered layout solver on Blueprint-like graphs of growing size, one-pass and four-direction:
+// Layered layout solver on Blueprint-like graphs of growing size, one-pass, four-direction and with the editor's
+// Format Graph settings:
 // solve time, peak heap during the solve, overlapping box pairs, and how time and memory grow with size.
 //
 //   LayoutBench [vertices ...]      (default: 100 500 2000 10000)
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 // ---------------------------------------------------------------------------------------------------------
@@ -318,11 +320,9 @@ namespace
 		FOverlapCount Overlaps;
 	};
 
-	FRow Measure(const FBenchGraph& Graph, bool bFourDirection)
+	FRow Measure(const FBenchGraph& Graph, const FLayeredConfig& Config)
 	{
 		using FClock = std::chrono::steady_clock;
-		FLayeredConfig Config;
-		Config.bFourDirectionBK = bFourDirection;
 
 		FRow Row;
 		Row.NumVertices = (int32)Graph.Vertices.size();
@@ -389,14 +389,22 @@ int main(int argc, char** argv)
 	std::printf("%-14s %7s %7s %8s %6s %21s %10s %9s %9s %9s %6s\n", "mode", "vertices", "edges", "dummies", "ranks",
 		"time ms", "heap MiB", "exp time", "exp heap", "overlaps", "close");
 
-	for (const bool bFourDirection : {false, true})
+	// The editor's Format Graph settings add crossing reduction and the moves of boxes by the drawn wires.
+	FLayeredConfig FourDirection;
+	FourDirection.bFourDirectionBK = true;
+	FLayeredConfig Editor;
+	Editor.bPreferredOverLongEdges = true;
+	Editor.CrossingSweeps = 24;
+	Editor.bMoveBoxesByDrawnWires = true;
+	const std::pair<const char*, FLayeredConfig> Modes[] = {{"one-pass", FLayeredConfig()}, {"four-direction", FourDirection}, {"editor", Editor}};
+	for (const auto& [ModeName, Config] : Modes)
 	{
 		FRow Previous;
 		FRow First;
 		for (size_t Index = 0; Index < Sizes.size(); ++Index)
 		{
 			const FBenchGraph Graph = MakeBlueprintLikeGraph(Sizes[Index], 1000u + (uint32)Sizes[Index]);
-			const FRow Row = Measure(Graph, bFourDirection);
+			const FRow Row = Measure(Graph, Config);
 			char TimeExponent[16] = "-";
 			char HeapExponent[16] = "-";
 			if (Index > 0)
@@ -410,7 +418,7 @@ int main(int argc, char** argv)
 			}
 			char Time[32];
 			std::snprintf(Time, sizeof(Time), "%.3f (%.3f)", Row.Milliseconds, Row.BestMilliseconds);
-			std::printf("%-14s %7d %7d %8d %6d %21s %10.2f %9s %9s %9lld %6lld\n", bFourDirection ? "four-direction" : "one-pass",
+			std::printf("%-14s %7d %7d %8d %6d %21s %10.2f %9s %9s %9lld %6lld\n", ModeName,
 				Row.NumVertices, Row.NumEdges, Row.NumDummies, Row.NumRanks, Time, Row.PeakMiB, TimeExponent,
 				HeapExponent, Row.Overlaps.Overlapping, Row.Overlaps.TooClose);
 			std::fflush(stdout);
@@ -422,7 +430,7 @@ int main(int argc, char** argv)
 			const double ElementsFirst = First.NumVertices + First.NumDummies;
 			const double ElementsLast = Previous.NumVertices + Previous.NumDummies;
 			std::printf("%-14s overall exponent %d -> %d vertices: time %.2f, heap %.2f; against vertices + dummies: time %.2f, heap %.2f\n\n",
-				bFourDirection ? "four-direction" : "one-pass", First.NumVertices, Previous.NumVertices,
+				ModeName, First.NumVertices, Previous.NumVertices,
 				Exponent(First.Milliseconds, Previous.Milliseconds, First.NumVertices, Previous.NumVertices),
 				Exponent(First.PeakMiB, Previous.PeakMiB, First.NumVertices, Previous.NumVertices),
 				Exponent(First.Milliseconds, Previous.Milliseconds, ElementsFirst, ElementsLast),

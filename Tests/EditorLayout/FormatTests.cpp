@@ -260,14 +260,22 @@ TEST_F(FFormatTest, CommentBoxIsRefitAroundItsMembers)
 // -------------------------------------------------------------------------------------------------
 // Coordinates and overlap resolution
 
-TEST_F(FFormatTest, SecondOutputDropsTheTargetByOnePinRow)
+TEST_F(FFormatTest, SecondOutputDropsTheTargetByOnePinRowAndTheWireStaysStraight)
 {
+	// The 16 grid cannot hold a drop of 24: the nodes joined by the straight wire move onto it together, the
+	// first of them by name lands on it, and the lone node elsewhere in the graph lands on it too.
 	UEdGraph* Graph = MakeBlueprintGraph();
 	UEdGraphNode* Source = AddNode(Graph, TEXT("Source"), 0, 0, { .ExecOut = 2 });
 	UEdGraphNode* Target = AddNode(Graph, TEXT("Target"), 0, 0, { .ExecIn = 1 });
+	UEdGraphNode* Lone = AddNode(Graph, TEXT("Lone"), 0, 0, { .ExecIn = 1 });
 	Link(ExecOut(Source, 1), ExecIn(Target));
 	Format(Graph);
-	EXPECT_LE(FMath::Abs(Target->NodePosY - Source->NodePosY - 24), 16);
+	EXPECT_EQ(Target->NodePosY + FOrvaneAILayout::PinOffsetY(Target, ExecIn(Target)),
+		Source->NodePosY + FOrvaneAILayout::PinOffsetY(Source, ExecOut(Source, 1)))
+		<< "the wire from the second output runs straight";
+	EXPECT_EQ(Target->NodePosY - Source->NodePosY, 24);
+	EXPECT_EQ(Source->NodePosY % 16, 0);
+	EXPECT_EQ(Lone->NodePosY % 16, 0);
 }
 
 TEST_F(FFormatTest, SolverKeepsBranchTargetsApart)

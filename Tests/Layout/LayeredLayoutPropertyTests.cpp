@@ -422,6 +422,191 @@ TEST_P(LayeredLayoutProperties, TenThousandBlocksPlaceOnASmallThreadStack)
 INSTANTIATE_TEST_SUITE_P(OneAndFourPasses, LayeredLayoutProperties, testing::Bool(),
 	[](const testing::TestParamInfo<bool>& Info) { return Info.param ? "FourDirection" : "OnePass"; });
 
+// ---------------------------------------------------------------------------------------------------------
+// The editor's settings: crossing reduction, preferred wires over long edges, boxes moved by the drawn wires
+
+namespace
+{
+	void UseEditorSettings(FLayeredConfig& Config)
+	{
+		Config.bPreferredOverLongEdges = true;
+		Config.CrossingSweeps = 24;
+		Config.bMoveBoxesByDrawnWires = true;
+	}
+
+	struct FLine
+	{
+		double X1, Y1, X2, Y2;
+	};
+
+	bool LinesCross(const FLine& A, const FLine& B)
+	{
+		auto Same = [](double X1, double Y1, double X2, double Y2) { return X1 == X2 && Y1 == Y2; };
+		if (Same(A.X1, A.Y1, B.X1, B.Y1) || Same(A.X1, A.Y1, B.X2, B.Y2) || Same(A.X2, A.Y2, B.X1, B.Y1) || Same(A.X2, A.Y2, B.X2, B.Y2))
+		{
+			return false;
+		}
+		auto Side = [](const FLine& L, double X, double Y) { return (L.X2 - L.X1) * (Y - L.Y1) - (L.Y2 - L.Y1) * (X - L.X1); };
+		const double D1 = Side(A, B.X1, B.Y1);
+		const double D2 = Side(A, B.X2, B.Y2);
+		const double D3 = Side(B, A.X1, A.Y1);
+		const double D4 = Side(B, A.X2, A.Y2);
+		return ((D1 > 0 && D2 < 0) || (D1 < 0 && D2 > 0)) && ((D3 > 0 && D4 < 0) || (D3 < 0 && D4 > 0));
+	}
+
+	// Crossings of the wires drawn as straight lines from port to port, plus preferred wires that are not level.
+	int64 DrawnCost(const FLayeredLayout& Layout, const FTestGraph& Input)
+	{
+		std::vector<FLine> Lines;
+		int64 Cost = 0;
+		for (const FTestEdge& Edge : Input.Edges)
+		{
+			const FLayeredLayout::FCoreVertex& From = Layout.Vertices[Edge.From];
+			const FLayeredLayout::FCoreVertex& To = Layout.Vertices[Edge.To];
+			const double Y1 = PinY(Layout, Edge.From, Edge.PortFrom);
+			const double Y2 = PinY(Layout, Edge.To, Edge.PortTo);
+			Lines.push_back({300.0 * From.Rank + From.Width, Y1, 300.0 * To.Rank, Y2});
+			Cost += (Edge.bPriority && std::fabs(Y1 - Y2) >= 0.5) ? 1 : 0;
+		}
+		for (size_t A = 0; A < Lines.size(); ++A)
+		{
+			for (size_t B = A + 1; B < Lines.size(); ++B)
+			{
+				Cost += LinesCross(Lines[A], Lines[B]) ? 1 : 0;
+			}
+		}
+		return Cost;
+	}
+
+	// Seeded Blueprint-like graphs whose sizes and ports are whole numbers, so that every coordinate is exact:
+	// boxes 36 + 24 n high with pins 24 apart, wires to later ranks, the first output pin's wires preferred.
+	FTestGraph MakeExactBlueprintLike(FGraphFactory& Factory)
+	{
+		FTestGraph Graph;
+		const int32 NumRanks = Factory.Int(2, 8);
+		std::vector<int32> PerRank(NumRanks, 0);
+		const int32 NumVertices = Factory.Int(2, 40);
+		for (int32 Index = 0; Index < NumVertices; ++Index)
+		{
+			FTestVertex Vertex;
+			Vertex.Width = 150.0f + 10.0f * (float)Factory.Int(0, 20);
+			Vertex.Height = 36.0f + 24.0f * (float)Factory.Int(1, 4);
+			Vertex.SeedRank = Factory.Int(0, NumRanks - 1);
+			Vertex.SeedOrder = PerRank[*Vertex.SeedRank]++;
+			Graph.Vertices.push_back(Vertex);
+		}
+		auto Pin = [&Factory, &Graph](int32 Vertex) { return 38.0f + 24.0f * (float)Factory.Int(0, (int32)((Graph.Vertices[Vertex].Height - 36.0f) / 24.0f) - 1); };
+		for (int32 Index = Factory.Int(1, NumVertices * 2); Index > 0; --Index)
+		{
+			const int32 From = Factory.Int(0, NumVertices - 1);
+			const int32 To = Factory.Int(0, NumVertices - 1);
+			if (*Graph.Vertices[From].SeedRank >= *Graph.Vertices[To].SeedRank)
+			{
+				continue;
+			}
+			const float PortFrom = Pin(From);
+			Graph.Edges.push_back({From, To, PortFrom, Pin(To), PortFrom == 38.0f && Factory.Chance(0.5)});
+		}
+		return Graph;
+	}
+}
+
+TEST(LayeredLayoutEditorSettings, RandomGraphsKeepEveryInvariant)
+{
+	FGraphFactory Factory(5150u);
+	for (int32 Round = 0; Round < 800; ++Round)
+	{
+		const EFamily Family = static_cast<EFamily>(Round % 4);
+		FTestGraph Input = MakeGraph(Factory, Family, false, Round % 20 == 0 ? 300 : 30);
+		UseEditorSettings(Input.Config);
+		const FSolved Solved(Input);
+		const std::string Where = std::string(FamilyName(Family)) + " graph " + std::to_string(Round) + ": ";
+		const std::string Violation = CheckSolvedLayout(Solved.Layout, Input, CountAcceptedEdges(Input));
+		ASSERT_TRUE(Violation.empty()) << Where << Violation;
+		if (Round % 3 == 0)
+		{
+			const FSolved Again(Input);
+			const std::string Difference = CompareSolves(Solved.Layout, Again.Layout);
+			ASSERT_TRUE(Difference.empty()) << Where << Difference;
+		}
+	}
+}
+
+TEST(LayeredLayoutEditorSettings, MovedBoxesNeverDrawWorseThanTheAlignment)
+{
+	FGraphFactory Factory(1216u);
+	int32 Improved = 0;
+	for (int32 Round = 0; Round < 500; ++Round)
+	{
+		FTestGraph Moved = MakeExactBlueprintLike(Factory);
+		UseEditorSettings(Moved.Config);
+		FTestGraph Aligned = Moved;
+		Aligned.Config.bMoveBoxesByDrawnWires = false;
+		const FSolved SolvedMoved(Moved);
+		const FSolved SolvedAligned(Aligned);
+		const int64 MovedCost = DrawnCost(SolvedMoved.Layout, Moved);
+		const int64 AlignedCost = DrawnCost(SolvedAligned.Layout, Aligned);
+		ASSERT_LE(MovedCost, AlignedCost) << "graph " << Round;
+		Improved += MovedCost < AlignedCost ? 1 : 0;
+	}
+	EXPECT_GT(Improved, 50) << "moves should pay off often";
+}
+
+TEST(LayeredLayoutEditorSettings, CrossingSweepsNeverEndWithMoreCrossingsThanTheSeeds)
+{
+	// Counted on the segments between neighbouring ranks, at the ports, as the sweeps count them: with the
+	// alignment fixed to one pass, fewer crossings of the orders show in the orders themselves.
+	FGraphFactory Factory(2718u);
+	int32 Improved = 0;
+	for (int32 Round = 0; Round < 300; ++Round)
+	{
+		FTestGraph Swept = MakeExactBlueprintLike(Factory);
+		Swept.Config.CrossingSweeps = 24;
+		FTestGraph Seeded = Swept;
+		Seeded.Config.CrossingSweeps = 0;
+		const FSolved SolvedSwept(Swept);
+		const FSolved SolvedSeeded(Seeded);
+		auto SegmentCrossings = [](const FLayeredLayout& Layout)
+		{
+			struct FSegment
+			{
+				int32 Rank;
+				double Upper;
+				double Lower;
+			};
+			std::vector<FSegment> Segments;
+			for (const FLayeredLayout::FCoreEdge& Edge : Layout.Edges)
+			{
+				const FLayeredLayout::FCoreVertex& From = Layout.Vertices[Edge.From];
+				const FLayeredLayout::FCoreVertex& To = Layout.Vertices[Edge.To];
+				if (To.Rank != From.Rank + 1)
+				{
+					continue;
+				}
+				// Order plus the port's place within the box: ports of one box keep their pin order.
+				Segments.push_back({From.Rank, From.Order + Layout.PortFromYOf(Edge) / (From.Height + 1.0),
+					To.Order + Layout.PortToYOf(Edge) / (To.Height + 1.0)});
+			}
+			int64 Count = 0;
+			for (size_t A = 0; A < Segments.size(); ++A)
+			{
+				for (size_t B = A + 1; B < Segments.size(); ++B)
+				{
+					const FSegment& SA = Segments[A];
+					const FSegment& SB = Segments[B];
+					Count += (SA.Rank == SB.Rank && (SA.Upper - SB.Upper) * (SA.Lower - SB.Lower) < 0) ? 1 : 0;
+				}
+			}
+			return Count;
+		};
+		const int64 SweptCount = SegmentCrossings(SolvedSwept.Layout);
+		const int64 SeededCount = SegmentCrossings(SolvedSeeded.Layout);
+		ASSERT_LE(SweptCount, SeededCount) << "graph " << Round;
+		Improved += SweptCount < SeededCount ? 1 : 0;
+	}
+	EXPECT_GT(Improved, 30);
+}
+
 TEST(LayeredLayoutDeterminism, FreshProcessProducesTheSameBits)
 {
 	char Self[4096] = {};

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 using namespace LayoutTest;
 
@@ -51,6 +52,16 @@ namespace
 	TArray<int32> ChainOf(const FLayeredLayout& Layout, int32 Edge)
 	{
 		return Layout.GetEdgeChain(Edge);
+	}
+
+	TSet<int64> ConflictsOf(const FLayeredLayout& Layout)
+	{
+		TArray<int32> PosInRank;
+		TArray<TArray<FLayeredLayout::FNbr>> PrevNbrs;
+		TArray<TArray<FLayeredLayout::FNbr>> NextNbrs;
+		TSet<int64> Conflicts;
+		Layout.ComputeBKAdjacency(Layout.BuildRankOrders(), PosInRank, PrevNbrs, NextNbrs, Conflicts);
+		return Conflicts;
 	}
 }
 
@@ -660,11 +671,7 @@ TEST(LayeredLayoutCoordinates, WireCrossingALongEdgeYieldsToIt)
 	EXPECT_EQ(RankLists(Layout)[1], (std::vector<int32>{1, Chain[0]}));
 	EXPECT_EQ(RankLists(Layout)[2], (std::vector<int32>{2, Chain[1], 3}));
 
-	TArray<int32> PosInRank;
-	TArray<TArray<FLayeredLayout::FNbr>> PrevNbrs;
-	TArray<TArray<FLayeredLayout::FNbr>> NextNbrs;
-	TSet<int64> Conflicts;
-	Layout.ComputeBKAdjacency(Layout.BuildRankOrders(), PosInRank, PrevNbrs, NextNbrs, Conflicts);
+	const TSet<int64> Conflicts = ConflictsOf(Layout);
 	const int64 N = Layout.Vertices.Num();
 	EXPECT_TRUE(Conflicts.Contains(1 * N + 3));
 	EXPECT_FALSE(Conflicts.Contains(Chain[0] * N + Chain[1]));
@@ -674,6 +681,54 @@ TEST(LayeredLayoutCoordinates, WireCrossingALongEdgeYieldsToIt)
 	EXPECT_EQ(CentreY(Layout, Chain[1]), CentreY(Layout, 0));
 	EXPECT_EQ(CentreY(Layout, 4), CentreY(Layout, 0));
 	EXPECT_NE(CentreY(Layout, 3), CentreY(Layout, 1));
+}
+
+TEST(LayeredLayoutCoordinates, PreferredWireCrossingALongEdgeKeepsItsAlignment)
+{
+	// The graph of the test above with A -> B1 preferred: with preferred wires over long edges, the long edge's
+	// inner segment is the one marked, and A -> B1 runs straight.
+	FLayeredConfig Config;
+	Config.bPreferredOverLongEdges = true;
+	FLayeredLayout Layout(Config);
+	AddSeeded(Layout, {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {3, 0}});
+	Layout.AddEdge(0, 4, -1, -1, false);
+	Layout.AddEdge(1, 3, -1, -1, true);
+	Layout.Solve();
+	const TArray<int32> Chain = ChainOf(Layout, 0);
+	ASSERT_EQ(Chain.Num(), 2);
+	ASSERT_EQ(RankLists(Layout)[2], (std::vector<int32>{2, Chain[1], 3}));
+
+	const TSet<int64> Conflicts = ConflictsOf(Layout);
+	const int64 N = Layout.Vertices.Num();
+	EXPECT_FALSE(Conflicts.Contains(1 * N + 3));
+	EXPECT_TRUE(Conflicts.Contains(Chain[0] * N + Chain[1]));
+	EXPECT_EQ(CentreY(Layout, 3), CentreY(Layout, 1));
+}
+
+TEST(LayeredLayoutOrders, CrossingSweepsUntangleSeedsAtThePorts)
+{
+	// Rank 0: A (ports 20 and 60 on its right side) and C; rank 1: B0, B1, D seeded so that every wire crosses:
+	// A's lower port feeds B0, its upper port B1, and C feeds B... Without sweeps the seeds stand.
+	auto Solve = [](int32 Sweeps)
+	{
+		FLayeredConfig Config;
+		Config.CrossingSweeps = Sweeps;
+		auto Layout = std::make_unique<FLayeredLayout>(Config);
+		AddSeeded(*Layout, {{0, 1, 200, 80}, {0, 0}, {1, 0}, {1, 1}, {1, 2}});
+		Layout->AddEdge(0, 2, 60, -1, false); // A's lower port -> B0
+		Layout->AddEdge(0, 3, 20, -1, false); // A's upper port -> B1
+		Layout->AddEdge(1, 4, -1, -1, false); // C -> D
+		Layout->Solve();
+		return Layout;
+	};
+	const auto Seeded = Solve(0);
+	EXPECT_EQ(RankLists(*Seeded)[0], (std::vector<int32>{1, 0}));
+	EXPECT_EQ(RankLists(*Seeded)[1], (std::vector<int32>{2, 3, 4}));
+	const auto Swept = Solve(4);
+	const std::vector<std::vector<int32>> Ranks = RankLists(*Swept);
+	auto Place = [](const std::vector<int32>& List, int32 Vertex) { return std::find(List.begin(), List.end(), Vertex) - List.begin(); };
+	EXPECT_LT(Place(Ranks[1], 3), Place(Ranks[1], 2)) << "the upper port's target comes first";
+	EXPECT_EQ(Place(Ranks[0], 1) < Place(Ranks[0], 0), Place(Ranks[1], 4) < Place(Ranks[1], 3)) << "C and D on the same side of A's wires";
 }
 
 TEST(LayeredLayoutCoordinates, ClassShiftsRestOnTheShiftOfTheClassBelow)

@@ -29,6 +29,9 @@ namespace
 		Config.DummyWidth = 1.0f;
 		Config.DummyHeight = 1.0f;
 		Config.bFourDirectionBK = false;
+		Config.bPreferredOverLongEdges = true;
+		Config.CrossingSweeps = 24;
+		Config.bMoveBoxesByDrawnWires = true;
 		return Config;
 	}
 
@@ -722,8 +725,25 @@ FOrvaneAILayout::FLayoutGraph FOrvaneAILayout::BuildLayoutGraph(const TSet<UEdGr
 	return LayoutGraph;
 }
 
+namespace
+{
+	// Nodes is sorted by name: a node's index there orders it by name without building its name again.
+	TMap<const UEdGraphNode*, int32> NameRanks(const FOrvaneAILayout::FLayoutGraph& LayoutGraph)
+	{
+		TMap<const UEdGraphNode*, int32> Ranks;
+		Ranks.Reserve(LayoutGraph.Nodes.Num());
+		for (int32 Index = 0; Index < LayoutGraph.Nodes.Num(); ++Index)
+		{
+			Ranks.Add(LayoutGraph.Nodes[Index], Index);
+		}
+		return Ranks;
+	}
+}
+
 void FOrvaneAILayout::AssignLayers(FLayoutGraph& LayoutGraph)
 {
+	const TMap<const UEdGraphNode*, int32> NameRank = NameRanks(LayoutGraph);
+	auto ByName = [&NameRank](const UEdGraphNode* A, const UEdGraphNode* B) { return NameRank.FindRef(A) < NameRank.FindRef(B); };
 	TMap<UEdGraphNode*, int32> InDegree;
 	TArray<UEdGraphNode*> Queue;
 	for (UEdGraphNode* Node : LayoutGraph.Nodes)
@@ -743,7 +763,7 @@ void FOrvaneAILayout::AssignLayers(FLayoutGraph& LayoutGraph)
 		Order.Add(Node);
 		Ordered.Add(Node);
 		TArray<UEdGraphNode*> Successors = LayoutGraph.Successors.FindRef(Node);
-		Successors.Sort([](const UEdGraphNode& A, const UEdGraphNode& B) { return NameLess(&A, &B); });
+		Successors.Sort([&ByName](const UEdGraphNode& A, const UEdGraphNode& B) { return ByName(&A, &B); });
 		for (UEdGraphNode* Successor : Successors)
 		{
 			int32& Degree = InDegree.FindOrAdd(Successor);
@@ -751,7 +771,7 @@ void FOrvaneAILayout::AssignLayers(FLayoutGraph& LayoutGraph)
 			int32 InsertAt = Queue.Num();
 			for (int32 Index = 0; Index < Queue.Num(); ++Index)
 			{
-				if (NameLess(Successor, Queue[Index])) { InsertAt = Index; break; }
+				if (ByName(Successor, Queue[Index])) { InsertAt = Index; break; }
 			}
 			Queue.Insert(Successor, InsertAt);
 		}
@@ -956,6 +976,59 @@ void FOrvaneAILayout::BuildSolverInputs(const FLayoutGraph& LayoutGraph, FSolver
 	}
 }
 
+namespace
+{
+	int32 FindGroup(TArray<int32>& Parent, int32 Vertex)
+	{
+		while (Parent[Vertex] != Vertex)
+		{
+			Parent[Vertex] = Parent[Parent[Vertex]];
+			Vertex = Parent[Vertex];
+		}
+		return Vertex;
+	}
+
+	int64 SolvedTop(const FOrvaneAILayout::FSolverInputs& Inputs, int32 Vertex)
+	{
+		return int64(FMath::Clamp(Inputs.Layout.GetPosition(Vertex).Y, double(MIN_int32), double(MAX_int32)));
+	}
+
+	/**
+	 * How far each node's solved Y moves onto the grid. Nodes joined by a wire the solver drew straight move
+	 * together, so that the wire stays straight: their pins differ by multiples of 24, which the 16 grid cannot
+	 * hold, so only the group's first node by name lands on the grid. Every move is under 8 units either way, far
+	 * less than the solver's gap between boxes, so no two boxes can come to overlap.
+	 */
+	TArray<int64> GridMoves(const FOrvaneAILayout::FSolverInputs& Inputs, int32 NumNodes)
+	{
+		TArray<int32> Parent;
+		Parent.SetNumUninitialized(NumNodes);
+		for (int32 Vertex = 0; Vertex < NumNodes; ++Vertex) { Parent[Vertex] = Vertex; }
+		for (const TPair<UEdGraphPin*, UEdGraphPin*>& Wire : Inputs.EdgePins)
+		{
+			UEdGraphNode* Source = Wire.Key->GetOwningNode();
+			UEdGraphNode* Target = Wire.Value->GetOwningNode();
+			const int32 From = Inputs.NodeToVertex.FindRef(Source);
+			const int32 To = Inputs.NodeToVertex.FindRef(Target);
+			const double FromPin = double(SolvedTop(Inputs, From)) + FOrvaneAILayout::PinOffsetY(Source, Wire.Key);
+			const double ToPin = double(SolvedTop(Inputs, To)) + FOrvaneAILayout::PinOffsetY(Target, Wire.Value);
+			if (FMath::Abs(FromPin - ToPin) >= 0.5) { continue; }
+			const int32 A = FindGroup(Parent, From);
+			const int32 B = FindGroup(Parent, To);
+			Parent[FMath::Max(A, B)] = FMath::Min(A, B);
+		}
+		TArray<int64> Moves;
+		Moves.SetNumUninitialized(NumNodes);
+		for (int32 Vertex = 0; Vertex < NumNodes; ++Vertex)
+		{
+			const int32 Group = FindGroup(Parent, Vertex);
+			if (Group == Vertex) { Moves[Vertex] = SnapToGrid(SolvedTop(Inputs, Vertex)) - SolvedTop(Inputs, Vertex); }
+		}
+		for (int32 Vertex = 0; Vertex < NumNodes; ++Vertex) { Moves[Vertex] = Moves[FindGroup(Parent, Vertex)]; }
+		return Moves;
+	}
+}
+
 void FOrvaneAILayout::AssignCoordinates(FLayoutGraph& LayoutGraph)
 {
 	if (LayoutGraph.Nodes.Num() == 0)
@@ -980,11 +1053,12 @@ void FOrvaneAILayout::AssignCoordinates(FLayoutGraph& LayoutGraph)
 	{
 		ColumnX[Layer] = ColumnX[Layer - 1] + FMath::Max<int64>(ColumnSpacing, ColumnWidths[Layer - 1] + ColumnGap);
 	}
+	const TArray<int64> Moves = GridMoves(Inputs, LayoutGraph.Nodes.Num());
 	for (UEdGraphNode* Node : LayoutGraph.Nodes)
 	{
-		const FVector2D Position = Inputs.Layout.GetPosition(Inputs.NodeToVertex[Node]);
+		const int32 Vertex = Inputs.NodeToVertex[Node];
 		Node->NodePosX = ClampToInt32(ColumnX[FMath::Max(0, LayoutGraph.Layers.FindRef(Node))]);
-		Node->NodePosY = SnapToGrid(int64(FMath::Clamp(Position.Y, double(MIN_int32), double(MAX_int32))));
+		Node->NodePosY = ClampToInt32(SolvedTop(Inputs, Vertex) + Moves[Vertex]);
 	}
 }
 

@@ -455,6 +455,461 @@ namespace
 	}
 
 	// ---------------------------------------------------------------------------------------------------
+	// Wires as drawn: straight lines from port to port
+
+	struct FWireLine
+	{
+		float X1 = 0.0f;
+		float Y1 = 0.0f;
+		float X2 = 0.0f;
+		float Y2 = 0.0f;
+	};
+
+	double Orientation(float AX, float AY, float BX, float BY, float CX, float CY)
+	{
+		return ((double)BX - AX) * ((double)CY - AY) - ((double)BY - AY) * ((double)CX - AX);
+	}
+
+	// Whether two lines cross at a point inside both. Lines that share an end never do: one of the four
+	// orientations is then 0, which no strict test passes.
+	bool LinesCross(const FWireLine& A, const FWireLine& B)
+	{
+		const double D1 = Orientation(A.X1, A.Y1, A.X2, A.Y2, B.X1, B.Y1);
+		const double D2 = Orientation(A.X1, A.Y1, A.X2, A.Y2, B.X2, B.Y2);
+		if (!((D1 > 0 && D2 < 0) || (D1 < 0 && D2 > 0)))
+		{
+			return false;
+		}
+		const double D3 = Orientation(B.X1, B.Y1, B.X2, B.Y2, A.X1, A.Y1);
+		const double D4 = Orientation(B.X1, B.Y1, B.X2, B.Y2, A.X2, A.Y2);
+		return (D3 > 0 && D4 < 0) || (D3 < 0 && D4 > 0);
+	}
+
+	// Rounds of moving single boxes to fewer crossings; the most pairs of wires overlapping in X (per wire, plus a
+	// floor) that a graph may have for them, a graph with more being left as aligned; and the most wire pairs the
+	// moves may look at (per wire, plus a floor), after which the remaining boxes stay. Small and middle-sized
+	// graphs get every round; the limits keep the moves linear in time and memory on large ones.
+	constexpr int32 MoveRounds = 3;
+	constexpr int64 MovePairsPerWire = 64;
+	constexpr int64 MovePairsFloor = 65536;
+	constexpr int64 MoveLooksPerWire = 256;
+	constexpr int64 MoveLooksFloor = 400000;
+
+	// ---------------------------------------------------------------------------------------------------
+	// Crossing reduction
+
+	// A segment seen from one of its ends: the vertex at the other end and the ports at both ends, each as its
+	// index among the distinct ports of its box on that side (ports of one box sort in pin order).
+	struct FPortLink
+	{
+		int32 Neighbour = 0;
+		int32 OwnPort = 0;
+		int32 NeighbourPort = 0;
+	};
+
+	// The links of every vertex on one side (into the rank before, or into the rank after), compressed.
+	struct FSideLinks
+	{
+		TArray<int32> Start;
+		TArray<FPortLink> Links;
+		TArray<int32> NumPorts;
+
+		int32 Begin(int32 Vertex) const { return Start[Vertex]; }
+		int32 End(int32 Vertex) const { return Start[Vertex + 1]; }
+	};
+
+	// Counts for a prefix of slots: how many inserted slots lie at or before a slot.
+	class FFenwickTree
+	{
+	public:
+		void Reset(int32 Size)
+		{
+			Counts.Reset();
+			Counts.SetNumZeroed(Size + 1);
+		}
+
+		void Add(int32 Slot)
+		{
+			for (int32 Index = Slot + 1; Index < Counts.Num(); Index += Index & -Index)
+			{
+				++Counts[Index];
+			}
+		}
+
+		int32 CountUpTo(int32 Slot) const
+		{
+			int32 Sum = 0;
+			for (int32 Index = Slot + 1; Index > 0; Index -= Index & -Index)
+			{
+				Sum += Counts[Index];
+			}
+			return Sum;
+		}
+
+	private:
+		TArray<int32> Counts;
+	};
+
+	/**
+	 * Layer sweeps that reorder each rank by the barycentres of its boxes' neighbours in the rank just swept,
+	 * measured at the neighbours' ports, each sweep followed by swaps of neighbouring boxes while a swap removes
+	 * crossings. Crossings are counted between neighbouring ranks at the ports, and the orders with the fewest
+	 * crossings seen are kept. A box without neighbours on the swept side keeps its place.
+	 */
+	class FCrossingReducer
+	{
+	public:
+		FCrossingReducer(TArray<FCoreVertex>& InVertices, const TArray<FCoreEdge>& Edges, int32 NumRanks)
+			: Vertices(InVertices)
+		{
+			const int32 NumVertices = Vertices.Num();
+			Layers.SetNum(NumRanks);
+			Pos.SetNumUninitialized(NumVertices);
+			for (int32 Vertex = 0; Vertex < NumVertices; ++Vertex)
+			{
+				Layers[Vertices[Vertex].Rank].Add(Vertex);
+			}
+			for (TArray<int32>& Layer : Layers)
+			{
+				Layer.Sort([this](int32 A, int32 B) { return Vertices[A].Order != Vertices[B].Order ? Vertices[A].Order < Vertices[B].Order : A < B; });
+				for (int32 Position = 0; Position < Layer.Num(); ++Position)
+				{
+					Pos[Layer[Position]] = Position;
+				}
+			}
+			SlotBase.SetNumUninitialized(NumVertices);
+			BuildSide(Edges, true, Before);
+			BuildSide(Edges, false, After);
+		}
+
+		void Run(int32 Sweeps)
+		{
+			int64 Best = CountAll();
+			TArray<int32> BestPos = Pos;
+			int32 SweepsWithoutGain = 0;
+			const int64 Budget = WorkPerElement * (int64)(Vertices.Num() + Before.Links.Num()) + MinimumWork;
+			for (int32 Sweep = 0; Sweep < Sweeps && Best > 0 && SweepsWithoutGain < MaxSweepsWithoutGain && Work < Budget; ++Sweep)
+			{
+				SweepRanks(Sweep % 2 == 0);
+				SwapNeighbours();
+				const int64 Crossings = CountAll();
+				if (Crossings < Best)
+				{
+					Best = Crossings;
+					BestPos = Pos;
+					SweepsWithoutGain = 0;
+				}
+				else
+				{
+					++SweepsWithoutGain;
+				}
+			}
+			for (int32 Vertex = 0; Vertex < Vertices.Num(); ++Vertex)
+			{
+				Vertices[Vertex].Order = BestPos[Vertex];
+			}
+		}
+
+	private:
+		static constexpr int32 MaxSweepsWithoutGain = 2;
+		// Sweeps stop once the work done (vertices and links visited, link pairs compared) reaches this many units
+		// per vertex and link, plus a floor: small and middle-sized graphs run all their sweeps, very large ones stay
+		// linear in time.
+		static constexpr int64 WorkPerElement = 32;
+		static constexpr int64 MinimumWork = 300000;
+		static constexpr int32 MaxSwapRounds = 8;
+
+		// bBefore: links of each segment's higher-rank end into the rank before; else of its lower end into the
+		// rank after. Each vertex's links are sorted by its own port.
+		void BuildSide(const TArray<FCoreEdge>& Edges, bool bBefore, FSideLinks& Side) const
+		{
+			const int32 NumVertices = Vertices.Num();
+			struct FRawLink
+			{
+				int32 Owner;
+				int32 Neighbour;
+				float OwnY;
+				float NeighbourY;
+			};
+			TArray<FRawLink> Raw;
+			for (const FCoreEdge& Edge : Edges)
+			{
+				if (!HasValidEnds(Edge, NumVertices))
+				{
+					continue;
+				}
+				const int64 Difference = (int64)Vertices[Edge.To].Rank - Vertices[Edge.From].Rank;
+				if (Difference != 1 && Difference != -1)
+				{
+					continue;
+				}
+				const float FromY = ResolvePort(Edge.PortFromY, Vertices[Edge.From].Height);
+				const float ToY = ResolvePort(Edge.PortToY, Vertices[Edge.To].Height);
+				const bool bFromIsLow = Difference == 1;
+				const int32 Low = bFromIsLow ? Edge.From : Edge.To;
+				const int32 High = bFromIsLow ? Edge.To : Edge.From;
+				const float LowY = bFromIsLow ? FromY : ToY;
+				const float HighY = bFromIsLow ? ToY : FromY;
+				Raw.Add(bBefore ? FRawLink{High, Low, HighY, LowY} : FRawLink{Low, High, LowY, HighY});
+			}
+			// A port's index is its place among the distinct ports of its box on that side: links sorted by box and
+			// port height number them in one pass, the neighbours' ports likewise.
+			const int32 NumLinks = Raw.Num();
+			TArray<int32> OwnPort;
+			TArray<int32> NeighbourPort;
+			OwnPort.SetNumUninitialized(NumLinks);
+			NeighbourPort.SetNumUninitialized(NumLinks);
+			TArray<int32> Sorted;
+			Sorted.SetNumUninitialized(NumLinks);
+			auto NumberPorts = [&](auto&& BoxOf, auto&& PortOf, TArray<int32>& OutIndex, TArray<int32>* OutCounts)
+			{
+				for (int32 Index = 0; Index < NumLinks; ++Index)
+				{
+					Sorted[Index] = Index;
+				}
+				Sorted.Sort([&](int32 A, int32 B)
+				{
+					return BoxOf(Raw[A]) != BoxOf(Raw[B]) ? BoxOf(Raw[A]) < BoxOf(Raw[B]) : PortOf(Raw[A]) < PortOf(Raw[B]);
+				});
+				int32 Port = 0;
+				for (int32 Slot = 0; Slot < NumLinks; ++Slot)
+				{
+					const FRawLink& Link = Raw[Sorted[Slot]];
+					if (Slot > 0)
+					{
+						const FRawLink& Previous = Raw[Sorted[Slot - 1]];
+						Port = BoxOf(Previous) != BoxOf(Link) ? 0 : Port + (PortOf(Previous) != PortOf(Link) ? 1 : 0);
+					}
+					OutIndex[Sorted[Slot]] = Port;
+					if (OutCounts)
+					{
+						(*OutCounts)[BoxOf(Link)] = Port + 1;
+					}
+				}
+			};
+			// The neighbours' port counts serve the barycentres and the slot numbering of the neighbours' rank.
+			Side.NumPorts.Init(1, NumVertices);
+			NumberPorts([](const FRawLink& Link) { return Link.Owner; }, [](const FRawLink& Link) { return Link.OwnY; }, OwnPort, nullptr);
+			NumberPorts([](const FRawLink& Link) { return Link.Neighbour; }, [](const FRawLink& Link) { return Link.NeighbourY; }, NeighbourPort,
+				&Side.NumPorts);
+
+			Side.Start.Reset();
+			Side.Start.SetNumZeroed(NumVertices + 1);
+			for (const FRawLink& Link : Raw)
+			{
+				++Side.Start[Link.Owner + 1];
+			}
+			for (int32 Vertex = 0; Vertex < NumVertices; ++Vertex)
+			{
+				Side.Start[Vertex + 1] += Side.Start[Vertex];
+			}
+			// Each vertex's links in the order of its own ports.
+			for (int32 Index = 0; Index < NumLinks; ++Index)
+			{
+				Sorted[Index] = Index;
+			}
+			Sorted.Sort([&](int32 A, int32 B)
+			{
+				return Raw[A].Owner != Raw[B].Owner ? Raw[A].Owner < Raw[B].Owner : (OwnPort[A] != OwnPort[B] ? OwnPort[A] < OwnPort[B] : A < B);
+			});
+			Side.Links.SetNumUninitialized(NumLinks);
+			for (int32 Slot = 0; Slot < NumLinks; ++Slot)
+			{
+				const int32 Index = Sorted[Slot];
+				Side.Links[Slot] = FPortLink{Raw[Index].Neighbour, OwnPort[Index], NeighbourPort[Index]};
+			}
+		}
+
+		// Where a link meets its neighbour, as a place in the neighbour's rank: its position plus a fraction for
+		// the port.
+		double NeighbourPlace(const FSideLinks& Side, const FPortLink& Link) const
+		{
+			return Pos[Link.Neighbour] + (Link.NeighbourPort + 0.5) / Side.NumPorts[Link.Neighbour];
+		}
+
+		int64 NeighbourKey(const FPortLink& Link) const
+		{
+			return (int64)Pos.GetData()[Link.Neighbour] * 65536 + Link.NeighbourPort;
+		}
+
+		void SweepRanks(bool bDown)
+		{
+			const FSideLinks& Side = bDown ? Before : After;
+			const int32 NumRanks = Layers.Num();
+			for (int32 Step = 1; Step < NumRanks; ++Step)
+			{
+				const int32 Rank = bDown ? Step : NumRanks - 1 - Step;
+				TArray<int32>& Layer = Layers[Rank];
+				Work += Layer.Num();
+				Movable.Reset();
+				for (int32 Position = 0; Position < Layer.Num(); ++Position)
+				{
+					const int32 Vertex = Layer[Position];
+					const int32 Begin = Side.Begin(Vertex);
+					const int32 End = Side.End(Vertex);
+					if (Begin == End)
+					{
+						continue;
+					}
+					double Sum = 0.0;
+					Work += End - Begin;
+					for (int32 Index = Begin; Index < End; ++Index)
+					{
+						Sum += NeighbourPlace(Side, Side.Links[Index]);
+					}
+					Movable.Add(FMovable{Vertex, Position, Sum / (End - Begin)});
+				}
+				Movable.Sort([](const FMovable& A, const FMovable& B) { return A.Barycentre != B.Barycentre ? A.Barycentre < B.Barycentre : A.Position < B.Position; });
+				int32 Next = 0;
+				for (int32 Position = 0; Position < Layer.Num(); ++Position)
+				{
+					const int32 Vertex = Layer[Position];
+					if (Side.Begin(Vertex) != Side.End(Vertex))
+					{
+						Layer[Position] = Movable[Next++].Vertex;
+						Pos[Layer[Position]] = Position;
+					}
+				}
+			}
+		}
+
+		// Crossings between the links of Upper and those of Lower on one side: as they stand (Upper above Lower)
+		// into Now, and with the two swapped into Swapped.
+		void AddPairCrossings(const FSideLinks& Side, int32 Upper, int32 Lower, int32& Now, int32& Swapped)
+		{
+			const FPortLink* Links = Side.Links.GetData();
+			const int32* Start = Side.Start.GetData();
+			Work += 1 + (int64)(Start[Upper + 1] - Start[Upper]) * (Start[Lower + 1] - Start[Lower]);
+			for (int32 A = Start[Upper]; A < Start[Upper + 1]; ++A)
+			{
+				const int64 KeyA = NeighbourKey(Links[A]);
+				for (int32 B = Start[Lower]; B < Start[Lower + 1]; ++B)
+				{
+					const int64 KeyB = NeighbourKey(Links[B]);
+					Now += KeyA > KeyB ? 1 : 0;
+					Swapped += KeyB > KeyA ? 1 : 0;
+				}
+			}
+		}
+
+		// Rounds over the ranks that changed, or whose neighbouring rank changed, in the round before.
+		void SwapNeighbours()
+		{
+			const int32 NumRanks = Layers.Num();
+			TArray<uint8> Changed;
+			Changed.Init(1, NumRanks);
+			TArray<uint8> Examine;
+			for (int32 Round = 0; Round < MaxSwapRounds; ++Round)
+			{
+				Examine.SetNumUninitialized(NumRanks);
+				bool bAnyChange = false;
+				for (int32 Rank = 0; Rank < NumRanks; ++Rank)
+				{
+					Examine[Rank] = Changed[Rank] | (Rank > 0 ? Changed[Rank - 1] : 0) | (Rank + 1 < NumRanks ? Changed[Rank + 1] : 0);
+					Changed[Rank] = 0;
+				}
+				for (int32 Rank = 0; Rank < NumRanks; ++Rank)
+				{
+					if (!Examine[Rank])
+					{
+						continue;
+					}
+					int32* Layer = Layers[Rank].GetData();
+					const int32 Size = Layers[Rank].Num();
+					for (int32 Position = 0; Position + 1 < Size; ++Position)
+					{
+						const int32 Upper = Layer[Position];
+						const int32 Lower = Layer[Position + 1];
+						int32 Now = 0;
+						int32 Swapped = 0;
+						AddPairCrossings(Before, Upper, Lower, Now, Swapped);
+						AddPairCrossings(After, Upper, Lower, Now, Swapped);
+						if (Swapped < Now)
+						{
+							Layer[Position] = Lower;
+							Layer[Position + 1] = Upper;
+							Pos[Lower] = Position;
+							Pos[Upper] = Position + 1;
+							Changed[Rank] = 1;
+							bAnyChange = true;
+						}
+					}
+				}
+				if (!bAnyChange)
+				{
+					break;
+				}
+			}
+		}
+
+		// Crossings between every pair of neighbouring ranks: the links of each rank into the next, taken top to
+		// bottom and port by port, against a count of the lower ends already seen below each one.
+		int64 CountAll()
+		{
+			Work += Vertices.Num() + After.Links.Num();
+			int64 Total = 0;
+			for (int32 Rank = 0; Rank + 1 < Layers.Num(); ++Rank)
+			{
+				const TArray<int32>& Next = Layers[Rank + 1];
+				int32 NumSlots = 0;
+				for (const int32 Vertex : Next)
+				{
+					SlotBase[Vertex] = NumSlots;
+					NumSlots += After.NumPorts[Vertex];
+				}
+				Tree.Reset(NumSlots);
+				int32 Inserted = 0;
+				for (const int32 Vertex : Layers[Rank])
+				{
+					const int32 End = After.End(Vertex);
+					for (int32 Group = After.Begin(Vertex); Group < End;)
+					{
+						// Links from one port share their upper end and never cross each other.
+						int32 GroupEnd = Group + 1;
+						while (GroupEnd < End && After.Links[GroupEnd].OwnPort == After.Links[Group].OwnPort)
+						{
+							++GroupEnd;
+						}
+						for (int32 Index = Group; Index < GroupEnd; ++Index)
+						{
+							Total += Inserted - Tree.CountUpTo(LowerSlot(After.Links[Index]));
+						}
+						for (int32 Index = Group; Index < GroupEnd; ++Index)
+						{
+							Tree.Add(LowerSlot(After.Links[Index]));
+							++Inserted;
+						}
+						Group = GroupEnd;
+					}
+				}
+			}
+			return Total;
+		}
+
+		int32 LowerSlot(const FPortLink& Link) const
+		{
+			return SlotBase[Link.Neighbour] + Link.NeighbourPort;
+		}
+
+		struct FMovable
+		{
+			int32 Vertex = 0;
+			int32 Position = 0;
+			double Barycentre = 0.0;
+		};
+
+		TArray<FCoreVertex>& Vertices;
+		TArray<TArray<int32>> Layers;
+		TArray<int32> Pos;
+		FSideLinks Before;
+		FSideLinks After;
+		TArray<FMovable> Movable;
+		TArray<int32> SlotBase;
+		FFenwickTree Tree;
+		int64 Work = 0;
+	};
+
+	// ---------------------------------------------------------------------------------------------------
 	// Vertical coordinates: one alignment-and-compaction pass
 
 	struct FCandidate
@@ -925,8 +1380,13 @@ void FLayeredLayout::Solve()
 	}
 
 	AssignRanks();
+	if (Config.bMoveBoxesByDrawnWires)
+	{
+		InputWires = Edges;
+	}
 	InsertDummies();
 	AssignOrders();
+	ReduceCrossings();
 	const FRankOrders RankOrders = BuildRankOrders();
 	AssignX();
 	AssignYBrandesKopf(RankOrders);
@@ -1177,6 +1637,16 @@ void FLayeredLayout::AssignOrders()
 	}
 }
 
+void FLayeredLayout::ReduceCrossings()
+{
+	if (Config.CrossingSweeps <= 0 || Vertices.Num() == 0 || !AllRanksValid(Vertices, NumRanks))
+	{
+		return;
+	}
+	FCrossingReducer Reducer(Vertices, Edges, NumRanks);
+	Reducer.Run(Config.CrossingSweeps);
+}
+
 TArray<TArray<int32>> FLayeredLayout::BuildRankOrders() const
 {
 	const int32 NumVertices = Vertices.Num();
@@ -1304,52 +1774,82 @@ void FLayeredLayout::ComputeBKAdjacency(const TArray<TArray<int32>>& RankOrders,
 		NextNbrs[Low].Add(FNbr{High, OffsetHigh - OffsetLow, bPriority});
 	});
 
-	// Type 1 conflicts: segments that cross a segment between two dummies, so that long edges stay straight.
-	for (int32 Rank = 1; Rank < NumRanks; ++Rank)
+	// Type 1 conflicts: segments that cross an anchor segment are never aligned. Anchors are the inner segments
+	// of long edges (between two dummies), so that long edges stay straight; with preferred wires over long
+	// edges, the preferred segments are anchors first, and inner segments only where no preferred one crosses them.
+	// bLastAnchorHolds: an anchor at the bottom of a rank keeps its own upper end as the limit, as in the published
+	// algorithm; otherwise the bottom of a rank always takes the whole rank above.
+	auto MarkCrossingsOfAnchors = [&](auto&& AnchorAbove, auto&& MayMark, bool bLastAnchorHolds)
 	{
-		const TArray<int32>& Previous = RankOrders[Rank - 1];
-		const TArray<int32>& Current = RankOrders[Rank];
-		int32 K0 = 0;
-		int32 NextUnmarked = 0;
-		for (int32 L1 = 0; L1 < Current.Num(); ++L1)
+		for (int32 Rank = 1; Rank < NumRanks; ++Rank)
 		{
-			const int32 Vertex = Current[L1];
-			int32 K1 = -1;
-			if (Vertices[Vertex].bDummy)
+			const TArray<int32>& Previous = RankOrders[Rank - 1];
+			const TArray<int32>& Current = RankOrders[Rank];
+			int32 K0 = 0;
+			int32 NextUnmarked = 0;
+			for (int32 L1 = 0; L1 < Current.Num(); ++L1)
 			{
-				for (const FNbr& Nbr : PrevNbrs[Vertex])
+				int32 K1 = AnchorAbove(Current[L1]);
+				const bool bLast = L1 == Current.Num() - 1;
+				if (!bLast && K1 < 0)
 				{
-					if (Vertices[Nbr.Vertex].bDummy)
+					continue;
+				}
+				if (bLast && (K1 < 0 || !bLastAnchorHolds))
+				{
+					K1 = Previous.Num() - 1;
+				}
+				for (int32 Position = NextUnmarked; Position <= L1; ++Position)
+				{
+					const int32 Lower = Current[Position];
+					for (const FNbr& Nbr : PrevNbrs[Lower])
 					{
-						K1 = PosInRank[Nbr.Vertex];
-						break;
+						const int32 UpperPos = PosInRank[Nbr.Vertex];
+						if ((UpperPos < K0 || UpperPos > K1) && MayMark(Nbr))
+						{
+							Conflicts.Add((int64)Nbr.Vertex * NumVertices + Lower);
+						}
 					}
 				}
+				NextUnmarked = L1 + 1;
+				K0 = K1;
 			}
-			const bool bLast = L1 == Current.Num() - 1;
-			if (!bLast && K1 < 0)
-			{
-				continue;
-			}
-			if (bLast)
-			{
-				K1 = Previous.Num() - 1;
-			}
-			for (int32 Position = NextUnmarked; Position <= L1; ++Position)
-			{
-				const int32 Lower = Current[Position];
-				for (const FNbr& Nbr : PrevNbrs[Lower])
-				{
-					const int32 UpperPos = PosInRank[Nbr.Vertex];
-					if (UpperPos < K0 || UpperPos > K1)
-					{
-						Conflicts.Add((int64)Nbr.Vertex * NumVertices + Lower);
-					}
-				}
-			}
-			NextUnmarked = L1 + 1;
-			K0 = K1;
 		}
+	};
+	// Position of the upper end of the vertex's anchor segment, or -1 when it has none.
+	auto InnerSegmentAbove = [&](int32 Vertex)
+	{
+		if (Vertices[Vertex].bDummy)
+		{
+			for (const FNbr& Nbr : PrevNbrs[Vertex])
+			{
+				if (Vertices[Nbr.Vertex].bDummy)
+				{
+					return Conflicts.Contains((int64)Nbr.Vertex * NumVertices + Vertex) ? -1 : PosInRank[Nbr.Vertex];
+				}
+			}
+		}
+		return -1;
+	};
+	if (Config.bPreferredOverLongEdges)
+	{
+		auto PreferredSegmentAbove = [&](int32 Vertex)
+		{
+			for (const FNbr& Nbr : PrevNbrs[Vertex])
+			{
+				if (Nbr.bPriority)
+				{
+					return PosInRank[Nbr.Vertex];
+				}
+			}
+			return -1;
+		};
+		MarkCrossingsOfAnchors(PreferredSegmentAbove, [](const FNbr&) { return true; }, true);
+		MarkCrossingsOfAnchors(InnerSegmentAbove, [](const FNbr& Nbr) { return !Nbr.bPriority; }, true);
+	}
+	else
+	{
+		MarkCrossingsOfAnchors(InnerSegmentAbove, [](const FNbr&) { return true; }, false);
 	}
 }
 
@@ -1395,6 +1895,248 @@ void FLayeredLayout::AssignYBrandesKopf(const TArray<TArray<int32>>& RankOrders)
 	for (int32 Vertex = 0; Vertex < Vertices.Num(); ++Vertex)
 	{
 		Vertices[Vertex].Y = Centres[Vertex] - Vertices[Vertex].Height * 0.5f;
+	}
+	if (Config.bMoveBoxesByDrawnWires)
+	{
+		MoveBoxesToFewerCrossings();
+	}
+}
+
+void FLayeredLayout::MoveBoxesToFewerCrossings()
+{
+	const float RankSpacing = EffectiveRankSpacing(Config);
+	const float NodeSpacing = EffectiveNodeSpacing(Config);
+	const int32 NumWires = InputWires.Num();
+	const int32 NumVertices = Vertices.Num();
+	if (NumWires == 0 || NumRanks <= 0)
+	{
+		return;
+	}
+	TArray<FWireLine> Lines;
+	Lines.SetNumUninitialized(NumWires);
+	auto LineOf = [&](const FCoreEdge& Wire)
+	{
+		const FCoreVertex& From = Vertices[Wire.From];
+		const FCoreVertex& To = Vertices[Wire.To];
+		return FWireLine{RankSpacing * (float)From.Rank + From.Width, From.Y + PortFromYOf(Wire), RankSpacing * (float)To.Rank, To.Y + PortToYOf(Wire)};
+	};
+	// The vertical extent of every line, kept next to each other for the quick test of a pair.
+	TArray<float> LineTop;
+	TArray<float> LineBottom;
+	LineTop.SetNumUninitialized(NumWires);
+	LineBottom.SetNumUninitialized(NumWires);
+	auto SetLine = [&](int32 Wire)
+	{
+		Lines[Wire] = LineOf(InputWires[Wire]);
+		LineTop[Wire] = FMath::Min(Lines[Wire].Y1, Lines[Wire].Y2);
+		LineBottom[Wire] = FMath::Max(Lines[Wire].Y1, Lines[Wire].Y2);
+	};
+	// The wires of each box (its ends of them) and the boxes of each rank.
+	TArray<int32> Key;
+	Key.SetNumUninitialized(NumWires * 2);
+	for (int32 Wire = 0; Wire < NumWires; ++Wire)
+	{
+		SetLine(Wire);
+		Key[Wire * 2] = InputWires[Wire].From;
+		Key[Wire * 2 + 1] = InputWires[Wire].To;
+	}
+	FBuckets WireEnds;
+	WireEnds.Build(Key, NumVertices);
+	TArray<int32> BoxRank;
+	BoxRank.SetNumUninitialized(NumVertices);
+	for (int32 Vertex = 0; Vertex < NumVertices; ++Vertex)
+	{
+		BoxRank[Vertex] = Vertices[Vertex].Rank;
+	}
+	// Every box of a rank, dummies included: a moved box keeps its distance to the lanes of long wires too.
+	FBuckets BoxesOfRank;
+	BoxesOfRank.Build(BoxRank, NumRanks);
+	// Wires whose drawn lines overlap in X, found once: moves change only Y.
+	TArray<int32> ByLeft;
+	ByLeft.SetNumUninitialized(NumWires);
+	for (int32 Wire = 0; Wire < NumWires; ++Wire)
+	{
+		ByLeft[Wire] = Wire;
+	}
+	auto Left = [&Lines](int32 Wire) { return FMath::Min(Lines[Wire].X1, Lines[Wire].X2); };
+	auto Right = [&Lines](int32 Wire) { return FMath::Max(Lines[Wire].X1, Lines[Wire].X2); };
+	ByLeft.Sort([&Left](int32 A, int32 B) { return Left(A) != Left(B) ? Left(A) < Left(B) : A < B; });
+	const int64 MaxPairs = MovePairsPerWire * (int64)NumWires + MovePairsFloor;
+	TArray<int32> PairEnds;
+	for (int32 A = 0; A < NumWires; ++A)
+	{
+		for (int32 B = A + 1; B < NumWires && Left(ByLeft[B]) < Right(ByLeft[A]); ++B)
+		{
+			if (PairEnds.Num() >= 2 * MaxPairs)
+			{
+				return;
+			}
+			PairEnds.Add(ByLeft[A]);
+			PairEnds.Add(ByLeft[B]);
+		}
+	}
+	// Overlapping[Overlapping.Begin(w) .. End(w)) lists, for wire w, the entries of PairEnds that pair it.
+	TArray<int32> PairOwner;
+	PairOwner.SetNumUninitialized(PairEnds.Num());
+	for (int32 Entry = 0; Entry < PairEnds.Num(); ++Entry)
+	{
+		PairOwner[Entry] = PairEnds[Entry ^ 1];
+	}
+	FBuckets Overlapping;
+	Overlapping.Build(PairOwner, NumWires);
+	// The partner wires themselves, in the order of the buckets, so that the hot loop reads them directly.
+	TArray<int32> PartnerList;
+	PartnerList.SetNumUninitialized(Overlapping.Items.Num());
+	for (int32 Slot = 0; Slot < Overlapping.Items.Num(); ++Slot)
+	{
+		PartnerList[Slot] = PairEnds[Overlapping.Items[Slot]];
+	}
+
+	// The evaluation in which a wire of the box was last met, so that two wires of one box are compared once.
+	TArray<int32> SeenIn;
+	SeenIn.Init(-1, NumWires);
+	int32 Evaluation = 0;
+	// Crossings of the box's wires with every other wire (two wires of the box compared once), plus its bent
+	// preferred wires: the part of the drawing's cost that moving the box can change.
+	int64 Looks = MoveLooksPerWire * (int64)NumWires + MoveLooksFloor;
+	// Counting stops once the cost reaches Limit: a candidate place only has to beat the best so far.
+	auto CostOf = [&](int32 Vertex, int64 Limit) -> int64
+	{
+		// The hot loop reads plain pointers: every array here is sized once above.
+		const FWireLine* LineData = Lines.GetData();
+		const float* TopData = LineTop.GetData();
+		const float* BottomData = LineBottom.GetData();
+		const int32* Partners = PartnerList.GetData();
+		int32* Seen = SeenIn.GetData();
+		int64 Cost = 0;
+		for (int32 End = WireEnds.Begin(Vertex); End < WireEnds.End(Vertex) && Cost < Limit; ++End)
+		{
+			const int32 Wire = WireEnds.Items[End] / 2;
+			const FWireLine& Line = LineData[Wire];
+			Cost += (InputWires[Wire].bPriority && FMath::Abs(Line.Y1 - Line.Y2) >= 0.5f) ? 1 : 0;
+			const float Top = TopData[Wire];
+			const float Bottom = BottomData[Wire];
+			++Evaluation;
+			for (int32 Earlier = WireEnds.Begin(Vertex); Earlier <= End; ++Earlier)
+			{
+				Seen[WireEnds.Items[Earlier] / 2] = Evaluation;
+			}
+			const int32 SlotEnd = Overlapping.End(Wire);
+			Looks -= SlotEnd - Overlapping.Begin(Wire);
+			for (int32 Slot = Overlapping.Begin(Wire); Slot < SlotEnd; ++Slot)
+			{
+				const int32 Other = Partners[Slot];
+				if (BottomData[Other] < Top || TopData[Other] > Bottom || Seen[Other] == Evaluation)
+				{
+					continue;
+				}
+				if (LinesCross(Line, LineData[Other]) && ++Cost >= Limit)
+				{
+					return Cost;
+				}
+			}
+		}
+		return Cost;
+	};
+	// The box of the rank that Vertex at Y would come too close to, or -1 when the place is free.
+	auto Blocker = [&](int32 Vertex, float Y)
+	{
+		const float Height = Vertices[Vertex].Height;
+		const int32 Rank = Vertices[Vertex].Rank;
+		for (int32 Slot = BoxesOfRank.Begin(Rank); Slot < BoxesOfRank.End(Rank); ++Slot)
+		{
+			const int32 OtherBox = BoxesOfRank.Items[Slot];
+			const FCoreVertex& Other = Vertices[OtherBox];
+			if (OtherBox != Vertex && Y < Other.Y + Other.Height + NodeSpacing && Other.Y < Y + Height + NodeSpacing)
+			{
+				return OtherBox;
+			}
+		}
+		return -1;
+	};
+	auto MoveTo = [&](int32 Vertex, float Y)
+	{
+		Vertices[Vertex].Y = Y;
+		for (int32 End = WireEnds.Begin(Vertex); End < WireEnds.End(Vertex); ++End)
+		{
+			SetLine(WireEnds.Items[End] / 2);
+		}
+	};
+	// Free places a box may go: level with the other end of one of its wires, or, where another box is in the
+	// way, just above or just below that box.
+	TArray<float> Candidates;
+	auto CollectCandidates = [&](int32 Vertex)
+	{
+		Candidates.Reset();
+		auto AddIfFree = [&](float Y)
+		{
+			if (IsFinite(Y) && Y != Vertices[Vertex].Y && !Candidates.Contains(Y) && Blocker(Vertex, Y) < 0)
+			{
+				Candidates.Add(Y);
+			}
+		};
+		for (int32 End = WireEnds.Begin(Vertex); End < WireEnds.End(Vertex); ++End)
+		{
+			const FCoreEdge& Edge = InputWires[WireEnds.Items[End] / 2];
+			const float Level = Edge.From == Vertex ? Vertices[Edge.To].Y + PortToYOf(Edge) - PortFromYOf(Edge)
+				: Vertices[Edge.From].Y + PortFromYOf(Edge) - PortToYOf(Edge);
+			const int32 InTheWay = IsFinite(Level) ? Blocker(Vertex, Level) : -1;
+			if (InTheWay < 0)
+			{
+				AddIfFree(Level);
+				continue;
+			}
+			AddIfFree(Vertices[InTheWay].Y - NodeSpacing - Vertices[Vertex].Height);
+			AddIfFree(Vertices[InTheWay].Y + Vertices[InTheWay].Height + NodeSpacing);
+		}
+	};
+	// A box whose wires cross nothing is not looked at again in later rounds.
+	TArray<uint8> Settled;
+	Settled.SetNumZeroed(NumVertices);
+	for (int32 Round = 0; Round < MoveRounds; ++Round)
+	{
+		for (int32 Vertex = 0; Vertex < NumVertices && Looks > 0; ++Vertex)
+		{
+			if (Vertices[Vertex].bDummy || Settled[Vertex] || WireEnds.Begin(Vertex) == WireEnds.End(Vertex))
+			{
+				continue;
+			}
+			int64 BestCost = CostOf(Vertex, MAX_int64);
+			Settled[Vertex] = BestCost == 0 ? 1 : 0;
+			if (BestCost == 0)
+			{
+				continue;
+			}
+			const float Start = Vertices[Vertex].Y;
+			float BestY = Start;
+			CollectCandidates(Vertex);
+			for (const float Y : Candidates)
+			{
+				MoveTo(Vertex, Y);
+				const int64 Cost = CostOf(Vertex, BestCost);
+				if (Cost < BestCost)
+				{
+					BestCost = Cost;
+					BestY = Y;
+				}
+			}
+			MoveTo(Vertex, BestY);
+		}
+	}
+	// Orders follow the boxes to their new places.
+	TArray<int32> Rank;
+	for (int32 RankIndex = 0; RankIndex < NumRanks; ++RankIndex)
+	{
+		Rank.Reset();
+		for (int32 Slot = BoxesOfRank.Begin(RankIndex); Slot < BoxesOfRank.End(RankIndex); ++Slot)
+		{
+			Rank.Add(BoxesOfRank.Items[Slot]);
+		}
+		Rank.Sort([this](int32 A, int32 B) { return Vertices[A].Y != Vertices[B].Y ? Vertices[A].Y < Vertices[B].Y : Vertices[A].Order < Vertices[B].Order; });
+		for (int32 Position = 0; Position < Rank.Num(); ++Position)
+		{
+			Vertices[Rank[Position]].Order = Position;
+		}
 	}
 }
 

@@ -29,6 +29,17 @@ struct FLayeredConfig
 	float DummyHeight = 1.0f;
 	// false: Y from one alignment pass; true: from four passes combined by their middle values.
 	bool bFourDirectionBK = false;
+	// false: a segment that crosses an inner segment of a long edge (between two dummies) is never aligned, so
+	// long edges stay straight; true: a segment that crosses a preferred one is never aligned instead, so
+	// preferred wires stay straight wherever long edges cross them.
+	bool bPreferredOverLongEdges = false;
+	// Layer sweeps that reduce wire crossings after the seeded orders, counted at the wires' ports, each followed
+	// by swaps of neighbouring boxes; the order with the fewest crossings seen is kept. 0 keeps the seeded orders.
+	int32 CrossingSweeps = 0;
+	// true: after the alignment, single boxes move up or down within their rank (level with the other end of one
+	// of their wires, or next to the box in the way) wherever the wires, drawn as straight lines from port to port,
+	// then cross less, a bent preferred wire counting as one crossing.
+	bool bMoveBoxesByDrawnWires = false;
 };
 
 class ORVANELAYOUTCORE_API FLayeredLayout
@@ -89,6 +100,8 @@ public:
 	void AssignRanks();
 	void InsertDummies();
 	void AssignOrders();
+	// Only with CrossingSweeps above 0: reorders the ranks to fewer wire crossings.
+	void ReduceCrossings();
 	TArray<TArray<int32>> BuildRankOrders() const;
 	void AssignX();
 	void AssignYBrandesKopf(const TArray<TArray<int32>>& RankOrders);
@@ -113,5 +126,10 @@ public:
 	bool bHasSeededRanks = false;
 
 private:
+	// The moves of bMoveBoxesByDrawnWires.
+	void MoveBoxesToFewerCrossings();
+
 	bool bSolved = false;
+	// The caller's edges, kept through the solve when boxes move by the drawn wires.
+	TArray<FCoreEdge> InputWires;
 };
