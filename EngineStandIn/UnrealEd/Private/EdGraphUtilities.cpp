@@ -486,7 +486,9 @@ namespace UE::StandIn
 void FEdGraphUtilities::ExportNodesToText(TSet<UObject*> NodesToExport, FString& ExportedText)
 {
 	check(IsInGameThread());
-	TArray<FT3DBlock> Blocks;
+	ExportedText.Reset();
+	// Each node's block is written as soon as it is built: a large graph's text is megabytes, its blocks more.
+	int32 Exported = 0;
 	for (UObject* Object : NodesToExport)
 	{
 		if (IsValid(Object) && Object->IsA<UEdGraphNode>())
@@ -496,12 +498,18 @@ void FEdGraphUtilities::ExportNodesToText(TSet<UObject*> NodesToExport, FString&
 			UMaterialGraphNode_Comment* MaterialComment = Cast<UMaterialGraphNode_Comment>(Object);
 			if (MaterialNode) { MaterialNode->PrepareForCopying(); }
 			if (MaterialComment) { MaterialComment->PrepareForCopying(); }
-			BuildNodeBlock(Object, Blocks.AddDefaulted_GetRef());
+			FT3DBlock Block;
+			BuildNodeBlock(Object, Block);
 			if (MaterialNode) { MaterialNode->PostCopyNode(); }
 			if (MaterialComment) { MaterialComment->PostCopyNode(); }
+			AppendT3DBlock(Block, 0, ExportedText);
+			if (++Exported == 1)
+			{
+				// Room for all the nodes at about the first one's size, so the text is not copied as it grows.
+				ExportedText.Reserve(int32(FMath::Min<int64>(int64(ExportedText.Len()) * NodesToExport.Num() * 5 / 4, MAX_int32)));
+			}
 		}
 	}
-	ExportedText = WriteT3DDocument(Blocks);
 }
 
 void FEdGraphUtilities::ImportNodesFromText(UEdGraph* DestinationGraph, const FString& TextToImport, TSet<UEdGraphNode*>& ImportedNodeSet)

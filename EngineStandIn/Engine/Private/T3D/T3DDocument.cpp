@@ -238,9 +238,10 @@ namespace UE::StandIn
 
 		void AppendIndent(int32 Depth, FString& Out)
 		{
-			for (int32 I = 0; I < Depth * 4; ++I)
+			static const TCHAR Spaces[] = TEXT("                ");
+			for (int32 Left = Depth * 4; Left > 0; Left -= 16)
 			{
-				Out += TEXT(' ');
+				Out.AppendChars(Spaces, FMath::Min(Left, 16));
 			}
 		}
 	}
