@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #if defined(__SSE2__)
@@ -121,23 +122,26 @@ namespace UE::Json::Private
 		// through a pointer into a buffer long enough for a two-unit escape of every unit, and appended once.
 		// A control character without a short escape (\u00XX, six units) is rare: such a text is written by
 		// the plain loop below, into a buffer of its exact length.
-		std::u16string Quoted;
-		Quoted.resize(size_t(Len) * 2 + 2);
-		TCHAR* At = Quoted.data();
-		*At++ = TEXT('"');
-		if (WriteShortEscaped(Text, Len, At))
 		{
+			// Not filled first: only the part written is ever touched.
+			const std::unique_ptr<TCHAR[]> Escaped(new TCHAR[size_t(Len) * 2 + 2]);
+			TCHAR* At = Escaped.get();
 			*At++ = TEXT('"');
-			Out.AppendChars(Quoted.data(), int32(At - Quoted.data()));
-			return;
+			if (WriteShortEscaped(Text, Len, At))
+			{
+				*At++ = TEXT('"');
+				Out.AppendChars(Escaped.get(), int32(At - Escaped.get()));
+				return;
+			}
 		}
 		size_t Units = size_t(Len) + 2;
+		std::u16string Quoted;
 		for (const TCHAR* Char = Text; Char < Text + Len; ++Char)
 		{
 			if (NeedsEscape(*Char)) { Units += ShortEscapeOf(*Char) ? 1 : 5; }
 		}
 		Quoted.resize(Units);
-		At = Quoted.data();
+		TCHAR* At = Quoted.data();
 		*At++ = TEXT('"');
 		for (const TCHAR* Char = Text; Char < Text + Len; ++Char)
 		{

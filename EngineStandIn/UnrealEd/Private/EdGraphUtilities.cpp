@@ -506,7 +506,7 @@ void FEdGraphUtilities::ExportNodesToText(TSet<UObject*> NodesToExport, FString&
 			if (++Exported == 1)
 			{
 				// Room for all the nodes at about the first one's size, so the text is not copied as it grows.
-				ExportedText.Reserve(int32(FMath::Min<int64>(int64(ExportedText.Len()) * NodesToExport.Num() * 5 / 4, MAX_int32)));
+				ExportedText.Reserve(int32(FMath::Min<int64>(int64(ExportedText.Len()) * NodesToExport.Num() * 11 / 10, MAX_int32)));
 			}
 		}
 	}
