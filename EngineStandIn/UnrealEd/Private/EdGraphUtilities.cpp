@@ -487,6 +487,7 @@ void FEdGraphUtilities::ExportNodesToText(TSet<UObject*> NodesToExport, FString&
 {
 	check(IsInGameThread());
 	ExportedText.Reset();
+	const FScopedT3DExportTextCache ExportTexts;
 	// Each node's block is written as soon as it is built: a large graph's text is megabytes, its blocks more.
 	int32 Exported = 0;
 	for (UObject* Object : NodesToExport)

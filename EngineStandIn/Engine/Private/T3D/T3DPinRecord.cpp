@@ -18,30 +18,45 @@ namespace UE::StandIn
 		class FPinLineWriter
 		{
 		public:
+			FPinLineWriter() = default;
+			FPinLineWriter(const FPinLineWriter&) = delete;
+			FPinLineWriter& operator=(const FPinLineWriter&) = delete;
+
 			template <int32 Size>
-			void Add(const TCHAR (&Literal)[Size]) { Add(Literal, Size - 1); }
-			void Add(const FString& Text) { Add(*Text, Text.Len()); }
-			void Add(const TCHAR* Text, int32 Count)
+			FORCEINLINE void Add(const TCHAR (&Literal)[Size]) { Add(Literal, Size - 1); }
+			FORCEINLINE void Add(const FString& Text) { Add(*Text, Text.Len()); }
+			FORCEINLINE void Add(const TCHAR* Text, int32 Count)
 			{
 				TCHAR* const At = Claim(Count);
 				std::memcpy(At, Text, size_t(Count) * sizeof(TCHAR));
 			}
-			void Add(TCHAR Character) { *Claim(1) = Character; }
+			FORCEINLINE void Add(TCHAR Character) { *Claim(1) = Character; }
 
 			/** Count characters at the end of the line, to be written by the caller. */
-			TCHAR* Claim(int32 Count)
+			FORCEINLINE TCHAR* Claim(int32 Count)
 			{
-				if (Used + Count > int32(Buffer.size())) { Buffer.resize(std::max(Buffer.size() * 2, size_t(Used + Count + 1024))); }
-				TCHAR* const At = Buffer.data() + Used;
+				if (Used + Count > Capacity) { Grow(Used + Count); }
+				TCHAR* const At = Data + Used;
 				Used += Count;
 				return At;
 			}
 
-			void Reset() { Used = 0; }
-			void AppendTo(FString& Out) const { Out.AppendChars(Buffer.data(), Used); }
+			void AppendTo(FString& Out) const { Out.AppendChars(Data, Used); }
 
 		private:
-			std::u16string Buffer;
+			/** A line longer than the buffer on the stack (long tool tips, many links) moves to the heap. */
+			FORCENOINLINE void Grow(int32 Needed)
+			{
+				Heap.resize(std::max(size_t(Needed), size_t(Capacity) * 2));
+				if (Data != Heap.data()) { std::memcpy(Heap.data(), Data, size_t(Used) * sizeof(TCHAR)); }
+				Data = Heap.data();
+				Capacity = int32(Heap.size());
+			}
+
+			TCHAR Stack[2048];
+			std::u16string Heap;
+			TCHAR* Data = Stack;
+			int32 Capacity = UE_ARRAY_COUNT(Stack);
 			int32 Used = 0;
 		};
 
@@ -116,14 +131,11 @@ namespace UE::StandIn
 		/** Value between double quotes with the engine's escapes (EscapeT3DString), without a copy when none is needed. */
 		void AddEscaped(const FString& Value, FPinLineWriter& Out)
 		{
-			const auto NeedsEscape = [](TCHAR C) { return C == TEXT('\\') || C == TEXT('\n') || C == TEXT('\r') || C == TEXT('\t') || C == TEXT('\'') || C == TEXT('"'); };
+			// The characters EscapeT3DString escapes: \\ \n \r \t \' and ".
+			constexpr uint64 Escaped = (1ull << '\n') | (1ull << '\r') | (1ull << '\t') | (1ull << '\'') | (1ull << '"');
 			const TCHAR* const Chars = *Value;
-			if (std::none_of(Chars, Chars + Value.Len(), NeedsEscape))
-			{
-				Out.Add(Value);
-				return;
-			}
-			Out.Add(EscapeT3DString(Value));
+			const bool bNeedsEscape = std::any_of(Chars, Chars + Value.Len(), [](TCHAR C) { return C < 64 ? ((Escaped >> C) & 1) != 0 : C == TEXT('\\'); });
+			Out.Add(bNeedsEscape ? EscapeT3DString(Value) : Value);
 		}
 
 		template <int32 Size>
@@ -448,8 +460,7 @@ namespace UE::StandIn
 
 	void AppendT3DPinRecord(const FT3DPinRecord& Record, FString& Out)
 	{
-		thread_local FPinLineWriter Line;
-		Line.Reset();
+		FPinLineWriter Line;
 		Line.Add(TEXT('('));
 		AppendUnknownTokensAfter(Record, TEXT(""), Line);
 		for (const FTokenSpec& Spec : GTokens)

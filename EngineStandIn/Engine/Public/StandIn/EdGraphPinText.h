@@ -21,6 +21,22 @@ namespace UE::StandIn
 	ENGINE_API FT3DPinType MakeT3DPinType(const FEdGraphPinType& Type);
 	ENGINE_API void ApplyT3DPinType(FEdGraphPinType& Type, const FT3DPinType& Record);
 
+	/**
+	 * While one lives on a thread, the object texts made there for types (classes, structs, enums) are kept and
+	 * reused: an export names the same few types in every pin. Nested scopes share the outermost one's texts.
+	 */
+	class ENGINE_API FScopedT3DExportTextCache
+	{
+	public:
+		FScopedT3DExportTextCache();
+		~FScopedT3DExportTextCache();
+		FScopedT3DExportTextCache(const FScopedT3DExportTextCache&) = delete;
+		FScopedT3DExportTextCache& operator=(const FScopedT3DExportTextCache&) = delete;
+
+	private:
+		bool bOwner;
+	};
+
 	/** Object reference text of the editor's newer form (`"<ClassPath>'<ObjectPath>'"`), `None` for null. */
 	ENGINE_API FString MakeT3DObjectText(const UObject* Object);
 	/** The object a reference names, found in memory or loaded; null for None and for what does not resolve. */
