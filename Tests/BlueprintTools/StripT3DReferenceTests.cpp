@@ -296,7 +296,9 @@ namespace
 	protected:
 		static void ExpectSameAsLegacy(const FString& Text, const std::string& Label)
 		{
-			EXPECT_EQ(Utf8(FOrvaneAIModule::StripT3D(Text)), Utf8(LegacyStrip::StripT3D(Text))) << Label << "\n" << Utf8(Text);
+			const FString Stripped = FOrvaneAIModule::StripT3D(Text);
+			const FString Expected = LegacyStrip::StripT3D(Text);
+			EXPECT_TRUE(Stripped.Equals(Expected)) << Label << "\n" << Utf8(Text.Left(4000)) << "\n---\n" << Utf8(Stripped.Left(4000)) << "\n---\n" << Utf8(Expected.Left(4000));
 		}
 
 		static std::vector<std::string> AllSamples()
@@ -344,6 +346,21 @@ TEST_F(FStripT3DReferenceTest, EverySampleAndItsEngineExportStripAsBefore)
 		++Exported;
 	}
 	EXPECT_GE(Exported, 61);
+}
+
+/** A text of megabytes is stripped in pieces of whole lines on several threads: joined, they are the whole stripped at once. */
+TEST_F(FStripT3DReferenceTest, TextsOfMegabytesStripAsBefore)
+{
+	FString Samples;
+	for (const std::string& File : AllSamples()) { Samples += Sample(File); }
+	FString Large;
+	for (int32 Copy = 0; Large.Len() < 3 * 1024 * 1024; ++Copy)
+	{
+		// Every other copy with Windows line ends, so that pieces may begin anywhere around a "\r\n".
+		Large += Copy % 2 == 0 ? Samples : Samples.Replace(TEXT("\n"), TEXT("\r\n"));
+	}
+	ExpectSameAsLegacy(Large, "all samples, repeated");
+	ExpectSameAsLegacy(Large.Replace(TEXT("\n"), TEXT("\r")), "all samples, repeated, with bare carriage returns");
 }
 
 TEST_F(FStripT3DReferenceTest, AwkwardLinesStripAsBefore)

@@ -4,6 +4,7 @@
 #include "OrvaneAIBlueprintTools.h"
 #include "OrvaneAIRequestLimits.h"
 
+#include "Async/Async.h"
 #include "Dom/JsonObject.h"
 #include "Dom/JsonValue.h"
 #include "EdGraph/EdGraph.h"
@@ -43,6 +44,7 @@
 #include "UObject/UObjectGlobals.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace
@@ -1538,45 +1540,106 @@ namespace
 	}
 }
 
+namespace
+{
+	/** The lines of Text[Begin, End) stripped, appended to Out. */
+	void StripLines(const TCHAR* Text, int32 Begin, int32 End, FString& Out)
+	{
+		// One pass: lines and fields are views into the text; only what is kept is copied, once.
+		FPinRecord Record;
+		int32 NextFeed = -1;
+		int32 NextReturn = -1;
+		for (int32 LineStart = Begin; LineStart < End;)
+		{
+			if (NextFeed < LineStart) { NextFeed = FindCharacter(Text, LineStart, End, TEXT('\n')); }
+			if (NextReturn < LineStart) { NextReturn = FindCharacter(Text, LineStart, End, TEXT('\r')); }
+			const int32 LineEnd = FMath::Min(NextFeed, NextReturn);
+			int32 First = LineStart;
+			int32 Last = LineEnd;
+			LineStart = LineEnd + 1;
+			while (First < Last && IsBlankCharacter(Text[First])) { ++First; }
+			while (Last > First && IsBlankCharacter(Text[Last - 1])) { --Last; }
+			if (First == Last) { continue; }
+			FTextView Line { Text + First, Last - First };
+			// The export path never starts within "CustomProperties Pin": a pin line stays one when cut.
+			if (StartsWithIgnoringCase(Line, TEXT("CustomProperties Pin")))
+			{
+				AppendStrippedPinLine(Line, Record, Out);
+				continue;
+			}
+			const int32 ExportPath = ExportPathSearch().Find(Line, 0, Line.Len);
+			if (ExportPath != INDEX_NONE) { Line = TrimEnd(Line.Left(ExportPath)); }
+
+			if (StartsWithIgnoringCase(Line, TEXT("bCommentBubblePinned=")) || StartsWithIgnoringCase(Line, TEXT("bCommentBubbleVisible="))) { continue; }
+			static const FCaseIgnoringSearch DisabledCommentSearch(DisabledNodeComment);
+			if (StartsWithIgnoringCase(Line, TEXT("NodeComment=")) && DisabledCommentSearch.IsIn(Line)) { continue; }
+			if (StartsWithIgnoringCase(Line, TEXT("AdvancedPinDisplay="))) { continue; }
+			Out += TEXT("   ");
+			Out.AppendChars(Line.Text, Line.Len);
+			Out += TEXT('\n');
+		}
+	}
+
+	/**
+	 * A large text in pieces of whole lines, each stripped by whichever thread takes it first: this one and a few
+	 * workers. Lines do not depend on each other, so the pieces joined in order are the text stripped in one go.
+	 * This thread takes pieces too and waits only for pieces a worker has begun, never for a worker to start.
+	 */
+	FString StripLinesInPieces(const FString& T3D, int32 PieceLength)
+	{
+		struct FShared
+		{
+			TArray<int32> Bounds; // piece I is [Bounds[I], Bounds[I + 1])
+			TArray<FString> Pieces;
+			std::atomic<int32> NextPiece { 0 };
+			std::atomic<int32> DonePieces { 0 };
+			const TCHAR* Text = nullptr;
+
+			void TakePieces()
+			{
+				for (int32 Piece = NextPiece++; Piece < Pieces.Num(); Piece = NextPiece++)
+				{
+					StripLines(Text, Bounds[Piece], Bounds[Piece + 1], Pieces[Piece]);
+					++DonePieces;
+				}
+			}
+		};
+		const TSharedRef<FShared> Shared = MakeShared<FShared>();
+		Shared->Text = *T3D;
+		Shared->Bounds.Add(0);
+		for (int32 At = PieceLength; At < T3D.Len(); At = Shared->Bounds.Last() + PieceLength)
+		{
+			const int32 AfterFeed = FindCharacter(*T3D, At, T3D.Len(), TEXT('\n')) + 1;
+			if (AfterFeed >= T3D.Len()) { break; }
+			Shared->Bounds.Add(AfterFeed);
+		}
+		Shared->Bounds.Add(T3D.Len());
+		Shared->Pieces.SetNum(Shared->Bounds.Num() - 1);
+		for (int32 Worker = 0; Worker < FMath::Min(Shared->Pieces.Num() - 1, 3); ++Worker)
+		{
+			// A worker that starts after the last piece was taken finds nothing to do.
+			Async(EAsyncExecution::ThreadPool, [Shared] { Shared->TakePieces(); });
+		}
+		Shared->TakePieces();
+		while (Shared->DonePieces.load() < Shared->Pieces.Num()) { FPlatformProcess::YieldThread(); }
+
+		int32 Length = 0;
+		for (const FString& Piece : Shared->Pieces) { Length += Piece.Len(); }
+		FString Out;
+		Out.Reserve(Length);
+		for (const FString& Piece : Shared->Pieces) { Out += Piece; }
+		return Out;
+	}
+}
+
 FString FOrvaneAIModule::StripT3D(const FString& T3D)
 {
+	// A graph of thousands of nodes exports megabytes of text: it is stripped on a few threads.
+	constexpr int32 PieceLength = 256 * 1024;
+	if (T3D.Len() >= 2 * PieceLength) { return StripLinesInPieces(T3D, PieceLength); }
 	FString Out;
 	Out.Reserve(T3D.Len() / 3);
-	// One pass over the text: lines and fields are views into it; only what is kept is copied, once.
-	const TCHAR* const Text = *T3D;
-	const int32 Length = T3D.Len();
-	FPinRecord Record;
-	int32 NextFeed = -1;
-	int32 NextReturn = -1;
-	for (int32 LineStart = 0; LineStart < Length;)
-	{
-		if (NextFeed < LineStart) { NextFeed = FindCharacter(Text, LineStart, Length, TEXT('\n')); }
-		if (NextReturn < LineStart) { NextReturn = FindCharacter(Text, LineStart, Length, TEXT('\r')); }
-		const int32 LineEnd = FMath::Min(NextFeed, NextReturn);
-		int32 First = LineStart;
-		int32 Last = LineEnd;
-		LineStart = LineEnd + 1;
-		while (First < Last && IsBlankCharacter(Text[First])) { ++First; }
-		while (Last > First && IsBlankCharacter(Text[Last - 1])) { --Last; }
-		if (First == Last) { continue; }
-		FTextView Line { Text + First, Last - First };
-		// The export path never starts within "CustomProperties Pin": a pin line stays one when cut.
-		if (StartsWithIgnoringCase(Line, TEXT("CustomProperties Pin")))
-		{
-			AppendStrippedPinLine(Line, Record, Out);
-			continue;
-		}
-		const int32 ExportPath = ExportPathSearch().Find(Line, 0, Line.Len);
-		if (ExportPath != INDEX_NONE) { Line = TrimEnd(Line.Left(ExportPath)); }
-
-		if (StartsWithIgnoringCase(Line, TEXT("bCommentBubblePinned=")) || StartsWithIgnoringCase(Line, TEXT("bCommentBubbleVisible="))) { continue; }
-		static const FCaseIgnoringSearch DisabledCommentSearch(DisabledNodeComment);
-		if (StartsWithIgnoringCase(Line, TEXT("NodeComment=")) && DisabledCommentSearch.IsIn(Line)) { continue; }
-		if (StartsWithIgnoringCase(Line, TEXT("AdvancedPinDisplay="))) { continue; }
-		Out += TEXT("   ");
-		Out.AppendChars(Line.Text, Line.Len);
-		Out += TEXT('\n');
-	}
+	StripLines(*T3D, 0, T3D.Len(), Out);
 	return Out;
 }
 
