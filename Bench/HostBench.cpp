@@ -5,6 +5,7 @@
 #include "EndToEndSupport.h"
 
 #include <benchmark/benchmark.h>
+#include <httplib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -145,19 +146,29 @@ namespace
 		return *Host;
 	}
 
-	/** Each iteration is one call; p50 and p99 of the call times are reported in microseconds. */
+	/**
+	 * Each iteration is one call, timed from the request to the last byte of the answer (a client reading the whole
+	 * answer, as curl does; the answer is read as JSON once, outside the timing); p50 and p99 of the call times are
+	 * reported in microseconds.
+	 */
 	void RoundTrips(benchmark::State& State, const char* Route)
 	{
 		FEditorHostProcess& Host = HostWithLargeBlueprints();
 		const std::string Body = R"({"blueprint":"/Game/Bench/BP_Prints)" + std::to_string(State.range(0)) + R"("})";
+		const FAnswer Checked = Host.Call(Route, Body);
+		if (!Checked.Ok()) { State.SkipWithError(Checked.Body.substr(0, 500).c_str()); return; }
+		httplib::Client Client("127.0.0.1", Host.Port());
+		Client.set_read_timeout(60, 0);
+		const httplib::Headers Headers { { "X-Orvane-Token", Host.LaunchToken() } };
+		const std::string Path = std::string("/api/v1/") + Route;
 		std::vector<double> Micros;
 		for (auto _ : State)
 		{
 			const auto Start = FClock::now();
-			const FAnswer Answer = Host.Call(Route, Body);
+			const httplib::Result Answer = Client.Post(Path, Headers, Body, "application/json");
 			Micros.push_back(std::chrono::duration<double, std::micro>(FClock::now() - Start).count());
-			if (!Answer.Ok()) { State.SkipWithError(Answer.Body.substr(0, 500).c_str()); return; }
-			benchmark::DoNotOptimize(Answer.Body.size());
+			if (!Answer || Answer->status != 200 || Answer->body.rfind("{\n\t\"success\": true", 0) != 0) { State.SkipWithError("the call failed"); return; }
+			benchmark::DoNotOptimize(Answer->body.size());
 		}
 		std::sort(Micros.begin(), Micros.end());
 		State.counters["p50_us"] = Micros[Micros.size() / 2];
