@@ -97,6 +97,8 @@ namespace
 	{
 		if (const UEdGraphNode* Node = Cast<UEdGraphNode>(Object))
 		{
+			// The block is written right after it is built (ExportNodesToText), so the pins go in as they are.
+			Block.bWriteLivePins = true;
 			Node->StandInExportCustomBlock(Block);
 			return;
 		}

@@ -1,5 +1,7 @@
 #include "StandIn/T3DDocument.h"
 
+#include "StandIn/EdGraphPinText.h"
+
 #include "Misc/Char.h"
 
 namespace UE::StandIn
@@ -310,6 +312,12 @@ namespace UE::StandIn
 		Pins.Add(MoveTemp(Pin));
 	}
 
+	void FT3DBlock::AddLivePin(const UEdGraphPin& Pin)
+	{
+		Entries.Add({ ET3DEntryKind::LivePin, LivePins.Num() });
+		LivePins.Add(&Pin);
+	}
+
 	void FT3DBlock::AddCustomLine(const FString& Kind, const FString& Body)
 	{
 		Entries.Add({ ET3DEntryKind::Custom, CustomLines.Num() });
@@ -381,6 +389,10 @@ namespace UE::StandIn
 			case ET3DEntryKind::Pin:
 				Out += TEXT("CustomProperties Pin ");
 				AppendT3DPinRecord(Block.Pins[Entry.Index], Out);
+				break;
+			case ET3DEntryKind::LivePin:
+				Out += TEXT("CustomProperties Pin ");
+				AppendT3DPinLine(*Block.LivePins[Entry.Index], Out);
 				break;
 			case ET3DEntryKind::Custom:
 				Out += TEXT("CustomProperties ");

@@ -2,6 +2,7 @@
 
 #include "StandIn/T3DDocument.h"
 #include "StandIn/T3DValue.h"
+#include "T3DPinLineWriter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,54 +12,7 @@ namespace UE::StandIn
 {
 	namespace
 	{
-		/**
-		 * One pin line, built in a buffer of its own: an export writes some thirty pieces per pin, most of them of a
-		 * length known when compiled, so each is copied without measuring it or growing a string piece by piece.
-		 */
-		class FPinLineWriter
-		{
-		public:
-			FPinLineWriter() = default;
-			FPinLineWriter(const FPinLineWriter&) = delete;
-			FPinLineWriter& operator=(const FPinLineWriter&) = delete;
-
-			template <int32 Size>
-			FORCEINLINE void Add(const TCHAR (&Literal)[Size]) { Add(Literal, Size - 1); }
-			FORCEINLINE void Add(const FString& Text) { Add(*Text, Text.Len()); }
-			FORCEINLINE void Add(const TCHAR* Text, int32 Count)
-			{
-				TCHAR* const At = Claim(Count);
-				std::memcpy(At, Text, size_t(Count) * sizeof(TCHAR));
-			}
-			FORCEINLINE void Add(TCHAR Character) { *Claim(1) = Character; }
-
-			/** Count characters at the end of the line, to be written by the caller. */
-			FORCEINLINE TCHAR* Claim(int32 Count)
-			{
-				if (Used + Count > Capacity) { Grow(Used + Count); }
-				TCHAR* const At = Data + Used;
-				Used += Count;
-				return At;
-			}
-
-			void AppendTo(FString& Out) const { Out.AppendChars(Data, Used); }
-
-		private:
-			/** A line longer than the buffer on the stack (long tool tips, many links) moves to the heap. */
-			FORCENOINLINE void Grow(int32 Needed)
-			{
-				Heap.resize(std::max(size_t(Needed), size_t(Capacity) * 2));
-				if (Data != Heap.data()) { std::memcpy(Heap.data(), Data, size_t(Used) * sizeof(TCHAR)); }
-				Data = Heap.data();
-				Capacity = int32(Heap.size());
-			}
-
-			TCHAR Stack[2048];
-			std::u16string Heap;
-			TCHAR* Data = Stack;
-			int32 Capacity = UE_ARRAY_COUNT(Stack);
-			int32 Used = 0;
-		};
+		using namespace PinLine;
 
 		using FReadToken = void (*)(FT3DPinRecord&, const FT3DValue&);
 		using FWriteToken = void (*)(const FT3DPinRecord&, FPinLineWriter&);
@@ -118,121 +72,6 @@ namespace UE::StandIn
 				{
 					Out.Add(Reference);
 				}
-			}
-		}
-
-		template <int32 Size>
-		void WriteKey(const TCHAR (&Key)[Size], FPinLineWriter& Out)
-		{
-			Out.Add(Key);
-			Out.Add(TEXT('='));
-		}
-
-		/** Value between double quotes with the engine's escapes (EscapeT3DString), without a copy when none is needed. */
-		void AddEscaped(const FString& Value, FPinLineWriter& Out)
-		{
-			// The characters EscapeT3DString escapes: \\ \n \r \t \' and ".
-			constexpr uint64 Escaped = (1ull << '\n') | (1ull << '\r') | (1ull << '\t') | (1ull << '\'') | (1ull << '"');
-			const TCHAR* const Chars = *Value;
-			const bool bNeedsEscape = std::any_of(Chars, Chars + Value.Len(), [](TCHAR C) { return C < 64 ? ((Escaped >> C) & 1) != 0 : C == TEXT('\\'); });
-			Out.Add(bNeedsEscape ? EscapeT3DString(Value) : Value);
-		}
-
-		template <int32 Size>
-		void WriteQuoted(const TCHAR (&Key)[Size], const FString& Value, FPinLineWriter& Out)
-		{
-			WriteKey(Key, Out);
-			Out.Add(TEXT('"'));
-			AddEscaped(Value, Out);
-			Out.Add(TEXT("\","));
-		}
-
-		template <int32 Size>
-		void WriteQuotedIfSet(const TCHAR (&Key)[Size], const FString& Value, FPinLineWriter& Out)
-		{
-			if (!Value.IsEmpty())
-			{
-				WriteQuoted(Key, Value, Out);
-			}
-		}
-
-		template <int32 Size>
-		void WriteRaw(const TCHAR (&Key)[Size], const FString& Raw, FPinLineWriter& Out)
-		{
-			WriteKey(Key, Out);
-			Out.Add(Raw);
-			Out.Add(TEXT(','));
-		}
-
-		template <int32 Size>
-		void WriteRawIfSet(const TCHAR (&Key)[Size], const FString& Raw, FPinLineWriter& Out)
-		{
-			if (!Raw.IsEmpty())
-			{
-				WriteRaw(Key, Raw, Out);
-			}
-		}
-
-		template <int32 Size>
-		void WriteBool(const TCHAR (&Key)[Size], bool bValue, FPinLineWriter& Out)
-		{
-			WriteKey(Key, Out);
-			if (bValue) { Out.Add(TEXT("True,")); }
-			else { Out.Add(TEXT("False,")); }
-		}
-
-		/** The 32 upper-case hex digits of EGuidFormats::Digits. */
-		void AddGuidDigits(const FGuid& Guid, FPinLineWriter& Out)
-		{
-			static const char Digits[] = "0123456789ABCDEF";
-			const uint32 Words[4] = { Guid.A, Guid.B, Guid.C, Guid.D };
-			TCHAR* const At = Out.Claim(32);
-			for (int32 Word = 0; Word < 4; ++Word)
-			{
-				for (int32 Nibble = 0; Nibble < 8; ++Nibble) { At[Word * 8 + Nibble] = TCHAR(Digits[(Words[Word] >> (28 - 4 * Nibble)) & 0xF]); }
-			}
-		}
-
-		template <int32 Size>
-		void WriteGuid(const TCHAR (&Key)[Size], const FGuid& Guid, FPinLineWriter& Out)
-		{
-			WriteKey(Key, Out);
-			AddGuidDigits(Guid, Out);
-			Out.Add(TEXT(','));
-		}
-
-		void AppendReference(const FT3DPinReference& Reference, FPinLineWriter& Out)
-		{
-			Out.Add(Reference.NodeName);
-			Out.Add(TEXT(' '));
-			AddGuidDigits(Reference.PinId, Out);
-		}
-
-		template <int32 Size>
-		void WriteReferences(const TCHAR (&Key)[Size], const TArray<FT3DPinReference>& References, FPinLineWriter& Out)
-		{
-			if (References.Num() == 0)
-			{
-				return;
-			}
-			WriteKey(Key, Out);
-			Out.Add(TEXT('('));
-			for (const FT3DPinReference& Reference : References)
-			{
-				AppendReference(Reference, Out);
-				Out.Add(TEXT(','));
-			}
-			Out.Add(TEXT("),"));
-		}
-
-		template <int32 Size>
-		void WriteReferenceIfSet(const TCHAR (&Key)[Size], bool bSet, const FT3DPinReference& Reference, FPinLineWriter& Out)
-		{
-			if (bSet)
-			{
-				WriteKey(Key, Out);
-				AppendReference(Reference, Out);
-				Out.Add(TEXT(','));
 			}
 		}
 

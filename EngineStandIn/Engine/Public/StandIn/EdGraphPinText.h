@@ -14,6 +14,11 @@ namespace UE::StandIn
 {
 	/** Every field of the pin, links as `<node name> <pin id>` (null and ownerless entries are left out). */
 	ENGINE_API FT3DPinRecord MakeT3DPinRecord(const UEdGraphPin& Pin);
+	/**
+	 * The pin's line body exactly as AppendT3DPinRecord(MakeT3DPinRecord(Pin)) writes it, without making the record:
+	 * an export writes thousands of pins.
+	 */
+	ENGINE_API void AppendT3DPinLine(const UEdGraphPin& Pin, FString& Out);
 	/** Sets every field but the links (and sub-pin and parent references), which need the other nodes. Objects
 	 *  named by the record are found or loaded; one that cannot be is kept as text on the pin. */
 	ENGINE_API void ApplyT3DPinRecord(UEdGraphPin& Pin, const FT3DPinRecord& Record);
