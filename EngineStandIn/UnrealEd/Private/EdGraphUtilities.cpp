@@ -503,9 +503,9 @@ void FEdGraphUtilities::ExportNodesToText(TSet<UObject*> NodesToExport, FString&
 			if (MaterialComment) { MaterialComment->PrepareForCopying(); }
 			FT3DBlock Block;
 			BuildNodeBlock(Object, Block);
+			AppendT3DBlock(Block, 0, ExportedText); // the pins are read as they are while the node is prepared for copying
 			if (MaterialNode) { MaterialNode->PostCopyNode(); }
 			if (MaterialComment) { MaterialComment->PostCopyNode(); }
-			AppendT3DBlock(Block, 0, ExportedText);
 			if (++Exported == 1)
 			{
 				// Room for all the nodes at about the first one's size, so the text is not copied as it grows.

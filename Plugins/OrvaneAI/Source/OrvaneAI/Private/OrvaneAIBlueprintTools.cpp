@@ -2011,7 +2011,7 @@ bool FOrvaneAIModule::HandleExportT3D(const FHttpServerRequest& Request, const F
 		Data->SetNumberField(TEXT("returned_nodes"), Page.IncludedItems);
 	}
 
-	Data->SetStringField(TEXT("t3d"), Text);
+	Data->SetField(TEXT("t3d"), MakeShared<FJsonValueString>(MoveTemp(Text))); // megabytes for a large graph: moved, not copied
 	Data->SetNumberField(TEXT("node_count"), Graph->Nodes.Num());
 	TArray<TSharedPtr<FJsonValue>> NodeList;
 	for (const UEdGraphNode* Node : Graph->Nodes)
