@@ -130,7 +130,7 @@ namespace
 
 	void SetHeader(UObject* Object, bool bWithClass, FT3DBlock& Block)
 	{
-		const FString ClassPath = Object->GetClass()->GetPathName();
+		const FString ClassPath = MakeT3DPathName(Object->GetClass());
 		if (bWithClass)
 		{
 			Block.SetAttribute(TEXT("Class"), ClassPath);

@@ -12,10 +12,13 @@ namespace UE::StandIn
 {
 	namespace
 	{
+		/** The forms of an object's text: a reference with its class, a quoted path, the bare path. */
+		enum EObjectTextForm : int32 { WithClass, QuotedPath, PathName };
+
 		/** The texts of types (classes, structs, enums) while an export runs on this thread, by object and form. */
 		struct FExportTextCache
 		{
-			TMap<TPair<const UObject*, bool>, FString> Objects;
+			TMap<TPair<const UObject*, int32>, FString> Objects;
 		};
 		thread_local FExportTextCache* GExportTextCache = nullptr;
 
@@ -148,15 +151,18 @@ namespace UE::StandIn
 
 	namespace
 	{
-		/** Types keep their paths through an export; other objects (a material node's expression) may not. */
+		/**
+		 * Types and class defaults keep their paths through an export; other objects (a material node's expression)
+		 * may not.
+		 */
 		template <typename FMakeText>
-		FString CachedObjectText(const UObject* Object, bool bWithClass, FMakeText MakeText)
+		FString CachedObjectText(const UObject* Object, EObjectTextForm Form, FMakeText MakeText)
 		{
-			if (!GExportTextCache || !Object->IsA<UField>())
+			if (!GExportTextCache || !(Object->IsA<UField>() || Object->HasAnyFlags(RF_ClassDefaultObject)))
 			{
 				return MakeText();
 			}
-			const TPair<const UObject*, bool> Key(Object, bWithClass);
+			const TPair<const UObject*, int32> Key(Object, Form);
 			if (const FString* Found = GExportTextCache->Objects.Find(Key))
 			{
 				return *Found;
@@ -187,10 +193,15 @@ namespace UE::StandIn
 		{
 			if (const UObject* DefaultObject = Pin.DefaultObject)
 			{
-				return CachedObjectText(DefaultObject, false, [DefaultObject] { return MakeT3DObjectReference(FString(), DefaultObject->GetPathName()); });
+				return CachedObjectText(DefaultObject, QuotedPath, [DefaultObject] { return MakeT3DObjectReference(FString(), DefaultObject->GetPathName()); });
 			}
 			return Pin.StandInUnresolvedDefaultObject;
 		}
+	}
+
+	FString MakeT3DPathName(const UObject* Object)
+	{
+		return CachedObjectText(Object, PathName, [Object] { return Object->GetPathName(); });
 	}
 
 	FString MakeT3DObjectText(const UObject* Object)
@@ -199,7 +210,7 @@ namespace UE::StandIn
 		{
 			return TEXT("None");
 		}
-		return CachedObjectText(Object, true, [Object] { return MakeT3DObjectReference(Object->GetClass()->GetPathName(), Object->GetPathName()); });
+		return CachedObjectText(Object, WithClass, [Object] { return MakeT3DObjectReference(Object->GetClass()->GetPathName(), Object->GetPathName()); });
 	}
 
 	UObject* ResolveT3DObjectText(const FString& Raw)

@@ -122,15 +122,23 @@ namespace UE::StandIn::PinLine
 		else { Out.Add(TEXT("False,")); }
 	}
 
-	/** The 32 upper-case hex digits of EGuidFormats::Digits. */
+	/** The 32 upper-case hex digits of EGuidFormats::Digits, two at a time. */
 	inline void AddGuidDigits(const FGuid& Guid, FPinLineWriter& Out)
 	{
-		static const char Digits[] = "0123456789ABCDEF";
-		const uint32 Words[4] = { Guid.A, Guid.B, Guid.C, Guid.D };
-		TCHAR* const At = Out.Claim(32);
-		for (int32 Word = 0; Word < 4; ++Word)
+		static const struct FHexPairs
 		{
-			for (int32 Nibble = 0; Nibble < 8; ++Nibble) { At[Word * 8 + Nibble] = TCHAR(Digits[(Words[Word] >> (28 - 4 * Nibble)) & 0xF]); }
+			TCHAR Pair[256][2];
+			FHexPairs()
+			{
+				const char* const Digits = "0123456789ABCDEF";
+				for (int32 Byte = 0; Byte < 256; ++Byte) { Pair[Byte][0] = TCHAR(Digits[Byte >> 4]); Pair[Byte][1] = TCHAR(Digits[Byte & 0xF]); }
+			}
+		} Hex;
+		const uint32 Words[4] = { Guid.A, Guid.B, Guid.C, Guid.D };
+		TCHAR* At = Out.Claim(32);
+		for (const uint32 Word : Words)
+		{
+			for (int32 Shift = 24; Shift >= 0; Shift -= 8, At += 2) { std::memcpy(At, Hex.Pair[(Word >> Shift) & 0xFF], sizeof(Hex.Pair[0])); }
 		}
 	}
 

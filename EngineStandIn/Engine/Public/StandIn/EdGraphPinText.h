@@ -42,6 +42,8 @@ namespace UE::StandIn
 		bool bOwner;
 	};
 
+	/** The object's path name (not null), kept for the rest of an export when it is a type or a class default. */
+	ENGINE_API FString MakeT3DPathName(const UObject* Object);
 	/** Object reference text of the editor's newer form (`"<ClassPath>'<ObjectPath>'"`), `None` for null. */
 	ENGINE_API FString MakeT3DObjectText(const UObject* Object);
 	/** The object a reference names, found in memory or loaded; null for None and for what does not resolve. */
