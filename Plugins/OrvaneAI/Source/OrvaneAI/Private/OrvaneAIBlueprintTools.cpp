@@ -1993,40 +1993,45 @@ bool FOrvaneAIModule::HandleExportT3D(const FHttpServerRequest& Request, const F
 	FString Text = ExportNodes(Selected);
 	if (bStrip) { Text = StripT3D(Text); }
 
-	const TSharedRef<FJsonObject> Data = MakeShared<FJsonObject>();
-	Data->SetStringField(TEXT("blueprint"), BlueprintText);
-	Data->SetStringField(TEXT("graph"), Graph->GetName());
-
 	const int32 Offset = ReadPagingNumber(Body, TEXT("offset"));
 	const int32 Limit = ReadPagingNumber(Body, TEXT("limit"));
-	if (Offset >= 0 || Limit >= 0)
+	const bool bPaged = Offset >= 0 || Limit >= 0;
+	const int32 UsedOffset = FMath::Max(Offset, 0);
+	const int32 UsedLimit = Limit > 0 ? Limit : 50;
+	FTruncationResult Page;
+	if (bPaged)
 	{
-		const int32 UsedOffset = FMath::Max(Offset, 0);
-		const int32 UsedLimit = Limit > 0 ? Limit : 50;
-		FTruncationResult Page = FOrvaneAITruncation::PaginateT3DNodes(Text, UsedOffset, UsedLimit);
+		Page = FOrvaneAITruncation::PaginateT3DNodes(Text, UsedOffset, UsedLimit);
 		Text = MoveTemp(Page.Text);
-		Data->SetNumberField(TEXT("total_nodes"), Page.TotalItems);
-		Data->SetNumberField(TEXT("offset"), UsedOffset);
-		Data->SetNumberField(TEXT("limit"), UsedLimit);
-		Data->SetNumberField(TEXT("returned_nodes"), Page.IncludedItems);
 	}
 
-	Data->SetField(TEXT("t3d"), MakeShared<FJsonValueString>(MoveTemp(Text))); // megabytes for a large graph: moved, not copied
-	Data->SetNumberField(TEXT("node_count"), Graph->Nodes.Num());
-	TArray<TSharedPtr<FJsonValue>> NodeList;
-	for (const UEdGraphNode* Node : Graph->Nodes)
-	{
-		if (!Node) { continue; }
-		const TSharedRef<FJsonObject> Entry = MakeShared<FJsonObject>();
-		Entry->SetStringField(TEXT("name"), Node->GetName());
-		Entry->SetStringField(TEXT("class"), Node->GetClass()->GetName());
-		Entry->SetStringField(TEXT("title"), FullTitle(Node));
-		Entry->SetNumberField(TEXT("x"), Node->NodePosX);
-		Entry->SetNumberField(TEXT("y"), Node->NodePosY);
-		NodeList.Add(MakeShared<FJsonValueObject>(Entry));
-	}
-	Data->SetArrayField(TEXT("nodes"), NodeList);
-	SendSuccess(OnComplete, Data);
+	// A large graph's text is megabytes: the answer is written straight, not built as values first.
+	SendSuccessWritten(OnComplete, [&](TJsonWriter<>& Writer) {
+		Writer.WriteValue(TEXT("blueprint"), BlueprintText);
+		Writer.WriteValue(TEXT("graph"), Graph->GetName());
+		if (bPaged)
+		{
+			Writer.WriteValue(TEXT("total_nodes"), double(Page.TotalItems));
+			Writer.WriteValue(TEXT("offset"), double(UsedOffset));
+			Writer.WriteValue(TEXT("limit"), double(UsedLimit));
+			Writer.WriteValue(TEXT("returned_nodes"), double(Page.IncludedItems));
+		}
+		Writer.WriteValue(TEXT("t3d"), Text);
+		Writer.WriteValue(TEXT("node_count"), double(Graph->Nodes.Num()));
+		Writer.WriteArrayStart(TEXT("nodes"));
+		for (const UEdGraphNode* Node : Graph->Nodes)
+		{
+			if (!Node) { continue; }
+			Writer.WriteObjectStart();
+			Writer.WriteValue(TEXT("name"), Node->GetName());
+			Writer.WriteValue(TEXT("class"), Node->GetClass()->GetName());
+			Writer.WriteValue(TEXT("title"), FullTitle(Node));
+			Writer.WriteValue(TEXT("x"), double(Node->NodePosX));
+			Writer.WriteValue(TEXT("y"), double(Node->NodePosY));
+			Writer.WriteObjectEnd();
+		}
+		Writer.WriteArrayEnd();
+	});
 	return true;
 }
 
