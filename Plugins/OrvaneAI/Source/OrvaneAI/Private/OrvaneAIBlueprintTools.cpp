@@ -1242,16 +1242,23 @@ namespace
 
 		explicit FLoosePunctuation(const TCHAR* Chars, int32 Len)
 		{
-			for (int32 Index = 0; Index + 1 < Len; ++Index)
+			// Each pattern is two of " ", "(", ")" and ",": every second character is one of any pair's, and its
+			// neighbours tell the rest. A pin line is read twice as fast so.
+			const auto IsPunctuation = [](TCHAR C) { return uint32(C - TEXT(' ')) <= uint32(TEXT(',') - TEXT(' ')) && ((0x1301u >> (C - TEXT(' '))) & 1) != 0; };
+			for (int32 Index = 1; Index < Len; Index += 2)
 			{
-				const TCHAR Current = Chars[Index];
-				if (Current != TEXT(',') && Current != TEXT(' ') && Current != TEXT('(')) { continue; }
-				const TCHAR Next = Chars[Index + 1];
-				bCommaRun = bCommaRun || (Current == TEXT(',') && Next == TEXT(','));
-				bCommaClose = bCommaClose || (Current == TEXT(',') && Next == TEXT(')'));
-				bSpaceRun = bSpaceRun || (Current == TEXT(' ') && Next == TEXT(' '));
-				bOpenSpace = bOpenSpace || (Current == TEXT('(') && Next == TEXT(' '));
+				if (!IsPunctuation(Chars[Index])) { continue; }
+				Note(Chars[Index - 1], Chars[Index]);
+				if (Index + 1 < Len) { Note(Chars[Index], Chars[Index + 1]); }
 			}
+		}
+
+		void Note(TCHAR Current, TCHAR Next)
+		{
+			bCommaRun = bCommaRun || (Current == TEXT(',') && Next == TEXT(','));
+			bCommaClose = bCommaClose || (Current == TEXT(',') && Next == TEXT(')'));
+			bSpaceRun = bSpaceRun || (Current == TEXT(' ') && Next == TEXT(' '));
+			bOpenSpace = bOpenSpace || (Current == TEXT('(') && Next == TEXT(' '));
 		}
 
 		bool Any() const { return bCommaRun || bSpaceRun || bCommaClose || bOpenSpace; }
@@ -1599,6 +1606,7 @@ namespace
 			{
 				for (int32 Piece = NextPiece++; Piece < Pieces.Num(); Piece = NextPiece++)
 				{
+					Pieces[Piece].Reserve((Bounds[Piece + 1] - Bounds[Piece]) / 3);
 					StripLines(Text, Bounds[Piece], Bounds[Piece + 1], Pieces[Piece]);
 					++DonePieces;
 				}
