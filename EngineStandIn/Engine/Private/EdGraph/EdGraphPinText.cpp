@@ -12,8 +12,8 @@ namespace UE::StandIn
 {
 	namespace
 	{
-		/** The forms of an object's text: a reference with its class, a quoted path, the bare path. */
-		enum EObjectTextForm : int32 { WithClass, QuotedPath, PathName };
+		/** The forms of an object's text: a reference with its class, a quoted path, the bare path, a node's name. */
+		enum EObjectTextForm : int32 { WithClass, QuotedPath, PathName, NodeName };
 
 		/** The texts of types (classes, structs, enums) while an export runs on this thread, by object and form. */
 		struct FExportTextCache
@@ -156,11 +156,12 @@ namespace UE::StandIn
 		 * may not.
 		 */
 		template <typename FMakeText>
-		FString CachedObjectText(const UObject* Object, EObjectTextForm Form, FMakeText MakeText)
+		const FString& CachedObjectTextRef(const UObject* Object, EObjectTextForm Form, FString& Scratch, FMakeText MakeText)
 		{
 			if (!GExportTextCache || !(Object->IsA<UField>() || Object->HasAnyFlags(RF_ClassDefaultObject)))
 			{
-				return MakeText();
+				Scratch = MakeText();
+				return Scratch;
 			}
 			const TPair<const UObject*, int32> Key(Object, Form);
 			if (const FString* Found = GExportTextCache->Objects.Find(Key))
@@ -168,6 +169,29 @@ namespace UE::StandIn
 				return *Found;
 			}
 			return GExportTextCache->Objects.Add(Key, MakeText());
+		}
+
+		template <typename FMakeText>
+		FString CachedObjectText(const UObject* Object, EObjectTextForm Form, FMakeText MakeText)
+		{
+			FString Scratch;
+			return CachedObjectTextRef(Object, Form, Scratch, MakeText);
+		}
+
+		/** A node's name, kept for the rest of an export: the links of a graph name its nodes over and over. */
+		const FString& CachedNodeNameRef(const UEdGraphNode* Node, FString& Scratch)
+		{
+			if (!GExportTextCache)
+			{
+				Scratch = Node->GetName();
+				return Scratch;
+			}
+			const TPair<const UObject*, int32> Key(Node, NodeName);
+			if (const FString* Found = GExportTextCache->Objects.Find(Key))
+			{
+				return *Found;
+			}
+			return GExportTextCache->Objects.Add(Key, Node->GetName());
 		}
 	}
 
@@ -189,13 +213,34 @@ namespace UE::StandIn
 	namespace
 	{
 		/** The pin's default object as a reference, or the text kept for one that did not resolve. */
-		FString DefaultObjectText(const UEdGraphPin& Pin)
+		const FString& DefaultObjectTextRef(const UEdGraphPin& Pin, FString& Scratch)
 		{
 			if (const UObject* DefaultObject = Pin.DefaultObject)
 			{
-				return CachedObjectText(DefaultObject, QuotedPath, [DefaultObject] { return MakeT3DObjectReference(FString(), DefaultObject->GetPathName()); });
+				return CachedObjectTextRef(DefaultObject, QuotedPath, Scratch, [DefaultObject] { return MakeT3DObjectReference(FString(), DefaultObject->GetPathName()); });
 			}
 			return Pin.StandInUnresolvedDefaultObject;
+		}
+
+		FString DefaultObjectText(const UEdGraphPin& Pin)
+		{
+			FString Scratch;
+			return DefaultObjectTextRef(Pin, Scratch);
+		}
+
+		/** ObjectOrUnresolved without copying a kept text. */
+		const FString& ObjectOrUnresolvedRef(const UObject* Object, const FString& Unresolved, FString& Scratch)
+		{
+			if (Object)
+			{
+				return CachedObjectTextRef(Object, WithClass, Scratch, [Object] { return MakeT3DObjectReference(Object->GetClass()->GetPathName(), Object->GetPathName()); });
+			}
+			if (Unresolved.IsEmpty())
+			{
+				Scratch = TEXT("None");
+				return Scratch;
+			}
+			return Unresolved;
 		}
 	}
 
@@ -210,7 +255,8 @@ namespace UE::StandIn
 		{
 			return TEXT("None");
 		}
-		return CachedObjectText(Object, WithClass, [Object] { return MakeT3DObjectReference(Object->GetClass()->GetPathName(), Object->GetPathName()); });
+		FString Scratch;
+		return ObjectOrUnresolvedRef(Object, FString(), Scratch);
 	}
 
 	UObject* ResolveT3DObjectText(const FString& Raw)
@@ -351,17 +397,18 @@ namespace UE::StandIn
 		void WriteLinks(const TCHAR (&Key)[Size], const TArray<UEdGraphPin*>& Links, PinLine::FPinLineWriter& Line)
 		{
 			bool bOpened = false;
-			FT3DPinReference Reference;
+			FString Scratch;
 			for (const UEdGraphPin* Other : Links)
 			{
-				if (!ReferenceTo(Other, Reference)) { continue; }
+				const UEdGraphNode* Node = Other ? Other->GetOwningNodeUnchecked() : nullptr;
+				if (!Node) { continue; }
 				if (!bOpened)
 				{
 					PinLine::WriteKey(Key, Line);
 					Line.Add(TEXT('('));
 					bOpened = true;
 				}
-				PinLine::AppendReference(Reference, Line);
+				PinLine::AppendReference(CachedNodeNameRef(Node, Scratch), Other->PinId, Line);
 				Line.Add(TEXT(','));
 			}
 			if (bOpened) { Line.Add(TEXT("),")); }
@@ -394,7 +441,8 @@ namespace UE::StandIn
 		const FEdGraphPinType& Type = Pin.PinType;
 		WriteQuoted(TEXT("PinType.PinCategory"), NameText(Type.PinCategory), Line);
 		WriteQuoted(TEXT("PinType.PinSubCategory"), NameText(Type.PinSubCategory), Line);
-		WriteRaw(TEXT("PinType.PinSubCategoryObject"), ObjectOrUnresolved(Type.PinSubCategoryObject.Get(), Type.StandInUnresolvedSubCategoryObject), Line);
+		FString Scratch;
+		WriteRaw(TEXT("PinType.PinSubCategoryObject"), ObjectOrUnresolvedRef(Type.PinSubCategoryObject.Get(), Type.StandInUnresolvedSubCategoryObject, Scratch), Line);
 		WriteRaw(TEXT("PinType.PinSubCategoryMemberReference"), MemberReferenceText(Type.PinSubCategoryMemberReference), Line);
 		WriteRaw(TEXT("PinType.PinValueType"), TerminalTypeText(Type.PinValueType), Line);
 		WriteRaw(TEXT("PinType.ContainerType"), FString(ContainerText(Type.ContainerType)), Line);
@@ -405,7 +453,7 @@ namespace UE::StandIn
 		WriteBool(TEXT("PinType.bSerializeAsSinglePrecisionFloat"), Type.bSerializeAsSinglePrecisionFloat, Line);
 		WriteQuotedIfSet(TEXT("DefaultValue"), Pin.DefaultValue, Line);
 		WriteQuotedIfSet(TEXT("AutogeneratedDefaultValue"), Pin.AutogeneratedDefaultValue, Line);
-		WriteRawIfSet(TEXT("DefaultObject"), DefaultObjectText(Pin), Line);
+		WriteRawIfSet(TEXT("DefaultObject"), DefaultObjectTextRef(Pin, Scratch), Line);
 		WriteRawIfSet(TEXT("DefaultTextValue"), MakeT3DTextValue(Pin.DefaultTextValue), Line);
 		WriteLinks(TEXT("LinkedTo"), Pin.LinkedTo, Line);
 		WriteLinks(TEXT("SubPins"), Pin.SubPins, Line);
