@@ -1,4 +1,4 @@
-// Writing one pin line: the text pieces of the editor's pin record, shared by the record writer and by an export
+// Writing one pin line: the text parts of the editor's pin record, shared by the record writer and by an export
 // that writes a graph's pins as they are (Engine-private).
 #pragma once
 
@@ -14,8 +14,8 @@
 namespace UE::StandIn::PinLine
 {
 	/**
-	 * One pin line, built in a buffer of its own: an export writes some thirty pieces per pin, most of them of a
-	 * length known when compiled, so each is copied without measuring it or growing a string piece by piece.
+	 * One pin line, built in a buffer of its own: an export writes some thirty parts per pin, most of them of a
+	 * length known when compiled, so each is copied without measuring it or growing a string bit by bit.
 	 */
 	class FPinLineWriter
 	{

@@ -896,7 +896,7 @@ bool FOrvaneAIModule::HandleBlueprintOverview(const FHttpServerRequest& Request,
 
 namespace
 {
-	/** A piece of fixed text with its length. */
+	/** A fixed text with its length. */
 	struct FFixedText
 	{
 		const TCHAR* Text;
@@ -1588,54 +1588,54 @@ namespace
 	}
 
 	/**
-	 * A large text in pieces of whole lines, each stripped by whichever thread takes it first: this one and a few
-	 * workers. Lines do not depend on each other, so the pieces joined in order are the text stripped in one go.
-	 * This thread takes pieces too and waits only for pieces a worker has begun, never for a worker to start.
+	 * A large text in chunks of whole lines, each stripped by whichever thread takes it first: this one and a few
+	 * workers. Lines do not depend on each other, so the chunks joined in order are the text stripped in one go.
+	 * This thread takes chunks too and waits only for chunks a worker has begun, never for a worker to start.
 	 */
-	FString StripLinesInPieces(const FString& T3D, int32 PieceLength)
+	FString StripLinesInChunks(const FString& T3D, int32 ChunkLength)
 	{
 		struct FShared
 		{
-			TArray<int32> Bounds; // piece I is [Bounds[I], Bounds[I + 1])
-			TArray<FString> Pieces;
-			std::atomic<int32> NextPiece { 0 };
-			std::atomic<int32> DonePieces { 0 };
+			TArray<int32> Bounds; // chunk I is [Bounds[I], Bounds[I + 1])
+			TArray<FString> Chunks;
+			std::atomic<int32> NextChunk { 0 };
+			std::atomic<int32> DoneChunks { 0 };
 			const TCHAR* Text = nullptr;
 
-			void TakePieces()
+			void TakeChunks()
 			{
-				for (int32 Piece = NextPiece++; Piece < Pieces.Num(); Piece = NextPiece++)
+				for (int32 Chunk = NextChunk++; Chunk < Chunks.Num(); Chunk = NextChunk++)
 				{
-					Pieces[Piece].Reserve((Bounds[Piece + 1] - Bounds[Piece]) / 3);
-					StripLines(Text, Bounds[Piece], Bounds[Piece + 1], Pieces[Piece]);
-					++DonePieces;
+					Chunks[Chunk].Reserve((Bounds[Chunk + 1] - Bounds[Chunk]) / 3);
+					StripLines(Text, Bounds[Chunk], Bounds[Chunk + 1], Chunks[Chunk]);
+					++DoneChunks;
 				}
 			}
 		};
 		const TSharedRef<FShared> Shared = MakeShared<FShared>();
 		Shared->Text = *T3D;
 		Shared->Bounds.Add(0);
-		for (int32 At = PieceLength; At < T3D.Len(); At = Shared->Bounds.Last() + PieceLength)
+		for (int32 At = ChunkLength; At < T3D.Len(); At = Shared->Bounds.Last() + ChunkLength)
 		{
 			const int32 AfterFeed = FindCharacter(*T3D, At, T3D.Len(), TEXT('\n')) + 1;
 			if (AfterFeed >= T3D.Len()) { break; }
 			Shared->Bounds.Add(AfterFeed);
 		}
 		Shared->Bounds.Add(T3D.Len());
-		Shared->Pieces.SetNum(Shared->Bounds.Num() - 1);
-		for (int32 Worker = 0; Worker < FMath::Min(Shared->Pieces.Num() - 1, 3); ++Worker)
+		Shared->Chunks.SetNum(Shared->Bounds.Num() - 1);
+		for (int32 Worker = 0; Worker < FMath::Min(Shared->Chunks.Num() - 1, 3); ++Worker)
 		{
-			// A worker that starts after the last piece was taken finds nothing to do.
-			Async(EAsyncExecution::ThreadPool, [Shared] { Shared->TakePieces(); });
+			// A worker that starts after the last chunk was taken finds nothing to do.
+			Async(EAsyncExecution::ThreadPool, [Shared] { Shared->TakeChunks(); });
 		}
-		Shared->TakePieces();
-		while (Shared->DonePieces.load() < Shared->Pieces.Num()) { FPlatformProcess::YieldThread(); }
+		Shared->TakeChunks();
+		while (Shared->DoneChunks.load() < Shared->Chunks.Num()) { FPlatformProcess::YieldThread(); }
 
 		int32 Length = 0;
-		for (const FString& Piece : Shared->Pieces) { Length += Piece.Len(); }
+		for (const FString& Chunk : Shared->Chunks) { Length += Chunk.Len(); }
 		FString Out;
 		Out.Reserve(Length);
-		for (const FString& Piece : Shared->Pieces) { Out += Piece; }
+		for (const FString& Chunk : Shared->Chunks) { Out += Chunk; }
 		return Out;
 	}
 }
@@ -1643,8 +1643,8 @@ namespace
 FString FOrvaneAIModule::StripT3D(const FString& T3D)
 {
 	// A graph of thousands of nodes exports megabytes of text: it is stripped on a few threads.
-	constexpr int32 PieceLength = 256 * 1024;
-	if (T3D.Len() >= 2 * PieceLength) { return StripLinesInPieces(T3D, PieceLength); }
+	constexpr int32 ChunkLength = 256 * 1024;
+	if (T3D.Len() >= 2 * ChunkLength) { return StripLinesInChunks(T3D, ChunkLength); }
 	FString Out;
 	Out.Reserve(T3D.Len() / 3);
 	StripLines(*T3D, 0, T3D.Len(), Out);
