@@ -68,13 +68,14 @@ namespace
 			{
 				continue;
 			}
-			const FString Name = Property->GetName();
+			// Most properties keep their defaults: the name is only made for one that is written.
 			if (const FArrayProperty* Array = CastField<FArrayProperty>(Property))
 			{
 				if (Defaults && Property->Identical_InContainer(Object, Defaults))
 				{
 					continue;
 				}
+				const FString Name = Property->GetName();
 				FScriptArrayHelper Helper(Array, Array->ContainerPtrToValuePtr<void>(Object));
 				for (int32 Index = 0; Index < Helper.Num(); ++Index)
 				{
@@ -88,7 +89,7 @@ namespace
 				{
 					continue;
 				}
-				Block.AddProperty(Name, ExportValue(Property, Property->ContainerPtrToValuePtr<void>(Object, Index), Object), Property->ArrayDim > 1 ? Index : INDEX_NONE);
+				Block.AddProperty(Property->GetName(), ExportValue(Property, Property->ContainerPtrToValuePtr<void>(Object, Index), Object), Property->ArrayDim > 1 ? Index : INDEX_NONE);
 			}
 		}
 	}
