@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 
 int main(int Argc, char** Argv)
 {
@@ -17,6 +18,10 @@ int main(int Argc, char** Argv)
 		std::fprintf(stderr, "EditorHost: %s\n%s\n", TCHAR_TO_UTF8(*Error), HostUsage());
 		return 2;
 	}
+	// The editor's allocator keeps freed memory for the next request; the C library's would hand every block of
+	// a megabyte or more back to the system and take it again, page by page, on each large tool answer.
+	mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+	mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
 	// Before any thread exists: the process environment is not safe to change later.
 	if (Options.Port > 0) { setenv("ORVANEAI_PORT", TCHAR_TO_UTF8(*FString::FromInt(Options.Port)), 1); }
 	InstallStopSignalHandlers();

@@ -5,6 +5,7 @@
 #include "EdGraphUtilities.h"
 #include "K2Node_CallFunction.h"
 #include "K2Node_IfThenElse.h"
+#include "StandIn/EdGraphPinText.h"
 #include "StandIn/GraphImportSeams.h"
 #include "StandIn/T3DDocument.h"
 
@@ -124,6 +125,29 @@ TEST_F(FT3DImportTest, ExportThenImportIntoAFreshGraphGivesTheSameNodes)
 		ASSERT_EQ(Again.Num(), Imported.Num()) << File;
 		EXPECT_EQ(WithoutExportPaths(Export(Again)), WithoutExportPaths(Exported)) << File;
 	}
+}
+
+/** An export writes each pin straight from the graph: the same line as the pin's record, for every pin of every sample. */
+TEST_F(FT3DImportTest, PinsAreWrittenAsTheirRecords)
+{
+	int32 Index = 0;
+	int32 Pins = 0;
+	for (const std::string& File : T3DFixtureFiles("blueprint"))
+	{
+		if (RefusalReason(File)) { continue; }
+		UBlueprint* Blueprint = MakeActorBlueprint(*FString::Printf(TEXT("BP_Pins%d"), Index++));
+		for (const UEdGraphNode* Node : Import(EventGraph(Blueprint), LoadT3DFixture(UTF8_TO_TCHAR(File.c_str()))))
+		{
+			for (const UEdGraphPin* Pin : Node->Pins)
+			{
+				FString Line;
+				AppendT3DPinLine(*Pin, Line);
+				EXPECT_EQ(Utf8(Line), Utf8(WriteT3DPinRecord(MakeT3DPinRecord(*Pin)))) << File;
+				++Pins;
+			}
+		}
+	}
+	EXPECT_GT(Pins, 400);
 }
 
 TEST_F(FT3DImportTest, GraphKindsOutsideTheModelImportNothing)

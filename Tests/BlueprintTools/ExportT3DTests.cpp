@@ -3,6 +3,7 @@
 
 #include "EdGraphUtilities.h"
 #include "K2Node_CustomEvent.h"
+#include "Serialization/JsonSerializer.h"
 
 using namespace BlueprintToolsTest;
 
@@ -150,6 +151,28 @@ TEST_F(FExportT3DTest, SelectionWithLinkedNeighboursAndTheWholeNodeList)
 	TArray<FString> Keys;
 	Answer.Data->Values.GetKeys(Keys);
 	EXPECT_EQ(Keys, (TArray<FString>{ TEXT("blueprint"), TEXT("graph"), TEXT("t3d"), TEXT("node_count"), TEXT("nodes") }));
+}
+
+/** The answer is written straight, not built as values: it must be the very text SendSuccess writes for its content. */
+TEST_F(FExportT3DTest, AnswerIsTheEnvelopeOfItsContent)
+{
+	UBlueprint* Blueprint = MakeActorBlueprint();
+	UEdGraph* Graph = EventGraph(Blueprint);
+	BuildChain(Graph, 4);
+	Graph->Nodes[1]->NodePosY = -12345678; // numbers of every sign
+	for (const TCHAR* Paging : { TEXT("{}"), TEXT("{\"offset\": 1, \"limit\": 2}") })
+	{
+		TSharedRef<FJsonObject> Request = Body({ { TEXT("blueprint"), TEXT("/Game/Tests/BP_Test") } });
+		TSharedPtr<FJsonObject> PagingFields;
+		FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(Paging), PagingFields);
+		for (const auto& Field : PagingFields->Values) { Request->SetField(Field.Key, Field.Value); }
+		const FToolAnswer Answer = Export(Request);
+		ASSERT_TRUE(Answer.bSuccess) << Utf8(Answer.Raw);
+		EXPECT_EQ(Utf8(Answer.Raw), Utf8(FOrvaneAIModule::MakeSuccessEnvelope(Answer.Data))) << Utf8(Paging);
+		TArray<FString> NodeKeys;
+		Answer.Data->GetArrayField(TEXT("nodes"))[1]->AsObject()->Values.GetKeys(NodeKeys);
+		EXPECT_EQ(NodeKeys, (TArray<FString>{ TEXT("name"), TEXT("class"), TEXT("title"), TEXT("x"), TEXT("y") }));
+	}
 }
 
 TEST_F(FExportT3DTest, PagingByNodeBlocks)

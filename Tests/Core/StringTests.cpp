@@ -158,6 +158,20 @@ TEST(FStringTest, Utf8RoundTripsAndInvalidInput)
 	}
 	const TCHAR LoneSurrogate[] = { 'a', 0xD800, 'b', 0 };
 	EXPECT_EQ(std::string(FTCHARToUTF8(LoneSurrogate).Get()), "a?b");
+
+	// ASCII is converted several units at a time: a unit that is not, at every place of texts of many lengths.
+	for (int32 Length = 1; Length <= 24; ++Length)
+	{
+		for (int32 At = 0; At < Length; ++At)
+		{
+			std::u16string Text(size_t(Length), u'x');
+			Text[size_t(At)] = u'\u00e9';
+			std::string Expected(size_t(Length), 'x');
+			Expected.replace(size_t(At), 1, "\xC3\xA9");
+			const FTCHARToUTF8 Narrow(Text.data(), Length);
+			EXPECT_EQ(std::string(Narrow.Get(), Narrow.Length()), Expected) << Length << " " << At;
+		}
+	}
 }
 
 TEST(FCStringTest, NumberParsing)

@@ -132,6 +132,41 @@ TEST(JsonWriter, EscapesQuoteBackslashAndControlsOnly)
 	EXPECT_EQ(Write<TCondensedJsonPrintPolicy<TCHAR>>(Object), R"({"a\"\n":1})");
 }
 
+// Long texts are tested several units at a time: each kind of unit at every place of texts of many lengths.
+TEST(JsonWriter, EscapesAtEveryPlaceOfLongTexts)
+{
+	const auto Escaped = [](const std::u16string& Text) {
+		std::u16string Out = u"\"";
+		for (const char16_t C : Text)
+		{
+			static const char Hex[] = "0123456789abcdef";
+			if (C == u'"') { Out += u"\\\""; }
+			else if (C == u'\\') { Out += u"\\\\"; }
+			else if (C == u'\n') { Out += u"\\n"; }
+			else if (C < 0x20) { Out += u"\\u00"; Out += char16_t(Hex[C >> 4]); Out += char16_t(Hex[C & 0xF]); }
+			else { Out += C; }
+		}
+		return Out + u"\"";
+	};
+	const char16_t Units[] = { u'"', u'\\', u'\n', 0x01, 0x1F, 0x20, 0x7F, 0x8022, 0x805C, 0xFFFF };
+	for (int32 Length = 1; Length <= 40; ++Length)
+	{
+		for (int32 At = 0; At < Length; ++At)
+		{
+			for (const char16_t Unit : Units)
+			{
+				std::u16string Text(size_t(Length), u'a');
+				Text[size_t(At)] = Unit;
+				Text[size_t(Length - 1 - At)] = Unit == u'"' ? u'\\' : u'"';
+				FString Raw;
+				const auto Writer = TJsonWriterFactory<TCHAR, TCondensedJsonPrintPolicy<TCHAR>>::Create(&Raw);
+				FJsonSerializer::Serialize(MakeShared<FJsonValueString>(FString(Text)), FString(), Writer);
+				ASSERT_TRUE(Raw.GetStdString() == Escaped(Text)) << Length << " " << At << " " << int(Unit) << " " << Utf8(Raw);
+			}
+		}
+	}
+}
+
 TEST(JsonWriter, NumbersAreWholeOrShortestRoundTrip)
 {
 	struct FRow { double Value; const char* Text; };

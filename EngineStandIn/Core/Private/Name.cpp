@@ -96,7 +96,20 @@ FString FName::GetPlainNameString() const { return FString(Table().Get(DisplayIn
 FString FName::ToString() const
 {
 	FString Out = GetPlainNameString();
-	if (Number != NAME_NO_NUMBER_INTERNAL) { Out += FString::Printf(TEXT("_%d"), Number - 1); }
+	if (Number != NAME_NO_NUMBER_INTERNAL && Number - 1 < 0)
+	{
+		Out += FString::Printf(TEXT("_%d"), Number - 1);
+	}
+	else if (Number != NAME_NO_NUMBER_INTERNAL)
+	{
+		// Object names carry numbers ("K2Node_CallFunction_12"): written without the formatter, as names are
+		// printed all the time.
+		TCHAR Digits[12];
+		int32 First = UE_ARRAY_COUNT(Digits);
+		for (uint32 Value = uint32(Number - 1); First == UE_ARRAY_COUNT(Digits) || Value != 0; Value /= 10) { Digits[--First] = TCHAR('0' + Value % 10); }
+		Out.AppendChar(TEXT('_'));
+		Out.AppendChars(Digits + First, UE_ARRAY_COUNT(Digits) - First);
+	}
 	return Out;
 }
 

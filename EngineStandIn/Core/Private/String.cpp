@@ -14,6 +14,10 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 	FORCEINLINE TCHAR FoldAscii(TCHAR C) { return (C >= 'A' && C <= 'Z') ? (TCHAR)(C + 32) : C; }
@@ -212,6 +216,22 @@ namespace UE::Core::Private
 	{
 		std::string Out;
 		if (!Src || Len <= 0) { return Out; }
+		// Most text is ASCII: narrowed unit by unit (eight at a time where the processor allows), without the
+		// converter's two passes.
+		Out.resize((size_t)Len);
+		int32 Ascii = 0;
+#if defined(__SSE2__)
+		const __m128i NonAscii = _mm_set1_epi16((short)0xFF80);
+		for (; Ascii + 8 <= Len; Ascii += 8)
+		{
+			const __m128i Units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + Ascii));
+			if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(Units, NonAscii), _mm_setzero_si128())) != 0xFFFF) { break; }
+			_mm_storel_epi64(reinterpret_cast<__m128i*>(Out.data() + Ascii), _mm_packus_epi16(Units, Units));
+		}
+#endif
+		for (; Ascii < Len && Src[Ascii] < 0x80; ++Ascii) { Out[(size_t)Ascii] = (char)Src[Ascii]; }
+		if (Ascii == Len) { return Out; }
+		Out.clear();
 		UErrorCode Status = U_ZERO_ERROR;
 		int32_t Needed = 0;
 		u_strToUTF8WithSub(nullptr, 0, &Needed, Src, Len, '?', nullptr, &Status);

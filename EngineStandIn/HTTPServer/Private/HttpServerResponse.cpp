@@ -1,5 +1,7 @@
 #include "HttpServerResponse.h"
 
+#include <cstring>
+
 namespace
 {
 	const TCHAR* const ContentTypeHeader = TEXT("content-type");
@@ -7,7 +9,10 @@ namespace
 	TArray<uint8> ToUtf8Bytes(const FString& Text)
 	{
 		const FTCHARToUTF8 Utf8(*Text, Text.Len());
-		return TArray<uint8>(reinterpret_cast<const uint8*>(Utf8.Get()), Utf8.Length());
+		TArray<uint8> Bytes;
+		Bytes.AddUninitialized(Utf8.Length());
+		if (Utf8.Length() > 0) { std::memcpy(Bytes.GetData(), Utf8.Get(), size_t(Utf8.Length())); } // answers can be megabytes
+		return Bytes;
 	}
 
 	void AppendJsonString(FString& Out, const FString& Text)

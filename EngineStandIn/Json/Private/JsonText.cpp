@@ -1,9 +1,16 @@
 // The text pieces the print policies share: escaped strings and numbers (rules in Policies/JsonPrintPolicy.h).
 #include "Policies/JsonPrintPolicy.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -31,11 +38,61 @@ namespace
 		}
 	}
 
-	void AppendControlEscape(FString& Out, TCHAR C)
+	bool NeedsEscape(TCHAR C)
 	{
-		static const char HexDigits[] = "0123456789abcdef";
-		const TCHAR Escape[] = { '\\', 'u', '0', '0', (TCHAR)HexDigits[(C >> 4) & 0xF], (TCHAR)HexDigits[C & 0xF] };
-		Out.Append(Escape, 6);
+		return C < 0x20 || C == '"' || C == '\\';
+	}
+
+	/**
+	 * Text escaped at At (room for two units per unit), At moved past it; false, with At anywhere, when a unit
+	 * needs a \u00XX escape. Where the processor allows, eight units are tested and stored at once, and only
+	 * the first that needs an escape is dealt with alone: most units need nothing.
+	 */
+	bool WriteShortEscaped(const TCHAR* Text, int32 Len, TCHAR*& At)
+	{
+		int32 Index = 0;
+#if defined(__SSE2__)
+		const __m128i Quote = _mm_set1_epi16('"');
+		const __m128i Backslash = _mm_set1_epi16('\\');
+		const __m128i LastControl = _mm_set1_epi16(0x1F);
+		while (Index + 8 <= Len)
+		{
+			const __m128i Units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text + Index));
+			const __m128i Control = _mm_cmpeq_epi16(_mm_subs_epu16(Units, LastControl), _mm_setzero_si128());
+			const __m128i Special = _mm_or_si128(Control, _mm_or_si128(_mm_cmpeq_epi16(Units, Quote), _mm_cmpeq_epi16(Units, Backslash)));
+			// The buffer has room: the escaped text so far is at most twice the units read.
+			_mm_storeu_si128(reinterpret_cast<__m128i*>(At), Units);
+			const uint32 Mask = uint32(_mm_movemask_epi8(Special));
+			if (Mask == 0)
+			{
+				At += 8;
+				Index += 8;
+				continue;
+			}
+			const int32 Plain = __builtin_ctz(Mask) / 2;
+			At += Plain;
+			Index += Plain;
+			const TCHAR* const Escape = ShortEscapeOf(Text[Index]);
+			if (!Escape) { return false; }
+			*At++ = Escape[0];
+			*At++ = Escape[1];
+			++Index;
+		}
+#endif
+		for (; Index < Len; ++Index)
+		{
+			const TCHAR C = Text[Index];
+			if (!NeedsEscape(C))
+			{
+				*At++ = C;
+				continue;
+			}
+			const TCHAR* const Escape = ShortEscapeOf(C);
+			if (!Escape) { return false; }
+			*At++ = Escape[0];
+			*At++ = Escape[1];
+		}
+		return true;
 	}
 
 	// Fewest significant digits (15 to 17) that read back to the same double, "%g" style.
@@ -61,28 +118,52 @@ namespace UE::Json::Private
 {
 	void AppendQuotedString(FString& Out, const TCHAR* Text, int32 Len)
 	{
-		Out.AppendChar(TEXT('"'));
-		int32 RunStart = 0;
-		for (int32 Index = 0; Index < Len; ++Index)
+		// A tool's answer can carry megabytes of text with a quote every few characters: the text is written
+		// through a pointer into a buffer long enough for a two-unit escape of every unit, and appended once.
+		// A control character without a short escape (\u00XX, six units) is rare: such a text is written by
+		// the plain loop below, into a buffer of its exact length.
 		{
-			const TCHAR C = Text[Index];
-			if (C >= 0x20 && C != '"' && C != '\\')
+			// Not filled first: only the part written is ever touched.
+			const std::unique_ptr<TCHAR[]> Escaped(new TCHAR[size_t(Len) * 2 + 2]);
+			TCHAR* At = Escaped.get();
+			*At++ = TEXT('"');
+			if (WriteShortEscaped(Text, Len, At))
 			{
-				continue;
+				*At++ = TEXT('"');
+				Out.AppendChars(Escaped.get(), int32(At - Escaped.get()));
+				return;
 			}
-			Out.Append(Text + RunStart, Index - RunStart);
-			if (const TCHAR* Escape = ShortEscapeOf(C))
+		}
+		size_t Units = size_t(Len) + 2;
+		std::u16string Quoted;
+		for (const TCHAR* Char = Text; Char < Text + Len; ++Char)
+		{
+			if (NeedsEscape(*Char)) { Units += ShortEscapeOf(*Char) ? 1 : 5; }
+		}
+		Quoted.resize(Units);
+		TCHAR* At = Quoted.data();
+		*At++ = TEXT('"');
+		for (const TCHAR* Char = Text; Char < Text + Len; ++Char)
+		{
+			const TCHAR C = *Char;
+			if (!NeedsEscape(C))
 			{
-				Out.Append(Escape);
+				*At++ = C;
+			}
+			else if (const TCHAR* const Escape = ShortEscapeOf(C))
+			{
+				*At++ = Escape[0];
+				*At++ = Escape[1];
 			}
 			else
 			{
-				AppendControlEscape(Out, C);
+				static const char HexDigits[] = "0123456789abcdef";
+				const TCHAR ControlEscape[] = { '\\', 'u', '0', '0', (TCHAR)HexDigits[(C >> 4) & 0xF], (TCHAR)HexDigits[C & 0xF] };
+				At = std::copy(ControlEscape, ControlEscape + 6, At);
 			}
-			RunStart = Index + 1;
 		}
-		Out.Append(Text + RunStart, Len - RunStart);
-		Out.AppendChar(TEXT('"'));
+		*At = TEXT('"');
+		Out.AppendChars(Quoted.data(), int32(Quoted.size()));
 	}
 
 	void AppendNumber(FString& Out, double Value)

@@ -68,13 +68,14 @@ namespace
 			{
 				continue;
 			}
-			const FString Name = Property->GetName();
+			// Most properties keep their defaults: the name is only made for one that is written.
 			if (const FArrayProperty* Array = CastField<FArrayProperty>(Property))
 			{
 				if (Defaults && Property->Identical_InContainer(Object, Defaults))
 				{
 					continue;
 				}
+				const FString Name = Property->GetName();
 				FScriptArrayHelper Helper(Array, Array->ContainerPtrToValuePtr<void>(Object));
 				for (int32 Index = 0; Index < Helper.Num(); ++Index)
 				{
@@ -88,7 +89,7 @@ namespace
 				{
 					continue;
 				}
-				Block.AddProperty(Name, ExportValue(Property, Property->ContainerPtrToValuePtr<void>(Object, Index), Object), Property->ArrayDim > 1 ? Index : INDEX_NONE);
+				Block.AddProperty(Property->GetName(), ExportValue(Property, Property->ContainerPtrToValuePtr<void>(Object, Index), Object), Property->ArrayDim > 1 ? Index : INDEX_NONE);
 			}
 		}
 	}
@@ -97,6 +98,8 @@ namespace
 	{
 		if (const UEdGraphNode* Node = Cast<UEdGraphNode>(Object))
 		{
+			// The block is written right after it is built (ExportNodesToText), so the pins go in as they are.
+			Block.bWriteLivePins = true;
 			Node->StandInExportCustomBlock(Block);
 			return;
 		}
@@ -128,7 +131,7 @@ namespace
 
 	void SetHeader(UObject* Object, bool bWithClass, FT3DBlock& Block)
 	{
-		const FString ClassPath = Object->GetClass()->GetPathName();
+		const FString ClassPath = MakeT3DPathName(Object->GetClass());
 		if (bWithClass)
 		{
 			Block.SetAttribute(TEXT("Class"), ClassPath);
@@ -486,7 +489,10 @@ namespace UE::StandIn
 void FEdGraphUtilities::ExportNodesToText(TSet<UObject*> NodesToExport, FString& ExportedText)
 {
 	check(IsInGameThread());
-	TArray<FT3DBlock> Blocks;
+	ExportedText.Reset();
+	const FScopedT3DExportTextCache ExportTexts;
+	// Each node's block is written as soon as it is built: a large graph's text is megabytes, its blocks more.
+	int32 Exported = 0;
 	for (UObject* Object : NodesToExport)
 	{
 		if (IsValid(Object) && Object->IsA<UEdGraphNode>())
@@ -496,12 +502,18 @@ void FEdGraphUtilities::ExportNodesToText(TSet<UObject*> NodesToExport, FString&
 			UMaterialGraphNode_Comment* MaterialComment = Cast<UMaterialGraphNode_Comment>(Object);
 			if (MaterialNode) { MaterialNode->PrepareForCopying(); }
 			if (MaterialComment) { MaterialComment->PrepareForCopying(); }
-			BuildNodeBlock(Object, Blocks.AddDefaulted_GetRef());
+			FT3DBlock Block;
+			BuildNodeBlock(Object, Block);
+			AppendT3DBlock(Block, 0, ExportedText); // the pins are read as they are while the node is prepared for copying
 			if (MaterialNode) { MaterialNode->PostCopyNode(); }
 			if (MaterialComment) { MaterialComment->PostCopyNode(); }
+			if (++Exported == 1)
+			{
+				// Room for all the nodes at about the first one's size, so the text is not copied as it grows.
+				ExportedText.Reserve(int32(FMath::Min<int64>(int64(ExportedText.Len()) * NodesToExport.Num() * 11 / 10, MAX_int32)));
+			}
 		}
 	}
-	ExportedText = WriteT3DDocument(Blocks);
 }
 
 void FEdGraphUtilities::ImportNodesFromText(UEdGraph* DestinationGraph, const FString& TextToImport, TSet<UEdGraphNode*>& ImportedNodeSet)

@@ -257,7 +257,8 @@ void UEdGraphNode::StandInExportCustomBlock(FT3DBlock& Block) const
 	{
 		if (Pin)
 		{
-			Block.AddPin(MakeT3DPinRecord(*Pin));
+			if (Block.bWriteLivePins) { Block.AddLivePin(*Pin); }
+			else { Block.AddPin(MakeT3DPinRecord(*Pin)); }
 		}
 	}
 }

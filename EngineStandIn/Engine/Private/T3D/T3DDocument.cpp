@@ -1,5 +1,7 @@
 #include "StandIn/T3DDocument.h"
 
+#include "StandIn/EdGraphPinText.h"
+
 #include "Misc/Char.h"
 
 namespace UE::StandIn
@@ -238,9 +240,10 @@ namespace UE::StandIn
 
 		void AppendIndent(int32 Depth, FString& Out)
 		{
-			for (int32 I = 0; I < Depth * 4; ++I)
+			static const TCHAR Spaces[] = TEXT("                ");
+			for (int32 Left = Depth * 4; Left > 0; Left -= 16)
 			{
-				Out += TEXT(' ');
+				Out.AppendChars(Spaces, FMath::Min(Left, 16));
 			}
 		}
 	}
@@ -307,6 +310,12 @@ namespace UE::StandIn
 	{
 		Entries.Add({ ET3DEntryKind::Pin, Pins.Num() });
 		Pins.Add(MoveTemp(Pin));
+	}
+
+	void FT3DBlock::AddLivePin(const UEdGraphPin& Pin)
+	{
+		Entries.Add({ ET3DEntryKind::LivePin, LivePins.Num() });
+		LivePins.Add(&Pin);
 	}
 
 	void FT3DBlock::AddCustomLine(const FString& Kind, const FString& Body)
@@ -380,6 +389,10 @@ namespace UE::StandIn
 			case ET3DEntryKind::Pin:
 				Out += TEXT("CustomProperties Pin ");
 				AppendT3DPinRecord(Block.Pins[Entry.Index], Out);
+				break;
+			case ET3DEntryKind::LivePin:
+				Out += TEXT("CustomProperties Pin ");
+				AppendT3DPinLine(*Block.LivePins[Entry.Index], Out);
 				break;
 			case ET3DEntryKind::Custom:
 				Out += TEXT("CustomProperties ");

@@ -2,13 +2,20 @@
 
 #include "StandIn/T3DDocument.h"
 #include "StandIn/T3DValue.h"
+#include "T3DPinLineWriter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
 
 namespace UE::StandIn
 {
 	namespace
 	{
+		using namespace PinLine;
+
 		using FReadToken = void (*)(FT3DPinRecord&, const FT3DValue&);
-		using FWriteToken = void (*)(const FT3DPinRecord&, FString&);
+		using FWriteToken = void (*)(const FT3DPinRecord&, FPinLineWriter&);
 
 		/** One token of the pin line, in the editor's order. */
 		struct FTokenSpec
@@ -68,86 +75,6 @@ namespace UE::StandIn
 			}
 		}
 
-		void WriteKey(const TCHAR* Key, FString& Out)
-		{
-			Out += Key;
-			Out += TEXT('=');
-		}
-
-		void WriteQuoted(const TCHAR* Key, const FString& Value, FString& Out)
-		{
-			WriteKey(Key, Out);
-			Out += TEXT('"');
-			Out += EscapeT3DString(Value);
-			Out += TEXT("\",");
-		}
-
-		void WriteQuotedIfSet(const TCHAR* Key, const FString& Value, FString& Out)
-		{
-			if (!Value.IsEmpty())
-			{
-				WriteQuoted(Key, Value, Out);
-			}
-		}
-
-		void WriteRaw(const TCHAR* Key, const FString& Raw, FString& Out)
-		{
-			WriteKey(Key, Out);
-			Out += Raw;
-			Out += TEXT(',');
-		}
-
-		void WriteRawIfSet(const TCHAR* Key, const FString& Raw, FString& Out)
-		{
-			if (!Raw.IsEmpty())
-			{
-				WriteRaw(Key, Raw, Out);
-			}
-		}
-
-		void WriteBool(const TCHAR* Key, bool bValue, FString& Out)
-		{
-			WriteRaw(Key, T3DBoolText(bValue), Out);
-		}
-
-		void WriteGuid(const TCHAR* Key, const FGuid& Guid, FString& Out)
-		{
-			WriteRaw(Key, Guid.ToString(EGuidFormats::Digits), Out);
-		}
-
-		void AppendReference(const FT3DPinReference& Reference, FString& Out)
-		{
-			Out += Reference.NodeName;
-			Out += TEXT(' ');
-			Out += Reference.PinId.ToString(EGuidFormats::Digits);
-		}
-
-		void WriteReferences(const TCHAR* Key, const TArray<FT3DPinReference>& References, FString& Out)
-		{
-			if (References.Num() == 0)
-			{
-				return;
-			}
-			WriteKey(Key, Out);
-			Out += TEXT('(');
-			for (const FT3DPinReference& Reference : References)
-			{
-				AppendReference(Reference, Out);
-				Out += TEXT(',');
-			}
-			Out += TEXT("),");
-		}
-
-		void WriteReferenceIfSet(const TCHAR* Key, bool bSet, const FT3DPinReference& Reference, FString& Out)
-		{
-			if (bSet)
-			{
-				WriteKey(Key, Out);
-				AppendReference(Reference, Out);
-				Out += TEXT(',');
-			}
-		}
-
 		void ReadContainerType(FT3DPinRecord& R, const FT3DValue& V)
 		{
 			const FString Text = V.AsString().TrimStartAndEnd();
@@ -156,39 +83,39 @@ namespace UE::StandIn
 
 		// The editor's token order (see the header). Captureless lambdas keep each token's read and write together.
 		const FTokenSpec GTokens[] = {
-			{ TEXT("PinId"), [](FT3DPinRecord& R, const FT3DValue& V) { R.PinId = ReadGuid(V); }, [](const FT3DPinRecord& R, FString& O) { WriteGuid(TEXT("PinId"), R.PinId, O); } },
-			{ TEXT("PinName"), [](FT3DPinRecord& R, const FT3DValue& V) { R.PinName = ReadName(V); }, [](const FT3DPinRecord& R, FString& O) { WriteQuotedIfSet(TEXT("PinName"), R.PinName, O); } },
-			{ TEXT("PinFriendlyName"), [](FT3DPinRecord& R, const FT3DValue& V) { R.PinFriendlyName = ReadRaw(V); }, [](const FT3DPinRecord& R, FString& O) { WriteRawIfSet(TEXT("PinFriendlyName"), R.PinFriendlyName, O); } },
-			{ TEXT("PinToolTip"), [](FT3DPinRecord& R, const FT3DValue& V) { R.PinToolTip = ReadString(V); }, [](const FT3DPinRecord& R, FString& O) { WriteQuotedIfSet(TEXT("PinToolTip"), R.PinToolTip, O); } },
-			{ TEXT("Direction"), [](FT3DPinRecord& R, const FT3DValue& V) { R.bIsOutput = V.AsString().Contains(TEXT("Output")); }, [](const FT3DPinRecord& R, FString& O) { if (R.bIsOutput) { WriteRaw(TEXT("Direction"), TEXT("\"EGPD_Output\""), O); } } },
-			{ TEXT("PinType.PinCategory"), [](FT3DPinRecord& R, const FT3DValue& V) { R.PinType.PinCategory = ReadName(V); }, [](const FT3DPinRecord& R, FString& O) { WriteQuoted(TEXT("PinType.PinCategory"), R.PinType.PinCategory, O); } },
-			{ TEXT("PinType.PinSubCategory"), [](FT3DPinRecord& R, const FT3DValue& V) { R.PinType.PinSubCategory = ReadName(V); }, [](const FT3DPinRecord& R, FString& O) { WriteQuoted(TEXT("PinType.PinSubCategory"), R.PinType.PinSubCategory, O); } },
-			{ TEXT("PinType.PinSubCategoryObject"), [](FT3DPinRecord& R, const FT3DValue& V) { R.PinType.PinSubCategoryObject = V.IsNone() ? FString(TEXT("None")) : V.ToText(); }, [](const FT3DPinRecord& R, FString& O) { WriteRaw(TEXT("PinType.PinSubCategoryObject"), R.PinType.PinSubCategoryObject, O); } },
-			{ TEXT("PinType.PinSubCategoryMemberReference"), [](FT3DPinRecord& R, const FT3DValue& V) { R.PinType.PinSubCategoryMemberReference = V.IsNone() ? FString(TEXT("()")) : V.ToText(); }, [](const FT3DPinRecord& R, FString& O) { WriteRaw(TEXT("PinType.PinSubCategoryMemberReference"), R.PinType.PinSubCategoryMemberReference, O); } },
-			{ TEXT("PinType.PinValueType"), [](FT3DPinRecord& R, const FT3DValue& V) { R.PinType.PinValueType = V.IsNone() ? FString(TEXT("()")) : V.ToText(); }, [](const FT3DPinRecord& R, FString& O) { WriteRaw(TEXT("PinType.PinValueType"), R.PinType.PinValueType, O); } },
-			{ TEXT("PinType.ContainerType"), &ReadContainerType, [](const FT3DPinRecord& R, FString& O) { WriteRaw(TEXT("PinType.ContainerType"), R.PinType.ContainerType, O); } },
-			{ TEXT("PinType.bIsReference"), [](FT3DPinRecord& R, const FT3DValue& V) { ReadBool(V, R.PinType.bIsReference); }, [](const FT3DPinRecord& R, FString& O) { WriteBool(TEXT("PinType.bIsReference"), R.PinType.bIsReference, O); } },
-			{ TEXT("PinType.bIsConst"), [](FT3DPinRecord& R, const FT3DValue& V) { ReadBool(V, R.PinType.bIsConst); }, [](const FT3DPinRecord& R, FString& O) { WriteBool(TEXT("PinType.bIsConst"), R.PinType.bIsConst, O); } },
-			{ TEXT("PinType.bIsWeakPointer"), [](FT3DPinRecord& R, const FT3DValue& V) { ReadBool(V, R.PinType.bIsWeakPointer); }, [](const FT3DPinRecord& R, FString& O) { WriteBool(TEXT("PinType.bIsWeakPointer"), R.PinType.bIsWeakPointer, O); } },
-			{ TEXT("PinType.bIsUObjectWrapper"), [](FT3DPinRecord& R, const FT3DValue& V) { ReadBool(V, R.PinType.bIsUObjectWrapper); }, [](const FT3DPinRecord& R, FString& O) { WriteBool(TEXT("PinType.bIsUObjectWrapper"), R.PinType.bIsUObjectWrapper, O); } },
-			{ TEXT("PinType.bSerializeAsSinglePrecisionFloat"), [](FT3DPinRecord& R, const FT3DValue& V) { ReadBool(V, R.PinType.bSerializeAsSinglePrecisionFloat); }, [](const FT3DPinRecord& R, FString& O) { WriteBool(TEXT("PinType.bSerializeAsSinglePrecisionFloat"), R.PinType.bSerializeAsSinglePrecisionFloat, O); } },
-			{ TEXT("DefaultValue"), [](FT3DPinRecord& R, const FT3DValue& V) { R.DefaultValue = ReadString(V); }, [](const FT3DPinRecord& R, FString& O) { WriteQuotedIfSet(TEXT("DefaultValue"), R.DefaultValue, O); } },
-			{ TEXT("AutogeneratedDefaultValue"), [](FT3DPinRecord& R, const FT3DValue& V) { R.AutogeneratedDefaultValue = ReadString(V); }, [](const FT3DPinRecord& R, FString& O) { WriteQuotedIfSet(TEXT("AutogeneratedDefaultValue"), R.AutogeneratedDefaultValue, O); } },
-			{ TEXT("DefaultObject"), [](FT3DPinRecord& R, const FT3DValue& V) { R.DefaultObject = ReadRaw(V); }, [](const FT3DPinRecord& R, FString& O) { WriteRawIfSet(TEXT("DefaultObject"), R.DefaultObject, O); } },
-			{ TEXT("DefaultTextValue"), [](FT3DPinRecord& R, const FT3DValue& V) { R.DefaultTextValue = ReadRaw(V); }, [](const FT3DPinRecord& R, FString& O) { WriteRawIfSet(TEXT("DefaultTextValue"), R.DefaultTextValue, O); } },
+			{ TEXT("PinId"), [](FT3DPinRecord& R, const FT3DValue& V) { R.PinId = ReadGuid(V); }, [](const FT3DPinRecord& R, FPinLineWriter& O) { WriteGuid(TEXT("PinId"), R.PinId, O); } },
+			{ TEXT("PinName"), [](FT3DPinRecord& R, const FT3DValue& V) { R.PinName = ReadName(V); }, [](const FT3DPinRecord& R, FPinLineWriter& O) { WriteQuotedIfSet(TEXT("PinName"), R.PinName, O); } },
+			{ TEXT("PinFriendlyName"), [](FT3DPinRecord& R, const FT3DValue& V) { R.PinFriendlyName = ReadRaw(V); }, [](const FT3DPinRecord& R, FPinLineWriter& O) { WriteRawIfSet(TEXT("PinFriendlyName"), R.PinFriendlyName, O); } },
+			{ TEXT("PinToolTip"), [](FT3DPinRecord& R, const FT3DValue& V) { R.PinToolTip = ReadString(V); }, [](const FT3DPinRecord& R, FPinLineWriter& O) { WriteQuotedIfSet(TEXT("PinToolTip"), R.PinToolTip, O); } },
+			{ TEXT("Direction"), [](FT3DPinRecord& R, const FT3DValue& V) { R.bIsOutput = V.AsString().Contains(TEXT("Output")); }, [](const FT3DPinRecord& R, FPinLineWriter& O) { if (R.bIsOutput) { WriteKey(TEXT("Direction"), O); O.Add(TEXT("\"EGPD_Output\",")); } } },
+			{ TEXT("PinType.PinCategory"), [](FT3DPinRecord& R, const FT3DValue& V) { R.PinType.PinCategory = ReadName(V); }, [](const FT3DPinRecord& R, FPinLineWriter& O) { WriteQuoted(TEXT("PinType.PinCategory"), R.PinType.PinCategory, O); } },
+			{ TEXT("PinType.PinSubCategory"), [](FT3DPinRecord& R, const FT3DValue& V) { R.PinType.PinSubCategory = ReadName(V); }, [](const FT3DPinRecord& R, FPinLineWriter& O) { WriteQuoted(TEXT("PinType.PinSubCategory"), R.PinType.PinSubCategory, O); } },
+			{ TEXT("PinType.PinSubCategoryObject"), [](FT3DPinRecord& R, const FT3DValue& V) { R.PinType.PinSubCategoryObject = V.IsNone() ? FString(TEXT("None")) : V.ToText(); }, [](const FT3DPinRecord& R, FPinLineWriter& O) { WriteRaw(TEXT("PinType.PinSubCategoryObject"), R.PinType.PinSubCategoryObject, O); } },
+			{ TEXT("PinType.PinSubCategoryMemberReference"), [](FT3DPinRecord& R, const FT3DValue& V) { R.PinType.PinSubCategoryMemberReference = V.IsNone() ? FString(TEXT("()")) : V.ToText(); }, [](const FT3DPinRecord& R, FPinLineWriter& O) { WriteRaw(TEXT("PinType.PinSubCategoryMemberReference"), R.PinType.PinSubCategoryMemberReference, O); } },
+			{ TEXT("PinType.PinValueType"), [](FT3DPinRecord& R, const FT3DValue& V) { R.PinType.PinValueType = V.IsNone() ? FString(TEXT("()")) : V.ToText(); }, [](const FT3DPinRecord& R, FPinLineWriter& O) { WriteRaw(TEXT("PinType.PinValueType"), R.PinType.PinValueType, O); } },
+			{ TEXT("PinType.ContainerType"), &ReadContainerType, [](const FT3DPinRecord& R, FPinLineWriter& O) { WriteRaw(TEXT("PinType.ContainerType"), R.PinType.ContainerType, O); } },
+			{ TEXT("PinType.bIsReference"), [](FT3DPinRecord& R, const FT3DValue& V) { ReadBool(V, R.PinType.bIsReference); }, [](const FT3DPinRecord& R, FPinLineWriter& O) { WriteBool(TEXT("PinType.bIsReference"), R.PinType.bIsReference, O); } },
+			{ TEXT("PinType.bIsConst"), [](FT3DPinRecord& R, const FT3DValue& V) { ReadBool(V, R.PinType.bIsConst); }, [](const FT3DPinRecord& R, FPinLineWriter& O) { WriteBool(TEXT("PinType.bIsConst"), R.PinType.bIsConst, O); } },
+			{ TEXT("PinType.bIsWeakPointer"), [](FT3DPinRecord& R, const FT3DValue& V) { ReadBool(V, R.PinType.bIsWeakPointer); }, [](const FT3DPinRecord& R, FPinLineWriter& O) { WriteBool(TEXT("PinType.bIsWeakPointer"), R.PinType.bIsWeakPointer, O); } },
+			{ TEXT("PinType.bIsUObjectWrapper"), [](FT3DPinRecord& R, const FT3DValue& V) { ReadBool(V, R.PinType.bIsUObjectWrapper); }, [](const FT3DPinRecord& R, FPinLineWriter& O) { WriteBool(TEXT("PinType.bIsUObjectWrapper"), R.PinType.bIsUObjectWrapper, O); } },
+			{ TEXT("PinType.bSerializeAsSinglePrecisionFloat"), [](FT3DPinRecord& R, const FT3DValue& V) { ReadBool(V, R.PinType.bSerializeAsSinglePrecisionFloat); }, [](const FT3DPinRecord& R, FPinLineWriter& O) { WriteBool(TEXT("PinType.bSerializeAsSinglePrecisionFloat"), R.PinType.bSerializeAsSinglePrecisionFloat, O); } },
+			{ TEXT("DefaultValue"), [](FT3DPinRecord& R, const FT3DValue& V) { R.DefaultValue = ReadString(V); }, [](const FT3DPinRecord& R, FPinLineWriter& O) { WriteQuotedIfSet(TEXT("DefaultValue"), R.DefaultValue, O); } },
+			{ TEXT("AutogeneratedDefaultValue"), [](FT3DPinRecord& R, const FT3DValue& V) { R.AutogeneratedDefaultValue = ReadString(V); }, [](const FT3DPinRecord& R, FPinLineWriter& O) { WriteQuotedIfSet(TEXT("AutogeneratedDefaultValue"), R.AutogeneratedDefaultValue, O); } },
+			{ TEXT("DefaultObject"), [](FT3DPinRecord& R, const FT3DValue& V) { R.DefaultObject = ReadRaw(V); }, [](const FT3DPinRecord& R, FPinLineWriter& O) { WriteRawIfSet(TEXT("DefaultObject"), R.DefaultObject, O); } },
+			{ TEXT("DefaultTextValue"), [](FT3DPinRecord& R, const FT3DValue& V) { R.DefaultTextValue = ReadRaw(V); }, [](const FT3DPinRecord& R, FPinLineWriter& O) { WriteRawIfSet(TEXT("DefaultTextValue"), R.DefaultTextValue, O); } },
 			{ TEXT("LinkedTo"),
 				[](FT3DPinRecord& R, const FT3DValue& V) { ReadReferences(V, R.LinkedTo); R.bEmptyLinkedToWritten = R.LinkedTo.Num() == 0 && V.Kind == ET3DValueKind::List && V.Items.Num() == 0; },
-				[](const FT3DPinRecord& R, FString& O) { if (R.LinkedTo.Num() == 0 && R.bEmptyLinkedToWritten) { WriteRaw(TEXT("LinkedTo"), TEXT("()"), O); } else { WriteReferences(TEXT("LinkedTo"), R.LinkedTo, O); } } },
-			{ TEXT("SubPins"), [](FT3DPinRecord& R, const FT3DValue& V) { ReadReferences(V, R.SubPins); }, [](const FT3DPinRecord& R, FString& O) { WriteReferences(TEXT("SubPins"), R.SubPins, O); } },
-			{ TEXT("ParentPin"), [](FT3DPinRecord& R, const FT3DValue& V) { R.bHasParentPin = ParseT3DPinReference(V.AsString(), R.ParentPin); }, [](const FT3DPinRecord& R, FString& O) { WriteReferenceIfSet(TEXT("ParentPin"), R.bHasParentPin, R.ParentPin, O); } },
-			{ TEXT("ReferencePassThroughConnection"), [](FT3DPinRecord& R, const FT3DValue& V) { R.bHasReferencePassThroughConnection = ParseT3DPinReference(V.AsString(), R.ReferencePassThroughConnection); }, [](const FT3DPinRecord& R, FString& O) { WriteReferenceIfSet(TEXT("ReferencePassThroughConnection"), R.bHasReferencePassThroughConnection, R.ReferencePassThroughConnection, O); } },
-			{ TEXT("PersistentGuid"), [](FT3DPinRecord& R, const FT3DValue& V) { R.PersistentGuid = ReadGuid(V); }, [](const FT3DPinRecord& R, FString& O) { WriteGuid(TEXT("PersistentGuid"), R.PersistentGuid, O); } },
-			{ TEXT("bHidden"), [](FT3DPinRecord& R, const FT3DValue& V) { ReadBool(V, R.bHidden); }, [](const FT3DPinRecord& R, FString& O) { WriteBool(TEXT("bHidden"), R.bHidden, O); } },
-			{ TEXT("bNotConnectable"), [](FT3DPinRecord& R, const FT3DValue& V) { ReadBool(V, R.bNotConnectable); }, [](const FT3DPinRecord& R, FString& O) { WriteBool(TEXT("bNotConnectable"), R.bNotConnectable, O); } },
-			{ TEXT("bDefaultValueIsReadOnly"), [](FT3DPinRecord& R, const FT3DValue& V) { ReadBool(V, R.bDefaultValueIsReadOnly); }, [](const FT3DPinRecord& R, FString& O) { WriteBool(TEXT("bDefaultValueIsReadOnly"), R.bDefaultValueIsReadOnly, O); } },
-			{ TEXT("bDefaultValueIsIgnored"), [](FT3DPinRecord& R, const FT3DValue& V) { ReadBool(V, R.bDefaultValueIsIgnored); }, [](const FT3DPinRecord& R, FString& O) { WriteBool(TEXT("bDefaultValueIsIgnored"), R.bDefaultValueIsIgnored, O); } },
-			{ TEXT("bAdvancedView"), [](FT3DPinRecord& R, const FT3DValue& V) { ReadBool(V, R.bAdvancedView); }, [](const FT3DPinRecord& R, FString& O) { WriteBool(TEXT("bAdvancedView"), R.bAdvancedView, O); } },
-			{ TEXT("bOrphanedPin"), [](FT3DPinRecord& R, const FT3DValue& V) { ReadBool(V, R.bOrphanedPin); }, [](const FT3DPinRecord& R, FString& O) { WriteBool(TEXT("bOrphanedPin"), R.bOrphanedPin, O); } },
+				[](const FT3DPinRecord& R, FPinLineWriter& O) { if (R.LinkedTo.Num() == 0 && R.bEmptyLinkedToWritten) { WriteKey(TEXT("LinkedTo"), O); O.Add(TEXT("(),")); } else { WriteReferences(TEXT("LinkedTo"), R.LinkedTo, O); } } },
+			{ TEXT("SubPins"), [](FT3DPinRecord& R, const FT3DValue& V) { ReadReferences(V, R.SubPins); }, [](const FT3DPinRecord& R, FPinLineWriter& O) { WriteReferences(TEXT("SubPins"), R.SubPins, O); } },
+			{ TEXT("ParentPin"), [](FT3DPinRecord& R, const FT3DValue& V) { R.bHasParentPin = ParseT3DPinReference(V.AsString(), R.ParentPin); }, [](const FT3DPinRecord& R, FPinLineWriter& O) { WriteReferenceIfSet(TEXT("ParentPin"), R.bHasParentPin, R.ParentPin, O); } },
+			{ TEXT("ReferencePassThroughConnection"), [](FT3DPinRecord& R, const FT3DValue& V) { R.bHasReferencePassThroughConnection = ParseT3DPinReference(V.AsString(), R.ReferencePassThroughConnection); }, [](const FT3DPinRecord& R, FPinLineWriter& O) { WriteReferenceIfSet(TEXT("ReferencePassThroughConnection"), R.bHasReferencePassThroughConnection, R.ReferencePassThroughConnection, O); } },
+			{ TEXT("PersistentGuid"), [](FT3DPinRecord& R, const FT3DValue& V) { R.PersistentGuid = ReadGuid(V); }, [](const FT3DPinRecord& R, FPinLineWriter& O) { WriteGuid(TEXT("PersistentGuid"), R.PersistentGuid, O); } },
+			{ TEXT("bHidden"), [](FT3DPinRecord& R, const FT3DValue& V) { ReadBool(V, R.bHidden); }, [](const FT3DPinRecord& R, FPinLineWriter& O) { WriteBool(TEXT("bHidden"), R.bHidden, O); } },
+			{ TEXT("bNotConnectable"), [](FT3DPinRecord& R, const FT3DValue& V) { ReadBool(V, R.bNotConnectable); }, [](const FT3DPinRecord& R, FPinLineWriter& O) { WriteBool(TEXT("bNotConnectable"), R.bNotConnectable, O); } },
+			{ TEXT("bDefaultValueIsReadOnly"), [](FT3DPinRecord& R, const FT3DValue& V) { ReadBool(V, R.bDefaultValueIsReadOnly); }, [](const FT3DPinRecord& R, FPinLineWriter& O) { WriteBool(TEXT("bDefaultValueIsReadOnly"), R.bDefaultValueIsReadOnly, O); } },
+			{ TEXT("bDefaultValueIsIgnored"), [](FT3DPinRecord& R, const FT3DValue& V) { ReadBool(V, R.bDefaultValueIsIgnored); }, [](const FT3DPinRecord& R, FPinLineWriter& O) { WriteBool(TEXT("bDefaultValueIsIgnored"), R.bDefaultValueIsIgnored, O); } },
+			{ TEXT("bAdvancedView"), [](FT3DPinRecord& R, const FT3DValue& V) { ReadBool(V, R.bAdvancedView); }, [](const FT3DPinRecord& R, FPinLineWriter& O) { WriteBool(TEXT("bAdvancedView"), R.bAdvancedView, O); } },
+			{ TEXT("bOrphanedPin"), [](FT3DPinRecord& R, const FT3DValue& V) { ReadBool(V, R.bOrphanedPin); }, [](const FT3DPinRecord& R, FPinLineWriter& O) { WriteBool(TEXT("bOrphanedPin"), R.bOrphanedPin, O); } },
 		};
 
 		const FTokenSpec* FindToken(const FString& Key)
@@ -238,13 +165,16 @@ namespace UE::StandIn
 			return nullptr;
 		}
 
-		void AppendUnknownTokensAfter(const FT3DPinRecord& Record, const TCHAR* AfterKey, FString& Out)
+		void AppendUnknownTokensAfter(const FT3DPinRecord& Record, const TCHAR* AfterKey, FPinLineWriter& Out)
 		{
 			for (const FT3DUnknownToken& Token : Record.UnknownTokens)
 			{
 				if (Token.AfterKey.Equals(AfterKey))
 				{
-					WriteRaw(*Token.Key, Token.RawValue, Out);
+					Out.Add(Token.Key);
+					Out.Add(TEXT('='));
+					Out.Add(Token.RawValue);
+					Out.Add(TEXT(','));
 				}
 			}
 		}
@@ -369,17 +299,19 @@ namespace UE::StandIn
 
 	void AppendT3DPinRecord(const FT3DPinRecord& Record, FString& Out)
 	{
-		Out += TEXT('(');
-		AppendUnknownTokensAfter(Record, TEXT(""), Out);
+		FPinLineWriter Line;
+		Line.Add(TEXT('('));
+		AppendUnknownTokensAfter(Record, TEXT(""), Line);
 		for (const FTokenSpec& Spec : GTokens)
 		{
-			Spec.Write(Record, Out);
+			Spec.Write(Record, Line);
 			if (Record.UnknownTokens.Num() > 0)
 			{
-				AppendUnknownTokensAfter(Record, Spec.Key, Out);
+				AppendUnknownTokensAfter(Record, Spec.Key, Line);
 			}
 		}
-		Out += TEXT(')');
+		Line.Add(TEXT(')'));
+		Line.AppendTo(Out);
 	}
 
 	FString WriteT3DPinRecord(const FT3DPinRecord& Record)

@@ -15,6 +15,8 @@
 #include "StandIn/T3DPinRecord.h"
 #include "StandIn/T3DValue.h"
 
+class UEdGraphPin;
+
 namespace UE::StandIn
 {
 	/** `Key=Value` on a Begin Object line; the value is kept as written. */
@@ -42,7 +44,7 @@ namespace UE::StandIn
 		FString Body;
 	};
 
-	enum class ET3DEntryKind : uint8 { Property, Pin, Custom, Block };
+	enum class ET3DEntryKind : uint8 { Property, Pin, Custom, Block, LivePin };
 
 	/** One line (or nested block) of a block, in text order, pointing into the block's lists. */
 	struct FT3DEntry
@@ -61,6 +63,12 @@ namespace UE::StandIn
 		TArray<FT3DEntry> Entries;
 		/** An `End Object` closed the block. */
 		bool bTerminated = true;
+		/**
+		 * Set by an export that writes the block at once: a node then adds its pins as they are (LivePins, written
+		 * by AppendT3DPinLine), not as records. Such a block is only good for writing while the graph is unchanged.
+		 */
+		bool bWriteLivePins = false;
+		TArray<const UEdGraphPin*> LivePins;
 
 		/** Raw attribute value, or null (key without case). */
 		const FString* FindAttribute(const TCHAR* Key) const;
@@ -80,6 +88,7 @@ namespace UE::StandIn
 
 		void AddProperty(const FString& Name, const FString& RawValue, int32 Index = INDEX_NONE);
 		void AddPin(FT3DPinRecord Pin);
+		void AddLivePin(const UEdGraphPin& Pin);
 		void AddCustomLine(const FString& Kind, const FString& Body);
 		FT3DBlock& AddChild();
 	};

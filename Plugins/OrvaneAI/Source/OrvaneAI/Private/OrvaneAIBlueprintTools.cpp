@@ -4,6 +4,7 @@
 #include "OrvaneAIBlueprintTools.h"
 #include "OrvaneAIRequestLimits.h"
 
+#include "Async/Async.h"
 #include "Dom/JsonObject.h"
 #include "Dom/JsonValue.h"
 #include "EdGraph/EdGraph.h"
@@ -43,6 +44,8 @@
 #include "UObject/UObjectGlobals.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 
 namespace
 {
@@ -893,29 +896,49 @@ bool FOrvaneAIModule::HandleBlueprintOverview(const FHttpServerRequest& Request,
 
 namespace
 {
-	/** Pin-line fields that only restate a default; removed from stripped pin lines, in this order. */
-	const TArray<FString>& DefaultFieldTokens()
+	/** A fixed text with its length. */
+	struct FFixedText
 	{
-		static const TArray<FString> Tokens = {
-			TEXT("PinType.bIsReference=False"), TEXT("PinType.bIsConst=False"), TEXT("PinType.bIsWeakPointer=False"),
-			TEXT("PinType.bIsUObjectWrapper=False"), TEXT("PinType.bSerializeAsSinglePrecisionFloat=False"), TEXT("PinType.ContainerType=None"),
-			TEXT("PinType.PinSubCategory=\"\""), TEXT("PinType.PinValueType=()"), TEXT("PinType.PinSubCategoryObject=None"),
-			TEXT("PinType.PinSubCategoryMemberReference=()"), TEXT("bNotConnectable=False"), TEXT("bDefaultValueIsReadOnly=False"),
-			TEXT("bDefaultValueIsIgnored=False"), TEXT("bAdvancedView=False"), TEXT("bOrphanedPin=False"), TEXT("bOverridePinName=False"),
-			TEXT("bHidden=False"), TEXT("PersistentGuid=00000000000000000000000000000000"), TEXT("DefaultObject=None"),
-		};
-		return Tokens;
-	}
+		const TCHAR* Text;
+		int32 Len;
+	};
+
+	template <int32 Size>
+	constexpr FFixedText Fixed(const TCHAR (&Text)[Size]) { return FFixedText { Text, Size - 1 }; }
+
+	/**
+	 * Pin-line fields that only restate a default; removed from stripped pin lines. Listed in the order the editor
+	 * writes them: the stripper expects the ones after the last it met.
+	 */
+	constexpr FFixedText DefaultFieldTokens[] = {
+		Fixed(TEXT("PinType.PinSubCategory=\"\"")), Fixed(TEXT("PinType.PinSubCategoryObject=None")), Fixed(TEXT("PinType.PinSubCategoryMemberReference=()")),
+		Fixed(TEXT("PinType.PinValueType=()")), Fixed(TEXT("PinType.ContainerType=None")), Fixed(TEXT("PinType.bIsReference=False")),
+		Fixed(TEXT("PinType.bIsConst=False")), Fixed(TEXT("PinType.bIsWeakPointer=False")), Fixed(TEXT("PinType.bIsUObjectWrapper=False")),
+		Fixed(TEXT("PinType.bSerializeAsSinglePrecisionFloat=False")), Fixed(TEXT("DefaultObject=None")),
+		Fixed(TEXT("PersistentGuid=00000000000000000000000000000000")), Fixed(TEXT("bHidden=False")), Fixed(TEXT("bNotConnectable=False")),
+		Fixed(TEXT("bDefaultValueIsReadOnly=False")), Fixed(TEXT("bDefaultValueIsIgnored=False")), Fixed(TEXT("bAdvancedView=False")),
+		Fixed(TEXT("bOrphanedPin=False")), Fixed(TEXT("bOverridePinName=False")),
+	};
+	constexpr int32 DefaultFieldTokenCount = UE_ARRAY_COUNT(DefaultFieldTokens);
 
 	const TCHAR* const DisabledNodeComment = TEXT("This node is disabled and will not be called.");
 
-	/** Index of the closing double quote at or after From that no backslash escapes, or INDEX_NONE. */
-	int32 FindClosingQuote(const FString& Line, int32 From)
+	/** A line of the text being stripped, or a part of one: the stripping copies only what it keeps. */
+	struct FTextView
 	{
-		const TCHAR* const Chars = *Line; // the loops of the stripping read characters directly: they run over every line
-		for (int32 Index = From; Index < Line.Len(); ++Index)
+		const TCHAR* Text = nullptr;
+		int32 Len = 0;
+
+		FTextView Left(int32 Count) const { return FTextView { Text, Count }; }
+		FTextView Mid(int32 Start, int32 Count) const { return FTextView { Text + Start, Count }; }
+	};
+
+	/** Index of the closing double quote at or after From that no backslash escapes, or INDEX_NONE. */
+	int32 FindClosingQuote(FTextView Line, int32 From)
+	{
+		for (int32 Index = From; Index < Line.Len; ++Index)
 		{
-			if (Chars[Index] == TEXT('"') && (Index == 0 || Chars[Index - 1] != TEXT('\\'))) { return Index; }
+			if (Line.Text[Index] == TEXT('"') && (Index == 0 || Line.Text[Index - 1] != TEXT('\\'))) { return Index; }
 		}
 		return INDEX_NONE;
 	}
@@ -924,16 +947,16 @@ namespace
 	 * End of a field's value starting at ValueStart: after its closing quote, or at the first "," or ")" outside
 	 * quoted strings and bracketed parts, so NSLOCTEXT("K2Node", "true", "true") stays whole.
 	 */
-	int32 FieldValueEnd(const FString& Line, int32 ValueStart)
+	int32 FieldValueEnd(FTextView Line, int32 ValueStart)
 	{
-		const TCHAR* const Chars = *Line;
-		if (ValueStart < Line.Len() && Chars[ValueStart] == TEXT('"'))
+		const TCHAR* const Chars = Line.Text;
+		if (ValueStart < Line.Len && Chars[ValueStart] == TEXT('"'))
 		{
 			const int32 Close = FindClosingQuote(Line, ValueStart + 1);
-			return Close == INDEX_NONE ? Line.Len() : Close + 1;
+			return Close == INDEX_NONE ? Line.Len : Close + 1;
 		}
 		int32 Depth = 0;
-		for (int32 Index = ValueStart; Index < Line.Len(); ++Index)
+		for (int32 Index = ValueStart; Index < Line.Len; ++Index)
 		{
 			const TCHAR Character = Chars[Index];
 			// One test for most characters: the four that matter all lie between '"' and ','.
@@ -941,14 +964,14 @@ namespace
 			if (Character == TEXT('"'))
 			{
 				const int32 Close = FindClosingQuote(Line, Index + 1);
-				if (Close == INDEX_NONE) { return Line.Len(); }
+				if (Close == INDEX_NONE) { return Line.Len; }
 				Index = Close;
 			}
 			else if (Character == TEXT('(')) { ++Depth; }
 			else if (Character == TEXT(')') && Depth > 0) { --Depth; }
 			else if (Depth == 0 && (Character == TEXT(',') || Character == TEXT(')'))) { return Index; }
 		}
-		return Line.Len();
+		return Line.Len;
 	}
 
 	/** Whether the Count characters at Text are Pattern's first Count characters, ASCII case ignored. */
@@ -963,17 +986,78 @@ namespace
 		return true;
 	}
 
+	bool EqualsIgnoringCase(FTextView A, FTextView B)
+	{
+		return A.Len == B.Len && EqualsIgnoringCase(A.Text, B.Text, A.Len);
+	}
+
+	/** Line starts with Prefix (a literal), case ignored. */
+	template <int32 Size>
+	bool StartsWithIgnoringCase(FTextView Line, const TCHAR (&Prefix)[Size])
+	{
+		return Line.Len >= Size - 1 && EqualsIgnoringCase(Line.Text, Prefix, Size - 1);
+	}
+
 	bool IsBlankCharacter(TCHAR Character)
 	{
 		return Character == TEXT(' ') || Character == TEXT('\t') || Character == TEXT('\r') || Character == TEXT('\n');
 	}
 
-	/** One field of a pin record, without the blanks around it, as a view into the line: fields are never copied. */
-	struct FFieldView
+	FTextView TrimEnd(FTextView Text)
 	{
-		const TCHAR* Text = nullptr;
-		int32 Len = 0;
+		while (Text.Len > 0 && FChar::IsWhitespace(Text.Text[Text.Len - 1])) { --Text.Len; }
+		return Text;
+	}
 
+	/**
+	 * A case-ignoring search for one ASCII pattern. Every line of an export is searched, so the window moves on by
+	 * the last character it covers (Horspool), not by one.
+	 */
+	class FCaseIgnoringSearch
+	{
+	public:
+		explicit FCaseIgnoringSearch(const TCHAR* InPattern)
+			: Pattern(InPattern)
+		{
+			const int32 PatternLen = Pattern.Len();
+			for (int32& Entry : Shift) { Entry = PatternLen; }
+			for (int32 Index = 0; Index + 1 < PatternLen; ++Index) { Shift[FChar::ToLowerAscii(Pattern[Index]) & 127] = PatternLen - 1 - Index; }
+			LastOfPattern = FChar::ToLowerAscii(Pattern[PatternLen - 1]);
+		}
+
+		/** Where the pattern first lies wholly inside Text[From, To); INDEX_NONE when it does not. */
+		int32 Find(FTextView Text, int32 From, int32 To) const
+		{
+			const int32 PatternLen = Pattern.Len();
+			for (int32 Index = From; Index + PatternLen <= To;)
+			{
+				const TCHAR Last = FChar::ToLowerAscii(Text.Text[Index + PatternLen - 1]);
+				if (Last == LastOfPattern && EqualsIgnoringCase(Text.Text + Index, *Pattern, PatternLen)) { return Index; }
+				Index += Last < 128 ? Shift[Last] : PatternLen;
+			}
+			return INDEX_NONE;
+		}
+
+		bool IsIn(FTextView Text) const { return Find(Text, 0, Text.Len) != INDEX_NONE; }
+
+	private:
+		FString Pattern;
+		int32 Shift[128];
+		TCHAR LastOfPattern;
+	};
+
+	constexpr int32 ExportPathLen = 11;
+
+	/** The editor's own path of the object: a line is cut where it starts, wherever that is. */
+	const FCaseIgnoringSearch& ExportPathSearch()
+	{
+		static const FCaseIgnoringSearch Search(TEXT("ExportPath="));
+		return Search;
+	}
+
+	/** One field of a pin record, without the blanks around it. */
+	struct FFieldView : FTextView
+	{
 		/** The whole field is Expected (case ignored), or with bNameOnly its name is, followed by "=". */
 		bool Is(const FString& Expected, bool bNameOnly) const
 		{
@@ -983,149 +1067,303 @@ namespace
 		}
 
 		/** The value after "=", without its quotes when quoted. */
-		FString Value() const
+		FTextView Value() const
 		{
 			int32 Equals = 0;
 			while (Equals < Len && Text[Equals] != TEXT('=')) { ++Equals; }
-			const FString Raw(Len - Equals - 1 > 0 ? Len - Equals - 1 : 0, Text + Equals + 1);
-			if (!Raw.StartsWith(TEXT("\""), ESearchCase::CaseSensitive)) { return Raw; }
+			const FTextView Raw { Text + Equals + 1, FMath::Max(Len - Equals - 1, 0) };
+			if (Raw.Len == 0 || Raw.Text[0] != TEXT('"')) { return Raw; }
 			const int32 Close = FindClosingQuote(Raw, 1);
-			return Close == INDEX_NONE ? FString() : Raw.Mid(1, Close - 1);
+			return Close == INDEX_NONE ? FTextView() : Raw.Mid(1, Close - 1);
 		}
 	};
 
-	/** A pin record split once into views: the text up to "(", its fields (split at commas outside quotes and brackets), ")". */
+	/** The whole field is one of the default tokens, case ignored. */
+	bool IsDefaultToken(const FFieldView& Field)
+	{
+		// Most fields have a length no token has.
+		static const uint64 TokenLengths = [] {
+			uint64 Lengths = 0;
+			for (const FFixedText& Token : DefaultFieldTokens) { Lengths |= 1ull << FMath::Min(Token.Len, 63); }
+			return Lengths;
+		}();
+		if (((TokenLengths >> FMath::Min(Field.Len, 63)) & 1) == 0) { return false; }
+		for (const FFixedText& Token : DefaultFieldTokens)
+		{
+			if (Token.Len == Field.Len && EqualsIgnoringCase(Field.Text, Token.Text, Token.Len)) { return true; }
+		}
+		return false;
+	}
+
+	/** A field the stripped line may keep; an autogenerated default goes when it equals the default. */
+	struct FPinField
+	{
+		FFieldView View;
+		bool bAutogenerated = false;
+	};
+
+	/** What stripping needs of one pin record, gathered while it is split into fields: the text up to "(", the kept fields, ")". */
 	struct FPinRecord
 	{
 		int32 Open = INDEX_NONE;
 		int32 Close = INDEX_NONE;
-		TArray<FFieldView> Fields;
+		TArray<FPinField> Kept;
+		bool bHidden = false;
+		bool bAdvanced = false;
+		bool bLinked = false;
+		/** The values of the first field of each name; empty when there is none. */
+		bool bHasDefault = false;
+		FTextView DefaultValue;
+		bool bHasAutogenerated = false;
+		FTextView AutogeneratedValue;
 
-		bool Has(const FString& Expected, bool bNameOnly) const
+		/** Empty for the next line; the field list keeps its memory. */
+		void Reset()
 		{
-			return Fields.ContainsByPredicate([&Expected, bNameOnly](const FFieldView& Field) { return Field.Is(Expected, bNameOnly); });
+			Open = Close = INDEX_NONE;
+			Kept.Reset();
+			bHidden = bAdvanced = bLinked = bHasDefault = bHasAutogenerated = false;
+			DefaultValue = AutogeneratedValue = FTextView();
 		}
 
-		/** The value of the first field named Name; empty when there is none. */
-		FString ValueOf(const FString& Name) const
+		void Add(const FFieldView& Field)
 		{
-			const FFieldView* Found = Fields.FindByPredicate([&Name](const FFieldView& Field) { return Field.Is(Name, true); });
-			return Found ? Found->Value() : FString();
+			static const FString Hidden = TEXT("bHidden=True");
+			static const FString Advanced = TEXT("bAdvancedView=True");
+			static const FString LinkedTo = TEXT("LinkedTo");
+			static const FString Default = TEXT("DefaultValue");
+			static const FString ToolTip = TEXT("PinToolTip");
+			static const FString FriendlyName = TEXT("PinFriendlyName");
+			static const FString Autogenerated = TEXT("AutogeneratedDefaultValue");
+			if (Field.Len == 0) { return; }
+			bool bAutogenerated = false;
+			bool bDropped = false;
+			// Each name the stripping looks at is told by its first letter.
+			switch (FChar::ToLowerAscii(Field.Text[0]))
+			{
+			case TEXT('a'):
+				bAutogenerated = Field.Is(Autogenerated, true);
+				if (bAutogenerated && !bHasAutogenerated) { AutogeneratedValue = Field.Value(); bHasAutogenerated = true; }
+				break;
+			case TEXT('b'):
+				bHidden = bHidden || Field.Is(Hidden, false);
+				bAdvanced = bAdvanced || Field.Is(Advanced, false);
+				break;
+			case TEXT('d'):
+				if (!bHasDefault && Field.Is(Default, true)) { DefaultValue = Field.Value(); bHasDefault = true; }
+				break;
+			case TEXT('l'):
+				bLinked = bLinked || Field.Is(LinkedTo, true);
+				break;
+			case TEXT('p'):
+				bDropped = Field.Is(ToolTip, true) || Field.Is(FriendlyName, true);
+				break;
+			default:
+				break;
+			}
+			if (!bDropped && !IsDefaultToken(Field)) { Kept.Add(FPinField { Field, bAutogenerated }); }
 		}
 	};
 
-	bool SplitPinRecord(const FString& Line, FPinRecord& OutRecord)
+	/** The default token the editor would write at Start, looked for among the few after the last one met; INDEX_NONE when none is there. */
+	int32 MatchDefaultToken(FTextView Line, int32 Start, int32 Expected)
 	{
-		if (!Line.FindChar(TEXT('('), OutRecord.Open)) { return false; }
-		const TCHAR* const Chars = *Line;
-		for (int32 Start = OutRecord.Open + 1; Start < Line.Len();)
+		const TCHAR First = Line.Text[Start];
+		for (int32 Token = Expected; Token < FMath::Min(Expected + 4, DefaultFieldTokenCount); ++Token)
+		{
+			const FFixedText& Text = DefaultFieldTokens[Token];
+			if (First != Text.Text[0] || Start + Text.Len >= Line.Len) { continue; }
+			const TCHAR After = Line.Text[Start + Text.Len];
+			if ((After == TEXT(',') || After == TEXT(')')) && std::memcmp(Line.Text + Start, Text.Text, Text.Len * sizeof(TCHAR)) == 0) { return Token; }
+		}
+		return INDEX_NONE;
+	}
+
+	enum class EPinSplit { Split, Unclosed, ExportPathFound };
+
+	/**
+	 * Splits a pin record at commas outside quotes and brackets, in one pass. A field that is exactly the default
+	 * token the editor writes there is dropped without being read, which is most of a line. With bFindExportPath
+	 * the rest of the line is searched for the export path (OutExportPath): a default token holds none, and none can
+	 * reach into one across the comma, bracket or quote around it.
+	 */
+	EPinSplit SplitPinRecord(FTextView Line, bool bFindExportPath, FPinRecord& OutRecord, int32& OutExportPath)
+	{
+		OutRecord.Reset();
+		OutExportPath = INDEX_NONE;
+		int32 Searched = 0;
+		const auto FoundExportPathBefore = [&](int32 To) {
+			if (bFindExportPath && To - Searched >= ExportPathLen) { OutExportPath = ExportPathSearch().Find(Line, Searched, To); }
+			Searched = FMath::Max(Searched, To);
+			return OutExportPath != INDEX_NONE;
+		};
+		const TCHAR* const Chars = Line.Text;
+		for (int32 Index = 0; Index < Line.Len && OutRecord.Open == INDEX_NONE; ++Index) { if (Chars[Index] == TEXT('(')) { OutRecord.Open = Index; } }
+		if (OutRecord.Open == INDEX_NONE) { return FoundExportPathBefore(Line.Len) ? EPinSplit::ExportPathFound : EPinSplit::Unclosed; }
+		int32 ExpectedToken = 0;
+		for (int32 Start = OutRecord.Open + 1; Start < Line.Len;)
 		{
 			if (Chars[Start] == TEXT(')'))
 			{
 				OutRecord.Close = Start;
-				return true;
+				return FoundExportPathBefore(Line.Len) ? EPinSplit::ExportPathFound : EPinSplit::Split;
+			}
+			const int32 Token = MatchDefaultToken(Line, Start, ExpectedToken);
+			if (Token != INDEX_NONE)
+			{
+				if (FoundExportPathBefore(Start)) { return EPinSplit::ExportPathFound; }
+				const int32 End = Start + DefaultFieldTokens[Token].Len;
+				Searched = End;
+				ExpectedToken = Token + 1;
+				Start = Chars[End] == TEXT(',') ? End + 1 : End;
+				continue;
 			}
 			const int32 End = FieldValueEnd(Line, Start);
 			int32 First = Start;
 			int32 Last = End;
 			while (First < Last && IsBlankCharacter(Chars[First])) { ++First; }
 			while (Last > First && IsBlankCharacter(Chars[Last - 1])) { --Last; }
-			OutRecord.Fields.Add(FFieldView { Chars + First, Last - First });
-			Start = End < Line.Len() && Chars[End] == TEXT(',') ? End + 1 : End;
+			FFieldView Field;
+			Field.Text = Chars + First;
+			Field.Len = Last - First;
+			OutRecord.Add(Field);
+			Start = End < Line.Len && Chars[End] == TEXT(',') ? End + 1 : End;
 		}
-		return false;
+		return FoundExportPathBefore(Line.Len) ? EPinSplit::ExportPathFound : EPinSplit::Unclosed;
 	}
 
-	/** Line starts with Prefix, case ignored, without making a string of the prefix: every line is tested. */
-	bool StartsWithIgnoringCase(const FString& Line, const TCHAR* Prefix)
+	/** Which kinds of loose punctuation a pin line holds; each is tightened by its own pass. */
+	struct FLoosePunctuation
 	{
-		const int32 PrefixLen = FCString::Strlen(Prefix);
-		return Line.Len() >= PrefixLen && EqualsIgnoringCase(*Line, Prefix, PrefixLen);
+		bool bCommaRun = false;   // ",,"
+		bool bSpaceRun = false;   // "  "
+		bool bCommaClose = false; // ",)"
+		bool bOpenSpace = false;  // "( "
+
+		explicit FLoosePunctuation(const TCHAR* Chars, int32 Len)
+		{
+			// Each pattern is two of " ", "(", ")" and ",": every second character is one of any pair's, and its
+			// neighbours tell the rest. A pin line is read twice as fast so.
+			const auto IsPunctuation = [](TCHAR C) { return uint32(C - TEXT(' ')) <= uint32(TEXT(',') - TEXT(' ')) && ((0x1301u >> (C - TEXT(' '))) & 1) != 0; };
+			for (int32 Index = 1; Index < Len; Index += 2)
+			{
+				if (!IsPunctuation(Chars[Index])) { continue; }
+				Note(Chars[Index - 1], Chars[Index]);
+				if (Index + 1 < Len) { Note(Chars[Index], Chars[Index + 1]); }
+			}
+		}
+
+		void Note(TCHAR Current, TCHAR Next)
+		{
+			bCommaRun = bCommaRun || (Current == TEXT(',') && Next == TEXT(','));
+			bCommaClose = bCommaClose || (Current == TEXT(',') && Next == TEXT(')'));
+			bSpaceRun = bSpaceRun || (Current == TEXT(' ') && Next == TEXT(' '));
+			bOpenSpace = bOpenSpace || (Current == TEXT('(') && Next == TEXT(' '));
+		}
+
+		bool Any() const { return bCommaRun || bSpaceRun || bCommaClose || bOpenSpace; }
+	};
+
+	/**
+	 * Characters dropped from Chars in place while Drop(Previous, Current, Next) says so, comparing the text as the
+	 * pass found it; returns the new length.
+	 */
+	template <typename FDropTest>
+	int32 DropCharacters(TCHAR* Chars, int32 Len, FDropTest Drop)
+	{
+		int32 Written = 0;
+		TCHAR Previous = 0;
+		for (int32 Index = 0; Index < Len; ++Index)
+		{
+			const TCHAR Current = Chars[Index];
+			const TCHAR Next = Index + 1 < Len ? Chars[Index + 1] : TCHAR(0);
+			if (!Drop(Previous, Current, Next)) { Chars[Written++] = Current; }
+			Previous = Current;
+		}
+		return Written;
 	}
 
 	/**
-	 * Where Pattern (ASCII, not empty) first occurs in Text, case ignored; INDEX_NONE when it does not. Every line
-	 * of an export is searched, so the window moves on by the last character it covers (Horspool), not by one.
+	 * The pin line Out holds from Start, its loose punctuation tightened: runs of commas and of spaces become one,
+	 * then a comma before ")" and a space after "(" go. A pass whose pattern the line does not hold would change
+	 * nothing (none makes another's), so only the needed ones run. The editor writes "LinkedTo=(Node Pin,)": most
+	 * linked pins need the comma pass.
 	 */
-	int32 FindIgnoringCase(const FString& Text, const FString& Pattern)
+	void CompactPinLine(FString& Out, int32 Start)
 	{
-		const int32 PatternLen = Pattern.Len();
-		int32 Shift[128];
-		for (int32& Entry : Shift) { Entry = PatternLen; }
-		for (int32 Index = 0; Index + 1 < PatternLen; ++Index)
-		{
-			const TCHAR Folded = FChar::ToLowerAscii(Pattern[Index]);
-			if (Folded < 128) { Shift[Folded] = PatternLen - 1 - Index; }
-		}
-		const TCHAR LastOfPattern = FChar::ToLowerAscii(Pattern[PatternLen - 1]);
-		const TCHAR* const Chars = *Text;
-		for (int32 Index = 0; Index + PatternLen <= Text.Len();)
-		{
-			const TCHAR Last = FChar::ToLowerAscii(Chars[Index + PatternLen - 1]);
-			if (Last == LastOfPattern && EqualsIgnoringCase(Chars + Index, *Pattern, PatternLen)) { return Index; }
-			Index += Last < 128 ? Shift[Last] : PatternLen;
-		}
-		return INDEX_NONE;
-	}
-
-	void ReplaceUntilGone(FString& Line, const TCHAR* From, const TCHAR* To)
-	{
-		while (Line.Contains(From, ESearchCase::CaseSensitive)) { Line.ReplaceInline(From, To, ESearchCase::CaseSensitive); }
-	}
-
-	FString CompactPinLine(FString Line)
-	{
-		bool bLoose = false;
-		const TCHAR* const Chars = *Line;
-		for (int32 Index = 0; Index + 1 < Line.Len() && !bLoose; ++Index)
-		{
-			const TCHAR Next = Chars[Index + 1];
-			bLoose = (Chars[Index] == TEXT(',') && (Next == TEXT(',') || Next == TEXT(')'))) || (Next == TEXT(' ') && (Chars[Index] == TEXT(' ') || Chars[Index] == TEXT('(')));
-		}
-		if (!bLoose) { return Line; }
-		ReplaceUntilGone(Line, TEXT(",,"), TEXT(","));
-		ReplaceUntilGone(Line, TEXT("  "), TEXT(" "));
-		if (Line.Contains(TEXT(",)"), ESearchCase::CaseSensitive)) { Line.ReplaceInline(TEXT(",)"), TEXT(")"), ESearchCase::CaseSensitive); }
-		if (Line.Contains(TEXT("( "), ESearchCase::CaseSensitive)) { Line.ReplaceInline(TEXT("( "), TEXT("("), ESearchCase::CaseSensitive); }
-		return Line;
+		const int32 Len = Out.Len() - Start;
+		const FLoosePunctuation Loose(*Out + Start, Len);
+		if (!Loose.Any()) { return; }
+		TArray<TCHAR> Line;
+		Line.Append(*Out + Start, Len);
+		int32 Kept = Len;
+		if (Loose.bCommaRun) { Kept = DropCharacters(Line.GetData(), Kept, [](TCHAR Previous, TCHAR Current, TCHAR) { return Current == TEXT(',') && Previous == TEXT(','); }); }
+		if (Loose.bSpaceRun) { Kept = DropCharacters(Line.GetData(), Kept, [](TCHAR Previous, TCHAR Current, TCHAR) { return Current == TEXT(' ') && Previous == TEXT(' '); }); }
+		if (Loose.bCommaClose) { Kept = DropCharacters(Line.GetData(), Kept, [](TCHAR, TCHAR Current, TCHAR Next) { return Current == TEXT(',') && Next == TEXT(')'); }); }
+		if (Loose.bOpenSpace) { Kept = DropCharacters(Line.GetData(), Kept, [](TCHAR Previous, TCHAR Current, TCHAR) { return Current == TEXT(' ') && Previous == TEXT('('); }); }
+		Out.RemoveAt(Start, Len);
+		Out.AppendChars(Line.GetData(), Kept);
 	}
 
 	/**
-	 * The pin line compacted, or empty when the whole line goes. The record is split into fields once: a field is
-	 * dropped whole (tool tip, friendly name, a restated default), never cut by a text search inside a value.
+	 * The pin line, compacted, appended to Out with its line feed, or nothing when the whole pin goes. The record is
+	 * split into fields once: a field is dropped whole (tool tip, friendly name, a restated default), never cut by a
+	 * text search inside a value.
 	 */
-	FString StripPinLine(const FString& Line)
+	void AppendStrippedPinLine(FTextView Line, FPinRecord& Record, FString& Out)
 	{
-		FPinRecord Record;
-		if (!SplitPinRecord(Line, Record)) { return Line.Contains(TEXT("bHidden=True")) ? FString() : CompactPinLine(Line); }
-		static const FString Hidden = TEXT("bHidden=True");
-		static const FString Advanced = TEXT("bAdvancedView=True");
-		static const FString LinkedTo = TEXT("LinkedTo");
-		static const FString DefaultValue = TEXT("DefaultValue");
-		static const FString ToolTip = TEXT("PinToolTip");
-		static const FString FriendlyName = TEXT("PinFriendlyName");
-		static const FString Autogenerated = TEXT("AutogeneratedDefaultValue");
-		if (Record.Has(Hidden, false)) { return FString(); }
-		const FString Default = Record.ValueOf(DefaultValue);
-		const bool bDefaultIsAutogenerated = Default.Equals(Record.ValueOf(Autogenerated), ESearchCase::IgnoreCase);
-		if (Record.Has(Advanced, false) && !Record.Has(LinkedTo, true) && bDefaultIsAutogenerated) { return FString(); }
-		const bool bDropAutogenerated = !Default.IsEmpty() && bDefaultIsAutogenerated;
-
-		FString Out;
-		Out.Reserve(Line.Len());
-		Out.AppendChars(*Line, Record.Open + 1);
+		int32 ExportPath = INDEX_NONE;
+		EPinSplit Split = SplitPinRecord(Line, /*bFindExportPath=*/true, Record, ExportPath);
+		if (Split == EPinSplit::ExportPathFound)
+		{
+			Line = TrimEnd(Line.Left(ExportPath));
+			Split = SplitPinRecord(Line, /*bFindExportPath=*/false, Record, ExportPath);
+		}
+		const int32 LineStart = Out.Len();
+		if (Split == EPinSplit::Unclosed)
+		{
+			static const FCaseIgnoringSearch HiddenSearch(TEXT("bHidden=True"));
+			if (HiddenSearch.IsIn(Line)) { return; }
+			Out.AppendChars(Line.Text, Line.Len);
+			CompactPinLine(Out, LineStart);
+			Out += TEXT('\n');
+			return;
+		}
+		if (Record.bHidden) { return; }
+		const bool bDefaultIsAutogenerated = EqualsIgnoringCase(Record.DefaultValue, Record.AutogeneratedValue);
+		if (Record.bAdvanced && !Record.bLinked && bDefaultIsAutogenerated) { return; }
+		const bool bDropAutogenerated = Record.DefaultValue.Len > 0 && bDefaultIsAutogenerated;
+		Out.AppendChars(Line.Text, Record.Open + 1);
 		bool bFirst = true;
-		for (const FFieldView& Field : Record.Fields)
+		for (const FPinField& Field : Record.Kept)
 		{
-			const bool bDropped = Field.Len == 0 || Field.Is(ToolTip, true) || Field.Is(FriendlyName, true) || (bDropAutogenerated && Field.Is(Autogenerated, true))
-				|| DefaultFieldTokens().ContainsByPredicate([&Field](const FString& Token) { return Field.Is(Token, false); });
-			if (bDropped) { continue; }
-			if (!bFirst) { Out += TEXT(","); }
-			Out.AppendChars(Field.Text, Field.Len);
+			if (bDropAutogenerated && Field.bAutogenerated) { continue; }
+			if (!bFirst) { Out += TEXT(','); }
+			Out.AppendChars(Field.View.Text, Field.View.Len);
 			bFirst = false;
 		}
-		Out.AppendChars(*Line + Record.Close, Line.Len() - Record.Close);
-		return CompactPinLine(MoveTemp(Out));
+		Out.AppendChars(Line.Text + Record.Close, Line.Len - Record.Close);
+		CompactPinLine(Out, LineStart);
+		Out += TEXT('\n');
+	}
+
+	/**
+	 * Index of the first Unit (below 256) in Text[From, To), or To. Lines are found by memchr over the bytes, many
+	 * times faster than a loop over the characters: a byte hit counts only where the whole character matches.
+	 */
+	int32 FindCharacter(const TCHAR* Text, int32 From, int32 To, TCHAR Unit)
+	{
+		const char* const Bytes = reinterpret_cast<const char*>(Text);
+		const size_t End = size_t(To) * sizeof(TCHAR);
+		for (size_t At = size_t(From) * sizeof(TCHAR); At < End;)
+		{
+			const char* const Hit = static_cast<const char*>(std::memchr(Bytes + At, int(Unit), End - At));
+			if (!Hit) { break; }
+			const size_t Index = size_t(Hit - Bytes) / sizeof(TCHAR);
+			if (Text[Index] == Unit) { return int32(Index); }
+			At = size_t(Hit - Bytes) + 1;
+		}
+		return To;
 	}
 
 	/** A paging field as an integer clamped into [-1, int32 max] (1e12 is a very large offset, not "no paging"); absent: -1. */
@@ -1309,45 +1547,107 @@ namespace
 	}
 }
 
+namespace
+{
+	/** The lines of Text[Begin, End) stripped, appended to Out. */
+	void StripLines(const TCHAR* Text, int32 Begin, int32 End, FString& Out)
+	{
+		// One pass: lines and fields are views into the text; only what is kept is copied, once.
+		FPinRecord Record;
+		int32 NextFeed = -1;
+		int32 NextReturn = -1;
+		for (int32 LineStart = Begin; LineStart < End;)
+		{
+			if (NextFeed < LineStart) { NextFeed = FindCharacter(Text, LineStart, End, TEXT('\n')); }
+			if (NextReturn < LineStart) { NextReturn = FindCharacter(Text, LineStart, End, TEXT('\r')); }
+			const int32 LineEnd = FMath::Min(NextFeed, NextReturn);
+			int32 First = LineStart;
+			int32 Last = LineEnd;
+			LineStart = LineEnd + 1;
+			while (First < Last && IsBlankCharacter(Text[First])) { ++First; }
+			while (Last > First && IsBlankCharacter(Text[Last - 1])) { --Last; }
+			if (First == Last) { continue; }
+			FTextView Line { Text + First, Last - First };
+			// The export path never starts within "CustomProperties Pin": a pin line stays one when cut.
+			if (StartsWithIgnoringCase(Line, TEXT("CustomProperties Pin")))
+			{
+				AppendStrippedPinLine(Line, Record, Out);
+				continue;
+			}
+			const int32 ExportPath = ExportPathSearch().Find(Line, 0, Line.Len);
+			if (ExportPath != INDEX_NONE) { Line = TrimEnd(Line.Left(ExportPath)); }
+
+			if (StartsWithIgnoringCase(Line, TEXT("bCommentBubblePinned=")) || StartsWithIgnoringCase(Line, TEXT("bCommentBubbleVisible="))) { continue; }
+			static const FCaseIgnoringSearch DisabledCommentSearch(DisabledNodeComment);
+			if (StartsWithIgnoringCase(Line, TEXT("NodeComment=")) && DisabledCommentSearch.IsIn(Line)) { continue; }
+			if (StartsWithIgnoringCase(Line, TEXT("AdvancedPinDisplay="))) { continue; }
+			Out += TEXT("   ");
+			Out.AppendChars(Line.Text, Line.Len);
+			Out += TEXT('\n');
+		}
+	}
+
+	/**
+	 * A large text in chunks of whole lines, each stripped by whichever thread takes it first: this one and a few
+	 * workers. Lines do not depend on each other, so the chunks joined in order are the text stripped in one go.
+	 * This thread takes chunks too and waits only for chunks a worker has begun, never for a worker to start.
+	 */
+	FString StripLinesInChunks(const FString& T3D, int32 ChunkLength)
+	{
+		struct FShared
+		{
+			TArray<int32> Bounds; // chunk I is [Bounds[I], Bounds[I + 1])
+			TArray<FString> Chunks;
+			std::atomic<int32> NextChunk { 0 };
+			std::atomic<int32> DoneChunks { 0 };
+			const TCHAR* Text = nullptr;
+
+			void TakeChunks()
+			{
+				for (int32 Chunk = NextChunk++; Chunk < Chunks.Num(); Chunk = NextChunk++)
+				{
+					Chunks[Chunk].Reserve((Bounds[Chunk + 1] - Bounds[Chunk]) / 3);
+					StripLines(Text, Bounds[Chunk], Bounds[Chunk + 1], Chunks[Chunk]);
+					++DoneChunks;
+				}
+			}
+		};
+		const TSharedRef<FShared> Shared = MakeShared<FShared>();
+		Shared->Text = *T3D;
+		Shared->Bounds.Add(0);
+		for (int32 At = ChunkLength; At < T3D.Len(); At = Shared->Bounds.Last() + ChunkLength)
+		{
+			const int32 AfterFeed = FindCharacter(*T3D, At, T3D.Len(), TEXT('\n')) + 1;
+			if (AfterFeed >= T3D.Len()) { break; }
+			Shared->Bounds.Add(AfterFeed);
+		}
+		Shared->Bounds.Add(T3D.Len());
+		Shared->Chunks.SetNum(Shared->Bounds.Num() - 1);
+		for (int32 Worker = 0; Worker < FMath::Min(Shared->Chunks.Num() - 1, 3); ++Worker)
+		{
+			// A worker that starts after the last chunk was taken finds nothing to do.
+			Async(EAsyncExecution::ThreadPool, [Shared] { Shared->TakeChunks(); });
+		}
+		Shared->TakeChunks();
+		while (Shared->DoneChunks.load() < Shared->Chunks.Num()) { FPlatformProcess::YieldThread(); }
+
+		int32 Length = 0;
+		for (const FString& Chunk : Shared->Chunks) { Length += Chunk.Len(); }
+		FString Out;
+		Out.Reserve(Length);
+		for (const FString& Chunk : Shared->Chunks) { Out += Chunk; }
+		return Out;
+	}
+}
+
 FString FOrvaneAIModule::StripT3D(const FString& T3D)
 {
+	// A graph of thousands of nodes exports megabytes of text: it is stripped on a few threads.
+	constexpr int32 ChunkLength = 256 * 1024;
+	if (T3D.Len() >= 2 * ChunkLength) { return StripLinesInChunks(T3D, ChunkLength); }
 	FString Out;
 	Out.Reserve(T3D.Len() / 3);
-	// One pass over the text: each trimmed line is cut out once.
-	const TCHAR* const Text = *T3D;
-	const int32 Length = T3D.Len();
-	for (int32 LineStart = 0; LineStart < Length;)
-	{
-		int32 LineEnd = LineStart;
-		while (LineEnd < Length && (Text[LineEnd] > TEXT('\r') || (Text[LineEnd] != TEXT('\n') && Text[LineEnd] != TEXT('\r')))) { ++LineEnd; }
-		int32 First = LineStart;
-		int32 Last = LineEnd;
-		LineStart = LineEnd + 1;
-		while (First < Last && IsBlankCharacter(Text[First])) { ++First; }
-		while (Last > First && IsBlankCharacter(Text[Last - 1])) { --Last; }
-		if (First == Last) { continue; }
-		FString Line = T3D.Mid(First, Last - First);
-		static const FString ExportPathField = TEXT("ExportPath=");
-		const int32 ExportPath = FindIgnoringCase(Line, ExportPathField);
-		if (ExportPath != INDEX_NONE) { Line = Line.Left(ExportPath).TrimEnd(); }
-
-		if (StartsWithIgnoringCase(Line, TEXT("bCommentBubblePinned=")) || StartsWithIgnoringCase(Line, TEXT("bCommentBubbleVisible="))) { continue; }
-		if (StartsWithIgnoringCase(Line, TEXT("NodeComment=")) && Line.Contains(DisabledNodeComment, ESearchCase::IgnoreCase)) { continue; }
-		if (StartsWithIgnoringCase(Line, TEXT("CustomProperties Pin")))
-		{
-			const FString Stripped = StripPinLine(Line);
-			if (!Stripped.IsEmpty())
-			{
-				Out += Stripped;
-				Out += TEXT("\n");
-			}
-			continue;
-		}
-		if (StartsWithIgnoringCase(Line, TEXT("AdvancedPinDisplay="))) { continue; }
-		Out += TEXT("   ");
-		Out += Line;
-		Out += TEXT("\n");
-	}
+	StripLines(*T3D, 0, T3D.Len(), Out);
 	return Out;
 }
 
@@ -1701,40 +2001,45 @@ bool FOrvaneAIModule::HandleExportT3D(const FHttpServerRequest& Request, const F
 	FString Text = ExportNodes(Selected);
 	if (bStrip) { Text = StripT3D(Text); }
 
-	const TSharedRef<FJsonObject> Data = MakeShared<FJsonObject>();
-	Data->SetStringField(TEXT("blueprint"), BlueprintText);
-	Data->SetStringField(TEXT("graph"), Graph->GetName());
-
 	const int32 Offset = ReadPagingNumber(Body, TEXT("offset"));
 	const int32 Limit = ReadPagingNumber(Body, TEXT("limit"));
-	if (Offset >= 0 || Limit >= 0)
+	const bool bPaged = Offset >= 0 || Limit >= 0;
+	const int32 UsedOffset = FMath::Max(Offset, 0);
+	const int32 UsedLimit = Limit > 0 ? Limit : 50;
+	FTruncationResult Page;
+	if (bPaged)
 	{
-		const int32 UsedOffset = FMath::Max(Offset, 0);
-		const int32 UsedLimit = Limit > 0 ? Limit : 50;
-		FTruncationResult Page = FOrvaneAITruncation::PaginateT3DNodes(Text, UsedOffset, UsedLimit);
+		Page = FOrvaneAITruncation::PaginateT3DNodes(Text, UsedOffset, UsedLimit);
 		Text = MoveTemp(Page.Text);
-		Data->SetNumberField(TEXT("total_nodes"), Page.TotalItems);
-		Data->SetNumberField(TEXT("offset"), UsedOffset);
-		Data->SetNumberField(TEXT("limit"), UsedLimit);
-		Data->SetNumberField(TEXT("returned_nodes"), Page.IncludedItems);
 	}
 
-	Data->SetStringField(TEXT("t3d"), Text);
-	Data->SetNumberField(TEXT("node_count"), Graph->Nodes.Num());
-	TArray<TSharedPtr<FJsonValue>> NodeList;
-	for (const UEdGraphNode* Node : Graph->Nodes)
-	{
-		if (!Node) { continue; }
-		const TSharedRef<FJsonObject> Entry = MakeShared<FJsonObject>();
-		Entry->SetStringField(TEXT("name"), Node->GetName());
-		Entry->SetStringField(TEXT("class"), Node->GetClass()->GetName());
-		Entry->SetStringField(TEXT("title"), FullTitle(Node));
-		Entry->SetNumberField(TEXT("x"), Node->NodePosX);
-		Entry->SetNumberField(TEXT("y"), Node->NodePosY);
-		NodeList.Add(MakeShared<FJsonValueObject>(Entry));
-	}
-	Data->SetArrayField(TEXT("nodes"), NodeList);
-	SendSuccess(OnComplete, Data);
+	// A large graph's text is megabytes: the answer is written straight, not built as values first.
+	SendSuccessWritten(OnComplete, [&](TJsonWriter<>& Writer) {
+		Writer.WriteValue(TEXT("blueprint"), BlueprintText);
+		Writer.WriteValue(TEXT("graph"), Graph->GetName());
+		if (bPaged)
+		{
+			Writer.WriteValue(TEXT("total_nodes"), double(Page.TotalItems));
+			Writer.WriteValue(TEXT("offset"), double(UsedOffset));
+			Writer.WriteValue(TEXT("limit"), double(UsedLimit));
+			Writer.WriteValue(TEXT("returned_nodes"), double(Page.IncludedItems));
+		}
+		Writer.WriteValue(TEXT("t3d"), Text);
+		Writer.WriteValue(TEXT("node_count"), double(Graph->Nodes.Num()));
+		Writer.WriteArrayStart(TEXT("nodes"));
+		for (const UEdGraphNode* Node : Graph->Nodes)
+		{
+			if (!Node) { continue; }
+			Writer.WriteObjectStart();
+			Writer.WriteValue(TEXT("name"), Node->GetName());
+			Writer.WriteValue(TEXT("class"), Node->GetClass()->GetName());
+			Writer.WriteValue(TEXT("title"), FullTitle(Node));
+			Writer.WriteValue(TEXT("x"), double(Node->NodePosX));
+			Writer.WriteValue(TEXT("y"), double(Node->NodePosY));
+			Writer.WriteObjectEnd();
+		}
+		Writer.WriteArrayEnd();
+	});
 	return true;
 }
 

@@ -7,6 +7,7 @@
 #include "HttpResultCallback.h"
 #include "HttpRouteHandle.h"
 #include "Modules/ModuleInterface.h"
+#include "Serialization/JsonWriter.h"
 #include "OrvaneAIAgent.h"
 #include "OrvaneAIMessageQueue.h"
 
@@ -74,6 +75,11 @@ public:
 
 	// Envelopes shared by every tool handler; they keep no state and work on any thread.
 	static void SendSuccess(const FHttpResultCallback& OnComplete, TSharedPtr<FJsonObject> Data);
+	/**
+	 * The same answer as SendSuccess with the object WriteData writes as "data": for data of megabytes (a large
+	 * graph's text), written straight into the answer instead of built as values first.
+	 */
+	static void SendSuccessWritten(const FHttpResultCallback& OnComplete, TFunctionRef<void(TJsonWriter<>& Writer)> WriteData);
 	static void SendError(const FHttpResultCallback& OnComplete, const FString& ErrorCode, const FString& Message, const TArray<FString>& Suggestions = TArray<FString>());
 	/** The request body as a JSON object; null when it is empty or not an object. */
 	static TSharedPtr<FJsonObject> ParseRequestBody(const FHttpServerRequest& Request);

@@ -318,6 +318,24 @@ void FOrvaneAIModule::SendSuccess(const FHttpResultCallback& OnComplete, TShared
 	AnswerJson(OnComplete, SerializePretty(Envelope));
 }
 
+void FOrvaneAIModule::SendSuccessWritten(const FHttpResultCallback& OnComplete, TFunctionRef<void(TJsonWriter<>& Writer)> WriteData)
+{
+	// Written member by member as SerializePretty writes the envelope SendSuccess builds.
+	FString Text;
+	const TSharedRef<TJsonWriter<>> Writer = TJsonWriterFactory<>::Create(&Text);
+	Writer->WriteObjectStart();
+	Writer->WriteValue(TEXT("success"), true);
+	Writer->WriteObjectStart(TEXT("data"));
+	WriteData(*Writer);
+	Writer->WriteObjectEnd();
+	FJsonObject Warnings;
+	AddFailedSaveWarnings(Warnings);
+	for (const auto& Member : Warnings.Values) { FJsonSerializer::Serialize(Member.Value, Member.Key, Writer, /*bCloseWriter=*/false); }
+	Writer->WriteObjectEnd();
+	Writer->Close();
+	AnswerJson(OnComplete, Text);
+}
+
 void FOrvaneAIModule::SendError(const FHttpResultCallback& OnComplete, const FString& ErrorCode, const FString& Message, const TArray<FString>& Suggestions)
 {
 	const TSharedRef<FJsonObject> Envelope = ErrorEnvelope(ErrorCode, Message, Suggestions);
