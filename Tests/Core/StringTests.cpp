@@ -1,6 +1,10 @@
 #include "CoreMinimal.h"
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace
 {
 	std::string Utf8(const FString& S) { return TCHAR_TO_UTF8(*S); }
@@ -268,6 +272,49 @@ TEST(FNameTest, CaseAndNumbers)
 	EXPECT_EQ(Utf8(Names[0].ToString()), "Item_2");
 	EXPECT_EQ(Utf8(Names[1].ToString()), "item_3");
 	EXPECT_EQ(Utf8(Names[2].ToString()), "Item_10");
+}
+
+TEST(FNameTest, TextIntoBufferAndAppended)
+{
+	TCHAR Buffer[NAME_SIZE + 16];
+	const FName Numbered(TEXT("K2Node_CallFunction_12"));
+	EXPECT_EQ(Numbered.ToString(Buffer, UE_ARRAY_COUNT(Buffer)), 22u);
+	EXPECT_EQ(Utf8(FString(Buffer)), "K2Node_CallFunction_12");
+	FString Appended(TEXT("Path."));
+	Numbered.AppendString(Appended);
+	FName(TEXT("Plain")).AppendString(Appended);
+	EXPECT_EQ(Utf8(Appended), "Path.K2Node_CallFunction_12Plain");
+	EXPECT_EQ(Utf8(FName(TEXT("Foo"), -4).ToString()), "Foo_-5");
+}
+
+// Names are made on HTTP and pool threads while others print theirs: the table grows past its first block of
+// entries while being read.
+TEST(FNameTest, MadeAndPrintedFromSeveralThreads)
+{
+	constexpr int32 ThreadCount = 4;
+	constexpr int32 NamesPerThread = 20000;
+	std::atomic<int32> Mismatches = 0;
+	std::vector<std::thread> Threads;
+	for (int32 Thread = 0; Thread < ThreadCount; ++Thread)
+	{
+		Threads.emplace_back([Thread, &Mismatches] {
+			const FName Shared(TEXT("SharedAcrossThreads"));
+			TCHAR Buffer[NAME_SIZE + 16];
+			for (int32 Index = 0; Index < NamesPerThread; ++Index)
+			{
+				const FString Text = FString::Printf(TEXT("Concurrent%d_Name%dx"), Thread, Index);
+				const FName Name(*Text);
+				Name.ToString(Buffer, UE_ARRAY_COUNT(Buffer));
+				if (Name.ToString() != Text || FString(Buffer) != Text || Shared.ToString() != TEXT("SharedAcrossThreads"))
+				{
+					++Mismatches;
+				}
+			}
+		});
+	}
+	for (std::thread& Thread : Threads) { Thread.join(); }
+	EXPECT_EQ(Mismatches.load(), 0);
+	EXPECT_EQ(FName(TEXT("concurrent3_name19999X")), FName(TEXT("Concurrent3_Name19999x")));
 }
 
 TEST(FNameDeathTest, TooLongNameChecks)

@@ -782,17 +782,19 @@ FString UEdGraphSchema_K2::GetFriendlyNameForPropertyOrFunction(const FString& N
 	if (Source.StartsWith(TEXT("K2_"), ESearchCase::CaseSensitive)) { Source = Source.RightChop(3); }
 	if (bIsBool && Source.Len() > 1 && Source[0] == 'b' && FChar::IsUpper(Source[1])) { Source = Source.RightChop(1); }
 	FString Result;
+	Result.Reserve(Source.Len() + 8);
+	auto EndsInWord = [&Result] { return !Result.IsEmpty() && Result[Result.Len() - 1] != TEXT(' '); };
 	for (int32 Index = 0; Index < Source.Len(); ++Index)
 	{
 		const TCHAR C = Source[Index];
 		if (C == '_')
 		{
-			if (!Result.IsEmpty() && !Result.EndsWith(TEXT(" "))) { Result += TEXT(' '); }
+			if (EndsInWord()) { Result += TEXT(' '); }
 			continue;
 		}
 		const bool bUpper = FChar::IsUpper(C);
 		const bool bDigit = FChar::IsDigit(C);
-		if (Index > 0 && !Result.IsEmpty() && !Result.EndsWith(TEXT(" ")))
+		if (Index > 0 && EndsInWord())
 		{
 			const TCHAR Prev = Source[Index - 1];
 			const bool bPrevLower = FChar::IsLower(Prev);

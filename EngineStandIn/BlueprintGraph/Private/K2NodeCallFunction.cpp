@@ -56,7 +56,8 @@ FText UK2Node_CallFunction::GetUserFacingFunctionName(const UFunction* Function)
 	{
 		return FText();
 	}
-	if (const FString* DisplayName = Function->FindMetaData(TEXT("DisplayName")))
+	static const FName DisplayNameKey(TEXT("DisplayName"));
+	if (const FString* DisplayName = Function->FindMetaData(DisplayNameKey))
 	{
 		return FText::FromString(*DisplayName);
 	}

@@ -1,5 +1,7 @@
 #include "UObject/NameTypes.h"
 
+#include <atomic>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -9,12 +11,43 @@ namespace
 {
 	// One global table of base texts. Comparison entries are keyed by the ASCII-folded text; display
 	// entries by the exact spelling, so every FName can print the spelling it was made with.
+	// An entry's text never changes or moves once made, so it is read without the lock: names are printed far
+	// more often than made.
 	struct FNameTable
 	{
+		static constexpr uint32 ChunkBits = 16;
+		static constexpr uint32 ChunkSize = 1u << ChunkBits;
+		static constexpr uint32 MaxChunks = 1u << 12;
+		using FSlot = std::atomic<const std::u16string*>;
+
 		std::mutex Mutex;
-		std::vector<std::u16string> Entries{ u"None" };
-		std::unordered_map<std::u16string, uint32> Folded{ { u"none", 0 } };
-		std::unordered_map<std::u16string, uint32> Exact{ { u"None", 0 } };
+		uint32 Count = 0;
+		std::atomic<FSlot*> Chunks[MaxChunks] = {};
+		/** Looks texts up without making a string of them first. */
+		struct FTextHash
+		{
+			using is_transparent = void;
+			size_t operator()(std::u16string_view Text) const { return std::hash<std::u16string_view>{}(Text); }
+		};
+		struct FIndices
+		{
+			uint32 Comparison;
+			uint32 Display;
+		};
+		std::unordered_map<std::u16string, uint32, FTextHash, std::equal_to<>> Folded{ { u"none", 0 } };
+		std::unordered_map<std::u16string, FIndices, FTextHash, std::equal_to<>> Exact;
+
+		FNameTable()
+		{
+			std::lock_guard<std::mutex> Lock(Mutex);
+			Exact.emplace(u"None", FIndices{ 0, AddEntry(u"None") });
+		}
+
+		~FNameTable()
+		{
+			for (uint32 Index = 0; Index < Count; ++Index) { delete Slot(Index).load(std::memory_order_relaxed); }
+			for (std::atomic<FSlot*>& Chunk : Chunks) { delete[] Chunk.load(std::memory_order_relaxed); }
+		}
 
 		static std::u16string Fold(std::u16string_view Text)
 		{
@@ -23,24 +56,40 @@ namespace
 			return Out;
 		}
 
+		FSlot& Slot(uint32 Index) const
+		{
+			return Chunks[Index >> ChunkBits].load(std::memory_order_acquire)[Index & (ChunkSize - 1)];
+		}
+
+		/** Called with the lock held. */
+		uint32 AddEntry(std::u16string_view Text)
+		{
+			const uint32 Index = Count;
+			checkf((Index >> ChunkBits) < MaxChunks, TEXT("The name table is full"));
+			std::atomic<FSlot*>& Chunk = Chunks[Index >> ChunkBits];
+			if (!Chunk.load(std::memory_order_relaxed)) { Chunk.store(new FSlot[ChunkSize](), std::memory_order_release); }
+			Slot(Index).store(new std::u16string(Text), std::memory_order_release);
+			++Count;
+			return Index;
+		}
+
 		void Find(std::u16string_view Text, uint32& OutComparison, uint32& OutDisplay)
 		{
 			std::lock_guard<std::mutex> Lock(Mutex);
-			const std::u16string Key(Text);
-			auto ExactIt = Exact.find(Key);
-			if (ExactIt == Exact.end())
+			if (const auto Found = Exact.find(Text); Found != Exact.end())
 			{
-				Entries.push_back(Key);
-				ExactIt = Exact.emplace(Key, (uint32)Entries.size() - 1).first;
+				OutComparison = Found->second.Comparison;
+				OutDisplay = Found->second.Display;
+				return;
 			}
-			OutDisplay = ExactIt->second;
+			OutDisplay = AddEntry(Text);
 			OutComparison = Folded.emplace(Fold(Text), OutDisplay).first->second;
+			Exact.emplace(std::u16string(Text), FIndices{ OutComparison, OutDisplay });
 		}
 
-		std::u16string Get(uint32 Index)
+		const std::u16string& Get(uint32 Index) const
 		{
-			std::lock_guard<std::mutex> Lock(Mutex);
-			return Entries[Index];
+			return *Slot(Index).load(std::memory_order_acquire);
 		}
 	};
 
@@ -91,33 +140,71 @@ void FName::Init(const TCHAR* Text, int32 Len)
 	Table().Find(std::u16string_view(Text, (size_t)BaseLen), ComparisonIndex, DisplayIndex);
 }
 
+namespace
+{
+	/** Room NumberSuffix needs: '_', a sign and ten digits. */
+	constexpr int32 NumberSuffixRoom = 12;
+
+	/**
+	 * The "_N" of a name's number into Out; returns the count written. Object names carry numbers
+	 * ("K2Node_CallFunction_12"): written without the formatter, as names are printed all the time.
+	 */
+	int32 NumberSuffix(int32 Number, TCHAR* Out)
+	{
+		if (Number == NAME_NO_NUMBER_INTERNAL) { return 0; }
+		const int64 Value = int64(Number) - 1;
+		TCHAR Digits[NumberSuffixRoom];
+		int32 First = NumberSuffixRoom;
+		uint64 Magnitude = Value < 0 ? uint64(-Value) : uint64(Value);
+		do { Digits[--First] = TCHAR('0' + Magnitude % 10); Magnitude /= 10; } while (Magnitude != 0);
+		if (Value < 0) { Digits[--First] = TEXT('-'); }
+		Out[0] = TEXT('_');
+		const int32 Count = NumberSuffixRoom - First;
+		std::memcpy(Out + 1, Digits + First, size_t(Count) * sizeof(TCHAR));
+		return Count + 1;
+	}
+}
+
 FString FName::GetPlainNameString() const { return FString(Table().Get(DisplayIndex)); }
 
 FString FName::ToString() const
 {
-	FString Out = GetPlainNameString();
-	if (Number != NAME_NO_NUMBER_INTERNAL && Number - 1 < 0)
-	{
-		Out += FString::Printf(TEXT("_%d"), Number - 1);
-	}
-	else if (Number != NAME_NO_NUMBER_INTERNAL)
-	{
-		// Object names carry numbers ("K2Node_CallFunction_12"): written without the formatter, as names are
-		// printed all the time.
-		TCHAR Digits[12];
-		int32 First = UE_ARRAY_COUNT(Digits);
-		for (uint32 Value = uint32(Number - 1); First == UE_ARRAY_COUNT(Digits) || Value != 0; Value /= 10) { Digits[--First] = TCHAR('0' + Value % 10); }
-		Out.AppendChar(TEXT('_'));
-		Out.AppendChars(Digits + First, UE_ARRAY_COUNT(Digits) - First);
-	}
+	FString Out;
+	AppendString(Out);
 	return Out;
+}
+
+void FName::ToString(FString& Out) const
+{
+	Out.Reset();
+	AppendString(Out);
+}
+
+uint32 FName::ToString(TCHAR* Out, uint32 OutSize) const
+{
+	const std::u16string& Plain = Table().Get(DisplayIndex);
+	checkf(Plain.size() + NumberSuffixRoom < OutSize, TEXT("FName::ToString: a buffer of %u characters is too small"), OutSize);
+	std::memcpy(Out, Plain.data(), Plain.size() * sizeof(TCHAR));
+	const uint32 Len = uint32(Plain.size()) + uint32(NumberSuffix(Number, Out + Plain.size()));
+	Out[Len] = TEXT('\0');
+	return Len;
+}
+
+void FName::AppendString(FString& Out) const
+{
+	const std::u16string& Plain = Table().Get(DisplayIndex);
+	TCHAR Suffix[NumberSuffixRoom];
+	const int32 SuffixLen = NumberSuffix(Number, Suffix);
+	Out.Reserve(Out.Len() + int32(Plain.size()) + SuffixLen);
+	Out.AppendChars(Plain.data(), int32(Plain.size()));
+	Out.AppendChars(Suffix, SuffixLen);
 }
 
 int32 FName::Compare(const FName& Other) const
 {
 	if (ComparisonIndex != Other.ComparisonIndex)
 	{
-		const int32 Diff = FCString::Stricmp(*GetPlainNameString(), *Other.GetPlainNameString());
+		const int32 Diff = FCString::Stricmp(Table().Get(DisplayIndex).c_str(), Table().Get(Other.DisplayIndex).c_str());
 		if (Diff != 0) { return Diff; }
 	}
 	return Number - Other.Number;

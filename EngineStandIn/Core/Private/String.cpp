@@ -400,8 +400,8 @@ bool FChar::IsWhitespace(TCHAR C)
 }
 bool FChar::IsAlpha(TCHAR C) { return u_isalpha(C); }
 bool FChar::IsAlnum(TCHAR C) { return u_isalnum(C); }
-bool FChar::IsUpper(TCHAR C) { return u_isupper(C); }
-bool FChar::IsLower(TCHAR C) { return u_islower(C); }
+bool FChar::IsUpper(TCHAR C) { return C < 0x80 ? (C >= 'A' && C <= 'Z') : u_isupper(C); }
+bool FChar::IsLower(TCHAR C) { return C < 0x80 ? (C >= 'a' && C <= 'z') : u_islower(C); }
 bool FChar::IsPunct(TCHAR C) { return u_ispunct(C) || (C < 0x80 && std::ispunct((int)C)); }
 bool FChar::IsPrint(TCHAR C) { return u_isprint(C); }
 TCHAR FChar::ToUpper(TCHAR C) { return (IsHighSurrogate(C) || IsLowSurrogate(C)) ? C : (TCHAR)u_toupper(C); }

@@ -54,7 +54,7 @@ namespace
 			const bool bSubobjectOfAsset = !IsPackageObject(Outer) && IsPackageObject(Outer->GetOuter());
 			Out += bSubobjectOfAsset ? TEXT(":") : TEXT(".");
 		}
-		Out += Object->GetName();
+		Object->GetFName().AppendString(Out);
 	}
 }
 

@@ -1,5 +1,6 @@
 #include "ObjectRegistry.h"
 #include "PropertyText.h"
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -158,8 +159,13 @@ void TProperty_Numeric<InTCppType>::ExportValueText(FString& ValueStr, const voi
 {
 	const InTCppType Value = *(const InTCppType*)PropertyValue;
 	if constexpr (std::is_floating_point_v<InTCppType>) { ValueStr += Text::FormatFloatingPoint((double)Value); }
-	else if constexpr (std::is_signed_v<InTCppType>) { ValueStr += FString::Printf(TEXT("%lld"), (long long)Value); }
-	else { ValueStr += FString::Printf(TEXT("%llu"), (unsigned long long)Value); }
+	else
+	{
+		// Whole numbers (node positions, widths) are written without the formatter: a graph's export has thousands.
+		char Digits[24];
+		const char* const End = std::to_chars(Digits, Digits + sizeof(Digits), Value).ptr;
+		for (const char* Digit = Digits; Digit != End; ++Digit) { ValueStr.AppendChar(TCHAR(*Digit)); }
+	}
 }
 
 template <typename InTCppType>

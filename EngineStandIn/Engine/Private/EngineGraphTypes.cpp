@@ -85,14 +85,29 @@ namespace
 		{
 			using namespace UE::StandIn;
 			const FMemberReference& Reference = *(const FMemberReference*)PropertyValue;
-			FT3DValue Value = FT3DValue::MakeList();
-			if (Reference.MemberParent) { Value.AddMember(TEXT("MemberParent"), FT3DValue::MakeBare(MakeT3DObjectText(Reference.MemberParent))); }
-			if (!Reference.MemberScope.IsEmpty()) { Value.AddMember(TEXT("MemberScope"), FT3DValue::MakeString(Reference.MemberScope)); }
-			if (!Reference.MemberName.IsNone()) { Value.AddMember(TEXT("MemberName"), FT3DValue::MakeString(Reference.MemberName.ToString())); }
-			if (Reference.MemberGuid.IsValid()) { Value.AddMember(TEXT("MemberGuid"), FT3DValue::MakeBare(Reference.MemberGuid.ToString(EGuidFormats::Digits))); }
-			if (Reference.bSelfContext) { Value.AddMember(TEXT("bSelfContext"), FT3DValue::MakeBare(TEXT("True"))); }
-			if (Reference.bWasDeprecated) { Value.AddMember(TEXT("bWasDeprecated"), FT3DValue::MakeBare(TEXT("True"))); }
-			ValueStr += Value.ToText();
+			// The list FT3DValue would write, written in place: every function call node exports one.
+			ValueStr += TEXT('(');
+			bool bFirst = true;
+			auto AddKey = [&ValueStr, &bFirst](const TCHAR* Key)
+			{
+				if (!bFirst) { ValueStr += TEXT(','); }
+				bFirst = false;
+				ValueStr += Key;
+				ValueStr += TEXT('=');
+			};
+			auto AddQuoted = [&ValueStr](const FString& Unescaped)
+			{
+				ValueStr += TEXT('"');
+				ValueStr += EscapeT3DString(Unescaped);
+				ValueStr += TEXT('"');
+			};
+			if (Reference.MemberParent) { AddKey(TEXT("MemberParent")); ValueStr += MakeT3DObjectText(Reference.MemberParent); }
+			if (!Reference.MemberScope.IsEmpty()) { AddKey(TEXT("MemberScope")); AddQuoted(Reference.MemberScope); }
+			if (!Reference.MemberName.IsNone()) { AddKey(TEXT("MemberName")); AddQuoted(Reference.MemberName.ToString()); }
+			if (Reference.MemberGuid.IsValid()) { AddKey(TEXT("MemberGuid")); ValueStr += Reference.MemberGuid.ToString(EGuidFormats::Digits); }
+			if (Reference.bSelfContext) { AddKey(TEXT("bSelfContext")); ValueStr += TEXT("True"); }
+			if (Reference.bWasDeprecated) { AddKey(TEXT("bWasDeprecated")); ValueStr += TEXT("True"); }
+			ValueStr += TEXT(')');
 			return true;
 		}
 		bool HasImportTextItem() const override { return true; }

@@ -25,8 +25,10 @@ public:
 	bool IsNone() const { return ComparisonIndex == 0 && Number == NAME_NO_NUMBER_INTERNAL; }
 	bool IsValid() const { return true; }
 	FString ToString() const;
-	void ToString(FString& Out) const { Out = ToString(); }
-	void AppendString(FString& Out) const { Out += ToString(); }
+	void ToString(FString& Out) const;
+	/** Into a buffer of OutSize characters (at least NAME_SIZE), without allocating; returns the length written. */
+	uint32 ToString(TCHAR* Out, uint32 OutSize) const;
+	void AppendString(FString& Out) const;
 	/** The base text without the number suffix. */
 	FString GetPlainNameString() const;
 	int32 GetNumber() const { return Number; }

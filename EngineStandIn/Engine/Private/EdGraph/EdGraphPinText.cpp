@@ -430,7 +430,7 @@ namespace UE::StandIn
 		FPinLineWriter Line;
 		Line.Add(TEXT('('));
 		WriteGuid(TEXT("PinId"), Pin.PinId, Line);
-		WriteQuotedIfSet(TEXT("PinName"), NameText(Pin.PinName), Line);
+		WriteQuotedNameIfSet(TEXT("PinName"), Pin.PinName, Line);
 		WriteRawIfSet(TEXT("PinFriendlyName"), MakeT3DTextValue(Pin.PinFriendlyName), Line);
 		WriteQuotedIfSet(TEXT("PinToolTip"), Pin.PinToolTip, Line);
 		if (Pin.Direction == EGPD_Output)
@@ -439,8 +439,8 @@ namespace UE::StandIn
 			Line.Add(TEXT("\"EGPD_Output\","));
 		}
 		const FEdGraphPinType& Type = Pin.PinType;
-		WriteQuoted(TEXT("PinType.PinCategory"), NameText(Type.PinCategory), Line);
-		WriteQuoted(TEXT("PinType.PinSubCategory"), NameText(Type.PinSubCategory), Line);
+		WriteQuotedName(TEXT("PinType.PinCategory"), Type.PinCategory, Line);
+		WriteQuotedName(TEXT("PinType.PinSubCategory"), Type.PinSubCategory, Line);
 		FString Scratch;
 		WriteRaw(TEXT("PinType.PinSubCategoryObject"), ObjectOrUnresolvedRef(Type.PinSubCategoryObject.Get(), Type.StandInUnresolvedSubCategoryObject, Scratch), Line);
 		WriteRaw(TEXT("PinType.PinSubCategoryMemberReference"), MemberReferenceText(Type.PinSubCategoryMemberReference), Line);

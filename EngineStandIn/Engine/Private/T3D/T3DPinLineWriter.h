@@ -8,6 +8,7 @@
 #include "StandIn/T3DValue.h"
 
 #include <algorithm>
+#include <emmintrin.h>
 #include <cstring>
 #include <string>
 
@@ -37,11 +38,18 @@ namespace UE::StandIn::PinLine
 		/** Count characters at the end of the line, to be written by the caller. */
 		FORCEINLINE TCHAR* Claim(int32 Count)
 		{
-			if (Used + Count > Capacity) { Grow(Used + Count); }
-			TCHAR* const At = Data + Used;
+			TCHAR* const At = Room(Count);
 			Used += Count;
 			return At;
 		}
+
+		/** Room for up to Count characters at the end of the line; the caller writes some and commits them. */
+		FORCEINLINE TCHAR* Room(int32 Count)
+		{
+			if (Used + Count > Capacity) { Grow(Used + Count); }
+			return Data + Used;
+		}
+		FORCEINLINE void Commit(int32 Count) { Used += Count; }
 
 		void AppendTo(FString& Out) const { Out.AppendChars(Data, Used); }
 
@@ -69,14 +77,33 @@ namespace UE::StandIn::PinLine
 		Out.Add(TEXT('='));
 	}
 
+	/** Whether a text has a character EscapeT3DString escapes: \\ \n \r \t \' and ". */
+	inline bool NeedsT3DEscape(const TCHAR* Chars, int32 Count)
+	{
+		constexpr uint64 Escaped = (1ull << '\n') | (1ull << '\r') | (1ull << '\t') | (1ull << '\'') | (1ull << '"');
+		auto IsEscaped = [](TCHAR C) { return C < 64 ? ((Escaped >> C) & 1) != 0 : C == TEXT('\\'); };
+		// Eight characters at a time: all but the backslash are below 40 (a unit from 0x8000 up compares below
+		// too, as the comparison is signed, and is looked at one by one).
+		const __m128i Below = _mm_set1_epi16(40);
+		const __m128i Backslash = _mm_set1_epi16('\\');
+		int32 Index = 0;
+		for (; Index + 8 <= Count; Index += 8)
+		{
+			const __m128i Units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Chars + Index));
+			if (_mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi16(Units, Below), _mm_cmpeq_epi16(Units, Backslash))) != 0
+				&& std::any_of(Chars + Index, Chars + Index + 8, IsEscaped))
+			{
+				return true;
+			}
+		}
+		return std::any_of(Chars + Index, Chars + Count, IsEscaped);
+	}
+
 	/** Value between double quotes with the engine's escapes (EscapeT3DString), without a copy when none is needed. */
 	inline void AddEscaped(const FString& Value, FPinLineWriter& Out)
 	{
-		// The characters EscapeT3DString escapes: \\ \n \r \t \' and ".
-		constexpr uint64 Escaped = (1ull << '\n') | (1ull << '\r') | (1ull << '\t') | (1ull << '\'') | (1ull << '"');
-		const TCHAR* const Chars = *Value;
-		const bool bNeedsEscape = std::any_of(Chars, Chars + Value.Len(), [](TCHAR C) { return C < 64 ? ((Escaped >> C) & 1) != 0 : C == TEXT('\\'); });
-		Out.Add(bNeedsEscape ? EscapeT3DString(Value) : Value);
+		if (NeedsT3DEscape(*Value, Value.Len())) { Out.Add(EscapeT3DString(Value)); }
+		else { Out.Add(Value); }
 	}
 
 	template <int32 Size>
@@ -86,6 +113,42 @@ namespace UE::StandIn::PinLine
 		Out.Add(TEXT('"'));
 		AddEscaped(Value, Out);
 		Out.Add(TEXT("\","));
+	}
+
+	/** A name's text (empty for None) as AddEscaped writes it, read from the name table without a copy. */
+	inline void AddEscapedName(FName Name, FPinLineWriter& Out)
+	{
+		if (Name.IsNone())
+		{
+			return;
+		}
+		constexpr int32 Room = NAME_SIZE + 16;
+		TCHAR* const At = Out.Room(Room);
+		const int32 Len = int32(Name.ToString(At, Room));
+		if (NeedsT3DEscape(At, Len))
+		{
+			Out.Add(EscapeT3DString(FString(std::u16string_view(At, size_t(Len)))));
+			return;
+		}
+		Out.Commit(Len);
+	}
+
+	template <int32 Size>
+	void WriteQuotedName(const TCHAR (&Key)[Size], FName Name, FPinLineWriter& Out)
+	{
+		WriteKey(Key, Out);
+		Out.Add(TEXT('"'));
+		AddEscapedName(Name, Out);
+		Out.Add(TEXT("\","));
+	}
+
+	template <int32 Size>
+	void WriteQuotedNameIfSet(const TCHAR (&Key)[Size], FName Name, FPinLineWriter& Out)
+	{
+		if (!Name.IsNone())
+		{
+			WriteQuotedName(Key, Name, Out);
+		}
 	}
 
 	template <int32 Size>

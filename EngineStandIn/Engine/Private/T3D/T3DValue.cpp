@@ -3,6 +3,7 @@
 #include "Containers/StringConv.h"
 #include "Misc/Char.h"
 #include "Misc/SecureHash.h"
+#include "T3DPinLineWriter.h"
 
 namespace UE::StandIn
 {
@@ -455,6 +456,10 @@ namespace UE::StandIn
 
 	FString EscapeT3DString(const FString& Text)
 	{
+		if (!PinLine::NeedsT3DEscape(*Text, Text.Len()))
+		{
+			return Text; // most texts have nothing to escape
+		}
 		return Text.ReplaceCharWithEscapedChar();
 	}
 
@@ -463,9 +468,23 @@ namespace UE::StandIn
 		return Text.ReplaceEscapedCharWithChar();
 	}
 
+	namespace
+	{
+		void AppendQuotedT3DString(const FString& Text, FString& Out)
+		{
+			Out += TEXT('"');
+			if (PinLine::NeedsT3DEscape(*Text, Text.Len())) { Out += Text.ReplaceCharWithEscapedChar(); }
+			else { Out += Text; }
+			Out += TEXT('"');
+		}
+	}
+
 	FString QuoteT3DString(const FString& Text)
 	{
-		return TEXT("\"") + EscapeT3DString(Text) + TEXT("\"");
+		FString Out;
+		Out.Reserve(Text.Len() + 2);
+		AppendQuotedT3DString(Text, Out);
+		return Out;
 	}
 
 	bool ParseT3DBool(const FString& Text, bool& OutValue)
@@ -540,7 +559,16 @@ namespace UE::StandIn
 		{
 			return TEXT("INVTEXT(") + QuoteT3DString(Source) + TEXT(")");
 		}
-		return TEXT("NSLOCTEXT(") + QuoteT3DString(Namespace) + TEXT(", ") + QuoteT3DString(Key) + TEXT(", ") + QuoteT3DString(Source) + TEXT(")");
+		FString Out;
+		Out.Reserve(Namespace.Len() + Key.Len() + Source.Len() + 20);
+		Out += TEXT("NSLOCTEXT(");
+		AppendQuotedT3DString(Namespace, Out);
+		Out += TEXT(", ");
+		AppendQuotedT3DString(Key, Out);
+		Out += TEXT(", ");
+		AppendQuotedT3DString(Source, Out);
+		Out += TEXT(")");
+		return Out;
 	}
 
 	bool ParseT3DGuid(const FString& Text, FGuid& OutGuid)
