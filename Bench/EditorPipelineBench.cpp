@@ -12,6 +12,7 @@
 #include "Kismet2/KismetEditorUtilities.h"
 #include "OrvaneAILayout.h"
 #include "OrvaneAIModule.h"
+#include "PrintStringBlueprints.h"
 #include "StandIn/Environment.h"
 #include "StandIn/GameThread.h"
 #include "StandIn/ObjectSystem.h"
@@ -73,23 +74,8 @@ namespace
 	{
 		static TMap<int32, UBlueprint*> Made;
 		if (UBlueprint** Found = Made.Find(NodeCount)) { return *Found; }
-		const FString Name = FString::Printf(TEXT("BP_Prints%d"), NodeCount);
-		UPackage* Package = CreatePackage(*(TEXT("/Game/Bench/") + Name));
-		UBlueprint* Blueprint = FKismetEditorUtilities::CreateBlueprint(FindObject<UClass>(nullptr, TEXT("/Script/Engine.Actor")), Package, FName(*Name),
-			BPTYPE_Normal, UBlueprint::StaticClass(), UBlueprintGeneratedClass::StaticClass());
+		UBlueprint* Blueprint = OrvaneBench::MakePrintStringBlueprint(FString::Printf(TEXT("BP_Prints%d"), NodeCount), NodeCount, 10);
 		UEdGraph* Graph = FBlueprintEditorUtils::FindEventGraph(Blueprint);
-		Graph->Nodes.Reset();
-		UFunction* Print = FindObject<UClass>(nullptr, TEXT("/Script/Engine.KismetSystemLibrary"))->FindFunctionByName(FName(TEXT("PrintString")));
-		UEdGraphPin* PreviousThen = nullptr;
-		for (int32 Index = 0; Index < NodeCount; ++Index)
-		{
-			FGraphNodeCreator<UK2Node_CallFunction> Creator(*Graph);
-			UK2Node_CallFunction* Call = Creator.CreateNode(false);
-			Call->SetFromFunction(Print);
-			Creator.Finalize();
-			if (PreviousThen && Index % 10 != 0) { PreviousThen->MakeLinkTo(Call->FindPin(TEXT("execute"))); }
-			PreviousThen = Call->FindPin(TEXT("then"));
-		}
 		FOrvaneAILayout::FormatNodes(Graph, {}, false, false);
 		Made.Add(NodeCount, Blueprint);
 		return Blueprint;

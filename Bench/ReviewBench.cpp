@@ -10,6 +10,7 @@
 #include "Kismet2/KismetEditorUtilities.h"
 #include "Misc/Paths.h"
 #include "OrvaneAIModule.h"
+#include "PrintStringBlueprints.h"
 #include "StandIn/ObjectSystem.h"
 #include "StandIn/Project.h"
 #include "UObject/Package.h"
@@ -38,19 +39,7 @@ namespace
 		static TMap<int32, FString> Made;
 		if (const FString* Found = Made.Find(NodeCount)) { return *Found; }
 		const FString Name = FString::Printf(TEXT("BP_Review%d"), NodeCount);
-		UPackage* Package = CreatePackage(*(TEXT("/Game/Bench/") + Name));
-		UBlueprint* Blueprint = FKismetEditorUtilities::CreateBlueprint(FindObject<UClass>(nullptr, TEXT("/Script/Engine.Actor")), Package, FName(*Name),
-			BPTYPE_Normal, UBlueprint::StaticClass(), UBlueprintGeneratedClass::StaticClass());
-		UEdGraph* Graph = FBlueprintEditorUtils::FindEventGraph(Blueprint);
-		Graph->Nodes.Reset();
-		UFunction* Print = FindObject<UClass>(nullptr, TEXT("/Script/Engine.KismetSystemLibrary"))->FindFunctionByName(FName(TEXT("PrintString")));
-		for (int32 Index = 0; Index < NodeCount; ++Index)
-		{
-			FGraphNodeCreator<UK2Node_CallFunction> Creator(*Graph);
-			UK2Node_CallFunction* Call = Creator.CreateNode(false);
-			Call->SetFromFunction(Print);
-			Creator.Finalize();
-		}
+		OrvaneBench::MakePrintStringBlueprint(Name, NodeCount, 0);
 		return Made.Add(NodeCount, TEXT("/Game/Bench/") + Name);
 	}
 

@@ -131,19 +131,6 @@ namespace OrvaneAIStructureBatch
 		Report->SetArrayField(TEXT("warnings"), Warnings);
 		return Report;
 	}
-
-	FString ReadString(const FJsonObject& Object, const TCHAR* Field)
-	{
-		FString Value;
-		Object.TryGetStringField(Field, Value);
-		return Value;
-	}
-
-	bool ReadTrue(const FJsonObject& Object, const TCHAR* Field)
-	{
-		bool bValue = false;
-		return Object.TryGetBoolField(Field, bValue) && bValue;
-	}
 }
 
 namespace

@@ -6,6 +6,7 @@
 #include "CoreMinimal.h"
 #include "Dom/JsonObject.h"
 #include "HttpResultCallback.h"
+#include "OrvaneAIUtils.h"
 
 class FProperty;
 class UBlueprint;
@@ -51,11 +52,8 @@ namespace OrvaneAIStructureBatch
 	/** The "compilation" object of a batch: the Blueprint's status and the log's errors and warnings. */
 	TSharedRef<FJsonObject> CompilationReport(const UBlueprint* Blueprint, const FCompilerResultsLog& Log);
 
-	/** A string field as text; empty when missing. */
-	FString ReadString(const FJsonObject& Object, const TCHAR* Field);
-
-	/** True only for a JSON boolean true. */
-	bool ReadTrue(const FJsonObject& Object, const TCHAR* Field);
+	using OrvaneAIUtils::ReadString;
+	using OrvaneAIUtils::ReadTrue;
 
 	/**
 	 * While it lives, structural changes to the Blueprint do not each rebuild its skeleton class (the editor skips

@@ -169,28 +169,14 @@ namespace
 		return Session;
 	}
 
-	FString StringOf(const FJsonObject& Object, const TCHAR* Key)
-	{
-		FString Text;
-		Object.TryGetStringField(Key, Text);
-		return Text;
-	}
-
-	bool BoolOf(const FJsonObject& Object, const TCHAR* Key)
-	{
-		bool bValue = false;
-		Object.TryGetBoolField(Key, bValue);
-		return bValue;
-	}
-
 	FOrvaneAIModule::FDiffState SessionFromJson(const FJsonObject& Session)
 	{
 		FOrvaneAIModule::FDiffState State;
-		State.BlueprintPath = StringOf(Session, TEXT("blueprint"));
-		State.GraphName = StringOf(Session, TEXT("graph"));
-		State.AddedNodesT3D = StringOf(Session, TEXT("added_nodes_t3d"));
-		State.bHasPendingDiff = BoolOf(Session, TEXT("has_pending_diff"));
-		State.bCanReapply = BoolOf(Session, TEXT("can_reapply"));
+		State.BlueprintPath = OrvaneAIUtils::ReadString(Session, TEXT("blueprint"));
+		State.GraphName = OrvaneAIUtils::ReadString(Session, TEXT("graph"));
+		State.AddedNodesT3D = OrvaneAIUtils::ReadString(Session, TEXT("added_nodes_t3d"));
+		State.bHasPendingDiff = OrvaneAIUtils::ReadTrue(Session, TEXT("has_pending_diff"));
+		State.bCanReapply = OrvaneAIUtils::ReadTrue(Session, TEXT("can_reapply"));
 		const TArray<TSharedPtr<FJsonValue>>* Values = nullptr;
 		if (Session.TryGetArrayField(TEXT("added_node_guids"), Values))
 		{
@@ -216,11 +202,11 @@ namespace
 				const TSharedPtr<FJsonObject>* Entry = nullptr;
 				if (!Value.IsValid() || !Value->TryGetObject(Entry)) { continue; }
 				FPinModification& Modification = State.PinModifications.AddDefaulted_GetRef();
-				Modification.Node = StringOf(**Entry, TEXT("node"));
-				Modification.Pin = StringOf(**Entry, TEXT("pin"));
-				Modification.Old = StringOf(**Entry, TEXT("old"));
-				Modification.New = StringOf(**Entry, TEXT("new"));
-				FGuid::Parse(StringOf(**Entry, TEXT("node_guid")), Modification.NodeGuid);
+				Modification.Node = OrvaneAIUtils::ReadString(**Entry, TEXT("node"));
+				Modification.Pin = OrvaneAIUtils::ReadString(**Entry, TEXT("pin"));
+				Modification.Old = OrvaneAIUtils::ReadString(**Entry, TEXT("old"));
+				Modification.New = OrvaneAIUtils::ReadString(**Entry, TEXT("new"));
+				FGuid::Parse(OrvaneAIUtils::ReadString(**Entry, TEXT("node_guid")), Modification.NodeGuid);
 			}
 		}
 		return State;

@@ -1,5 +1,6 @@
 #include "OrvaneAIUtils.h"
 
+#include "Dom/JsonObject.h"
 #include "Dom/JsonValue.h"
 
 #include "AnimGraphNode_StateMachineBase.h"
@@ -616,4 +617,17 @@ TArray<TSharedPtr<FJsonValue>> OrvaneAIUtils::StringValues(const TArray<FString>
 	Values.Reserve(Texts.Num());
 	for (const FString& Text : Texts) { Values.Add(MakeShared<FJsonValueString>(Text)); }
 	return Values;
+}
+
+FString OrvaneAIUtils::ReadString(const FJsonObject& Object, const TCHAR* Field)
+{
+	FString Value;
+	Object.TryGetStringField(Field, Value);
+	return Value;
+}
+
+bool OrvaneAIUtils::ReadTrue(const FJsonObject& Object, const TCHAR* Field)
+{
+	bool bValue = false;
+	return Object.TryGetBoolField(Field, bValue) && bValue;
 }

@@ -14,6 +14,7 @@
 #include "CoreMinimal.h"
 #include "EdGraph/EdGraphPin.h"
 
+class FJsonObject;
 class FJsonValue;
 
 class UAnimStateEntryNode;
@@ -26,6 +27,10 @@ namespace OrvaneAIUtils
 {
 	/** The texts as JSON string values, in order (for the string arrays of tool answers and saved files). */
 	TArray<TSharedPtr<FJsonValue>> StringValues(const TArray<FString>& Texts);
+	/** A string field as text; empty when missing. */
+	FString ReadString(const FJsonObject& Object, const TCHAR* Field);
+	/** True only for a JSON boolean true. */
+	bool ReadTrue(const FJsonObject& Object, const TCHAR* Field);
 	/** A Blueprint by object path (also its generated class's "_C" path), else by a short name that exactly one Blueprint asset bears. */
 	UBlueprint* FindBlueprint(const FString& PathOrName);
 
