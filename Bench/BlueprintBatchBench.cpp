@@ -11,7 +11,7 @@
 #include "Engine/BlueprintGeneratedClass.h"
 #include "Kismet2/BlueprintEditorUtils.h"
 #include "Kismet2/KismetEditorUtilities.h"
-#include "OrvaneAIModule.h"
+#include "Module/OrvaneAIModule.h"
 #include "StandIn/EditorSeams.h"
 #include "StandIn/ObjectSystem.h"
 #include "StandIn/Project.h"

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "CoreMinimal.h"
-#include "OpenAIResponsesSSEParser.h"
-#include "OrvaneAIAgent.h"
-#include "OrvaneAIAnthropicProvider.h"
-#include "OrvaneAIOpenAIProvider.h"
+#include "Providers/OpenAIResponsesSSEParser.h"
+#include "Agent/OrvaneAIAgent.h"
+#include "Providers/OrvaneAIAnthropicProvider.h"
+#include "Providers/OrvaneAIOpenAIProvider.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "Kismet2/BlueprintEditorUtils.h"
 #include "Kismet2/KismetEditorUtilities.h"
 #include "Misc/Paths.h"
-#include "OrvaneAIModule.h"
+#include "Module/OrvaneAIModule.h"
 #include "PrintStringBlueprints.h"
 #include "StandIn/ObjectSystem.h"
 #include "StandIn/Project.h"

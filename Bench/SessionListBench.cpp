@@ -4,7 +4,7 @@
 // timed runs go without it (warm page cache: the files were just written).
 #include <benchmark/benchmark.h>
 
-#include "OrvaneAISessionStorage.h"
+#include "Persistence/OrvaneAISessionStorage.h"
 #include "PersistenceTestSupport.h"
 
 #include <fstream>

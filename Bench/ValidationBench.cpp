@@ -7,7 +7,7 @@
 #include "CoreMinimal.h"
 #include "Dom/JsonObject.h"
 #include "Dom/JsonValue.h"
-#include "OrvaneAIValidation.h"
+#include "Validation/OrvaneAIValidation.h"
 
 namespace
 {

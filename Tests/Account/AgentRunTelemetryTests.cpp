@@ -4,8 +4,8 @@
 #include "../Agent/AgentTestSupport.h"
 #include "AccountTestSupport.h"
 
-#include "OrvaneAIAuth.h"
-#include "OrvaneAITelemetry.h"
+#include "Account/OrvaneAIAuth.h"
+#include "Account/OrvaneAITelemetry.h"
 #include "StandIn/GameThread.h"
 
 using namespace OrvaneAccountTest;

@@ -2,9 +2,9 @@
 // backend on 127.0.0.1 and real files in a temporary HOME.
 #include "AccountTestSupport.h"
 
-#include "OrvaneAIAuth.h"
+#include "Account/OrvaneAIAuth.h"
 #include "OrvaneAISettings.h"
-#include "OrvaneAITelemetry.h"
+#include "Account/OrvaneAITelemetry.h"
 
 #include "Serialization/JsonReader.h"
 #include "Serialization/JsonSerializer.h"

@@ -1,7 +1,7 @@
 // The agreement record in a real settings file.
 #include "AccountTestSupport.h"
 
-#include "OrvaneAIEula.h"
+#include "Account/OrvaneAIEula.h"
 
 #include "Dom/JsonObject.h"
 #include "Serialization/JsonReader.h"

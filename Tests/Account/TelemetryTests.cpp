@@ -2,8 +2,8 @@
 // log forwarder and the crash scan.
 #include "AccountTestSupport.h"
 
-#include "OrvaneAIAuth.h"
-#include "OrvaneAITelemetry.h"
+#include "Account/OrvaneAIAuth.h"
+#include "Account/OrvaneAITelemetry.h"
 
 #include "Dom/JsonObject.h"
 #include "HAL/PlatformProcess.h"

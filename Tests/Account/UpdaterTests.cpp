@@ -2,7 +2,7 @@
 // client's fake transport; the plugin folder, the package and the swaps are real files.
 #include "AccountTestSupport.h"
 
-#include "OrvaneAIUpdater.h"
+#include "Account/OrvaneAIUpdater.h"
 
 #include "Misc/SecureHash.h"
 #include "StandIn/HttpFakeTransport.h"

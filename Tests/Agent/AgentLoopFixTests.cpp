@@ -5,10 +5,10 @@
 
 #include "HAL/FileManager.h"
 #include "Misc/FileHelper.h"
-#include "OrvaneAIAgentRunState.h"
-#include "OrvaneAIMessageQueue.h"
-#include "OrvaneAITruncation.h"
-#include "OrvaneAIValidation.h"
+#include "Agent/OrvaneAIAgentRunState.h"
+#include "Agent/OrvaneAIMessageQueue.h"
+#include "Agent/OrvaneAITruncation.h"
+#include "Validation/OrvaneAIValidation.h"
 
 using namespace AgentTest;
 

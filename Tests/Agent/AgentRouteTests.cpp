@@ -3,7 +3,7 @@
 #include "../Module/ModuleTestSupport.h"
 #include "AgentTestSupport.h"
 #include "Misc/FileHelper.h"
-#include "OrvaneAIAuth.h"
+#include "Account/OrvaneAIAuth.h"
 
 using namespace ModuleTest;
 

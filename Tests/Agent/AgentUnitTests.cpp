@@ -4,10 +4,10 @@
 
 #include "HAL/FileManager.h"
 #include "Misc/FileHelper.h"
-#include "OrvaneAIEmbeddedConfig.h"
-#include "OrvaneAIMessageQueue.h"
-#include "OrvaneAIPlanFile.h"
-#include "OrvaneAITruncation.h"
+#include "Agent/OrvaneAIEmbeddedConfig.h"
+#include "Agent/OrvaneAIMessageQueue.h"
+#include "Agent/OrvaneAIPlanFile.h"
+#include "Agent/OrvaneAITruncation.h"
 
 using namespace AgentTest;
 

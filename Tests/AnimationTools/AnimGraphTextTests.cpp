@@ -15,8 +15,8 @@
 #include "Animation/AnimSequence.h"
 #include "Animation/Skeleton.h"
 #include "Factories/AnimBlueprintFactory.h"
-#include "OrvaneAIAnimationTools.h"
-#include "OrvaneAIUtils.h"
+#include "Animation/OrvaneAIAnimationTools.h"
+#include "Common/OrvaneAIUtils.h"
 #include "UObject/Package.h"
 
 using namespace BlueprintToolsTest;

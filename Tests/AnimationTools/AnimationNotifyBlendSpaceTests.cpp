@@ -6,7 +6,7 @@
 #include "Animation/BlendSpace.h"
 #include "Animation/BlendSpace1D.h"
 #include "Animation/Skeleton.h"
-#include "OrvaneAIAnimationTools.h"
+#include "Animation/OrvaneAIAnimationTools.h"
 #include "Animation/AnimNotifies/AnimNotify.h"
 #include "Animation/AnimNotifies/AnimNotifyState.h"
 #include "UObject/GeneratedCppIncludes.h"

@@ -8,7 +8,7 @@
 #include "Animation/BlendSpace.h"
 #include "Animation/BlendSpace1D.h"
 #include "Animation/Skeleton.h"
-#include "OrvaneAIAnimationTools.h"
+#include "Animation/OrvaneAIAnimationTools.h"
 #include "UObject/Package.h"
 
 using namespace BlueprintToolsTest;

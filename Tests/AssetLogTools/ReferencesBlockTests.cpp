@@ -9,7 +9,7 @@
 #include "HAL/FileManager.h"
 #include "Kismet2/KismetEditorUtilities.h"
 #include "Misc/PackageName.h"
-#include "OrvaneAIAssetTools.h"
+#include "Assets/OrvaneAIAssetTools.h"
 #include "StandIn/AssetRegistrySeams.h"
 #include "StandIn/LogCapture.h"
 #include "StandIn/ObjectSystem.h"

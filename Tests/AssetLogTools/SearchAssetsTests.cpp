@@ -10,7 +10,7 @@
 #include "Kismet2/KismetEditorUtilities.h"
 #include "Misc/PackageName.h"
 #include "Misc/Paths.h"
-#include "OrvaneAIAssetTools.h"
+#include "Assets/OrvaneAIAssetTools.h"
 #include "StandIn/AssetRegistrySeams.h"
 #include "StandIn/ObjectSystem.h"
 

@@ -2,7 +2,7 @@
 // and real Blueprints.
 #include "StructureTestSupport.h"
 
-#include "OrvaneAIBlueprintStructureTools.h"
+#include "BlueprintStructure/OrvaneAIBlueprintStructureTools.h"
 #include "StandIn/BlueprintFixtures.h"
 #include "UObject/UnrealType.h"
 

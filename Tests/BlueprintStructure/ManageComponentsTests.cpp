@@ -13,7 +13,7 @@
 #include "Engine/SimpleConstructionScript.h"
 #include "Kismet2/KismetEditorUtilities.h"
 #include "Materials/Material.h"
-#include "OrvaneAIBlueprintStructureTools.h"
+#include "BlueprintStructure/OrvaneAIBlueprintStructureTools.h"
 #include "StandIn/BlueprintFixtures.h"
 #include "StandIn/ObjectSystem.h"
 #include "UObject/Package.h"

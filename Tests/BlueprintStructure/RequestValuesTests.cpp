@@ -1,5 +1,5 @@
 // Whole numbers taken from requests: truncated toward zero inside the range, refused outside it or when not finite.
-#include "OrvaneAIRequestValues.h"
+#include "Common/OrvaneAIRequestValues.h"
 
 #include "Dom/JsonObject.h"
 #include "Serialization/JsonReader.h"

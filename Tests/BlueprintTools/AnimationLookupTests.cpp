@@ -11,7 +11,7 @@
 #include "Animation/Skeleton.h"
 #include "EdGraphSchema_K2.h"
 #include "Factories/AnimBlueprintFactory.h"
-#include "OrvaneAIUtils.h"
+#include "Common/OrvaneAIUtils.h"
 #include "UObject/Package.h"
 
 using namespace BlueprintToolsTest;

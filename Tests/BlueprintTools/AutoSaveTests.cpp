@@ -14,7 +14,7 @@
 #include "Kismet2/KismetEditorUtilities.h"
 #include "Misc/PackageName.h"
 #include "Misc/Paths.h"
-#include "OrvaneAIUtils.h"
+#include "Common/OrvaneAIUtils.h"
 #include "StandIn/Environment.h"
 #include "StandIn/LogCapture.h"
 #include "StandIn/Project.h"

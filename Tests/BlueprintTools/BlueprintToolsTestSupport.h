@@ -10,7 +10,7 @@
 #include "EdGraph/EdGraphNode.h"
 #include "Engine/Blueprint.h"
 #include "K2Node_CallFunction.h"
-#include "OrvaneAIModule.h"
+#include "Module/OrvaneAIModule.h"
 #include "StandIn/Environment.h"
 #include "ToolCallSupport.h"
 #include "TestSupport.h"

@@ -4,7 +4,7 @@
 #include "EdGraphSchema_K2.h"
 #include "K2Node_CustomEvent.h"
 #include "Kismet2/BlueprintEditorUtils.h"
-#include "OrvaneAIBlueprintTools.h"
+#include "BlueprintText/OrvaneAIBlueprintTools.h"
 #include "StandIn/BlueprintCompilerSeams.h"
 
 using namespace BlueprintToolsTest;

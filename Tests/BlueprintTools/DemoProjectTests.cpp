@@ -4,7 +4,7 @@
 #include "AssetRegistry/AssetRegistryModule.h"
 #include "Modules/ModuleManager.h"
 #include "Misc/Paths.h"
-#include "OrvaneAIUtils.h"
+#include "Common/OrvaneAIUtils.h"
 #include "StandIn/AssetRegistrySeams.h"
 #include "StandIn/Project.h"
 

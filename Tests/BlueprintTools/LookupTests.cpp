@@ -7,7 +7,7 @@
 #include "Kismet2/KismetEditorUtilities.h"
 #include "Kismet2/BlueprintEditorUtils.h"
 #include "Modules/ModuleManager.h"
-#include "OrvaneAIUtils.h"
+#include "Common/OrvaneAIUtils.h"
 #include "StandIn/AssetRegistrySeams.h"
 #include "UObject/Package.h"
 

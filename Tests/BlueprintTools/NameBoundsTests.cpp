@@ -2,7 +2,7 @@
 // VALIDATION_ERROR naming the field before anything turns them into engine names (which aborts).
 #include "BlueprintToolsTestSupport.h"
 
-#include "OrvaneAIRequestLimits.h"
+#include "ToolServer/OrvaneAIRequestLimits.h"
 #include "Serialization/JsonReader.h"
 #include "Serialization/JsonSerializer.h"
 

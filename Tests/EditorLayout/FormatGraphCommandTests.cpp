@@ -8,7 +8,7 @@
 #include "Editor/EditorEngine.h"
 #include "Engine/Blueprint.h"
 #include "Kismet2/BlueprintEditorUtils.h"
-#include "OrvaneAILayoutCommands.h"
+#include "Layout/OrvaneAILayoutCommands.h"
 #include "StandIn/EditorSeams.h"
 
 using namespace OrvaneLayoutTest;

@@ -6,7 +6,7 @@
 #include "EdGraph/EdGraph.h"
 #include "EdGraph/EdGraphNode.h"
 #include "EdGraph/EdGraphSchema.h"
-#include "OrvaneAILayout.h"
+#include "Layout/OrvaneAILayout.h"
 #include <gtest/gtest.h>
 
 #include <string>

@@ -4,7 +4,7 @@
 
 #include "Editor.h"
 #include "Editor/EditorEngine.h"
-#include "OrvaneAISessionStorage.h"
+#include "Persistence/OrvaneAISessionStorage.h"
 #include "Widgets/Notifications/SNotificationList.h"
 
 using namespace EditorUITest;

@@ -12,7 +12,7 @@
 #include "K2Node_CustomEvent.h"
 #include "Kismet2/BlueprintEditorUtils.h"
 #include "Kismet2/KismetEditorUtilities.h"
-#include "OrvaneAILayoutCommands.h"
+#include "Layout/OrvaneAILayoutCommands.h"
 #include "Styling/SlateStyleRegistry.h"
 #include "Toolkits/AssetEditorToolkitMenuContext.h"
 #include "ToolMenus.h"

@@ -1,7 +1,7 @@
 // The plugin's style set and the icons it ships: the brushes point at real PNG files of the sizes they claim.
 #include "EditorUITestSupport.h"
 
-#include "OrvaneAIStyle.h"
+#include "EditorUI/OrvaneAIStyle.h"
 #include "Styling/SlateBrush.h"
 #include "Styling/SlateStyleRegistry.h"
 

@@ -2,7 +2,7 @@
 // A failure has an empty category and says why; a success has a category.
 // Seeds: corpus/PinTypeFuzz.
 #include "FuzzText.h"
-#include "OrvaneAIUtils.h"
+#include "Common/OrvaneAIUtils.h"
 #include "StandIn/ObjectSystem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)

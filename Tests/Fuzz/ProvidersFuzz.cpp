@@ -4,11 +4,11 @@
 // the JSON extractor is always a prefix of its input.
 // Seeds: the event streams and error bodies of Tests/Providers/fixtures, one per file; providers.dict holds
 // the event names, block and delta types and field names the decoders look for.
-#include "OpenAIResponsesSSEParser.h"
-#include "OrvaneAIAgent.h"
-#include "OrvaneAIAnthropicProvider.h"
-#include "OrvaneAIMinimaxProvider.h"
-#include "OrvaneAIOpenAIProvider.h"
+#include "Providers/OpenAIResponsesSSEParser.h"
+#include "Agent/OrvaneAIAgent.h"
+#include "Providers/OrvaneAIAnthropicProvider.h"
+#include "Providers/OrvaneAIMinimaxProvider.h"
+#include "Providers/OrvaneAIOpenAIProvider.h"
 
 #include <cstddef>
 #include <cstdint>

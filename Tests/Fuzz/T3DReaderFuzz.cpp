@@ -3,7 +3,7 @@
 // reads back without growing.
 // Seeds: corpus/T3DReaderFuzz, real pastes of Blueprint, material and other graphs.
 #include "FuzzText.h"
-#include "OrvaneAIRequestLimits.h"
+#include "ToolServer/OrvaneAIRequestLimits.h"
 #include "StandIn/T3DDocument.h"
 
 namespace

@@ -3,7 +3,7 @@
 // exactly as it found it, and render an envelope that parses back with "success" false.
 // Seeds: the "args" objects of Tests/Validation/validation_cases.jsonl, one per file; validation.dict helps
 // the fuzzer find key and action names.
-#include "OrvaneAIValidation.h"
+#include "Validation/OrvaneAIValidation.h"
 
 #include <cstddef>
 #include <cstdint>

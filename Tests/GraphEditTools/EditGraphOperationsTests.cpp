@@ -7,7 +7,7 @@
 #include "Animation/AnimBlueprint.h"
 #include "Dom/JsonValue.h"
 #include "K2Node_CustomEvent.h"
-#include "OrvaneAIUtils.h"
+#include "Common/OrvaneAIUtils.h"
 #include "StandIn/BlueprintCompilerSeams.h"
 #include "StandIn/EditorSeams.h"
 

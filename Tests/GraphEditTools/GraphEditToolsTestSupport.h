@@ -11,7 +11,7 @@
 #include "Engine/Blueprint.h"
 #include "K2Node_CallFunction.h"
 #include "K2Node_CustomEvent.h"
-#include "OrvaneAIModule.h"
+#include "Module/OrvaneAIModule.h"
 #include "ToolCallSupport.h"
 #include "TestSupport.h"
 

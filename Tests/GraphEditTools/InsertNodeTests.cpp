@@ -14,7 +14,7 @@
 #include "K2Node_VariableGet.h"
 #include "Kismet2/BlueprintEditorUtils.h"
 #include "Kismet2/KismetEditorUtilities.h"
-#include "OrvaneAILayout.h"
+#include "Layout/OrvaneAILayout.h"
 #include "StandIn/EditorSeams.h"
 #include "StandIn/StandardMacros.h"
 #include "UObject/Package.h"

@@ -6,9 +6,9 @@
 #include "K2Node_CustomEvent.h"
 #include "Misc/FileHelper.h"
 #include "Misc/Paths.h"
-#include "OrvaneAIDiffNodeFactory.h"
+#include "Review/OrvaneAIDiffNodeFactory.h"
 #include "Rendering/DrawElements.h"
-#include "SOrvaneAIPanel.h"
+#include "EditorUI/SOrvaneAIPanel.h"
 #include "StandIn/GraphNodeWidgetSeams.h"
 #include "StandIn/LogCapture.h"
 

@@ -3,7 +3,7 @@
 
 #include "Editor.h"
 #include "Materials/MaterialFunction.h"
-#include "OrvaneAIMaterialTools.h"
+#include "Material/OrvaneAIMaterialTools.h"
 #include "UObject/Package.h"
 
 using namespace MaterialToolsTest;

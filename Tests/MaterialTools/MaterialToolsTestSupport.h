@@ -9,7 +9,7 @@
 #include "Materials/Material.h"
 #include "Materials/MaterialExpression.h"
 #include "Materials/MaterialInstanceConstant.h"
-#include "OrvaneAIModule.h"
+#include "Module/OrvaneAIModule.h"
 #include "ToolCallSupport.h"
 
 #include <gtest/gtest.h>

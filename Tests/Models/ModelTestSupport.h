@@ -1,7 +1,7 @@
 // Shared helpers of the model registry tests: exact text comparison and a capture of the agent's log lines.
 #pragma once
 
-#include "OrvaneAIAgent.h"
+#include "Agent/OrvaneAIAgent.h"
 #include "StandIn/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "HttpServerRequest.h"
 #include "HttpServerResponse.h"
 #include "Misc/Paths.h"
-#include "OrvaneAIModule.h"
+#include "Module/OrvaneAIModule.h"
 #include "Serialization/JsonReader.h"
 #include "Serialization/JsonSerializer.h"
 #include "StandIn/Environment.h"

@@ -2,7 +2,7 @@
 // file into the store, which deletes the old files only once the store holds the key.
 #include "ModuleTestSupport.h"
 
-#include "OrvaneAIKeyStore.h"
+#include "Persistence/OrvaneAIKeyStore.h"
 
 #include <optional>
 

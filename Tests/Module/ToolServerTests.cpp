@@ -1,6 +1,6 @@
 // The tool server over real loopback sockets: request check, body cap, envelopes, route table, image route.
 #include "ModuleTestSupport.h"
-#include "OrvaneAIRequestLimits.h"
+#include "ToolServer/OrvaneAIRequestLimits.h"
 
 using namespace ModuleTest;
 

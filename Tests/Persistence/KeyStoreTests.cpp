@@ -2,8 +2,8 @@
 // crash-safe replacement.
 #include "PersistenceTestSupport.h"
 
-#include "OrvaneAIKeyStore.h"
-#include "OrvaneAIModule.h"
+#include "Persistence/OrvaneAIKeyStore.h"
+#include "Module/OrvaneAIModule.h"
 #include "StandIn/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // with a stray byte-order mark, and rule files too large to import. Each row is one hostile or damaged file.
 #include "PersistenceTestSupport.h"
 
-#include "OrvaneAIKeyStore.h"
-#include "OrvaneAIProjectContext.h"
-#include "OrvaneAISessionStorage.h"
+#include "Persistence/OrvaneAIKeyStore.h"
+#include "Persistence/OrvaneAIProjectContext.h"
+#include "Persistence/OrvaneAISessionStorage.h"
 #include "Dom/JsonObject.h"
 
 #include <gtest/gtest.h>

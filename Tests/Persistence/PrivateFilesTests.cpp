@@ -2,7 +2,7 @@
 // failed replacement that leaves the target as it was.
 #include "PersistenceTestSupport.h"
 
-#include "OrvaneAIPrivateFiles.h"
+#include "Common/OrvaneAIPrivateFiles.h"
 
 #include <gtest/gtest.h>
 

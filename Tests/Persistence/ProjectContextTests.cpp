@@ -1,7 +1,7 @@
 // Project context files: scanning, detection, set-up, import, JSON, and the safety of writes and sources.
 #include "PersistenceTestSupport.h"
 
-#include "OrvaneAIProjectContext.h"
+#include "Persistence/OrvaneAIProjectContext.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // concurrent appends.
 #include "PersistenceTestSupport.h"
 
-#include "OrvaneAISessionStorage.h"
+#include "Persistence/OrvaneAISessionStorage.h"
 #include "Dom/JsonObject.h"
 #include "Serialization/JsonReader.h"
 #include "Serialization/JsonSerializer.h"

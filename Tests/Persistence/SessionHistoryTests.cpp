@@ -1,7 +1,7 @@
 // The history list (titles, head and tail windows, summary values, order), deletion and the retention sweep.
 #include "PersistenceTestSupport.h"
 
-#include "OrvaneAISessionStorage.h"
+#include "Persistence/OrvaneAISessionStorage.h"
 #include "Dom/JsonObject.h"
 #include "StandIn/Clock.h"
 #include "StandIn/LogCapture.h"

@@ -1,7 +1,7 @@
 // Replay of a session file into a conversation, and loading of all its entries.
 #include "PersistenceTestSupport.h"
 
-#include "OrvaneAISessionStorage.h"
+#include "Persistence/OrvaneAISessionStorage.h"
 #include "Dom/JsonObject.h"
 #include "Dom/JsonValue.h"
 #include "StandIn/LogCapture.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
-#include "OrvaneAIModule.h"
+#include "Module/OrvaneAIModule.h"
 #include "TestSupport.h"
 #include "ToolCallSupport.h"
 

@@ -1,7 +1,7 @@
 // Table-driven checks of every tool validator: each row of validation_cases.jsonl names a tool, an argument
 // object (null for a missing one) and the exact errors expected, in order. Every row also checks that the
 // validator leaves its argument unchanged and that a failed result renders the envelope it describes.
-#include "OrvaneAIValidation.h"
+#include "Validation/OrvaneAIValidation.h"
 #include "ValidationTestSupport.h"
 
 #include <gtest/gtest.h>

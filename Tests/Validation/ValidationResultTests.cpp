@@ -1,6 +1,6 @@
 // The result record and its envelope, the tool-name lookup, and inputs that only code (not JSON text) can
 // build: null value pointers, object values without an object, and very large batches.
-#include "OrvaneAIValidation.h"
+#include "Validation/OrvaneAIValidation.h"
 #include "ValidationTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "CoreMinimal.h"
 #include "Dom/JsonObject.h"
 #include "Dom/JsonValue.h"
-#include "OrvaneAIValidation.h"
+#include "Validation/OrvaneAIValidation.h"
 #include "Serialization/JsonSerializer.h"
 
 #include <gtest/gtest.h>

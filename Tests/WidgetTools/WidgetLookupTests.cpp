@@ -2,8 +2,8 @@
 #include "WidgetToolsTestSupport.h"
 
 #include "Components/Border.h"
-#include "OrvaneAIUtils.h"
-#include "OrvaneAIWidgetTools.h"
+#include "Common/OrvaneAIUtils.h"
+#include "Widget/OrvaneAIWidgetTools.h"
 #include "WidgetBlueprint.h"
 
 using namespace WidgetToolsTest;

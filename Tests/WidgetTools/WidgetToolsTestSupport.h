@@ -11,7 +11,7 @@
 #include "Components/VerticalBox.h"
 #include "Dom/JsonObject.h"
 #include "Dom/JsonValue.h"
-#include "OrvaneAIModule.h"
+#include "Module/OrvaneAIModule.h"
 #include "ToolCallSupport.h"
 #include "TestSupport.h"
 

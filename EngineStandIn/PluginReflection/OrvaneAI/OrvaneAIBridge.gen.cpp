@@ -1,6 +1,6 @@
 // Stand-in for the header tool's output for OrvaneAIBridge.h: registers UOrvaneAIBridge with its UFUNCTIONs, each
 // with its parameters in declaration order, and a thunk that reads them from the call's parameter block.
-#include "OrvaneAIBridge.h"
+#include "EditorUI/OrvaneAIBridge.h"
 #include "UObject/GeneratedCppIncludes.h"
 
 #include <type_traits>

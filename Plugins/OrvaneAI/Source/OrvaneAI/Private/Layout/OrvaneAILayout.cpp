@@ -1,0 +1,1826 @@
+#include "Layout/OrvaneAILayout.h"
+
+#include "EdGraph/EdGraph.h"
+#include "EdGraph/EdGraphNode.h"
+#include "EdGraph/EdGraphPin.h"
+#include "EdGraph/EdGraphSchema.h"
+#include "EdGraphNode_Comment.h"
+#include "EdGraphSchema_K2.h"
+#include "K2Node_CustomEvent.h"
+#include "K2Node_Event.h"
+#include "K2Node_Knot.h"
+#include "Kismet2/BlueprintEditorUtils.h"
+#include "Misc/CString.h"
+#include "ScopedTransaction.h"
+
+#include "AnimationGraphSchema.h"
+#include "Layout/OrvaneAILayoutCommands.h"
+
+DEFINE_LOG_CATEGORY(LogOrvaneAILayout);
+
+namespace
+{
+	// Every solve of the editor layout uses the same settings: columns 300 apart, 80 between boxes of a column.
+	FLayeredConfig MakeEditorSolverConfig()
+	{
+		FLayeredConfig Config;
+		Config.RankSpacing = 300.0f;
+		Config.NodeSpacing = 80.0f;
+		Config.DummyWidth = 1.0f;
+		Config.DummyHeight = 1.0f;
+		Config.bFourDirectionBK = false;
+		Config.bPreferredOverLongEdges = true;
+		Config.CrossingSweeps = 24;
+		Config.bMoveBoxesByDrawnWires = true;
+		return Config;
+	}
+
+	constexpr int32 ColumnSpacing = 300;
+	// A column is widened past ColumnSpacing only when its widest node leaves less than this to the next column.
+	constexpr int32 ColumnGap = 80;
+	// A part keeps its corner, but never farther out than this: the part then fits the int32 range around it.
+	constexpr int64 FarthestCorner = 1 << 30;
+	// Vertical distance a part keeps below what it was pushed past.
+	constexpr int32 DropClearance = 80;
+	constexpr int32 GridStep = 16;
+	constexpr int32 UnknownNodeWidth = 220;
+	constexpr int32 UnknownNodeHeight = 74;
+
+	// Positions are int32; sums of positions and sizes are made in 64 bits and clamped back when stored.
+	int32 ClampToInt32(int64 Value)
+	{
+		return int32(FMath::Clamp<int64>(Value, MIN_int32, MAX_int32));
+	}
+
+	// Nearest multiple of 16, halves away from zero (8 -> 16, -8 -> -16, 7 -> 0), within the int32 range.
+	int32 SnapToGrid(int64 Value)
+	{
+		const int64 Magnitude = Value < 0 ? -Value : Value;
+		const int64 Snapped = ((Magnitude + GridStep / 2) / GridStep) * GridStep;
+		const int64 Largest = MAX_int32 - MAX_int32 % GridStep;
+		return int32(FMath::Min(Snapped, Largest) * (Value < 0 ? -1 : 1));
+	}
+
+	void MoveNode(UEdGraphNode* Node, int64 DX, int64 DY)
+	{
+		Node->NodePosX = ClampToInt32(Node->NodePosX + DX);
+		Node->NodePosY = ClampToInt32(Node->NodePosY + DY);
+	}
+
+	int32 RoundHalfUp(double Value)
+	{
+		return FMath::FloorToInt(Value + 0.5);
+	}
+
+	bool NameLess(const UEdGraphNode* A, const UEdGraphNode* B)
+	{
+		return FCString::Stricmp(*A->GetName(), *B->GetName()) < 0;
+	}
+
+	bool ClassNameContains(const UObject* Object, const TCHAR* Fragment)
+	{
+		return Object && Object->GetClass() && Object->GetClass()->GetName().Contains(Fragment, ESearchCase::IgnoreCase);
+	}
+
+	// Animation graphs are recognised by their schema class.
+	bool IsAnimationSchema(const UEdGraphSchema* Schema)
+	{
+		return Schema->GetClass()->IsChildOf(UAnimationGraphSchema::StaticClass());
+	}
+
+	bool IsPosePinType(const FEdGraphPinType& PinType)
+	{
+		return UAnimationGraphSchema::IsPosePin(PinType);
+	}
+
+	bool IsExecPin(const UEdGraphPin* Pin)
+	{
+		return Pin && Pin->PinType.PinCategory == UEdGraphSchema_K2::PC_Exec;
+	}
+
+	UEdGraphNode* LinkedNode(const UEdGraphPin* LinkedPin)
+	{
+		return LinkedPin ? LinkedPin->GetOwningNodeUnchecked() : nullptr;
+	}
+
+	bool RectsOverlap(const FOrvaneAILayout::FRect& A, const FOrvaneAILayout::FRect& B)
+	{
+		return A.Right > B.Left && A.Left < B.Right && A.Bottom > B.Top && A.Top < B.Bottom;
+	}
+
+	bool RectContainsPoint(const FOrvaneAILayout::FRect& Rect, int64 X, int64 Y)
+	{
+		return X >= Rect.Left && X <= Rect.Right && Y >= Rect.Top && Y <= Rect.Bottom;
+	}
+
+	// Comment boxes are tested with their stored size raised to the smallest size the editor draws.
+	FOrvaneAILayout::FRect CommentRect(const UEdGraphNode* Comment)
+	{
+		return { Comment->NodePosX, Comment->NodePosY, int64(Comment->NodePosX) + FMath::Max(Comment->NodeWidth, 100),
+			int64(Comment->NodePosY) + FMath::Max(Comment->NodeHeight, 40) };
+	}
+
+	void NodeCentre(const UEdGraphNode* Node, int64& OutX, int64& OutY)
+	{
+		const FNodeSize Size = FOrvaneAILayout::EstimateNodeSize(Node);
+		OutX = (2 * int64(Node->NodePosX) + Size.Width) / 2;
+		OutY = (2 * int64(Node->NodePosY) + Size.Height) / 2;
+	}
+
+	// Placement measures centres as X + width / 2 (each half truncated), the comment passes as (2X + width) / 2.
+	bool CommentContainsPlacementCentre(const UEdGraphNode* Comment, const UEdGraphNode* Node)
+	{
+		const FNodeSize Size = FOrvaneAILayout::EstimateNodeSize(Node);
+		return RectContainsPoint(CommentRect(Comment), int64(Node->NodePosX) + Size.Width / 2, int64(Node->NodePosY) + Size.Height / 2);
+	}
+
+	bool CommentContainsNodeCentre(const UEdGraphNode* Comment, const UEdGraphNode* Node)
+	{
+		int64 X = 0;
+		int64 Y = 0;
+		NodeCentre(Node, X, Y);
+		return RectContainsPoint(CommentRect(Comment), X, Y);
+	}
+
+	// The box drawn around a set of nodes: 40 units of margin on three sides, 60 on top for the title.
+	FOrvaneAILayout::FRect FrameAround(const TArray<UEdGraphNode*>& Nodes)
+	{
+		int64 MinX = MAX_int64;
+		int64 MinY = MAX_int64;
+		int64 MaxX = MIN_int64;
+		int64 MaxY = MIN_int64;
+		for (const UEdGraphNode* Node : Nodes)
+		{
+			const FOrvaneAILayout::FRect Rect = FOrvaneAILayout::NodeRect(Node);
+			MinX = FMath::Min(MinX, Rect.Left);
+			MinY = FMath::Min(MinY, Rect.Top);
+			MaxX = FMath::Max(MaxX, Rect.Right);
+			MaxY = FMath::Max(MaxY, Rect.Bottom);
+		}
+		return { MinX - 40, MinY - 60, MaxX + 40, MaxY + 40 };
+	}
+
+	void SetCommentBounds(UEdGraphNode* Comment, const FOrvaneAILayout::FRect& Rect)
+	{
+		Comment->NodePosX = ClampToInt32(Rect.Left);
+		Comment->NodePosY = ClampToInt32(Rect.Top);
+		Comment->NodeWidth = ClampToInt32(Rect.Right - Comment->NodePosX);
+		Comment->NodeHeight = ClampToInt32(Rect.Bottom - Comment->NodePosY);
+	}
+
+	void SetCommentMembers(UEdGraphNode_Comment* Comment, const TArray<UEdGraphNode*>& Members)
+	{
+		Comment->ClearNodesUnderComment();
+		for (UEdGraphNode* Member : Members)
+		{
+			Comment->AddNodeUnderComment(Member);
+		}
+	}
+
+	struct FCommentMembers
+	{
+		UEdGraphNode_Comment* Comment = nullptr;
+		TArray<UEdGraphNode*> Members;
+	};
+
+	// Which nodes every comment box of the graph encloses, taken before the layout moves anything.
+	TArray<FCommentMembers> CollectCommentMembers(const UEdGraph* Graph)
+	{
+		TArray<FCommentMembers> Result;
+		for (UEdGraphNode* Node : Graph->Nodes)
+		{
+			UEdGraphNode_Comment* Comment = Cast<UEdGraphNode_Comment>(Node);
+			if (!Comment)
+			{
+				continue;
+			}
+			FCommentMembers Entry;
+			Entry.Comment = Comment;
+			for (UEdGraphNode* Candidate : Graph->Nodes)
+			{
+				if (Candidate && !ClassNameContains(Candidate, TEXT("Comment")) && CommentContainsNodeCentre(Comment, Candidate))
+				{
+					Entry.Members.Add(Candidate);
+				}
+			}
+			Result.Add(MoveTemp(Entry));
+		}
+		return Result;
+	}
+
+	void RefitComments(const UEdGraph* Graph, const TArray<FCommentMembers>& Comments)
+	{
+		for (const FCommentMembers& Entry : Comments)
+		{
+			// Old reroute knots among the members were dissolved by the layout: a box never frames or lists them.
+			TArray<UEdGraphNode*> Members;
+			for (UEdGraphNode* Member : Entry.Members)
+			{
+				if (Graph->Nodes.Contains(Member)) { Members.Add(Member); }
+			}
+			if (Members.Num() == 0)
+			{
+				continue;
+			}
+			Entry.Comment->Modify();
+			SetCommentBounds(Entry.Comment, FrameAround(Members));
+			SetCommentMembers(Entry.Comment, Members);
+		}
+	}
+
+	FOrvaneAILayout::FRect BoundingBox(const TArray<UEdGraphNode*>& Nodes, int64 OffsetX, int64 OffsetY)
+	{
+		FOrvaneAILayout::FRect Box { MAX_int64, MAX_int64, MIN_int64, MIN_int64 };
+		for (const UEdGraphNode* Node : Nodes)
+		{
+			const FOrvaneAILayout::FRect Rect = FOrvaneAILayout::NodeRect(Node);
+			Box.Left = FMath::Min(Box.Left, Rect.Left + OffsetX);
+			Box.Top = FMath::Min(Box.Top, Rect.Top + OffsetY);
+			Box.Right = FMath::Max(Box.Right, Rect.Right + OffsetX);
+			Box.Bottom = FMath::Max(Box.Bottom, Rect.Bottom + OffsetY);
+		}
+		return Box;
+	}
+}
+
+// -------------------------------------------------------------------------------------------------
+// Profiles and node metrics
+
+FOrvaneAILayout::FSolverInputs::FSolverInputs()
+	: Layout(MakeEditorSolverConfig())
+{
+}
+
+EGraphLayoutProfile FOrvaneAILayout::SelectProfile(const UEdGraph* Graph)
+{
+	const UEdGraphSchema* Schema = Graph ? Graph->GetSchema() : nullptr;
+	if (!Schema)
+	{
+		return EGraphLayoutProfile::K2Exec;
+	}
+	if (IsAnimationSchema(Schema))
+	{
+		return EGraphLayoutProfile::AnimPose;
+	}
+	if (ClassNameContains(Schema, TEXT("Material")))
+	{
+		return EGraphLayoutProfile::MaterialData;
+	}
+	return EGraphLayoutProfile::K2Exec;
+}
+
+EGraphLayoutProfile FOrvaneAILayout::SelectProfile(const FLayoutGraph& LayoutGraph)
+{
+	for (const UEdGraphNode* Node : LayoutGraph.Nodes)
+	{
+		if (Node)
+		{
+			return SelectProfile(Node->GetGraph());
+		}
+	}
+	return EGraphLayoutProfile::K2Exec;
+}
+
+bool FOrvaneAILayout::ProfileHasSpine(EGraphLayoutProfile Profile)
+{
+	return Profile != EGraphLayoutProfile::MaterialData;
+}
+
+bool FOrvaneAILayout::IsSpinePin(const UEdGraphPin* Pin, EGraphLayoutProfile Profile)
+{
+	if (!Pin)
+	{
+		return false;
+	}
+	switch (Profile)
+	{
+	case EGraphLayoutProfile::K2Exec:
+		return IsExecPin(Pin);
+	case EGraphLayoutProfile::AnimPose:
+		return IsPosePinType(Pin->PinType);
+	default:
+		return false;
+	}
+}
+
+bool FOrvaneAILayout::IsSpineNode(const UEdGraphNode* Node, EGraphLayoutProfile Profile)
+{
+	if (!Node || !ProfileHasSpine(Profile))
+	{
+		return false;
+	}
+	for (const UEdGraphPin* Pin : Node->Pins)
+	{
+		if (IsSpinePin(Pin, Profile))
+		{
+			return true;
+		}
+	}
+	return false;
+}
+
+bool FOrvaneAILayout::HasExecPins(const UEdGraphNode* Node)
+{
+	for (const UEdGraphPin* Pin : Node->Pins)
+	{
+		if (IsExecPin(Pin))
+		{
+			return true;
+		}
+	}
+	return false;
+}
+
+bool FOrvaneAILayout::IsCommentNode(const UEdGraphNode* Node)
+{
+	// Asked for every node and every wire end of a layout: the answer is kept per class name, which decides it
+	// (the layout runs on the game thread only).
+	static TMap<FName, bool> CommentClasses;
+	if (!Node || !Node->GetClass()) { return false; }
+	const FName ClassName = Node->GetClass()->GetFName();
+	if (const bool* Known = CommentClasses.Find(ClassName)) { return *Known; }
+	return CommentClasses.Add(ClassName, ClassNameContains(Node, TEXT("Comment")));
+}
+
+int32 FOrvaneAILayout::CountVisiblePins(const UEdGraphNode* Node, EEdGraphPinDirection Direction)
+{
+	int32 Count = 0;
+	for (const UEdGraphPin* Pin : Node->Pins)
+	{
+		if (Pin && !Pin->bHidden && Pin->Direction == Direction)
+		{
+			++Count;
+		}
+	}
+	return Count;
+}
+
+FNodeSize FOrvaneAILayout::EstimateNodeSize(const UEdGraphNode* Node)
+{
+	if (!Node)
+	{
+		return { UnknownNodeWidth, UnknownNodeHeight };
+	}
+	if (IsCommentNode(Node))
+	{
+		return { FMath::Max(Node->NodeWidth, 100), FMath::Max(Node->NodeHeight, 40) };
+	}
+	const FString ClassName = Node->GetClass()->GetName();
+	if (ClassName.Contains(TEXT("Knot"), ESearchCase::IgnoreCase))
+	{
+		return { 16, 16 };
+	}
+
+	int32 Width = 220;
+	if (ClassName.Contains(TEXT("Event"), ESearchCase::IgnoreCase)) { Width = 250; }
+	else if (ClassName.Contains(TEXT("IfThenElse"), ESearchCase::IgnoreCase)) { Width = 200; }
+	else if (ClassName.Contains(TEXT("MacroInstance"), ESearchCase::IgnoreCase)) { Width = 240; }
+	else if (ClassName.Contains(TEXT("DynamicCast"), ESearchCase::IgnoreCase)) { Width = 260; }
+
+	// Long titles widen the node; short ones fit the base width.
+	const int32 TitleLength = Node->GetNodeTitle(ENodeTitleType::FullTitle).ToString().Len();
+	if (TitleLength >= 11)
+	{
+		Width = FMath::Max(Width, 8 * TitleLength + 80);
+	}
+	Width = FMath::Min(Width, 400);
+
+	const int32 Rows = FMath::Max(1, FMath::Max(CountVisiblePins(Node, EGPD_Input), CountVisiblePins(Node, EGPD_Output)));
+	return { Width, 36 + 24 * Rows };
+}
+
+FOrvaneAILayout::FRect FOrvaneAILayout::NodeRect(const UEdGraphNode* Node)
+{
+	const FNodeSize Size = EstimateNodeSize(Node);
+	return { Node->NodePosX, Node->NodePosY, int64(Node->NodePosX) + Size.Width, int64(Node->NodePosY) + Size.Height };
+}
+
+float FOrvaneAILayout::PinOffsetY(const UEdGraphNode* Node, const UEdGraphPin* Pin)
+{
+	if (Node->Pins.Num() == 0 || !Pin)
+	{
+		return 38.0f;
+	}
+	int32 Before = 0;
+	for (const UEdGraphPin* Other : Node->Pins)
+	{
+		if (Other == Pin)
+		{
+			break;
+		}
+		if (Other && !Other->bHidden && Other->Direction == Pin->Direction)
+		{
+			++Before;
+		}
+	}
+	return 26.0f + 24.0f * (float(Before) + 0.5f);
+}
+
+// -------------------------------------------------------------------------------------------------
+// Formatting pipeline
+
+namespace
+{
+	// The nodes a format starts from: the given ones, or every node of the graph; never a comment box.
+	TSet<UEdGraphNode*> CollectSeeds(const UEdGraph* Graph, const TSet<UEdGraphNode*>& Nodes)
+	{
+		TSet<UEdGraphNode*> Seeds;
+		auto AddSeed = [&Seeds](UEdGraphNode* Node) {
+			if (Node && !FOrvaneAILayout::IsCommentNode(Node)) { Seeds.Add(Node); }
+		};
+		if (Nodes.Num() > 0)
+		{
+			for (UEdGraphNode* Node : Nodes) { AddSeed(Node); }
+		}
+		else
+		{
+			for (UEdGraphNode* Node : Graph->Nodes) { AddSeed(Node); }
+		}
+		return Seeds;
+	}
+
+	// Connected parts ordered by their alphabetically first node, so the same graph always gets the same layout.
+	TArray<TSet<UEdGraphNode*>> SplitIntoParts(const TSet<UEdGraphNode*>& Scope)
+	{
+		TArray<TSet<UEdGraphNode*>> Parts;
+		TSet<UEdGraphNode*> Assigned;
+		for (UEdGraphNode* Node : FOrvaneAILayout::SortNodesByName(Scope))
+		{
+			if (Assigned.Contains(Node)) { continue; }
+			// Filtered node by node: a part is small, the scope may be the whole graph.
+			TSet<UEdGraphNode*> Part;
+			for (UEdGraphNode* Member : FOrvaneAILayout::ExpandToSubgraph(TSet<UEdGraphNode*> { Node }))
+			{
+				if (Scope.Contains(Member)) { Part.Add(Member); }
+			}
+			Assigned.Append(Part);
+			Parts.Add(MoveTemp(Part));
+		}
+		return Parts;
+	}
+
+	void TopLeftCorner(const TArray<UEdGraphNode*>& Nodes, int64& OutX, int64& OutY)
+	{
+		OutX = MAX_int64;
+		OutY = MAX_int64;
+		for (const UEdGraphNode* Node : Nodes)
+		{
+			OutX = FMath::Min<int64>(OutX, Node->NodePosX);
+			OutY = FMath::Min<int64>(OutY, Node->NodePosY);
+		}
+	}
+
+	// Smallest multiple of 16 at or above Value.
+	int64 CeilToGrid(int64 Value)
+	{
+		const int64 Floor = Value >= 0 ? Value / GridStep * GridStep : -((-Value) / GridStep * GridStep);
+		return Floor < Value ? Floor + GridStep : Floor;
+	}
+
+	FOrvaneAILayout::FRect Shifted(const FOrvaneAILayout::FRect& Rect, int64 DY)
+	{
+		return { Rect.Left, Rect.Top + DY, Rect.Right, Rect.Bottom + DY };
+	}
+
+	/**
+	 * How far down a box must go (a multiple of 16, so grid-aligned nodes stay aligned) until it overlaps none of
+	 * the obstacles; each one it covers pushes it DropClearance below that obstacle. Moving only down, every
+	 * obstacle pushes at most once, so the sweeps end.
+	 */
+	int64 DropBelowObstacles(const FOrvaneAILayout::FRect& Box, const TArray<FOrvaneAILayout::FRect>& Obstacles)
+	{
+		int64 Drop = 0;
+		for (bool bMoved = true; bMoved;)
+		{
+			bMoved = false;
+			for (const FOrvaneAILayout::FRect& Obstacle : Obstacles)
+			{
+				if (!RectsOverlap(Obstacle, Shifted(Box, Drop))) { continue; }
+				Drop = CeilToGrid(Obstacle.Bottom + DropClearance - Box.Top);
+				bMoved = true;
+			}
+		}
+		return Drop;
+	}
+
+	// The box of a layout graph's nodes at their current positions, from the sizes it estimated once.
+	FOrvaneAILayout::FRect PartBox(const FOrvaneAILayout::FLayoutGraph& LayoutGraph)
+	{
+		FOrvaneAILayout::FRect Box { MAX_int64, MAX_int64, MIN_int64, MIN_int64 };
+		for (UEdGraphNode* Node : LayoutGraph.Nodes)
+		{
+			const FNodeSize Size = LayoutGraph.Sizes.FindRef(Node, FNodeSize { UnknownNodeWidth, UnknownNodeHeight });
+			Box.Left = FMath::Min<int64>(Box.Left, Node->NodePosX);
+			Box.Top = FMath::Min<int64>(Box.Top, Node->NodePosY);
+			Box.Right = FMath::Max<int64>(Box.Right, int64(Node->NodePosX) + Size.Width);
+			Box.Bottom = FMath::Max<int64>(Box.Bottom, int64(Node->NodePosY) + Size.Height);
+		}
+		return Box;
+	}
+
+	// The room a laid-out part claims: its nodes' box with the margins of an event group's frame around it, so the
+	// frames of two parts never overlap either.
+	FOrvaneAILayout::FRect PartRoom(const FOrvaneAILayout::FLayoutGraph& LayoutGraph)
+	{
+		const FOrvaneAILayout::FRect Box = PartBox(LayoutGraph);
+		return { Box.Left - 40, Box.Top - 60, Box.Right + 40, Box.Bottom + 40 };
+	}
+
+	// Lays one part out where it was: its corner kept to within 8 units (and within FarthestCorner of the origin).
+	void LayOutPartAtItsCorner(FOrvaneAILayout::FLayoutGraph& LayoutGraph)
+	{
+		int64 OldLeft = 0;
+		int64 OldTop = 0;
+		TopLeftCorner(LayoutGraph.Nodes, OldLeft, OldTop);
+
+		FOrvaneAILayout::AssignLayers(LayoutGraph);
+		FOrvaneAILayout::OrderWithinLayers(LayoutGraph);
+		FOrvaneAILayout::AssignCoordinates(LayoutGraph);
+
+		int64 NewLeft = 0;
+		int64 NewTop = 0;
+		TopLeftCorner(LayoutGraph.Nodes, NewLeft, NewTop);
+		// The shift is on the grid, so the snapped Y values stay snapped.
+		const int64 ShiftX = SnapToGrid(FMath::Clamp(OldLeft, -FarthestCorner, FarthestCorner) - NewLeft);
+		const int64 ShiftY = SnapToGrid(FMath::Clamp(OldTop, -FarthestCorner, FarthestCorner) - NewTop);
+		for (UEdGraphNode* Node : LayoutGraph.Nodes)
+		{
+			MoveNode(Node, ShiftX, ShiftY);
+		}
+	}
+
+	/**
+	 * Each part laid out at its corner, then pushed down until its room is clear of the rooms of the other parts
+	 * (earlier ones where they went, later ones where they still are) and its box clear of the nodes outside the
+	 * laid-out scope. Final rooms are pairwise clear, so a second run finds every part where it is and moves nothing.
+	 */
+	void LayOutParts(const TArray<TSet<UEdGraphNode*>>& Parts, const TSet<UEdGraphNode*>& Scope, const UEdGraph* Graph)
+	{
+		TArray<FOrvaneAILayout::FRect> Foreign;
+		for (UEdGraphNode* Node : Graph->Nodes)
+		{
+			if (Node && !Scope.Contains(Node) && !FOrvaneAILayout::IsCommentNode(Node)) { Foreign.Add(FOrvaneAILayout::NodeRect(Node)); }
+		}
+		TArray<FOrvaneAILayout::FLayoutGraph> LayoutGraphs;
+		TArray<FOrvaneAILayout::FRect> Rooms;
+		for (const TSet<UEdGraphNode*>& Part : Parts)
+		{
+			LayoutGraphs.Add(FOrvaneAILayout::BuildLayoutGraph(Part));
+			Rooms.Add(PartRoom(LayoutGraphs.Last()));
+		}
+		for (int32 Index = 0; Index < Parts.Num(); ++Index)
+		{
+			FOrvaneAILayout::FLayoutGraph& LayoutGraph = LayoutGraphs[Index];
+			LayOutPartAtItsCorner(LayoutGraph);
+
+			TArray<FOrvaneAILayout::FRect> OtherRooms = Rooms;
+			OtherRooms.RemoveAt(Index);
+			const FOrvaneAILayout::FRect Room = PartRoom(LayoutGraph);
+			const FOrvaneAILayout::FRect Box = PartBox(LayoutGraph);
+			int64 Drop = 0;
+			for (bool bMoved = true; bMoved;)
+			{
+				const int64 Before = Drop;
+				Drop += DropBelowObstacles(Shifted(Room, Drop), OtherRooms);
+				Drop += DropBelowObstacles(Shifted(Box, Drop), Foreign);
+				bMoved = Drop != Before;
+			}
+			for (UEdGraphNode* Node : LayoutGraph.Nodes)
+			{
+				MoveNode(Node, 0, Drop);
+			}
+			Rooms[Index] = PartRoom(LayoutGraph);
+		}
+	}
+}
+
+void FOrvaneAILayout::FormatNodes(UEdGraph* Graph, const TSet<UEdGraphNode*>& Nodes, bool bInsertReroutes, bool bGroupEvents)
+{
+	if (!Graph)
+	{
+		return;
+	}
+	const TSet<UEdGraphNode*> Seeds = CollectSeeds(Graph, Nodes);
+	if (Seeds.Num() == 0)
+	{
+		return;
+	}
+
+	const TSet<UEdGraphNode*> Scope = ExpandToSubgraph(Seeds);
+	const TArray<FCommentMembers> Comments = CollectCommentMembers(Graph);
+	const TArray<TSet<UEdGraphNode*>> Parts = SplitIntoParts(Scope);
+
+	LayOutParts(Parts, Scope, Graph);
+
+	if (bInsertReroutes)
+	{
+		InsertReroutes(Graph, Scope);
+	}
+	RefitComments(Graph, Comments);
+	if (bGroupEvents)
+	{
+		GroupEventSubtrees(Graph, Scope);
+	}
+
+	UE_LOG(LogOrvaneAILayout, Log, TEXT("Format applied to %d nodes across %d component(s)"), Scope.Num(), Parts.Num());
+}
+
+void FOrvaneAILayout::FormatGraphAsUndoableStep(UEdGraph* Graph)
+{
+	if (!Graph)
+	{
+		return;
+	}
+	const FScopedTransaction Transaction(NSLOCTEXT("OrvaneAI", "FormatGraphTx", "Format Graph"));
+	Graph->Modify();
+	for (UEdGraphNode* Node : Graph->Nodes)
+	{
+		if (Node) { Node->Modify(); }
+	}
+	FormatNodes(Graph, TSet<UEdGraphNode*>(), false, false);
+	Graph->NotifyGraphChanged();
+	if (UBlueprint* Blueprint = FBlueprintEditorUtils::FindBlueprintForGraph(Graph))
+	{
+		FBlueprintEditorUtils::MarkBlueprintAsModified(Blueprint);
+	}
+}
+
+TArray<UEdGraphNode*> FOrvaneAILayout::SortNodesByName(const TSet<UEdGraphNode*>& Nodes)
+{
+	// Each name is made once: a node's name is text built from its FName, too dear to build in every comparison.
+	TArray<TPair<FString, UEdGraphNode*>> Named;
+	Named.Reserve(Nodes.Num());
+	for (UEdGraphNode* Node : Nodes)
+	{
+		if (Node) { Named.Emplace(Node->GetName(), Node); }
+	}
+	Named.Sort([](const TPair<FString, UEdGraphNode*>& A, const TPair<FString, UEdGraphNode*>& B) { return FCString::Stricmp(*A.Key, *B.Key) < 0; });
+	TArray<UEdGraphNode*> Sorted;
+	Sorted.Reserve(Named.Num());
+	for (const TPair<FString, UEdGraphNode*>& Entry : Named) { Sorted.Add(Entry.Value); }
+	return Sorted;
+}
+
+TSet<UEdGraphNode*> FOrvaneAILayout::ExpandToSubgraph(const TSet<UEdGraphNode*>& Seeds)
+{
+	TSet<UEdGraphNode*> Result;
+	TArray<UEdGraphNode*> Queue;
+	for (UEdGraphNode* Seed : Seeds)
+	{
+		if (Seed && !IsCommentNode(Seed) && !Result.Contains(Seed))
+		{
+			Result.Add(Seed);
+			Queue.Add(Seed);
+		}
+	}
+	for (int32 Head = 0; Head < Queue.Num(); ++Head)
+	{
+		for (const UEdGraphPin* Pin : Queue[Head]->Pins)
+		{
+			if (!Pin) { continue; }
+			for (const UEdGraphPin* Link : Pin->LinkedTo)
+			{
+				UEdGraphNode* Other = LinkedNode(Link);
+				if (Other && !IsCommentNode(Other) && !Result.Contains(Other))
+				{
+					Result.Add(Other);
+					Queue.Add(Other);
+				}
+			}
+		}
+	}
+	return Result;
+}
+
+FOrvaneAILayout::FLayoutGraph FOrvaneAILayout::BuildLayoutGraph(const TSet<UEdGraphNode*>& Nodes)
+{
+	FLayoutGraph LayoutGraph;
+	LayoutGraph.Nodes = SortNodesByName(Nodes);
+	const TSet<UEdGraphNode*> Members(LayoutGraph.Nodes);
+	for (UEdGraphNode* Node : LayoutGraph.Nodes)
+	{
+		LayoutGraph.Successors.Add(Node);
+		LayoutGraph.Predecessors.Add(Node);
+		LayoutGraph.Sizes.Add(Node, EstimateNodeSize(Node));
+	}
+
+	TSet<TPair<UEdGraphNode*, UEdGraphNode*>> SeenPairs;
+	for (UEdGraphNode* Node : LayoutGraph.Nodes)
+	{
+		for (const UEdGraphPin* Pin : Node->Pins)
+		{
+			if (!Pin || Pin->Direction != EGPD_Output) { continue; }
+			for (const UEdGraphPin* Link : Pin->LinkedTo)
+			{
+				UEdGraphNode* Target = LinkedNode(Link);
+				if (!Target || Target == Node || !Members.Contains(Target)) { continue; }
+				bool bSeen = false;
+				SeenPairs.Add(TPair<UEdGraphNode*, UEdGraphNode*>(Node, Target), &bSeen);
+				if (bSeen) { continue; }
+				LayoutGraph.Successors[Node].Add(Target);
+				LayoutGraph.Predecessors[Target].Add(Node);
+			}
+		}
+	}
+	return LayoutGraph;
+}
+
+namespace
+{
+	// Nodes is sorted by name: a node's index there orders it by name without building its name again.
+	TMap<const UEdGraphNode*, int32> NameRanks(const FOrvaneAILayout::FLayoutGraph& LayoutGraph)
+	{
+		TMap<const UEdGraphNode*, int32> Ranks;
+		Ranks.Reserve(LayoutGraph.Nodes.Num());
+		for (int32 Index = 0; Index < LayoutGraph.Nodes.Num(); ++Index)
+		{
+			Ranks.Add(LayoutGraph.Nodes[Index], Index);
+		}
+		return Ranks;
+	}
+}
+
+void FOrvaneAILayout::AssignLayers(FLayoutGraph& LayoutGraph)
+{
+	const TMap<const UEdGraphNode*, int32> NameRank = NameRanks(LayoutGraph);
+	auto ByName = [&NameRank](const UEdGraphNode* A, const UEdGraphNode* B) { return NameRank.FindRef(A) < NameRank.FindRef(B); };
+	TMap<UEdGraphNode*, int32> InDegree;
+	TArray<UEdGraphNode*> Queue;
+	for (UEdGraphNode* Node : LayoutGraph.Nodes)
+	{
+		const int32 Degree = LayoutGraph.Predecessors.FindRef(Node).Num();
+		InDegree.Add(Node, Degree);
+		if (Degree == 0) { Queue.Add(Node); }
+	}
+
+	// Topological order that always takes the available node with the smallest name.
+	TArray<UEdGraphNode*> Order;
+	TSet<UEdGraphNode*> Ordered;
+	while (Queue.Num() > 0)
+	{
+		UEdGraphNode* Node = Queue[0];
+		Queue.RemoveAt(0);
+		Order.Add(Node);
+		Ordered.Add(Node);
+		TArray<UEdGraphNode*> Successors = LayoutGraph.Successors.FindRef(Node);
+		Successors.Sort([&ByName](const UEdGraphNode& A, const UEdGraphNode& B) { return ByName(&A, &B); });
+		for (UEdGraphNode* Successor : Successors)
+		{
+			int32& Degree = InDegree.FindOrAdd(Successor);
+			if (--Degree != 0) { continue; }
+			int32 InsertAt = Queue.Num();
+			for (int32 Index = 0; Index < Queue.Num(); ++Index)
+			{
+				if (ByName(Successor, Queue[Index])) { InsertAt = Index; break; }
+			}
+			Queue.Insert(Successor, InsertAt);
+		}
+	}
+	// Nodes of a cycle never reach in-degree 0; they follow in name order.
+	for (UEdGraphNode* Node : LayoutGraph.Nodes)
+	{
+		if (!Ordered.Contains(Node)) { Order.Add(Node); }
+	}
+
+	LayoutGraph.Layers.Reset();
+	for (UEdGraphNode* Node : Order)
+	{
+		int32 Layer = 0;
+		for (UEdGraphNode* Predecessor : LayoutGraph.Predecessors.FindRef(Node))
+		{
+			if (const int32* PredecessorLayer = LayoutGraph.Layers.Find(Predecessor))
+			{
+				Layer = FMath::Max(Layer, *PredecessorLayer + 1);
+			}
+		}
+		LayoutGraph.Layers.Add(Node, Layer);
+	}
+
+	// Data nodes move right to sit just left of their first consumer instead of in the leftmost column.
+	const EGraphLayoutProfile Profile = SelectProfile(LayoutGraph);
+	if (!ProfileHasSpine(Profile))
+	{
+		return;
+	}
+	for (int32 Index = Order.Num() - 1; Index >= 0; --Index)
+	{
+		UEdGraphNode* Node = Order[Index];
+		if (IsSpineNode(Node, Profile)) { continue; }
+		int32 SmallestSuccessorLayer = MAX_int32;
+		for (UEdGraphNode* Successor : LayoutGraph.Successors.FindRef(Node))
+		{
+			if (const int32* SuccessorLayer = LayoutGraph.Layers.Find(Successor))
+			{
+				SmallestSuccessorLayer = FMath::Min(SmallestSuccessorLayer, *SuccessorLayer);
+			}
+		}
+		if (SmallestSuccessorLayer != MAX_int32 && SmallestSuccessorLayer >= 1)
+		{
+			LayoutGraph.Layers[Node] = SmallestSuccessorLayer - 1;
+		}
+	}
+}
+
+namespace
+{
+	struct FOrderKey
+	{
+		int32 Barycenter = 0;
+		int32 SourcePinIndex = 0;
+		FString Name;
+		UEdGraphNode* Node = nullptr;
+	};
+
+	// The smallest position, among its owner's output pins, of any pin that feeds one of the node's inputs.
+	int32 SmallestSourcePinIndex(const UEdGraphNode* Node)
+	{
+		int32 Smallest = MAX_int32;
+		for (const UEdGraphPin* Pin : Node->Pins)
+		{
+			if (!Pin || Pin->Direction != EGPD_Input) { continue; }
+			for (const UEdGraphPin* Link : Pin->LinkedTo)
+			{
+				const UEdGraphNode* Owner = LinkedNode(Link);
+				if (!Owner) { continue; }
+				int32 OutputIndex = 0;
+				for (const UEdGraphPin* OwnerPin : Owner->Pins)
+				{
+					if (!OwnerPin || OwnerPin->Direction != EGPD_Output) { continue; }
+					if (OwnerPin == Link)
+					{
+						Smallest = FMath::Min(Smallest, OutputIndex);
+						break;
+					}
+					++OutputIndex;
+				}
+			}
+		}
+		return Smallest;
+	}
+
+	void ReorderLayer(TArray<UEdGraphNode*>& Layer, const TMap<UEdGraphNode*, TArray<UEdGraphNode*>>& Neighbours,
+		TMap<UEdGraphNode*, int32>& Orders)
+	{
+		if (Layer.Num() < 2)
+		{
+			return;
+		}
+		TArray<FOrderKey> Keys;
+		for (UEdGraphNode* Node : Layer)
+		{
+			FOrderKey Key;
+			int64 Sum = 0;
+			int32 Count = 0;
+			if (const TArray<UEdGraphNode*>* List = Neighbours.Find(Node))
+			{
+				for (UEdGraphNode* Neighbour : *List)
+				{
+					if (const int32* Order = Orders.Find(Neighbour))
+					{
+						Sum += int64(*Order) * 1000;
+						++Count;
+					}
+				}
+			}
+			Key.Barycenter = Count > 0 ? int32(Sum / Count) : Orders.FindRef(Node) * 1000;
+			Key.SourcePinIndex = SmallestSourcePinIndex(Node);
+			Key.Name = Node->GetName();
+			Key.Node = Node;
+			Keys.Add(MoveTemp(Key));
+		}
+		Keys.Sort([](const FOrderKey& A, const FOrderKey& B) {
+			if (A.Barycenter != B.Barycenter) { return A.Barycenter < B.Barycenter; }
+			if (A.SourcePinIndex != B.SourcePinIndex) { return A.SourcePinIndex < B.SourcePinIndex; }
+			return FCString::Stricmp(*A.Name, *B.Name) < 0;
+		});
+		for (int32 Index = 0; Index < Keys.Num(); ++Index)
+		{
+			Layer[Index] = Keys[Index].Node;
+			Orders.Add(Keys[Index].Node, Index);
+		}
+	}
+}
+
+void FOrvaneAILayout::OrderWithinLayers(FLayoutGraph& LayoutGraph)
+{
+	int32 MaxLayer = 0;
+	for (UEdGraphNode* Node : LayoutGraph.Nodes)
+	{
+		MaxLayer = FMath::Max(MaxLayer, LayoutGraph.Layers.FindRef(Node));
+	}
+	TArray<TArray<UEdGraphNode*>> Layers;
+	Layers.SetNum(MaxLayer + 1);
+	for (UEdGraphNode* Node : LayoutGraph.Nodes)
+	{
+		Layers[FMath::Max(0, LayoutGraph.Layers.FindRef(Node))].Add(Node);
+	}
+
+	LayoutGraph.Orders.Reset();
+	for (TArray<UEdGraphNode*>& Layer : Layers)
+	{
+		Layer.Sort([](const UEdGraphNode& A, const UEdGraphNode& B) { return NameLess(&A, &B); });
+		for (int32 Index = 0; Index < Layer.Num(); ++Index)
+		{
+			LayoutGraph.Orders.Add(Layer[Index], Index);
+		}
+	}
+	if (MaxLayer < 1)
+	{
+		return;
+	}
+	for (int32 LayerIndex = 1; LayerIndex <= MaxLayer; ++LayerIndex)
+	{
+		ReorderLayer(Layers[LayerIndex], LayoutGraph.Predecessors, LayoutGraph.Orders);
+	}
+	for (int32 LayerIndex = MaxLayer - 1; LayerIndex >= 0; --LayerIndex)
+	{
+		ReorderLayer(Layers[LayerIndex], LayoutGraph.Successors, LayoutGraph.Orders);
+	}
+}
+
+// -------------------------------------------------------------------------------------------------
+// Solver coordinates and overlap resolution
+
+void FOrvaneAILayout::BuildSolverInputs(const FLayoutGraph& LayoutGraph, FSolverInputs& Out)
+{
+	Out.Layout.Config = MakeEditorSolverConfig();
+	for (UEdGraphNode* Node : LayoutGraph.Nodes)
+	{
+		const FNodeSize Size = LayoutGraph.Sizes.FindRef(Node, FNodeSize { UnknownNodeWidth, UnknownNodeHeight });
+		Out.NodeToVertex.Add(Node, Out.Layout.AddVertex(float(Size.Width), float(Size.Height)));
+	}
+	for (UEdGraphNode* Node : LayoutGraph.Nodes)
+	{
+		const int32 Vertex = Out.NodeToVertex[Node];
+		Out.Layout.SetSeedRank(Vertex, LayoutGraph.Layers.FindRef(Node));
+		Out.Layout.SetSeedOrder(Vertex, LayoutGraph.Orders.FindRef(Node));
+	}
+
+	const EGraphLayoutProfile Profile = SelectProfile(LayoutGraph);
+	for (UEdGraphNode* Node : LayoutGraph.Nodes)
+	{
+		for (UEdGraphPin* Pin : Node->Pins)
+		{
+			if (!Pin || Pin->Direction != EGPD_Output) { continue; }
+			for (UEdGraphPin* Link : Pin->LinkedTo)
+			{
+				UEdGraphNode* Target = LinkedNode(Link);
+				if (!Target || Target == Node) { continue; }
+				const int32* TargetVertex = Out.NodeToVertex.Find(Target);
+				if (!TargetVertex) { continue; }
+				Out.Layout.AddEdge(Out.NodeToVertex[Node], *TargetVertex, PinOffsetY(Node, Pin), PinOffsetY(Target, Link),
+					IsSpinePin(Pin, Profile));
+				Out.EdgePins.Add(TPair<UEdGraphPin*, UEdGraphPin*>(Pin, Link));
+			}
+		}
+	}
+}
+
+namespace
+{
+	int32 FindGroup(TArray<int32>& Parent, int32 Vertex)
+	{
+		while (Parent[Vertex] != Vertex)
+		{
+			Parent[Vertex] = Parent[Parent[Vertex]];
+			Vertex = Parent[Vertex];
+		}
+		return Vertex;
+	}
+
+	int64 SolvedTop(const FOrvaneAILayout::FSolverInputs& Inputs, int32 Vertex)
+	{
+		return int64(FMath::Clamp(Inputs.Layout.GetPosition(Vertex).Y, double(MIN_int32), double(MAX_int32)));
+	}
+
+	/**
+	 * How far each node's solved Y moves onto the grid. Nodes joined by a wire the solver drew straight move
+	 * together, so that the wire stays straight: their pins differ by multiples of 24, which the 16 grid cannot
+	 * hold, so only the group's first node by name lands on the grid. Every move is under 8 units either way, far
+	 * less than the solver's gap between boxes, so no two boxes can come to overlap.
+	 */
+	TArray<int64> GridMoves(const FOrvaneAILayout::FSolverInputs& Inputs, int32 NumNodes)
+	{
+		TArray<int32> Parent;
+		Parent.SetNumUninitialized(NumNodes);
+		for (int32 Vertex = 0; Vertex < NumNodes; ++Vertex) { Parent[Vertex] = Vertex; }
+		for (const TPair<UEdGraphPin*, UEdGraphPin*>& Wire : Inputs.EdgePins)
+		{
+			UEdGraphNode* Source = Wire.Key->GetOwningNode();
+			UEdGraphNode* Target = Wire.Value->GetOwningNode();
+			const int32 From = Inputs.NodeToVertex.FindRef(Source);
+			const int32 To = Inputs.NodeToVertex.FindRef(Target);
+			const double FromPin = double(SolvedTop(Inputs, From)) + FOrvaneAILayout::PinOffsetY(Source, Wire.Key);
+			const double ToPin = double(SolvedTop(Inputs, To)) + FOrvaneAILayout::PinOffsetY(Target, Wire.Value);
+			if (FMath::Abs(FromPin - ToPin) >= 0.5) { continue; }
+			const int32 A = FindGroup(Parent, From);
+			const int32 B = FindGroup(Parent, To);
+			Parent[FMath::Max(A, B)] = FMath::Min(A, B);
+		}
+		TArray<int64> Moves;
+		Moves.SetNumUninitialized(NumNodes);
+		for (int32 Vertex = 0; Vertex < NumNodes; ++Vertex)
+		{
+			const int32 Group = FindGroup(Parent, Vertex);
+			if (Group == Vertex) { Moves[Vertex] = SnapToGrid(SolvedTop(Inputs, Vertex)) - SolvedTop(Inputs, Vertex); }
+		}
+		for (int32 Vertex = 0; Vertex < NumNodes; ++Vertex) { Moves[Vertex] = Moves[FindGroup(Parent, Vertex)]; }
+		return Moves;
+	}
+}
+
+void FOrvaneAILayout::AssignCoordinates(FLayoutGraph& LayoutGraph)
+{
+	if (LayoutGraph.Nodes.Num() == 0)
+	{
+		return;
+	}
+	FSolverInputs Inputs;
+	BuildSolverInputs(LayoutGraph, Inputs);
+	Inputs.Layout.Solve();
+
+	// Columns are ColumnSpacing apart, wider only after a column whose widest node would reach into the next.
+	TArray<int64> ColumnWidths;
+	for (UEdGraphNode* Node : LayoutGraph.Nodes)
+	{
+		const int32 Layer = FMath::Max(0, LayoutGraph.Layers.FindRef(Node));
+		if (ColumnWidths.Num() <= Layer) { ColumnWidths.SetNumZeroed(Layer + 1); }
+		ColumnWidths[Layer] = FMath::Max<int64>(ColumnWidths[Layer], LayoutGraph.Sizes.FindRef(Node, FNodeSize { UnknownNodeWidth, UnknownNodeHeight }).Width);
+	}
+	TArray<int64> ColumnX;
+	ColumnX.SetNumZeroed(ColumnWidths.Num());
+	for (int32 Layer = 1; Layer < ColumnX.Num(); ++Layer)
+	{
+		ColumnX[Layer] = ColumnX[Layer - 1] + FMath::Max<int64>(ColumnSpacing, ColumnWidths[Layer - 1] + ColumnGap);
+	}
+	const TArray<int64> Moves = GridMoves(Inputs, LayoutGraph.Nodes.Num());
+	for (UEdGraphNode* Node : LayoutGraph.Nodes)
+	{
+		const int32 Vertex = Inputs.NodeToVertex[Node];
+		Node->NodePosX = ClampToInt32(ColumnX[FMath::Max(0, LayoutGraph.Layers.FindRef(Node))]);
+		Node->NodePosY = ClampToInt32(SolvedTop(Inputs, Vertex) + Moves[Vertex]);
+	}
+}
+
+void FOrvaneAILayout::ResolveOverlaps(FLayoutGraph& LayoutGraph, const TArray<UEdGraphNode*>& AllNodes)
+{
+	if (LayoutGraph.Nodes.Num() == 0)
+	{
+		return;
+	}
+	const TSet<UEdGraphNode*> Members(LayoutGraph.Nodes);
+	TArray<FRect> Obstacles;
+	for (UEdGraphNode* Other : AllNodes)
+	{
+		if (Other && !Members.Contains(Other) && !IsCommentNode(Other)) { Obstacles.Add(NodeRect(Other)); }
+	}
+	const int64 Drop = DropBelowObstacles(BoundingBox(LayoutGraph.Nodes, 0, 0), Obstacles);
+	for (UEdGraphNode* Node : LayoutGraph.Nodes)
+	{
+		MoveNode(Node, 0, Drop);
+	}
+}
+
+// -------------------------------------------------------------------------------------------------
+// Placement of new nodes
+
+namespace
+{
+	struct FAnchorChoice
+	{
+		UEdGraphNode* Anchor = nullptr;
+		UEdGraphNode* Chosen = nullptr;
+		bool bChosenPinIsInput = false;
+		int32 Rank = MAX_int32;
+		FString Key;
+	};
+
+	// Exec wires attach best, then pose wires, then data wires; inputs before outputs.
+	int32 AnchorRank(const UEdGraphPin* Pin)
+	{
+		const int32 InputBias = Pin->Direction == EGPD_Input ? 0 : 1;
+		if (IsExecPin(Pin)) { return 0 + InputBias; }
+		if (IsPosePinType(Pin->PinType)) { return 2 + InputBias; }
+		return 4 + InputBias;
+	}
+
+	FAnchorChoice ChooseAnchor(const TArray<UEdGraphNode*>& Cluster, const TSet<UEdGraphNode*>& NewNodes)
+	{
+		FAnchorChoice Best;
+		for (UEdGraphNode* Node : Cluster)
+		{
+			for (const UEdGraphPin* Pin : Node->Pins)
+			{
+				if (!Pin) { continue; }
+				for (const UEdGraphPin* Link : Pin->LinkedTo)
+				{
+					UEdGraphNode* Other = LinkedNode(Link);
+					if (!Other || NewNodes.Contains(Other) || ClassNameContains(Other, TEXT("Comment"))) { continue; }
+					const int32 Rank = AnchorRank(Pin);
+					const FString Key = Other->GetName() + TEXT(".") + Pin->PinName.ToString();
+					const bool bBetter = !Best.Anchor || Rank < Best.Rank || (Rank == Best.Rank && FCString::Stricmp(*Key, *Best.Key) < 0);
+					if (bBetter)
+					{
+						Best.Anchor = Other;
+						Best.Chosen = Node;
+						Best.bChosenPinIsInput = Pin->Direction == EGPD_Input;
+						Best.Rank = Rank;
+						Best.Key = Key;
+					}
+				}
+			}
+		}
+		return Best;
+	}
+
+	bool AnyTwoOverlap(const TArray<UEdGraphNode*>& Nodes)
+	{
+		for (int32 A = 0; A < Nodes.Num(); ++A)
+		{
+			const FOrvaneAILayout::FRect RectA = FOrvaneAILayout::NodeRect(Nodes[A]);
+			for (int32 B = A + 1; B < Nodes.Num(); ++B)
+			{
+				if (RectsOverlap(RectA, FOrvaneAILayout::NodeRect(Nodes[B]))) { return true; }
+			}
+		}
+		return false;
+	}
+
+	// A clearance of 16 on every side; exactly 16 apart is still free.
+	bool IsClear(const FOrvaneAILayout::FRect& Box, const TArray<FOrvaneAILayout::FRect>& Obstacles)
+	{
+		for (const FOrvaneAILayout::FRect& Obstacle : Obstacles)
+		{
+			const bool bApart = Obstacle.Right <= Box.Left - 16 || Box.Right + 16 <= Obstacle.Left || Obstacle.Bottom <= Box.Top - 16
+				|| Box.Bottom + 16 <= Obstacle.Top;
+			if (!bApart) { return false; }
+		}
+		return true;
+	}
+
+	// Tries four columns to the right and 21 heights around the wanted offset; below everything when all collide.
+	void FindFreeOffset(const TArray<UEdGraphNode*>& Cluster, const TArray<FOrvaneAILayout::FRect>& Obstacles, int64& InOutDX, int64& InOutDY)
+	{
+		for (int32 Column = 0; Column < 4; ++Column)
+		{
+			const int64 CandidateDX = InOutDX + Column * ColumnSpacing;
+			for (int32 Step = 0; Step <= 20; ++Step)
+			{
+				const int32 K = (Step + 1) / 2;
+				const int64 CandidateDY = Step == 0 ? InOutDY : (Step % 2 == 1 ? InOutDY + 96 * K : InOutDY - 96 * K);
+				if (IsClear(BoundingBox(Cluster, CandidateDX, CandidateDY), Obstacles))
+				{
+					InOutDX = CandidateDX;
+					InOutDY = CandidateDY;
+					return;
+				}
+			}
+		}
+		int64 LowestBottom = MIN_int32;
+		for (const FOrvaneAILayout::FRect& Obstacle : Obstacles)
+		{
+			LowestBottom = FMath::Max(LowestBottom, Obstacle.Bottom);
+		}
+		const FOrvaneAILayout::FRect Box = BoundingBox(Cluster, 0, 0);
+		InOutDY = SnapToGrid(LowestBottom - Box.Top + 200);
+	}
+
+	TArray<UEdGraphNode*> GrowCluster(UEdGraphNode* Start, const TSet<UEdGraphNode*>& NewNodes)
+	{
+		TSet<UEdGraphNode*> Members { Start };
+		TArray<UEdGraphNode*> Stack { Start };
+		while (Stack.Num() > 0)
+		{
+			UEdGraphNode* Node = Stack.Pop();
+			for (const UEdGraphPin* Pin : Node->Pins)
+			{
+				if (!Pin) { continue; }
+				for (const UEdGraphPin* Link : Pin->LinkedTo)
+				{
+					UEdGraphNode* Other = LinkedNode(Link);
+					if (Other && NewNodes.Contains(Other) && !Members.Contains(Other))
+					{
+						Members.Add(Other);
+						Stack.Add(Other);
+					}
+				}
+			}
+		}
+		return FOrvaneAILayout::SortNodesByName(Members);
+	}
+
+	void GrowCommentAround(UEdGraphNode_Comment* Comment, const FOrvaneAILayout::FRect& Box, const TArray<UEdGraphNode*>& Cluster)
+	{
+		Comment->Modify();
+		const FOrvaneAILayout::FRect Current = CommentRect(Comment);
+		const FOrvaneAILayout::FRect Grown { FMath::Min(Current.Left, Box.Left - 40), FMath::Min(Current.Top, Box.Top - 40),
+			FMath::Max(Current.Right, Box.Right + 40), FMath::Max(Current.Bottom, Box.Bottom + 40) };
+		SetCommentBounds(Comment, Grown);
+		for (UEdGraphNode* Node : Cluster)
+		{
+			Comment->AddNodeUnderComment(Node);
+		}
+	}
+}
+
+namespace
+{
+	// Where a cluster wants to go before the free-place search: beside its anchor, or right of everything.
+	FIntPoint WantedOffset(const TArray<UEdGraphNode*>& Cluster, const FAnchorChoice& Choice, const TArray<UEdGraphNode*>& ExistingNodes,
+		const TArray<FOrvaneAILayout::FRect>& PlacedRects)
+	{
+		int64 DX = 0;
+		int64 DY = 0;
+		if (Choice.Anchor)
+		{
+			const FNodeSize AnchorSize = FOrvaneAILayout::EstimateNodeSize(Choice.Anchor);
+			const FNodeSize ChosenSize = FOrvaneAILayout::EstimateNodeSize(Choice.Chosen);
+			// The anchor feeds the cluster: right of it; the cluster feeds the anchor: left of it. Top edges aligned.
+			DX = Choice.bChosenPinIsInput ? int64(Choice.Anchor->NodePosX) + AnchorSize.Width + 100 - Choice.Chosen->NodePosX
+				: int64(Choice.Anchor->NodePosX) - ChosenSize.Width - 100 - Choice.Chosen->NodePosX;
+			DY = int64(Choice.Anchor->NodePosY) - Choice.Chosen->NodePosY;
+		}
+		else
+		{
+			int64 Right = MIN_int64;
+			int64 Top = MAX_int64;
+			auto Include = [&Right, &Top](const FOrvaneAILayout::FRect& Rect) {
+				Right = FMath::Max(Right, Rect.Right);
+				Top = FMath::Min(Top, Rect.Top);
+			};
+			for (const UEdGraphNode* Node : ExistingNodes) { Include(FOrvaneAILayout::NodeRect(Node)); }
+			for (const FOrvaneAILayout::FRect& Rect : PlacedRects) { Include(Rect); }
+			if (Right != MIN_int64)
+			{
+				const FOrvaneAILayout::FRect Box = BoundingBox(Cluster, 0, 0);
+				DX = Right - Box.Left + 200;
+				DY = Top - Box.Top;
+			}
+		}
+		return FIntPoint(SnapToGrid(DX), SnapToGrid(DY));
+	}
+
+	// Existing nodes, clusters placed earlier and existing comments, except the comments that hold the anchor: the
+	// first of those (in graph order) is returned as the anchor comment, which grows around the cluster instead.
+	TArray<FOrvaneAILayout::FRect> CollectObstacles(const TArray<UEdGraphNode*>& ExistingNodes, const TArray<UEdGraphNode_Comment*>& ExistingComments,
+		const TArray<FOrvaneAILayout::FRect>& PlacedRects, const UEdGraphNode* Anchor, UEdGraphNode_Comment*& OutAnchorComment)
+	{
+		TArray<FOrvaneAILayout::FRect> Obstacles;
+		for (const UEdGraphNode* Node : ExistingNodes)
+		{
+			Obstacles.Add(FOrvaneAILayout::NodeRect(Node));
+		}
+		Obstacles.Append(PlacedRects);
+		OutAnchorComment = nullptr;
+		for (UEdGraphNode_Comment* Comment : ExistingComments)
+		{
+			if (Anchor && CommentContainsPlacementCentre(Comment, Anchor))
+			{
+				OutAnchorComment = OutAnchorComment ? OutAnchorComment : Comment;
+				continue;
+			}
+			Obstacles.Add(CommentRect(Comment));
+		}
+		return Obstacles;
+	}
+
+	void LayOutClusterInternally(const TArray<UEdGraphNode*>& Cluster)
+	{
+		FOrvaneAILayout::FLayoutGraph LayoutGraph = FOrvaneAILayout::BuildLayoutGraph(TSet<UEdGraphNode*>(Cluster));
+		FOrvaneAILayout::AssignLayers(LayoutGraph);
+		FOrvaneAILayout::OrderWithinLayers(LayoutGraph);
+		FOrvaneAILayout::AssignCoordinates(LayoutGraph);
+	}
+
+	// Connected groups of new nodes, ordered by their alphabetically first member; each sorted by name.
+	TArray<TArray<UEdGraphNode*>> FormClusters(const TSet<UEdGraphNode*>& NewPlainNodes)
+	{
+		TArray<TArray<UEdGraphNode*>> Clusters;
+		TSet<UEdGraphNode*> Clustered;
+		for (UEdGraphNode* Node : FOrvaneAILayout::SortNodesByName(NewPlainNodes))
+		{
+			if (Clustered.Contains(Node)) { continue; }
+			TArray<UEdGraphNode*> Cluster = GrowCluster(Node, NewPlainNodes);
+			Clustered.Append(Cluster);
+			Clusters.Add(MoveTemp(Cluster));
+		}
+		return Clusters;
+	}
+
+	// A new comment moves with the cluster of its first member and lists the new nodes it enclosed on entry.
+	void FollowMembers(UEdGraphNode_Comment* Comment, const TArray<UEdGraphNode*>& Members, const TMap<UEdGraphNode*, FIntPoint>& Deltas)
+	{
+		if (Members.Num() == 0)
+		{
+			return;
+		}
+		if (const FIntPoint* Delta = Deltas.Find(Members[0]))
+		{
+			MoveNode(Comment, Delta->X, Delta->Y);
+		}
+		SetCommentMembers(Comment, Members);
+	}
+}
+
+void FOrvaneAILayout::PlaceNewNodes(UEdGraph* Graph, const TSet<UEdGraphNode*>& NewNodes, TSet<UEdGraphNode*>* OutUnanchored,
+	bool bForceClusterLayout)
+{
+	if (!Graph || NewNodes.Num() == 0)
+	{
+		return;
+	}
+
+	TArray<UEdGraphNode_Comment*> NewComments;
+	TSet<UEdGraphNode*> NewPlainNodes;
+	for (UEdGraphNode* Node : NewNodes)
+	{
+		if (!Node) { continue; }
+		if (UEdGraphNode_Comment* Comment = Cast<UEdGraphNode_Comment>(Node)) { NewComments.Add(Comment); }
+		else { NewPlainNodes.Add(Node); }
+	}
+	if (NewPlainNodes.Num() == 0)
+	{
+		return;
+	}
+
+	TArray<UEdGraphNode*> ExistingNodes;
+	TArray<UEdGraphNode_Comment*> ExistingComments;
+	for (UEdGraphNode* Node : Graph->Nodes)
+	{
+		if (!Node || NewNodes.Contains(Node)) { continue; }
+		if (UEdGraphNode_Comment* Comment = Cast<UEdGraphNode_Comment>(Node)) { ExistingComments.Add(Comment); }
+		else { ExistingNodes.Add(Node); }
+	}
+
+	const TArray<TArray<UEdGraphNode*>> Clusters = FormClusters(NewPlainNodes);
+
+	// Members of new comments are taken before anything moves.
+	TMap<UEdGraphNode_Comment*, TArray<UEdGraphNode*>> CommentMembers;
+	for (UEdGraphNode_Comment* Comment : NewComments)
+	{
+		TArray<UEdGraphNode*>& Members = CommentMembers.Add(Comment);
+		for (UEdGraphNode* Node : NewPlainNodes)
+		{
+			if (CommentContainsPlacementCentre(Comment, Node)) { Members.Add(Node); }
+		}
+	}
+
+	TMap<UEdGraphNode*, FIntPoint> Deltas;
+	TArray<FRect> PlacedRects;
+	for (const TArray<UEdGraphNode*>& Cluster : Clusters)
+	{
+		if (bForceClusterLayout || AnyTwoOverlap(Cluster))
+		{
+			LayOutClusterInternally(Cluster);
+		}
+
+		const FAnchorChoice Choice = ChooseAnchor(Cluster, NewNodes);
+		if (!Choice.Anchor && OutUnanchored)
+		{
+			OutUnanchored->Append(Cluster);
+		}
+
+		const FIntPoint Wanted = WantedOffset(Cluster, Choice, ExistingNodes, PlacedRects);
+		UEdGraphNode_Comment* AnchorComment = nullptr;
+		const TArray<FRect> Obstacles = CollectObstacles(ExistingNodes, ExistingComments, PlacedRects, Choice.Anchor, AnchorComment);
+		int64 DX = Wanted.X;
+		int64 DY = Wanted.Y;
+		FindFreeOffset(Cluster, Obstacles, DX, DY);
+
+		for (UEdGraphNode* Node : Cluster)
+		{
+			const FIntPoint Before(Node->NodePosX, Node->NodePosY);
+			MoveNode(Node, DX, DY);
+			Deltas.Add(Node, FIntPoint(Node->NodePosX - Before.X, Node->NodePosY - Before.Y));
+		}
+		const FRect Placed = BoundingBox(Cluster, 0, 0);
+		PlacedRects.Add(Placed);
+		if (AnchorComment)
+		{
+			GrowCommentAround(AnchorComment, Placed, Cluster);
+		}
+	}
+
+	for (UEdGraphNode_Comment* Comment : NewComments)
+	{
+		FollowMembers(Comment, CommentMembers[Comment], Deltas);
+	}
+
+	UE_LOG(LogOrvaneAILayout, Log, TEXT("Placed %d new node(s) in %d cluster(s); existing nodes untouched"), NewPlainNodes.Num(), Clusters.Num());
+}
+
+// -------------------------------------------------------------------------------------------------
+// Comment groups
+
+namespace
+{
+	bool IsChainStart(const UEdGraphNode* Node)
+	{
+		if (Node->IsA(UK2Node_Event::StaticClass()) || Node->IsA(UK2Node_CustomEvent::StaticClass()))
+		{
+			return true;
+		}
+		bool bHasExecOutput = false;
+		for (const UEdGraphPin* Pin : Node->Pins)
+		{
+			if (!IsExecPin(Pin)) { continue; }
+			if (Pin->Direction == EGPD_Output) { bHasExecOutput = true; }
+			else if (Pin->LinkedTo.Num() > 0) { return false; }
+		}
+		return bHasExecOutput;
+	}
+
+	// Everything downstream of the root inside the laid-out set, in breadth-first discovery order.
+	TArray<UEdGraphNode*> DownstreamOf(UEdGraphNode* Root, const TSet<UEdGraphNode*>& Nodes)
+	{
+		TArray<UEdGraphNode*> Subtree { Root };
+		TSet<UEdGraphNode*> Seen { Root };
+		for (int32 Head = 0; Head < Subtree.Num(); ++Head)
+		{
+			for (const UEdGraphPin* Pin : Subtree[Head]->Pins)
+			{
+				if (!Pin || Pin->Direction != EGPD_Output) { continue; }
+				for (const UEdGraphPin* Link : Pin->LinkedTo)
+				{
+					UEdGraphNode* Other = LinkedNode(Link);
+					if (Other && Nodes.Contains(Other) && !Seen.Contains(Other))
+					{
+						Seen.Add(Other);
+						Subtree.Add(Other);
+					}
+				}
+			}
+		}
+		return Subtree;
+	}
+
+	struct FEventGroup
+	{
+		UEdGraphNode* Root = nullptr;
+		TArray<UEdGraphNode*> Members;
+		FOrvaneAILayout::FRect Frame;
+	};
+
+	bool FrameContainsNodeCentre(const FOrvaneAILayout::FRect& Frame, const UEdGraphNode* Node)
+	{
+		int64 X = 0;
+		int64 Y = 0;
+		NodeCentre(Node, X, Y);
+		return RectContainsPoint(Frame, X, Y);
+	}
+
+	// A group also holds every laid-out node whose centre its frame covers: a later refit finds the same members.
+	void CloseOverCoveredNodes(FEventGroup& Group, const TArray<UEdGraphNode*>& Candidates)
+	{
+		TSet<UEdGraphNode*> Known(Group.Members);
+		for (bool bGrew = true; bGrew;)
+		{
+			bGrew = false;
+			Group.Frame = FrameAround(Group.Members);
+			for (UEdGraphNode* Candidate : Candidates)
+			{
+				if (Known.Contains(Candidate) || !FrameContainsNodeCentre(Group.Frame, Candidate)) { continue; }
+				Known.Add(Candidate);
+				Group.Members.Add(Candidate);
+				bGrew = true;
+			}
+		}
+	}
+
+	// Groups whose frames overlap become one group (under the first root), so no two new boxes overlap.
+	void MergeOverlappingGroups(TArray<FEventGroup>& Groups, const TArray<UEdGraphNode*>& Candidates)
+	{
+		for (FEventGroup& Group : Groups) { CloseOverCoveredNodes(Group, Candidates); }
+		for (bool bMerged = true; bMerged;)
+		{
+			bMerged = false;
+			for (int32 A = 0; A < Groups.Num() && !bMerged; ++A)
+			{
+				for (int32 B = A + 1; B < Groups.Num() && !bMerged; ++B)
+				{
+					if (!RectsOverlap(Groups[A].Frame, Groups[B].Frame)) { continue; }
+					for (UEdGraphNode* Member : Groups[B].Members) { Groups[A].Members.AddUnique(Member); }
+					Groups.RemoveAt(B);
+					CloseOverCoveredNodes(Groups[A], Candidates);
+					bMerged = true;
+				}
+			}
+		}
+	}
+
+	bool AlreadyGrouped(const TArray<UEdGraphNode_Comment*>& Comments, const TArray<UEdGraphNode*>& Subtree)
+	{
+		for (const UEdGraphNode_Comment* Comment : Comments)
+		{
+			bool bAllInside = true;
+			for (const UEdGraphNode* Node : Subtree)
+			{
+				if (!CommentContainsNodeCentre(Comment, Node)) { bAllInside = false; break; }
+			}
+			if (bAllInside) { return true; }
+		}
+		return false;
+	}
+}
+
+void FOrvaneAILayout::GroupEventSubtrees(UEdGraph* Graph, const TSet<UEdGraphNode*>& Nodes)
+{
+	if (!Graph || Nodes.Num() == 0)
+	{
+		return;
+	}
+	TArray<UEdGraphNode*> Roots;
+	for (UEdGraphNode* Node : SortNodesByName(Nodes))
+	{
+		if (IsChainStart(Node)) { Roots.Add(Node); }
+	}
+
+	TArray<UEdGraphNode_Comment*> KnownComments;
+	Graph->GetNodesOfClass(KnownComments);
+
+	TArray<FEventGroup> Groups;
+	for (UEdGraphNode* Root : Roots)
+	{
+		TArray<UEdGraphNode*> Subtree = DownstreamOf(Root, Nodes);
+		if (Subtree.Num() < 2 || AlreadyGrouped(KnownComments, Subtree))
+		{
+			continue;
+		}
+		Groups.Add(FEventGroup { Root, MoveTemp(Subtree), FRect() });
+	}
+	TArray<UEdGraphNode*> Candidates;
+	for (UEdGraphNode* Node : SortNodesByName(Nodes))
+	{
+		if (!IsCommentNode(Node)) { Candidates.Add(Node); }
+	}
+	MergeOverlappingGroups(Groups, Candidates);
+
+	for (const FEventGroup& Group : Groups)
+	{
+		const TArray<UEdGraphNode*>& Subtree = Group.Members;
+		const FString Title = Group.Root->GetNodeTitle(ENodeTitleType::MenuTitle).ToString();
+		// The graph's node list changes: record it so that undo removes the box again.
+		Graph->Modify();
+		UEdGraphNode_Comment* Comment = NewObject<UEdGraphNode_Comment>(Graph, NAME_None, RF_Transactional);
+		Comment->CreateNewGuid();
+		Graph->AddNode(Comment, false, false);
+		SetCommentBounds(Comment, FrameAround(Subtree));
+		Comment->NodeComment = Title;
+		Comment->CommentColor = KeywordColorForTitle(Title);
+		Comment->bCommentBubbleVisible = false;
+		SetCommentMembers(Comment, Subtree);
+		KnownComments.Add(Comment);
+	}
+}
+
+FLinearColor FOrvaneAILayout::KeywordColorForTitle(const FString& Title)
+{
+	struct FKeywordGroup
+	{
+		TArray<const TCHAR*> Keywords;
+		FLinearColor Color;
+	};
+	static const TArray<FKeywordGroup> Groups = {
+		{ { TEXT("destroy"), TEXT("death"), TEXT("die"), TEXT("dead"), TEXT("kill"), TEXT("remove") }, FLinearColor(0.40f, 0.16f, 0.18f, 1.0f) },
+		{ { TEXT("damage"), TEXT("hit"), TEXT("hurt"), TEXT("health"), TEXT("attack") }, FLinearColor(0.55f, 0.20f, 0.22f, 1.0f) },
+		{ { TEXT("spawn"), TEXT("create"), TEXT("add"), TEXT("build"), TEXT("construct") }, FLinearColor(0.22f, 0.46f, 0.30f, 1.0f) },
+		{ { TEXT("begin"), TEXT("init"), TEXT("start"), TEXT("setup"), TEXT("ready"), TEXT("load") }, FLinearColor(0.18f, 0.32f, 0.55f, 1.0f) },
+		{ { TEXT("tick"), TEXT("update"), TEXT("frame"), TEXT("loop") }, FLinearColor(0.16f, 0.42f, 0.45f, 1.0f) },
+		{ { TEXT("move"), TEXT("look"), TEXT("jump"), TEXT("click"), TEXT("touch") }, FLinearColor(0.55f, 0.36f, 0.16f, 1.0f) },
+		{ { TEXT("overlap"), TEXT("collision") }, FLinearColor(0.42f, 0.26f, 0.48f, 1.0f) },
+		{ { TEXT("sound"), TEXT("audio"), TEXT("play"), TEXT("music"), TEXT("sfx") }, FLinearColor(0.30f, 0.30f, 0.52f, 1.0f) },
+	};
+	const FString Lower = Title.ToLower();
+	for (const FKeywordGroup& Group : Groups)
+	{
+		for (const TCHAR* Keyword : Group.Keywords)
+		{
+			if (Lower.Contains(Keyword, ESearchCase::IgnoreCase)) { return Group.Color; }
+		}
+	}
+	return FLinearColor(0.30f, 0.34f, 0.40f, 1.0f);
+}
+
+// -------------------------------------------------------------------------------------------------
+// Reroute knots
+
+namespace
+{
+	// Restores the wires that ran through an old knot, then removes the knot.
+	void DissolveKnot(UEdGraph* Graph, const UEdGraphSchema* Schema, UK2Node_Knot* Knot)
+	{
+		UEdGraphPin* Input = Knot->GetInputPin();
+		UEdGraphPin* Output = Knot->GetOutputPin();
+		if (!Input || !Output)
+		{
+			return;
+		}
+		TArray<UEdGraphPin*> Sources;
+		TArray<UEdGraphPin*> Targets;
+		for (UEdGraphPin* Link : Input->LinkedTo) { if (Link) { Sources.Add(Link); } }
+		for (UEdGraphPin* Link : Output->LinkedTo) { if (Link) { Targets.Add(Link); } }
+		for (UEdGraphPin* Source : Sources)
+		{
+			for (UEdGraphPin* Target : Targets)
+			{
+				if (UEdGraphNode* Node = LinkedNode(Source)) { Node->Modify(); }
+				if (UEdGraphNode* Node = LinkedNode(Target)) { Node->Modify(); }
+				Source->Modify();
+				Target->Modify();
+				Schema->TryCreateConnection(Source, Target);
+			}
+		}
+		Knot->Modify();
+		Input->BreakAllPinLinks();
+		Output->BreakAllPinLinks();
+		Graph->RemoveNode(Knot, true);
+	}
+
+	UK2Node_Knot* SpawnKnot(UEdGraph* Graph, const FEdGraphPinType& WireType, int32 X, int32 Y)
+	{
+		UK2Node_Knot* Knot = NewObject<UK2Node_Knot>(Graph, NAME_None, RF_Transactional);
+		Knot->CreateNewGuid();
+		Knot->AllocateDefaultPins();
+		// The knot carries the wire's type from the start, so exec wires are accepted like data wires.
+		for (UEdGraphPin* Pin : Knot->Pins)
+		{
+			if (Pin) { Pin->PinType = WireType; }
+		}
+		Graph->AddNode(Knot, false, false);
+		Knot->NodePosX = X;
+		Knot->NodePosY = Y;
+		return Knot;
+	}
+
+	bool ConnectStep(const UEdGraphSchema* Schema, UEdGraphPin* From, UEdGraphPin* To)
+	{
+		if (!From || !To)
+		{
+			return false;
+		}
+		LinkedNode(From)->Modify();
+		LinkedNode(To)->Modify();
+		return Schema->TryCreateConnection(From, To);
+	}
+
+	void RemoveKnots(UEdGraph* Graph, const TArray<UK2Node_Knot*>& Knots)
+	{
+		for (UK2Node_Knot* Knot : Knots)
+		{
+			for (UEdGraphPin* Pin : Knot->Pins)
+			{
+				if (Pin) { Pin->BreakAllPinLinks(); }
+			}
+			Graph->RemoveNode(Knot, true);
+		}
+	}
+
+	// Builds the knot chain of one long wire; false (with the knots removed again) when a connection was refused.
+	bool RouteWireThroughKnots(UEdGraph* Graph, const UEdGraphSchema* Schema, int32 EdgeIndex, UEdGraphPin* SourcePin, UEdGraphPin* TargetPin,
+		const TArray<int32>& Chain, const FLayeredLayout& Layout, int32 SourceVertex, int32 TargetVertex)
+	{
+		UEdGraphNode* SourceNode = LinkedNode(SourcePin);
+		UEdGraphNode* TargetNode = LinkedNode(TargetPin);
+		const double SourceX = Layout.GetPosition(SourceVertex).X;
+		const double TargetX = Layout.GetPosition(TargetVertex).X;
+		const double SourcePinY = SourceNode->NodePosY + FOrvaneAILayout::PinOffsetY(SourceNode, SourcePin);
+		const double TargetPinY = TargetNode->NodePosY + FOrvaneAILayout::PinOffsetY(TargetNode, TargetPin);
+
+		TArray<UK2Node_Knot*> Knots;
+		for (const int32 Dummy : Chain)
+		{
+			const double KnotX = Layout.GetPosition(Dummy).X;
+			const double Fraction = FMath::Abs(TargetX - SourceX) > 0.0001 ? (KnotX - SourceX) / (TargetX - SourceX) : 0.5;
+			const int32 WireY = RoundHalfUp(SourcePinY + (TargetPinY - SourcePinY) * Fraction);
+			Knots.Add(SpawnKnot(Graph, SourcePin->PinType, SourceNode->NodePosX + RoundHalfUp(KnotX) - RoundHalfUp(SourceX), SnapToGrid(WireY - 8)));
+		}
+
+		bool bConnected = ConnectStep(Schema, SourcePin, Knots[0]->GetInputPin());
+		if (!bConnected)
+		{
+			UE_LOG(LogOrvaneAILayout, Warning, TEXT("InsertReroutes: TryCreateConnection Source->Knot[0] failed for edge %d; leaving original wire intact"),
+				EdgeIndex);
+		}
+		for (int32 Index = 0; bConnected && Index + 1 < Knots.Num(); ++Index)
+		{
+			bConnected = ConnectStep(Schema, Knots[Index]->GetOutputPin(), Knots[Index + 1]->GetInputPin());
+			if (!bConnected)
+			{
+				UE_LOG(LogOrvaneAILayout, Warning,
+					TEXT("InsertReroutes: TryCreateConnection Knot[%d]->Knot[%d] failed for edge %d; leaving original wire intact"), Index, Index + 1,
+					EdgeIndex);
+			}
+		}
+		if (bConnected)
+		{
+			bConnected = ConnectStep(Schema, Knots.Last()->GetOutputPin(), TargetPin);
+			if (!bConnected)
+			{
+				UE_LOG(LogOrvaneAILayout, Warning,
+					TEXT("InsertReroutes: TryCreateConnection Knot[N]->Target failed for edge %d; leaving original wire intact"), EdgeIndex);
+			}
+		}
+
+		if (bConnected)
+		{
+			SourcePin->Modify();
+			TargetPin->Modify();
+			SourcePin->BreakLinkTo(TargetPin);
+			return true;
+		}
+		RemoveKnots(Graph, Knots);
+		// A single-link pin (exec output, data input) drops its old wire when it is linked to the first knot;
+		// put the wire back so that a refused chain never loses it.
+		if (!SourcePin->LinkedTo.Contains(TargetPin))
+		{
+			SourcePin->Modify();
+			TargetPin->Modify();
+			SourcePin->MakeLinkTo(TargetPin);
+		}
+		return false;
+	}
+}
+
+void FOrvaneAILayout::InsertReroutes(UEdGraph* Graph, const TSet<UEdGraphNode*>& Nodes)
+{
+	if (!Graph || Nodes.Num() == 0)
+	{
+		return;
+	}
+	const UEdGraphSchema* Schema = Graph->GetSchema();
+	if (!Schema)
+	{
+		UE_LOG(LogOrvaneAILayout, Warning, TEXT("InsertReroutes: graph has no schema, skipping"));
+		return;
+	}
+	if (SelectProfile(Graph) == EGraphLayoutProfile::MaterialData)
+	{
+		UE_LOG(LogOrvaneAILayout, Warning, TEXT("InsertReroutes: material graph, skipping (UK2Node_Knot not applicable)"));
+		return;
+	}
+
+	// Knots join and leave the graph's node list: record it so that undo restores the list.
+	Graph->Modify();
+	for (UEdGraphNode* Node : Nodes)
+	{
+		if (UK2Node_Knot* Knot = Cast<UK2Node_Knot>(Node))
+		{
+			DissolveKnot(Graph, Schema, Knot);
+		}
+	}
+
+	TSet<UEdGraphNode*> WorkingSet;
+	for (UEdGraphNode* Node : Nodes)
+	{
+		if (Node && Node->GetGraph() == Graph && !Node->IsA(UK2Node_Knot::StaticClass())) { WorkingSet.Add(Node); }
+	}
+	if (WorkingSet.Num() == 0)
+	{
+		return;
+	}
+
+	FLayoutGraph LayoutGraph = BuildLayoutGraph(WorkingSet);
+	AssignLayers(LayoutGraph);
+	OrderWithinLayers(LayoutGraph);
+	FSolverInputs Inputs;
+	BuildSolverInputs(LayoutGraph, Inputs);
+	Inputs.Layout.Solve();
+
+	for (int32 EdgeIndex = 0; EdgeIndex < Inputs.EdgePins.Num(); ++EdgeIndex)
+	{
+		const TArray<int32>& Chain = Inputs.Layout.GetEdgeChain(EdgeIndex);
+		UEdGraphPin* SourcePin = Inputs.EdgePins[EdgeIndex].Key;
+		UEdGraphPin* TargetPin = Inputs.EdgePins[EdgeIndex].Value;
+		if (Chain.Num() == 0 || !SourcePin || !TargetPin) { continue; }
+		const int32* SourceVertex = Inputs.NodeToVertex.Find(LinkedNode(SourcePin));
+		const int32* TargetVertex = Inputs.NodeToVertex.Find(LinkedNode(TargetPin));
+		if (!SourceVertex || !TargetVertex) { continue; }
+		RouteWireThroughKnots(Graph, Schema, EdgeIndex, SourcePin, TargetPin, Chain, Inputs.Layout, *SourceVertex, *TargetVertex);
+	}
+}
+
+// -------------------------------------------------------------------------------------------------
+// Format Graph command
+
+#define LOCTEXT_NAMESPACE "OrvaneAILayoutCommands"
+
+namespace
+{
+	// The plugin's Slate style set, which holds the command icons.
+	const FName OrvaneAIStyleSetName(TEXT("OrvaneAIStyle"));
+}
+
+FOrvaneAILayoutCommands::FOrvaneAILayoutCommands()
+	: TCommands<FOrvaneAILayoutCommands>(TEXT("OrvaneAILayout"), NSLOCTEXT("OrvaneAI", "OrvaneAILayoutCommands", "OrvaneAI Layout"), NAME_None,
+		OrvaneAIStyleSetName)
+{
+}
+
+void FOrvaneAILayoutCommands::RegisterCommands()
+{
+	UI_COMMAND(FormatGraph, "Format Graph", "Auto-layout the current Blueprint graph", EUserInterfaceActionType::Button,
+		FInputChord(EModifierKey::Control | EModifierKey::Shift, EKeys::L));
+}
+
+#undef LOCTEXT_NAMESPACE
+

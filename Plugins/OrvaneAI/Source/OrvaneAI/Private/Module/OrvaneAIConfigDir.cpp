@@ -1,0 +1,39 @@
+// The per-user configuration folder that holds settings, keys, the server token and the backend credentials.
+#include "Module/OrvaneAIModule.h"
+
+#include "HAL/FileManager.h"
+#include "HAL/PlatformMisc.h"
+#include "Misc/Paths.h"
+
+#include <pwd.h>
+#include <unistd.h>
+#include <vector>
+
+/**
+ * Without HOME the folder would be relative to whatever the working folder happens to be, and files would
+ * scatter; the password database knows the user's home folder.
+ */
+FString FOrvaneAIModule::GetHomeDir()
+{
+	const FString Home = FPlatformMisc::GetEnvironmentVariable(TEXT("HOME"));
+	if (!Home.IsEmpty()) { return Home; }
+	const long SuggestedSize = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+	std::vector<char> Buffer(SuggestedSize > 0 ? (size_t)SuggestedSize : 16384);
+	struct passwd Entry {};
+	struct passwd* Found = nullptr;
+	if (::getpwuid_r(::getuid(), &Entry, Buffer.data(), Buffer.size(), &Found) == 0 && Found && Found->pw_dir)
+	{
+		return FString(UTF8_TO_TCHAR(Found->pw_dir));
+	}
+	return FString();
+}
+
+FString FOrvaneAIModule::GetConfigDir()
+{
+	const FString Home = GetHomeDir();
+	const FString Preferred = FPaths::Combine(Home, TEXT(".orvane"));
+	if (IFileManager::Get().DirectoryExists(*Preferred)) { return Preferred; }
+	const FString Legacy = FPaths::Combine(Home, TEXT(".orvaneai"));
+	if (IFileManager::Get().DirectoryExists(*Legacy)) { return Legacy; }
+	return Preferred;
+}

@@ -1,0 +1,698 @@
+// Review of agent changes: baselines of the graph a run works on, the comparison at the end of the run, the marks
+// and highlights of what the agent added or changed, accept / reject / re-apply, the saved review state, and the
+// move of a parked agent node at its first wire. Game thread only.
+#include "Module/OrvaneAIModule.h"
+
+#include "Dom/JsonObject.h"
+#include "Dom/JsonValue.h"
+#include "EdGraph/EdGraph.h"
+#include "EdGraph/EdGraphNode.h"
+#include "EdGraph/EdGraphPin.h"
+#include "EdGraphUtilities.h"
+#include "Engine/Blueprint.h"
+#include "Animation/AnimBlueprint.h"
+#include "K2Node_Composite.h"
+#include "K2Node_Event.h"
+#include "K2Node_Tunnel.h"
+#include "Kismet2/BlueprintEditorUtils.h"
+#include "Kismet2/KismetEditorUtilities.h"
+#include "Misc/FileHelper.h"
+#include "Misc/Paths.h"
+#include "Review/OrvaneAIDiffNodeFactory.h"
+#include "Layout/OrvaneAILayout.h"
+#include "Common/OrvaneAIPrivateFiles.h"
+#include "Persistence/OrvaneAISessionStorage.h"
+#include "Common/OrvaneAIUtils.h"
+#include "EditorUI/SOrvaneAIPanel.h"
+#include "ScopedTransaction.h"
+#include "Serialization/JsonReader.h"
+#include "Serialization/JsonSerializer.h"
+#include "Serialization/JsonWriter.h"
+#include "Widgets/Docking/SDockTab.h"
+
+#define LOCTEXT_NAMESPACE "OrvaneAI"
+
+namespace
+{
+	const TCHAR* const AddedComment = TEXT("Added by Orvane");
+
+	using FNodeSnapshot = FOrvaneAIModule::FNodeSnapshot;
+	using FPinSnapshot = FOrvaneAIModule::FPinSnapshot;
+	using FPinModification = FOrvaneAIModule::FPinModification;
+
+	/** The nodes the highlight does not draw: the review marks them with a comment instead. */
+	bool IsCommentMarkedKind(const UEdGraphNode* Node)
+	{
+		return Node->IsA<UK2Node_Event>() || Node->IsA<UK2Node_Tunnel>() || Node->IsA<UK2Node_Composite>();
+	}
+
+	UEdGraph* FindReviewGraph(const FString& BlueprintPath, const FString& GraphName, UBlueprint** OutBlueprint = nullptr)
+	{
+		UBlueprint* Blueprint = BlueprintPath.IsEmpty() ? nullptr : OrvaneAIUtils::FindBlueprint(BlueprintPath);
+		if (OutBlueprint) { *OutBlueprint = Blueprint; }
+		return Blueprint ? OrvaneAIUtils::FindGraph(Blueprint, GraphName) : nullptr;
+	}
+
+	/** Every node with its GUID and the input pins that carry a default (value text or text value). */
+	void SnapshotGraph(const FString& BlueprintPath, const FString& GraphName, TArray<FNodeSnapshot>& OutSnapshot)
+	{
+		OutSnapshot.Reset();
+		const UEdGraph* Graph = FindReviewGraph(BlueprintPath, GraphName);
+		if (!Graph) { return; }
+		for (const UEdGraphNode* Node : Graph->Nodes)
+		{
+			if (!Node) { continue; }
+			FNodeSnapshot& Entry = OutSnapshot.AddDefaulted_GetRef();
+			Entry.NodeName = Node->GetName();
+			Entry.NodeGuid = Node->NodeGuid;
+			for (const UEdGraphPin* Pin : Node->Pins)
+			{
+				if (!Pin || Pin->Direction != EGPD_Input) { continue; }
+				if (Pin->DefaultValue.IsEmpty() && Pin->DefaultTextValue.IsEmpty()) { continue; }
+				Entry.Pins.Add({ Pin->PinName.ToString(), Pin->DefaultValue });
+			}
+		}
+	}
+
+	/** The node of a review: name and GUID must both agree, so a newer node that took a recorded name is never touched. */
+	UEdGraphNode* FindRecordedNode(const UEdGraph* Graph, const FString& Name, const FGuid& Guid)
+	{
+		if (!Guid.IsValid()) { return nullptr; }
+		for (UEdGraphNode* Node : Graph->Nodes)
+		{
+			if (Node && Node->NodeGuid == Guid && Node->GetName().Equals(Name, ESearchCase::IgnoreCase)) { return Node; }
+		}
+		return nullptr;
+	}
+
+	/** Assigns a recorded pin's default text directly (no schema, no undo record); a missing node or pin is skipped. */
+	void SetRecordedPin(const UEdGraph* Graph, const FPinModification& Modification, const FString& Value)
+	{
+		UEdGraphNode* Node = FindRecordedNode(Graph, Modification.Node, Modification.NodeGuid);
+		if (!Node) { return; }
+		for (UEdGraphPin* Pin : Node->Pins)
+		{
+			if (Pin && Pin->PinName.ToString().Equals(Modification.Pin, ESearchCase::IgnoreCase))
+			{
+				Pin->DefaultValue = Value;
+				return;
+			}
+		}
+	}
+
+	/** Takes the recorded added nodes out of the graph; returns how many were removed. */
+	int32 RemoveAddedNodes(UEdGraph* Graph, const TArray<FString>& Names, const TArray<FGuid>& Guids)
+	{
+		const TSet<FGuid> GuidSet(Guids);
+		TArray<UEdGraphNode*> Doomed;
+		for (UEdGraphNode* Node : Graph->Nodes)
+		{
+			if (!Node || !GuidSet.Contains(Node->NodeGuid)) { continue; }
+			if (Names.ContainsByPredicate([Node](const FString& Name) { return Node->GetName().Equals(Name, ESearchCase::IgnoreCase); })) { Doomed.Add(Node); }
+		}
+		for (UEdGraphNode* Node : Doomed)
+		{
+			for (UEdGraphPin* Pin : Node->Pins)
+			{
+				if (Pin) { Pin->BreakAllPinLinks(false); }
+			}
+			Graph->RemoveNode(Node);
+		}
+		return Doomed.Num();
+	}
+
+	void RestorePins(const UEdGraph* Graph, const TArray<FPinModification>& Modifications)
+	{
+		for (const FPinModification& Modification : Modifications) { SetRecordedPin(Graph, Modification, Modification.Old); }
+	}
+
+	void CompileAfterReview(UBlueprint* Blueprint)
+	{
+		FBlueprintEditorUtils::MarkBlueprintAsStructurallyModified(Blueprint);
+		FKismetEditorUtilities::CompileBlueprint(Blueprint, EBlueprintCompileOptions::None, nullptr);
+	}
+
+	void NotifyReviewGraph(const FString& BlueprintPath, const FString& GraphName)
+	{
+		if (UEdGraph* Graph = FindReviewGraph(BlueprintPath, GraphName)) { Graph->NotifyGraphChanged(); }
+	}
+
+	// Saved review file ----------------------------------------------------------------------------------------
+
+	TSharedRef<FJsonObject> SessionToJson(const FOrvaneAIModule::FDiffState& State)
+	{
+		const TSharedRef<FJsonObject> Session = MakeShared<FJsonObject>();
+		Session->SetStringField(TEXT("blueprint"), State.BlueprintPath);
+		Session->SetStringField(TEXT("graph"), State.GraphName);
+		Session->SetBoolField(TEXT("has_pending_diff"), State.bHasPendingDiff);
+		Session->SetBoolField(TEXT("can_reapply"), State.bCanReapply);
+		if (!State.AddedNodesT3D.IsEmpty()) { Session->SetStringField(TEXT("added_nodes_t3d"), State.AddedNodesT3D); }
+		TArray<FString> Guids;
+		for (const FGuid& Guid : State.AddedNodeGuids) { Guids.Add(Guid.ToString(EGuidFormats::Digits)); }
+		Session->SetArrayField(TEXT("added_node_guids"), OrvaneAIUtils::StringValues(Guids));
+		Session->SetArrayField(TEXT("added_node_names"), OrvaneAIUtils::StringValues(State.AddedNodeNames));
+		if (!State.PinModifications.IsEmpty())
+		{
+			TArray<TSharedPtr<FJsonValue>> Modifications;
+			for (const FPinModification& Modification : State.PinModifications)
+			{
+				const TSharedRef<FJsonObject> Entry = MakeShared<FJsonObject>();
+				Entry->SetStringField(TEXT("node"), Modification.Node);
+				Entry->SetStringField(TEXT("pin"), Modification.Pin);
+				Entry->SetStringField(TEXT("old"), Modification.Old);
+				Entry->SetStringField(TEXT("new"), Modification.New);
+				if (Modification.NodeGuid.IsValid()) { Entry->SetStringField(TEXT("node_guid"), Modification.NodeGuid.ToString(EGuidFormats::Digits)); }
+				Modifications.Add(MakeShared<FJsonValueObject>(Entry));
+			}
+			Session->SetArrayField(TEXT("pin_modifications"), Modifications);
+		}
+		return Session;
+	}
+
+	FOrvaneAIModule::FDiffState SessionFromJson(const FJsonObject& Session)
+	{
+		FOrvaneAIModule::FDiffState State;
+		State.BlueprintPath = OrvaneAIUtils::ReadString(Session, TEXT("blueprint"));
+		State.GraphName = OrvaneAIUtils::ReadString(Session, TEXT("graph"));
+		State.AddedNodesT3D = OrvaneAIUtils::ReadString(Session, TEXT("added_nodes_t3d"));
+		State.bHasPendingDiff = OrvaneAIUtils::ReadTrue(Session, TEXT("has_pending_diff"));
+		State.bCanReapply = OrvaneAIUtils::ReadTrue(Session, TEXT("can_reapply"));
+		const TArray<TSharedPtr<FJsonValue>>* Values = nullptr;
+		if (Session.TryGetArrayField(TEXT("added_node_guids"), Values))
+		{
+			for (const TSharedPtr<FJsonValue>& Value : *Values)
+			{
+				FGuid Guid;
+				FString Text;
+				if (Value.IsValid() && Value->TryGetString(Text) && FGuid::Parse(Text, Guid)) { State.AddedNodeGuids.Add(Guid); }
+			}
+		}
+		if (Session.TryGetArrayField(TEXT("added_node_names"), Values))
+		{
+			for (const TSharedPtr<FJsonValue>& Value : *Values)
+			{
+				FString Text;
+				if (Value.IsValid() && Value->TryGetString(Text)) { State.AddedNodeNames.Add(Text); }
+			}
+		}
+		if (Session.TryGetArrayField(TEXT("pin_modifications"), Values))
+		{
+			for (const TSharedPtr<FJsonValue>& Value : *Values)
+			{
+				const TSharedPtr<FJsonObject>* Entry = nullptr;
+				if (!Value.IsValid() || !Value->TryGetObject(Entry)) { continue; }
+				FPinModification& Modification = State.PinModifications.AddDefaulted_GetRef();
+				Modification.Node = OrvaneAIUtils::ReadString(**Entry, TEXT("node"));
+				Modification.Pin = OrvaneAIUtils::ReadString(**Entry, TEXT("pin"));
+				Modification.Old = OrvaneAIUtils::ReadString(**Entry, TEXT("old"));
+				Modification.New = OrvaneAIUtils::ReadString(**Entry, TEXT("new"));
+				FGuid::Parse(OrvaneAIUtils::ReadString(**Entry, TEXT("node_guid")), Modification.NodeGuid);
+			}
+		}
+		return State;
+	}
+
+	/** A pending review keeps only the added nodes the graph still holds; none left means no pending review. */
+	void CheckAgainstLiveGraph(FOrvaneAIModule::FDiffState& State)
+	{
+		if (!State.bHasPendingDiff) { return; }
+		const UEdGraph* Graph = FindReviewGraph(State.BlueprintPath, State.GraphName);
+		if (!Graph) { return; }
+		TSet<FGuid> Live;
+		for (const UEdGraphNode* Node : Graph->Nodes)
+		{
+			if (Node) { Live.Add(Node->NodeGuid); }
+		}
+		State.AddedNodeGuids.RemoveAll([&Live](const FGuid& Guid) { return !Live.Contains(Guid); });
+		if (State.AddedNodeGuids.IsEmpty()) { State.bHasPendingDiff = false; }
+	}
+}
+
+// Panels -----------------------------------------------------------------------------------------------------
+
+void FOrvaneAIModule::RegisterPanel(SOrvaneAIPanel* Panel)
+{
+	if (!Panel) { return; }
+	Panels.AddUnique(Panel);
+	UE_LOG(LogOrvaneAI, Log, TEXT("Panel registered (%d total)"), Panels.Num());
+	SyncFactoryWithDiffState();
+}
+
+void FOrvaneAIModule::UnregisterPanel(SOrvaneAIPanel* Panel)
+{
+	Panels.Remove(Panel);
+	UE_LOG(LogOrvaneAI, Log, TEXT("Panel unregistered (%d remaining)"), Panels.Num());
+}
+
+void FOrvaneAIModule::BroadcastJS(const FString& Script)
+{
+	// A copy: a statement may close a panel, which unregisters it while we iterate.
+	const TArray<SOrvaneAIPanel*> Targets = Panels;
+	for (SOrvaneAIPanel* Panel : Targets)
+	{
+		if (Panel) { Panel->ExecuteJavascriptSafe(Script); }
+	}
+}
+
+void FOrvaneAIModule::SetCurrentSessionId(const FString& SessionId)
+{
+	// Ids from the page name session files: one the session store would refuse never becomes current.
+	if (!SessionId.IsEmpty() && !FOrvaneAISessionStorage::IsValidSessionId(SessionId))
+	{
+		UE_LOG(LogOrvaneAI, Warning, TEXT("Ignoring invalid session id from the page"));
+		return;
+	}
+	const bool bChanged = !CurrentSessionId.Equals(SessionId, ESearchCase::IgnoreCase);
+	CurrentSessionId = SessionId;
+	if (bChanged) { SyncFactoryWithDiffState(); }
+}
+
+// Review state -------------------------------------------------------------------------------------------------
+
+FOrvaneAIModule::FDiffState* FOrvaneAIModule::CurrentDiffState()
+{
+	return CurrentSessionId.IsEmpty() ? nullptr : DiffStates.Find(CurrentSessionId);
+}
+
+const FOrvaneAIModule::FDiffState* FOrvaneAIModule::CurrentDiffState() const
+{
+	return CurrentSessionId.IsEmpty() ? nullptr : DiffStates.Find(CurrentSessionId);
+}
+
+void FOrvaneAIModule::TakeGraphSnapshot(const FString& SessionId, const FString& BlueprintPath, const FString& GraphName)
+{
+	FDiffState& State = DiffStates.FindOrAdd(SessionId);
+	if (State.BlueprintPath.IsEmpty() || State.BlueprintPath.Equals(BlueprintPath, ESearchCase::IgnoreCase))
+	{
+		State.AddedNodeNames.Reset();
+		State.AddedNodeGuids.Reset();
+		State.bHasPendingDiff = false;
+		State.bCanReapply = false;
+		State.BlueprintPath = BlueprintPath;
+		State.GraphName = GraphName;
+		SnapshotGraph(BlueprintPath, GraphName, State.Snapshot);
+		UE_LOG(LogOrvaneAI, Log, TEXT("Snapshot [%s]: %d nodes in %s/%s"), *SessionId, State.Snapshot.Num(), *BlueprintPath, *GraphName);
+		return;
+	}
+	if (State.AdditionalBlueprints.Contains(BlueprintPath)) { return; }
+	FBlueprintDiffEntry& Entry = State.AdditionalBlueprints.Add(BlueprintPath);
+	Entry.BlueprintPath = BlueprintPath;
+	Entry.GraphName = GraphName;
+	SnapshotGraph(BlueprintPath, GraphName, Entry.Snapshot);
+	UE_LOG(LogOrvaneAI, Log, TEXT("Snapshot [%s] (additional): %d nodes in %s/%s"), *SessionId, Entry.Snapshot.Num(), *BlueprintPath, *GraphName);
+}
+
+FString FOrvaneAIModule::ArmDiffSessionForRun(const FString& SessionId, const FString& BlueprintPath)
+{
+	const FString RunSessionId = SessionId.IsEmpty() ? FOrvaneAISessionStorage::CreateSessionId() : SessionId;
+	CurrentSessionId = RunSessionId;
+	if (BlueprintPath.IsEmpty()) { return RunSessionId; }
+
+	DiffStates.Add(RunSessionId, FDiffState());
+	FString GraphName = TEXT("EventGraph");
+	if (UBlueprint* Blueprint = OrvaneAIUtils::FindBlueprint(BlueprintPath); Blueprint && Blueprint->IsA<UAnimBlueprint>())
+	{
+		if (const UEdGraph* AnimGraph = OrvaneAIUtils::FindAnimGraph(Blueprint)) { GraphName = AnimGraph->GetName(); }
+	}
+	TakeGraphSnapshot(RunSessionId, BlueprintPath, GraphName);
+	return RunSessionId;
+}
+
+void FOrvaneAIModule::ComputeDiffAndMarkNodes()
+{
+	FDiffState* State = CurrentDiffState();
+	if (!State || State->BlueprintPath.IsEmpty() || State->Snapshot.IsEmpty()) { return; }
+	const bool bHadSomethingToShow = State->bHasPendingDiff || State->bCanReapply || !State->AddedNodeGuids.IsEmpty()
+		|| !State->ModifiedNodeGuids.IsEmpty() || !State->PinModifications.IsEmpty() || !State->AddedNodesT3D.IsEmpty();
+	UEdGraph* Graph = FindReviewGraph(State->BlueprintPath, State->GraphName);
+	if (!Graph) { return; }
+
+	TMap<FGuid, const FNodeSnapshot*> Baseline;
+	for (const FNodeSnapshot& Entry : State->Snapshot) { Baseline.Add(Entry.NodeGuid, &Entry); }
+	State->AddedNodeNames.Reset();
+	State->AddedNodeGuids.Reset();
+	State->ModifiedNodeGuids.Reset();
+	State->PinModifications.Reset();
+
+	TSet<UObject*> ToExport;
+	for (UEdGraphNode* Node : Graph->Nodes)
+	{
+		if (!Node) { continue; }
+		const FNodeSnapshot* const* Before = Baseline.Find(Node->NodeGuid);
+		if (!Before)
+		{
+			State->AddedNodeNames.Add(Node->GetName());
+			State->AddedNodeGuids.Add(Node->NodeGuid);
+			ToExport.Add(Node);
+			if (IsCommentMarkedKind(Node))
+			{
+				// Set directly: the mark is not an edit of the user's and must not dirty the Blueprint.
+				Node->NodeComment = AddedComment;
+				Node->bCommentBubbleVisible = true;
+				Node->bCommentBubblePinned = true;
+			}
+			continue;
+		}
+		bool bModified = false;
+		for (const UEdGraphPin* Pin : Node->Pins)
+		{
+			if (!Pin || Pin->Direction != EGPD_Input) { continue; }
+			const FString PinName = Pin->PinName.ToString();
+			const FPinSnapshot* OldPin = (*Before)->Pins.FindByPredicate([&PinName](const FPinSnapshot& Entry) { return Entry.PinName.Equals(PinName, ESearchCase::IgnoreCase); });
+			const FString Old = OldPin ? OldPin->DefaultValue : FString();
+			if (Pin->DefaultValue.Equals(Old, ESearchCase::IgnoreCase)) { continue; }
+			State->PinModifications.Add({ Node->GetName(), PinName, Old, Pin->DefaultValue, Node->NodeGuid });
+			bModified = true;
+		}
+		if (bModified) { State->ModifiedNodeGuids.Add(Node->NodeGuid); }
+	}
+
+	const int32 Added = State->AddedNodeGuids.Num();
+	const int32 Modified = State->ModifiedNodeGuids.Num();
+	const FString BlueprintPath = State->BlueprintPath;
+	const FString GraphName = State->GraphName;
+	if (Added + Modified > 0)
+	{
+		State->bHasPendingDiff = true;
+		State->bCanReapply = false;
+		if (Added > 0)
+		{
+			State->AddedNodesT3D.Reset();
+			FEdGraphUtilities::ExportNodesToText(ToExport, State->AddedNodesT3D);
+		}
+		SyncFactoryWithDiffState();
+		NotifyReviewGraph(BlueprintPath, GraphName);
+		SaveDiffStates();
+		UE_LOG(LogOrvaneAI, Log, TEXT("Diff: %d added, %d modified"), Added, Modified);
+		BroadcastJS(FString::Printf(TEXT("window.onDiffReady && window.onDiffReady(%d, false)"), Added + Modified));
+		return;
+	}
+	State->bHasPendingDiff = false;
+	State->bCanReapply = false;
+	State->AddedNodesT3D.Reset();
+	State->AdditionalBlueprints.Reset();
+	SyncFactoryWithDiffState();
+	NotifyReviewGraph(BlueprintPath, GraphName);
+	SaveDiffStates();
+	if (bHadSomethingToShow) { BroadcastJS(TEXT("window.onDiffResolved && window.onDiffResolved('unchanged')")); }
+	UE_LOG(LogOrvaneAI, Log, TEXT("Diff: no graph changes"));
+}
+
+// Answers of the review ----------------------------------------------------------------------------------------
+
+void FOrvaneAIModule::AcceptChanges()
+{
+	FDiffState* State = CurrentDiffState();
+	if (!State || !State->bHasPendingDiff) { return; }
+	if (UEdGraph* Graph = FindReviewGraph(State->BlueprintPath, State->GraphName))
+	{
+		// Only the marks the review itself set: a node the run added that still carries exactly our comment.
+		const TSet<FGuid> Marked(State->AddedNodeGuids);
+		for (UEdGraphNode* Node : Graph->Nodes)
+		{
+			if (!Node || !Marked.Contains(Node->NodeGuid) || !Node->NodeComment.Equals(AddedComment, ESearchCase::CaseSensitive)) { continue; }
+			Node->NodeComment.Reset();
+			Node->bCommentBubbleVisible = false;
+			Node->bCommentBubblePinned = false;
+		}
+	}
+	State->bHasPendingDiff = false;
+	State->bCanReapply = false;
+	State->AddedNodeNames.Reset();
+	State->AddedNodeGuids.Reset();
+	State->ModifiedNodeGuids.Reset();
+	State->PinModifications.Reset();
+	State->AddedNodesT3D.Reset();
+	State->Snapshot.Reset();
+	State->AdditionalBlueprints.Reset();
+	const FString BlueprintPath = State->BlueprintPath;
+	const FString GraphName = State->GraphName;
+
+	SyncFactoryWithDiffState();
+	NotifyReviewGraph(BlueprintPath, GraphName);
+	SaveDiffStates();
+	BroadcastJS(TEXT("window.onDiffResolved && window.onDiffResolved('accepted')"));
+	UE_LOG(LogOrvaneAI, Log, TEXT("Changes accepted"));
+}
+
+bool FOrvaneAIModule::RejectChanges()
+{
+	FDiffState* State = CurrentDiffState();
+	if (!State || !State->bHasPendingDiff) { return true; }
+	UBlueprint* Blueprint = nullptr;
+	UEdGraph* Graph = FindReviewGraph(State->BlueprintPath, State->GraphName, &Blueprint);
+	if (!Graph)
+	{
+		// Nothing can be restored; the page must not keep offering a review that no longer has a graph.
+		State->bHasPendingDiff = false;
+		SaveDiffStates();
+		UE_LOG(LogOrvaneAI, Warning, TEXT("Reject: %s/%s is gone; nothing was restored"), *State->BlueprintPath, *State->GraphName);
+		BroadcastJS(TEXT("window.onDiffResolved && window.onDiffResolved('blueprint_missing')"));
+		return false;
+	}
+
+	RestorePins(Graph, State->PinModifications);
+	const int32 Removed = RemoveAddedNodes(Graph, State->AddedNodeNames, State->AddedNodeGuids);
+	const TSharedPtr<SDockTab> ChatTab = BlueprintEditorChatTab.Pin();
+	const bool bChatTabInFront = ChatTab.IsValid() && ChatTab->IsForeground();
+	CompileAfterReview(Blueprint);
+	if (bChatTabInFront) { ChatTab->ActivateInParent(ETabActivationCause::SetDirectly); }
+
+	for (const TPair<FString, FBlueprintDiffEntry>& Pair : State->AdditionalBlueprints)
+	{
+		const FBlueprintDiffEntry& Entry = Pair.Value;
+		UBlueprint* Other = nullptr;
+		UEdGraph* OtherGraph = FindReviewGraph(Entry.BlueprintPath, Entry.GraphName, &Other);
+		if (!OtherGraph) { continue; }
+		RestorePins(OtherGraph, Entry.PinModifications);
+		const int32 OtherRemoved = RemoveAddedNodes(OtherGraph, Entry.AddedNodeNames, Entry.AddedNodeGuids);
+		CompileAfterReview(Other);
+		OtherGraph->NotifyGraphChanged();
+		UE_LOG(LogOrvaneAI, Log, TEXT("Rejected additional blueprint: %s (%d nodes removed)"), *Entry.BlueprintPath, OtherRemoved);
+	}
+
+	State->AdditionalBlueprints.Reset();
+	State->bHasPendingDiff = false;
+	State->bCanReapply = !State->AddedNodesT3D.IsEmpty() || !State->PinModifications.IsEmpty();
+	State->AddedNodeNames.Reset();
+	State->AddedNodeGuids.Reset();
+	State->ModifiedNodeGuids.Reset();
+	State->Snapshot.Reset();
+	const bool bCanReapply = State->bCanReapply;
+
+	SyncFactoryWithDiffState();
+	Graph->NotifyGraphChanged();
+	SaveDiffStates();
+	BroadcastJS(FString::Printf(TEXT("window.onDiffResolved && window.onDiffResolved('rejected', %s)"), bCanReapply ? TEXT("true") : TEXT("false")));
+	UE_LOG(LogOrvaneAI, Log, TEXT("Changes rejected: %d nodes removed (reapply=%s)"), Removed, bCanReapply ? TEXT("yes") : TEXT("no"));
+	return true;
+}
+
+void FOrvaneAIModule::ReapplyChanges()
+{
+	FDiffState* State = CurrentDiffState();
+	if (!State || !State->bCanReapply) { return; }
+	UBlueprint* Blueprint = nullptr;
+	UEdGraph* Graph = FindReviewGraph(State->BlueprintPath, State->GraphName, &Blueprint);
+	if (!Graph) { return; }
+
+	const TArray<FPinModification> Modifications = State->PinModifications;
+	const FString StoredText = State->AddedNodesT3D;
+	TakeGraphSnapshot(CurrentSessionId, State->BlueprintPath, State->GraphName);
+
+	if (!StoredText.IsEmpty())
+	{
+		FString Text = ResolvePlaceholders(StoredText);
+		CompleteMacroReferences(Text);
+		FString Why;
+		if (!ValidateT3DForImport(Text, Graph, Why))
+		{
+			UE_LOG(LogOrvaneAI, Warning, TEXT("Reapply skipped: T3D failed validation (%s)"), *Why);
+			return;
+		}
+		TSet<UEdGraphNode*> Imported;
+		{
+			const FScopedTransaction Transaction(LOCTEXT("Reapply", "Orvane Reapply"));
+			Graph->Modify();
+			Blueprint->Modify();
+			FEdGraphUtilities::ImportNodesFromText(Graph, Text, Imported);
+		}
+		if (!Imported.IsEmpty())
+		{
+			SanitizeImportedNodes(Imported);
+			WireExistingNodeConnections(Graph, Imported, Text);
+		}
+		UE_LOG(LogOrvaneAI, Log, TEXT("Reapplied %d nodes"), Imported.Num());
+	}
+	for (const FPinModification& Modification : Modifications) { SetRecordedPin(Graph, Modification, Modification.New); }
+	if (!Modifications.IsEmpty()) { UE_LOG(LogOrvaneAI, Log, TEXT("Reapplied %d pin modifications"), Modifications.Num()); }
+	CompileAfterReview(Blueprint);
+	ComputeDiffAndMarkNodes();
+}
+
+void FOrvaneAIModule::PushDiffStateToPanel(SOrvaneAIPanel* Panel)
+{
+	if (!Panel) { return; }
+	SyncFactoryWithDiffState();
+	const FDiffState* State = CurrentDiffState();
+	if (!State) { return; }
+	if (State->bHasPendingDiff)
+	{
+		Panel->ExecuteJavascriptSafe(FString::Printf(TEXT("window.onDiffReady && window.onDiffReady(%d, false)"),
+			State->AddedNodeGuids.Num() + State->ModifiedNodeGuids.Num()));
+	}
+	else if (State->bCanReapply)
+	{
+		Panel->ExecuteJavascriptSafe(TEXT("window.onDiffResolved && window.onDiffResolved('rejected', true)"));
+	}
+}
+
+void FOrvaneAIModule::SyncFactoryWithDiffState()
+{
+	if (!DiffNodeFactory.IsValid()) { return; }
+	DiffNodeFactory->AddedGuids.Reset();
+	DiffNodeFactory->ModifiedGuids.Reset();
+	const FDiffState* State = CurrentDiffState();
+	if (!State || !State->bHasPendingDiff) { return; }
+	DiffNodeFactory->AddedGuids.Append(State->AddedNodeGuids);
+	DiffNodeFactory->ModifiedGuids.Append(State->ModifiedNodeGuids);
+}
+
+void FOrvaneAIModule::CreateDiffNodeFactory()
+{
+	DiffNodeFactory = MakeShared<FOrvaneAIDiffNodeFactory>();
+	FEdGraphUtilities::RegisterVisualNodeFactory(DiffNodeFactory);
+}
+
+void FOrvaneAIModule::ReleaseDiffNodeFactory()
+{
+	if (!DiffNodeFactory.IsValid()) { return; }
+	FEdGraphUtilities::UnregisterVisualNodeFactory(DiffNodeFactory);
+	DiffNodeFactory.Reset();
+}
+
+// Saved review state -------------------------------------------------------------------------------------------
+
+FString FOrvaneAIModule::GetDiffStatePath()
+{
+	return FPaths::ConvertRelativePathToFull(FPaths::Combine(FPaths::ProjectSavedDir(), TEXT("OrvaneAI"), TEXT("diff_state.json")));
+}
+
+void FOrvaneAIModule::SaveDiffStates()
+{
+	const TSharedRef<FJsonObject> Sessions = MakeShared<FJsonObject>();
+	for (const TPair<FString, FDiffState>& Pair : DiffStates)
+	{
+		if (Pair.Value.bHasPendingDiff || Pair.Value.bCanReapply) { Sessions->SetObjectField(Pair.Key, SessionToJson(Pair.Value)); }
+	}
+	const TSharedRef<FJsonObject> Root = MakeShared<FJsonObject>();
+	Root->SetObjectField(TEXT("sessions"), Sessions);
+	FString Text;
+	FJsonSerializer::Serialize(Root, TJsonWriterFactory<>::Create(&Text));
+
+	const FString Path = GetDiffStatePath();
+	const std::string Bytes = OrvaneAIPrivateFiles::ToUtf8(Text);
+	// Through a temporary file and a rename: a crash mid-write leaves the previous state, never a cut file.
+	if (!OrvaneAIPrivateFiles::MakePrivateDirectory(FPaths::GetPath(Path))
+		|| !OrvaneAIPrivateFiles::ReplaceFile(OrvaneAIPrivateFiles::ToUtf8(Path), Bytes.data(), Bytes.size(), OrvaneAIPrivateFiles::UserDefaultMode))
+	{
+		UE_LOG(LogOrvaneAI, Warning, TEXT("Could not save the review state to %s"), *Path);
+	}
+}
+
+void FOrvaneAIModule::LoadDiffStates()
+{
+	const FString Path = GetDiffStatePath();
+	FString Text;
+	if (!FPaths::FileExists(Path) || !FFileHelper::LoadFileToString(Text, *Path)) { return; }
+	TSharedPtr<FJsonObject> Root;
+	const TSharedPtr<FJsonObject>* Sessions = nullptr;
+	if (!FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(Text), Root) || !Root.IsValid() || !Root->TryGetObjectField(TEXT("sessions"), Sessions))
+	{
+		UE_LOG(LogOrvaneAI, Warning, TEXT("Ignored the saved review state %s: it is not a complete review file"), *Path);
+		return;
+	}
+	// Built aside and taken over whole, so a file that fails half-way applies nothing.
+	TMap<FString, FDiffState> Loaded;
+	for (const TPair<FString, TSharedPtr<FJsonValue>>& Member : (*Sessions)->Values)
+	{
+		const TSharedPtr<FJsonObject>* Session = nullptr;
+		if (!Member.Value.IsValid() || !Member.Value->TryGetObject(Session)) { continue; }
+		FDiffState State = SessionFromJson(**Session);
+		CheckAgainstLiveGraph(State);
+		Loaded.Add(Member.Key, MoveTemp(State));
+	}
+	for (TPair<FString, FDiffState>& Pair : Loaded) { DiffStates.Add(Pair.Key, MoveTemp(Pair.Value)); }
+	UE_LOG(LogOrvaneAI, Log, TEXT("Loaded diff states for %d sessions"), DiffStates.Num());
+}
+
+// Reposition on first wire -------------------------------------------------------------------------------------
+
+bool FOrvaneAIModule::IsAgentCreatedNode(const FString& BlueprintPath, const UEdGraphNode* Node) const
+{
+	const FDiffState* State = Node ? CurrentDiffState() : nullptr;
+	if (!State) { return false; }
+	const TArray<FNodeSnapshot>* Baseline = nullptr;
+	if (State->BlueprintPath.Equals(BlueprintPath, ESearchCase::IgnoreCase)) { Baseline = &State->Snapshot; }
+	else if (const FBlueprintDiffEntry* Entry = State->AdditionalBlueprints.Find(BlueprintPath)) { Baseline = &Entry->Snapshot; }
+	if (!Baseline) { return false; }
+	return !Baseline->ContainsByPredicate([Node](const FNodeSnapshot& Entry) { return Entry.NodeGuid == Node->NodeGuid; });
+}
+
+void FOrvaneAIModule::RecordUnanchoredSpawns(const FString& BlueprintPath, const TSet<UEdGraphNode*>& Nodes)
+{
+	FDiffState* State = Nodes.IsEmpty() ? nullptr : CurrentDiffState();
+	if (!State) { return; }
+	for (UEdGraphNode* Node : Nodes)
+	{
+		if (Node && IsAgentCreatedNode(BlueprintPath, Node)) { State->UnanchoredSpawns.Add(Node->NodeGuid, FIntPoint(Node->NodePosX, Node->NodePosY)); }
+	}
+}
+
+void FOrvaneAIModule::MaybeRepositionOnFirstWire(UEdGraph* Graph, const FString& BlueprintPath, UEdGraphNode* Node, UEdGraphNode* OtherNode)
+{
+	FDiffState* State = (Graph && Node) ? CurrentDiffState() : nullptr;
+	if (!State) { return; }
+	const FIntPoint* Parked = State->UnanchoredSpawns.Find(Node->NodeGuid);
+	if (!Parked) { return; }
+	// A wire between two parked nodes moves nothing: the chain moves together at its first wire to the graph.
+	if (OtherNode && State->UnanchoredSpawns.Contains(OtherNode->NodeGuid)) { return; }
+
+	const bool bStillParked = Parked->X == Node->NodePosX && Parked->Y == Node->NodePosY;
+	if (!bStillParked || !IsAgentCreatedNode(BlueprintPath, Node))
+	{
+		State->UnanchoredSpawns.Remove(Node->NodeGuid);
+		return;
+	}
+
+	TArray<UEdGraphNode*> Group{ Node };
+	TArray<UEdGraphNode*> Stack{ Node };
+	while (!Stack.IsEmpty())
+	{
+		UEdGraphNode* Current = Stack.Pop();
+		for (const UEdGraphPin* Pin : Current->Pins)
+		{
+			if (!Pin) { continue; }
+			for (const UEdGraphPin* Linked : Pin->LinkedTo)
+			{
+				UEdGraphNode* Neighbour = Linked ? Linked->GetOwningNode() : nullptr;
+				if (!Neighbour || Group.Contains(Neighbour)) { continue; }
+				const FIntPoint* NeighbourParked = State->UnanchoredSpawns.Find(Neighbour->NodeGuid);
+				if (!NeighbourParked || NeighbourParked->X != Neighbour->NodePosX || NeighbourParked->Y != Neighbour->NodePosY) { continue; }
+				if (!IsAgentCreatedNode(BlueprintPath, Neighbour)) { continue; }
+				Group.Add(Neighbour);
+				Stack.Push(Neighbour);
+			}
+		}
+	}
+	TSet<UEdGraphNode*> GroupSet;
+	for (UEdGraphNode* Member : Group)
+	{
+		State->UnanchoredSpawns.Remove(Member->NodeGuid);
+		Member->Modify();
+		GroupSet.Add(Member);
+	}
+	FOrvaneAILayout::PlaceNewNodes(Graph, GroupSet, nullptr, true);
+}
+
+#undef LOCTEXT_NAMESPACE
