@@ -586,7 +586,9 @@ TEST_F(FBridgeTest, ClipboardImageFilesAreReadByPlainNameOnly)
 	FRecordingPanel& Panel = OpenPanel();
 	EXPECT_EQ(CallString(Panel, TEXT("GetClipboardImage")), FString());
 	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Panel.CallsOf(TEXT("onClipboardImageEmpty")).Num() == 1; }, 30.0)) << "no image program here";
-	EXPECT_TRUE(FPaths::FileExists(FPaths::Combine(UOrvaneAIBridge::GetClipboardDir(), TEXT("clipboard_image_0.swift")))) << "the first paste is number 0";
+	TArray<FString> Scripts;
+	IFileManager::Get().FindFiles(Scripts, *FPaths::Combine(UOrvaneAIBridge::GetClipboardDir(), TEXT("*.swift")), true, false);
+	EXPECT_EQ(Scripts.Num(), 0) << "the paste's script is removed after use";
 
 	IFileManager::Get().MakeDirectory(*UOrvaneAIBridge::GetClipboardDir(), true);
 	ASSERT_TRUE(FFileHelper::SaveStringToFile(FString(TEXT(" QUJD \n")), *FPaths::Combine(UOrvaneAIBridge::GetClipboardDir(), TEXT("clipboard_7.png.b64"))));

@@ -831,13 +831,15 @@ namespace
 
 	const TCHAR* const RequestFilePrefixes[] = { TEXT("request_body_"), TEXT("request_headers_"), TEXT("response_sse_") };
 
-	/** Both request files complete and owner-only (the headers hold the key, the body the conversation). */
+	/**
+	 * Both request files complete and owner-only (the headers hold the key, the body the conversation), and an
+	 * empty owner-only response file: curl writes into the file it finds, so the answer is never readable by others.
+	 */
 	bool WriteRequestFiles(const FRequestFiles& Files, const FString& BodyText, const FString& HeaderLines)
 	{
-		const std::string BodyBytes = OrvaneAIPrivateFiles::ToUtf8(BodyText);
-		const std::string HeaderBytes = OrvaneAIPrivateFiles::ToUtf8(HeaderLines);
-		return OrvaneAIPrivateFiles::ReplaceFile(OrvaneAIPrivateFiles::ToUtf8(Files.Body), BodyBytes.data(), BodyBytes.size(), OrvaneAIPrivateFiles::OwnerOnlyMode)
-			&& OrvaneAIPrivateFiles::ReplaceFile(OrvaneAIPrivateFiles::ToUtf8(Files.Headers), HeaderBytes.data(), HeaderBytes.size(), OrvaneAIPrivateFiles::OwnerOnlyMode);
+		using OrvaneAIPrivateFiles::OwnerOnlyMode;
+		return OrvaneAIPrivateFiles::ReplaceTextFile(Files.Body, BodyText, OwnerOnlyMode) && OrvaneAIPrivateFiles::ReplaceTextFile(Files.Headers, HeaderLines, OwnerOnlyMode)
+			&& OrvaneAIPrivateFiles::ReplaceTextFile(Files.Response, FString(), OwnerOnlyMode);
 	}
 
 	/**
@@ -988,7 +990,7 @@ FAnthropicCallOutcome FOrvaneAIAgent::CallLLMOnce(const TArray<TSharedPtr<FJsonV
 	UE_LOG(LogOrvaneAIAgent, Log, TEXT("curl done: exit=%d, http=%d, exec=%d, aborted=%d"), ReturnCode, HttpStatus, bStarted ? 1 : 0, bAborted ? 1 : 0);
 
 	TArray<uint8> ResponseBytes;
-	FFileHelper::LoadFileToArray(ResponseBytes, *Files.Response);
+	OrvaneAIPrivateFiles::ReadRegularFile(Files.Response, ResponseBytes, MAX_int32);
 	Files.DeleteAll();
 	UE_LOG(LogOrvaneAIAgent, Log, TEXT("Response: %d bytes"), ResponseBytes.Num());
 	const FUTF8ToTCHAR Decoded(reinterpret_cast<const ANSICHAR*>(ResponseBytes.GetData()), ResponseBytes.Num());

@@ -98,17 +98,12 @@ namespace
 	 */
 	bool AppendLine(const FString& Path, std::string Line, int32& OutErrno)
 	{
-		const int FileDescriptor = ::open(ToUtf8(Path).c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-		if (FileDescriptor < 0)
+		const int FileDescriptor = OrvaneAIPrivateFiles::OpenNoFollow(Path, O_RDWR | O_APPEND | O_CREAT, 0600);
+		struct stat Status {};
+		if (FileDescriptor < 0 || ::fstat(FileDescriptor, &Status) != 0)
 		{
 			OutErrno = errno;
-			return false;
-		}
-		struct stat Status {};
-		if (::fstat(FileDescriptor, &Status) != 0 || !S_ISREG(Status.st_mode))
-		{
-			OutErrno = EINVAL;
-			::close(FileDescriptor);
+			if (FileDescriptor >= 0) { ::close(FileDescriptor); }
 			return false;
 		}
 		const off_t SizeBefore = Status.st_size;
@@ -373,11 +368,9 @@ bool FOrvaneAISessionStorage::AppendEntry(const FString& SessionId, TSharedPtr<F
 void FOrvaneAISessionStorage::EnsurePrivateMode(const FString& Path)
 {
 	// Through a no-follow descriptor: a link in the sessions folder must not carry the mode to its target.
-	const int FileDescriptor = ::open(ToUtf8(Path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-	struct stat Status {};
-	const bool bRegular = FileDescriptor >= 0 && ::fstat(FileDescriptor, &Status) == 0 && S_ISREG(Status.st_mode);
-	const bool bChanged = bRegular && ::fchmod(FileDescriptor, 0600) == 0;
-	const int32 ErrorNumber = FileDescriptor < 0 || bRegular ? errno : EINVAL;
+	const int FileDescriptor = OrvaneAIPrivateFiles::OpenNoFollow(Path, O_RDONLY);
+	const bool bChanged = FileDescriptor >= 0 && ::fchmod(FileDescriptor, 0600) == 0;
+	const int32 ErrorNumber = errno;
 	if (FileDescriptor >= 0) { ::close(FileDescriptor); }
 	if (!bChanged)
 	{
