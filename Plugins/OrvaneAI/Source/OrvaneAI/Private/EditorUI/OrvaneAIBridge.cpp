@@ -17,6 +17,7 @@
 #include "Misc/Paths.h"
 #include "Assets/OrvaneAIAssetTools.h"
 #include "Account/OrvaneAIAuth.h"
+#include "Common/OrvaneAIEndpointUrl.h"
 #include "Common/OrvaneAIPrivateFiles.h"
 #include "Account/OrvaneAIEula.h"
 #include "Module/OrvaneAIModule.h"
@@ -277,23 +278,12 @@ FString UOrvaneAIBridge::ToJsString(const FString& Text)
 
 bool UOrvaneAIBridge::IsWebUrl(const FString& Url)
 {
-	FString Rest;
-	if (Url.StartsWith(TEXT("https://"), ESearchCase::IgnoreCase)) { Rest = Url.Mid(8); }
-	else if (Url.StartsWith(TEXT("http://"), ESearchCase::IgnoreCase)) { Rest = Url.Mid(7); }
-	else { return false; }
-	int32 HostEnd = Rest.Len();
-	for (int32 Index = 0; Index < Rest.Len(); ++Index)
-	{
-		const TCHAR C = Rest[Index];
-		if (C == TEXT('/') || C == TEXT('?') || C == TEXT('#')) { HostEnd = Index; break; }
-	}
-	const FString Host = Rest.Left(HostEnd);
-	if (Host.IsEmpty()) { return false; }
+	// The address also lands in a script string and on a command line: characters that could leave either are refused.
 	for (const TCHAR C : Url)
 	{
 		if (C <= 0x20 || C == 0x7F || C == TEXT('"') || C == TEXT('\\') || C == TEXT('<') || C == TEXT('>')) { return false; }
 	}
-	return true;
+	return OrvaneAIEndpointUrl::IsAllowed(Url, OrvaneAIEndpointUrl::EReach::Web);
 }
 
 FString UOrvaneAIBridge::GetClipboardDir()

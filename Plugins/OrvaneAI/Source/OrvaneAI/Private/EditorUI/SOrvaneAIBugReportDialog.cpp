@@ -268,7 +268,9 @@ void SOrvaneAIBugReportDialog::DispatchSubmit(const FString& Description, bool b
 
 	const TSharedRef<IHttpRequest, ESPMode::ThreadSafe> Request = FHttpModule::Get().CreateRequest();
 	Request->SetVerb(TEXT("POST"));
-	Request->SetURL(OrvaneAIAuthInternal::JoinUrl(OrvaneAIAuth::GetBackendUrl(), TEXT("/api/v1/bugs/report")));
+	// A refused backend address gets no request: it fails to start and reads as a network error.
+	const FString Base = OrvaneAIAuthInternal::GetRequestBackendUrl();
+	Request->SetURL(Base.IsEmpty() ? FString() : OrvaneAIAuthInternal::JoinUrl(Base, TEXT("/api/v1/bugs/report")));
 	Request->SetHeader(TEXT("Authorization"), FString::Printf(TEXT("Bearer %s"), *Session.Token));
 	Request->SetHeader(TEXT("Content-Type"), TEXT("application/json"));
 	Request->SetHeader(TEXT("Accept"), TEXT("application/json"));
