@@ -6,8 +6,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 using namespace EndToEnd;
@@ -15,19 +13,8 @@ namespace fs = std::filesystem;
 
 namespace
 {
-	std::string ReadText(const std::string& Path)
-	{
-		std::ifstream In(Path, std::ios::binary);
-		std::ostringstream Out;
-		Out << In.rdbuf();
-		return Out.str();
-	}
-
-	void WriteText(const std::string& Path, const std::string& Text)
-	{
-		fs::create_directories(fs::path(Path).parent_path());
-		std::ofstream(Path, std::ios::binary) << Text;
-	}
+	using UE::StandIn::Test::ReadFileBytes;
+	using UE::StandIn::Test::WriteFileBytes;
 
 	bool WaitFor(const std::function<bool()>& Done)
 	{
@@ -54,20 +41,20 @@ namespace
 		{
 			Outside = fs::path(Host.ProjectDir()).parent_path().string() + "/outside";
 			Saved = Host.ProjectDir() + "/Saved";
-			WriteText(Outside + "/crash/CrashContext.runtime-xml", "<Context>" + Secret + "</Context>");
-			WriteText(Outside + "/crash/OrvaneAI.log", "-----BEGIN PRIVATE KEY-----\n" + Secret + "\n");
-			WriteText(Outside + "/marker.txt", "untouched");
-			WriteText(Outside + "/id_rsa", Secret);
-			WriteText(Outside + "/pictures/photo.png", Secret);
-			WriteText(Saved + "/Crashes/Real/CrashContext.runtime-xml", "<Context>real crash</Context>");
+			WriteFileBytes(Outside + "/crash/CrashContext.runtime-xml", "<Context>" + Secret + "</Context>");
+			WriteFileBytes(Outside + "/crash/OrvaneAI.log", "-----BEGIN PRIVATE KEY-----\n" + Secret + "\n");
+			WriteFileBytes(Outside + "/marker.txt", "untouched");
+			WriteFileBytes(Outside + "/id_rsa", Secret);
+			WriteFileBytes(Outside + "/pictures/photo.png", Secret);
+			WriteFileBytes(Saved + "/Crashes/Real/CrashContext.runtime-xml", "<Context>real crash</Context>");
 			fs::create_directory_symlink(Outside + "/crash", Saved + "/Crashes/Linked");
 			fs::create_directories(Saved + "/Logs");
 			fs::create_symlink(Outside + "/marker.txt", Saved + "/Logs/.orvane_telemetry_crashes_seen");
-			WriteText(Saved + "/OrvaneAI/clipboard/clipboard_0.png", "PNG-BYTES");
+			WriteFileBytes(Saved + "/OrvaneAI/clipboard/clipboard_0.png", "PNG-BYTES");
 			fs::create_symlink(Outside + "/id_rsa", Saved + "/OrvaneAI/clipboard/clipboard_1.png");
 		}
 
-		std::string TelemetryLog() const { return ReadText(Saved + "/Logs/OrvaneAI-telemetry.jsonl"); }
+		std::string TelemetryLog() const { return ReadFileBytes(Saved + "/Logs/OrvaneAI-telemetry.jsonl"); }
 		FAnswer Image(const std::string& Name) const { return Host.Request("GET", "/api/v1/image?f=" + Name, std::string(), true); }
 
 		const std::string Secret = "e2e-outside-secret-5c1f";
@@ -120,7 +107,7 @@ TEST_F(FPlantedLinksTest, NothingOutsideTheProjectIsReadOrWrittenThroughALinkInS
 		const std::string Log = TelemetryLog();
 		EXPECT_EQ(Log.find(Secret), std::string::npos) << "run " << Run << ": an outside file reached the telemetry log";
 		EXPECT_EQ(Log.find("\"folder\": \"Linked\""), std::string::npos) << "run " << Run;
-		EXPECT_EQ(ReadText(Outside + "/marker.txt"), "untouched") << "run " << Run << ": the crash marker was written through its link";
+		EXPECT_EQ(ReadFileBytes(Outside + "/marker.txt"), "untouched") << "run " << Run << ": the crash marker was written through its link";
 		EXPECT_EQ(Image("clipboard_0.png").Body, "PNG-BYTES") << "run " << Run;
 		EXPECT_EQ(Image("clipboard_1.png").Body, Image("missing.png").Body) << "run " << Run << ": the link was served";
 		if (Run == 0) { ASSERT_TRUE(Host.Restart()); }
@@ -131,10 +118,10 @@ TEST_F(FPlantedLinksTest, NothingOutsideTheProjectIsReadOrWrittenThroughALinkInS
 	ASSERT_EQ(Host.Stop(), std::optional<int>(0));
 	fs::remove_all(Saved + "/OrvaneAI/clipboard");
 	fs::create_directory_symlink(Outside + "/pictures", Saved + "/OrvaneAI/clipboard");
-	WriteText(Outside + "/telemetry.jsonl", "outside log\n");
+	WriteFileBytes(Outside + "/telemetry.jsonl", "outside log\n");
 	fs::remove(Saved + "/Logs/OrvaneAI-telemetry.jsonl");
 	fs::create_symlink(Outside + "/telemetry.jsonl", Saved + "/Logs/OrvaneAI-telemetry.jsonl");
 	ASSERT_TRUE(Host.Start());
 	EXPECT_EQ(Image("photo.png").Body, Image("missing.png").Body) << "the linked folder was served";
-	EXPECT_EQ(ReadText(Outside + "/telemetry.jsonl"), "outside log\n");
+	EXPECT_EQ(ReadFileBytes(Outside + "/telemetry.jsonl"), "outside log\n");
 }
