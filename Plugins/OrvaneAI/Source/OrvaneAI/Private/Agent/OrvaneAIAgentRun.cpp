@@ -8,7 +8,6 @@
 #include "HAL/PlatformProcess.h"
 #include "Internationalization/Regex.h"
 #include "Misc/App.h"
-#include "Misc/FileHelper.h"
 #include "Misc/Guid.h"
 #include "Misc/Paths.h"
 #include "Misc/ScopeLock.h"
@@ -17,6 +16,7 @@
 #include "Agent/OrvaneAIEmbeddedConfig.h"
 #include "Agent/OrvaneAIPlanFile.h"
 #include "Common/OrvaneAIPrivateFiles.h"
+#include "Persistence/OrvaneAIProjectContext.h"
 #include "Persistence/OrvaneAISessionStorage.h"
 #include "Account/OrvaneAITelemetry.h"
 #include "Serialization/JsonReader.h"
@@ -1155,16 +1155,11 @@ void FOrvaneAIAgent::LoadConfigFiles()
 	}
 	if (!Load(TEXT("compact_prompt.txt"), CompactPrompt, Path)) { UE_LOG(LogOrvaneAIAgent, Warning, TEXT("Failed to load compact prompt from %s"), *Path); }
 
-	static const TCHAR* const ProjectContextCandidates[] = { TEXT("ORVANE.md"), TEXT("AGENTS.md"), TEXT("CLAUDE.md"), TEXT("GEMINI.md"), TEXT("ORVANEAI.md") };
-	for (const TCHAR* Name : ProjectContextCandidates)
+	FString ContextFileName, Context;
+	if (FOrvaneAIProjectContext::LoadContextFile(FPaths::ProjectDir(), ContextFileName, Context))
 	{
-		FString Context;
-		if (OrvaneAIPrivateFiles::LoadRegularFileToString(Context, FPaths::Combine(FPaths::ProjectDir(), Name)))
-		{
-			SystemPrompt += TEXT("\n\n## Project Context\n") + Context;
-			UE_LOG(LogOrvaneAIAgent, Log, TEXT("Loaded project context from %s"), Name);
-			break;
-		}
+		SystemPrompt += TEXT("\n\n## Project Context\n") + Context;
+		UE_LOG(LogOrvaneAIAgent, Log, TEXT("Loaded project context from %s"), *ContextFileName);
 	}
 
 	CoreTools.Empty();
