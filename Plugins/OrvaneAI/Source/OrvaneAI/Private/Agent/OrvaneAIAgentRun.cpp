@@ -992,6 +992,8 @@ FAnthropicCallOutcome FOrvaneAIAgent::CallLLMOnce(const TArray<TSharedPtr<FJsonV
 	TArray<uint8> ResponseBytes;
 	OrvaneAIPrivateFiles::ReadRegularFile(Files.Response, ResponseBytes, MAX_int32);
 	Files.DeleteAll();
+	// Providers echo the key in some errors: it leaves the answer before anything decodes, logs or stores it.
+	RedactConfiguredKeys(ResponseBytes, Config);
 	UE_LOG(LogOrvaneAIAgent, Log, TEXT("Response: %d bytes"), ResponseBytes.Num());
 	const FUTF8ToTCHAR Decoded(reinterpret_cast<const ANSICHAR*>(ResponseBytes.GetData()), ResponseBytes.Num());
 	if (ResponseBytes.Num() > 0 && HttpStatus == 200)
@@ -1034,7 +1036,7 @@ FAnthropicCallOutcome FOrvaneAIAgent::CallLLMOnce(const TArray<TSharedPtr<FJsonV
 		return Outcome;
 	}
 
-	// Providers echo the key in some errors: nothing of the answer is kept or logged before the keys are out.
+	// Masked echoes and other key-shaped tokens of an error answer go too.
 	const FString ResponseText = RedactSecrets(FString(Decoded.Length(), Decoded.Get()), Config);
 	UE_LOG(LogOrvaneAIAgent, Error, TEXT("LLM API returned status %d (curl exit %d): %s"), HttpStatus, ReturnCode, *ResponseText.Left(2000));
 	if (const TSharedPtr<FJsonObject> ErrorBody = ParseObject(ResponseText)) { Provider->ParseErrorBody(ErrorBody, Outcome); }
