@@ -593,9 +593,14 @@ TEST_F(FBridgeTest, ClipboardImageFilesAreReadByPlainNameOnly)
 	IFileManager::Get().MakeDirectory(*UOrvaneAIBridge::GetClipboardDir(), true);
 	ASSERT_TRUE(FFileHelper::SaveStringToFile(FString(TEXT(" QUJD \n")), *FPaths::Combine(UOrvaneAIBridge::GetClipboardDir(), TEXT("clipboard_7.png.b64"))));
 	ASSERT_TRUE(FFileHelper::SaveStringToFile(FString(TEXT("secret")), *FPaths::Combine(ProjectDir, TEXT("Saved"), TEXT("OrvaneAI"), TEXT("x.b64"))));
+	// A cloned project's Saved/ may link a clipboard name to any file of the user's.
+	const FString Outside = FPaths::Combine(ProjectDir, TEXT("outside.txt"));
+	ASSERT_TRUE(FFileHelper::SaveStringToFile(FString(TEXT("PRIVATE KEY")), *Outside));
+	std::filesystem::create_symlink(Utf8(Outside), Utf8(FPaths::Combine(UOrvaneAIBridge::GetClipboardDir(), TEXT("clipboard_8.png.b64"))));
 	struct FCase { const TCHAR* Name; const TCHAR* Answer; };
 	const FCase Cases[] = {
 		{ TEXT("clipboard_7.png"), TEXT("QUJD") },
+		{ TEXT("clipboard_8.png"), TEXT("") },
 		{ TEXT("../x"), TEXT("") },
 		{ TEXT("sub/x"), TEXT("") },
 		{ TEXT("c:x"), TEXT("") },
@@ -613,6 +618,7 @@ TEST_F(FBridgeTest, OpenInBrowserOpensWebAddressesOnly)
 	struct FCase { const TCHAR* Url; bool bOpened; };
 	const FCase Cases[] = {
 		{ TEXT("https://example.com/docs"), true },
+		{ TEXT("https://example.com@evil.example.test/docs"), false },
 		{ TEXT("HTTP://example.com"), true },
 		{ TEXT("file:///etc/passwd"), false },
 		{ TEXT("javascript:alert(1)"), false },
