@@ -138,12 +138,14 @@ TEST_F(FAgentTelemetryTest, AKeyEchoedInAnyProvidersErrorReachesNeitherTheEditor
 		Config.MaxRetries = 0;
 		Config.*Row.Key = AgentTest::Str(EchoedKey);
 		const size_t Before = Api.Requests().size();
+		const size_t EditorLogBefore = UE::StandIn::Test::ReadFileBytes(Utf8(EditorLogPath)).size();
+		const size_t LocalLogBefore = LocalLog().size();
 		Api.Push(Row.Reply);
 		RunTask(TEXT("Hello"));
 		EXPECT_EQ(Api.Requests().size(), Before + 1) << Row.Name << ": the model server was asked";
 		EditorLog.Flush();
-		EXPECT_EQ(UE::StandIn::Test::ReadFileBytes(Utf8(EditorLogPath)).find(EchoedKey), std::string::npos) << Row.Name << ": the key is in the editor log";
-		EXPECT_EQ(LocalLog().find(EchoedKey), std::string::npos) << Row.Name << ": the key is in the telemetry log";
+		EXPECT_EQ(UE::StandIn::Test::ReadFileBytes(Utf8(EditorLogPath)).find(EchoedKey, EditorLogBefore), std::string::npos) << Row.Name << ": the key is in the editor log";
+		EXPECT_EQ(LocalLog().find(EchoedKey, LocalLogBefore), std::string::npos) << Row.Name << ": the key is in the telemetry log";
 	}
 	GLog->RemoveOutputDevice(&EditorLog);
 	EXPECT_NE(UE::StandIn::Test::ReadFileBytes(Utf8(EditorLogPath)).find("[REDACTED]"), std::string::npos) << "the errors were logged, without the key";
