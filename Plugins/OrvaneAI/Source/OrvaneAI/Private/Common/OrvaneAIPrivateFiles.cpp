@@ -108,7 +108,6 @@ namespace
 	{
 		FDescriptor Folder{ -1 };
 		std::string Name;
-		bool bInPrivateTree = false;
 	};
 
 	void OpenEntry(const FString& Path, FEntry& Out)
@@ -116,17 +115,27 @@ namespace
 		FRoute Route;
 		if (!RouteTo(Path, Route)) { return; }
 		Out.Name = Route.Steps.back();
-		Out.bInPrivateTree = Route.bInPrivateTree;
 		Out.Folder.Fd = OpenFolderOf(Route);
 	}
 
-	/** What is at the path; a link at it is followed only where Links allows it, never inside a private tree. */
+	/**
+	 * What is at the path; a link at it is followed only where Links allows it, never inside a private tree. Only a
+	 * look, not an open: each folder on the way is looked at without following it, which costs a call per folder
+	 * where opening them one by one would cost three.
+	 */
 	bool StatEntry(const FString& Path, OrvaneAIPrivateFiles::ELinks Links, struct stat& OutStatus)
 	{
-		FEntry Entry;
-		OpenEntry(Path, Entry);
-		const bool bFollow = Links == OrvaneAIPrivateFiles::ELinks::Follow && !Entry.bInPrivateTree;
-		return Entry.Folder.IsOpen() && ::fstatat(Entry.Folder.Fd, Entry.Name.c_str(), &OutStatus, bFollow ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
+		FRoute Route;
+		if (!RouteTo(Path, Route)) { return false; }
+		std::string Walked = Route.Start;
+		for (size_t Index = 0; Index + 1 < Route.Steps.size(); ++Index)
+		{
+			Walked += "/" + Route.Steps[Index];
+			if (::lstat(Walked.c_str(), &OutStatus) != 0 || !S_ISDIR(OutStatus.st_mode)) { return false; }
+		}
+		Walked += "/" + Route.Steps.back();
+		const bool bFollow = Links == OrvaneAIPrivateFiles::ELinks::Follow && !Route.bInPrivateTree;
+		return (bFollow ? ::stat(Walked.c_str(), &OutStatus) : ::lstat(Walked.c_str(), &OutStatus)) == 0;
 	}
 
 	/** A name beside the target that no other writer picks; O_EXCL refuses it should one exist anyway. */
