@@ -36,6 +36,31 @@ namespace UE::StandIn::Test
 
 	/** A loopback port that was free a moment ago (the kernel's pick). */
 	int PickFreeLoopbackPort();
+
+	/** A plain TCP connection to 127.0.0.1:Port, for tests of a server's own checks (hostile or slow clients);
+	 *  each read and send gives up after TimeoutSeconds. */
+	class FRawConnection
+	{
+	public:
+		explicit FRawConnection(int Port, int TimeoutSeconds = 30);
+		~FRawConnection();
+		FRawConnection(const FRawConnection&) = delete;
+		FRawConnection& operator=(const FRawConnection&) = delete;
+		bool IsOpen() const { return Socket >= 0; }
+		bool Send(const std::string& Bytes);
+		/** Whether the server has sent something (or closed) already, without waiting. */
+		bool HasAnswered() const;
+		/** Everything the server sends until it closes the connection (or a read times out). */
+		std::string ReadUntilClosed();
+		/** Reads until Text has arrived, the connection closes or a read times out; all that was read. */
+		std::string ReadUntil(const std::string& Text);
+	private:
+		int Socket = -1;
+		std::string Received;
+	};
+
+	/** The status line of an HTTP answer ("HTTP/1.1 200 OK"), "" when there is none. */
+	std::string StatusLineOf(const std::string& Answer);
 	/** Copies a project folder as the repository holds it (without Saved/, Intermediate/, Plugins/) to Dest and
 	 *  links the staged plugin into Dest/Plugins, where the editor host finds it. */
 	void CopyProjectWithPlugin(const std::string& SourceProject, const std::string& Dest, const std::string& PluginStageDir);
