@@ -13,6 +13,7 @@
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,6 +114,51 @@ namespace UE::StandIn::Test
 	}
 
 	std::string FRawConnection::ReadUntilClosed() { return ReadUntil(std::string()); }
+
+	FTricklingClients::FTricklingClients(int InPort, size_t Count, FPiece InOpening, FPiece InTrickle)
+		: Port(InPort), Opening(MoveTemp(InOpening)), Trickle(MoveTemp(InTrickle)), Connections(Count), Steps(Count, 0)
+	{
+		Thread = std::thread([this] { Run(); });
+	}
+
+	FTricklingClients::~FTricklingClients()
+	{
+		bStop = true;
+		Thread.join();
+	}
+
+	void FTricklingClients::Run()
+	{
+		for (int Tick = 0; !bStop; ++Tick)
+		{
+			for (size_t Index = 0; Index < Connections.size() && !bStop; ++Index)
+			{
+				std::unique_ptr<FRawConnection>& Connection = Connections[Index];
+				if (!Connection || !Connection->IsOpen() || Connection->HasAnswered())
+				{
+					ReconnectCount += Connection ? 1 : 0;
+					Connection = std::make_unique<FRawConnection>(Port, 5);
+					Steps[Index] = 0;
+					Connection->Send(Opening(Index, 0));
+				}
+				else if ((Tick + (int)Index) % 20 == 0) // every 2 s, spread over the clients
+				{
+					Connection->Send(Trickle(Index, ++Steps[Index]));
+				}
+			}
+			std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		}
+	}
+
+	void RaiseOpenFileLimit()
+	{
+		rlimit Limit{};
+		if (::getrlimit(RLIMIT_NOFILE, &Limit) == 0 && Limit.rlim_cur < Limit.rlim_max)
+		{
+			Limit.rlim_cur = Limit.rlim_max;
+			::setrlimit(RLIMIT_NOFILE, &Limit);
+		}
+	}
 
 	std::string StatusLineOf(const std::string& Answer)
 	{

@@ -2,7 +2,11 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
 #include <string>
 
 namespace UE::StandIn::Test
@@ -58,6 +62,35 @@ namespace UE::StandIn::Test
 		int Socket = -1;
 		std::string Received;
 	};
+
+	/**
+	 * Slow clients, all on one thread: each sends its opening, then one more piece every 2 s, and connects again as
+	 * soon as the server answers or drops it (until destruction).
+	 */
+	class FTricklingClients
+	{
+	public:
+		using FPiece = std::function<std::string(size_t Client, int Step)>;
+		FTricklingClients(int Port, size_t Count, FPiece Opening, FPiece Trickle);
+		~FTricklingClients();
+		FTricklingClients(const FTricklingClients&) = delete;
+		FTricklingClients& operator=(const FTricklingClients&) = delete;
+		/** How often a client was dropped or answered and came back. */
+		int Reconnections() const { return ReconnectCount; }
+	private:
+		void Run();
+		const int Port;
+		const FPiece Opening;
+		const FPiece Trickle;
+		std::vector<std::unique_ptr<FRawConnection>> Connections;
+		std::vector<int> Steps;
+		std::atomic<bool> bStop{ false };
+		std::atomic<int> ReconnectCount{ 0 };
+		std::thread Thread;
+	};
+
+	/** Raises this process's open-file limit to its hard limit (room for many sockets). */
+	void RaiseOpenFileLimit();
 
 	/** The status line of an HTTP answer ("HTTP/1.1 200 OK"), "" when there is none. */
 	std::string StatusLineOf(const std::string& Answer);

@@ -7,7 +7,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -90,87 +89,28 @@ TEST_F(FServerAttackTest, HostileRequestsAreRefusedCheaplyAndNeitherCrashNorBloa
 
 namespace
 {
-	/**
-	 * Slow clients on one thread: each trickles a header line (or, every second one, with the token, a body byte)
-	 * every 2 s and connects again as soon as the server answers or drops it.
-	 */
-	class FSlowClients
+	/** Slow clients of the tool server: every second one trickles header lines without the token, the others a
+	 *  body with it, each coming back when dropped. */
+	std::unique_ptr<UE::StandIn::Test::FTricklingClients> StartSlowClients(int Port, const std::string& Token, size_t Count)
 	{
-	public:
-		FSlowClients(int InPort, std::string InToken, int Count) : Port(InPort), Token(MoveTemp(InToken)), Clients((size_t)Count)
-		{
-			Thread = std::thread([this] { Run(); });
-		}
-		~FSlowClients()
-		{
-			bStop = true;
-			Thread.join();
-		}
-		int Reconnections() const { return ReconnectCount; }
-
-	private:
-		struct FClient
-		{
-			std::unique_ptr<FRawConnection> Connection;
-			int Step = 0;
-		};
-
-		void Run()
-		{
-			for (int Tick = 0; !bStop; ++Tick)
-			{
-				for (size_t Index = 0; Index < Clients.size() && !bStop; ++Index)
-				{
-					FClient& Client = Clients[Index];
-					const bool bBody = Index % 2 == 1;
-					if (!Client.Connection || !Client.Connection->IsOpen() || Client.Connection->HasAnswered())
-					{
-						ReconnectCount += Client.Connection ? 1 : 0;
-						Client.Connection = std::make_unique<FRawConnection>(Port, 5);
-						Client.Step = 0;
-						Client.Connection->Send(bBody
-							? "POST /api/v1/describe_graph HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Orvane-Token: " + Token + "\r\nContent-Length: 1000\r\n\r\n"
-							: std::string("GET /api/v1/status HTTP/1.1\r\n"));
-					}
-					else if ((Tick + (int)Index) % 20 == 0)
-					{
-						Client.Connection->Send(bBody ? std::string("x") : "X-Slow-" + std::to_string(Client.Step++) + ": 1\r\n");
-					}
-				}
-				std::this_thread::sleep_for(std::chrono::milliseconds(100));
-			}
-		}
-
-		const int Port;
-		const std::string Token;
-		std::vector<FClient> Clients;
-		std::atomic<bool> bStop{ false };
-		std::atomic<int> ReconnectCount{ 0 };
-		std::thread Thread;
-	};
-
-	/** Room for a thousand sockets in this process, as far as the hard limit allows. */
-	void RaiseOpenFileLimit()
-	{
-		rlimit Limit{};
-		if (::getrlimit(RLIMIT_NOFILE, &Limit) == 0 && Limit.rlim_cur < Limit.rlim_max)
-		{
-			Limit.rlim_cur = Limit.rlim_max;
-			::setrlimit(RLIMIT_NOFILE, &Limit);
-		}
+		return std::make_unique<UE::StandIn::Test::FTricklingClients>(Port, Count,
+			[Token](size_t Client, int) { return Client % 2 == 1
+				? "POST /api/v1/describe_graph HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Orvane-Token: " + Token + "\r\nContent-Length: 1000\r\n\r\n"
+				: std::string("GET /api/v1/status HTTP/1.1\r\n"); },
+			[](size_t Client, int Step) { return Client % 2 == 1 ? std::string("x") : "X-Slow-" + std::to_string(Step) + ": 1\r\n"; });
 	}
 }
 
 TEST_F(FServerAttackTest, SlowClientsThatReconnectDoNotStarveLegitimateOnes)
 {
-	RaiseOpenFileLimit();
+	UE::StandIn::Test::RaiseOpenFileLimit();
 	const int Port = Host.Port();
 	const std::string Token = Host.LaunchToken();
 	// Each row runs for longer than the server's deadline for one request, so that dropped clients come back.
 	// Legitimate requests must all be answered; how fast is measured by the benchmark, not here.
 	for (const int Count : { 64, 1000 })
 	{
-		const FSlowClients Attackers(Port, Token, Count);
+		const std::unique_ptr<UE::StandIn::Test::FTricklingClients> Attackers = StartSlowClients(Port, Token, (size_t)Count);
 		int Answered = 0;
 		int Asked = 0;
 		const auto AttackEnd = FClock::now() + std::chrono::seconds(14);
@@ -182,6 +122,6 @@ TEST_F(FServerAttackTest, SlowClientsThatReconnectDoNotStarveLegitimateOnes)
 		}
 		EXPECT_EQ(Answered, Asked) << Count << " slow clients";
 		EXPECT_GE(Asked, 5) << Count << " slow clients";
-		EXPECT_GT(Attackers.Reconnections(), 0) << Count << " slow clients: none was dropped";
+		EXPECT_GT(Attackers->Reconnections(), 0) << Count << " slow clients: none was dropped";
 	}
 }

@@ -242,7 +242,8 @@ namespace UE::StandIn::HttpWire
 			if (IsServerOwnedHeader(Name) || !IsToken(Name) || !IsFieldValue(Value)) { continue; }
 			Out.append(Name).append(": ").append(Value).append(LineEnd);
 		}
-		Out += ContentLength ? "Content-Length: " + std::to_string(*ContentLength) + "\r\n" : std::string("Transfer-Encoding: chunked\r\n");
+		const bool bNeverABody = Status < 200 || Status == 204 || Status == 304;
+		if (!bNeverABody) { Out += ContentLength ? "Content-Length: " + std::to_string(*ContentLength) + "\r\n" : std::string("Transfer-Encoding: chunked\r\n"); }
 		Out += bClose ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
 		Out += LineEnd;
 		return Out;

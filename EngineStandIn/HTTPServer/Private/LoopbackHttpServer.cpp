@@ -494,7 +494,8 @@ namespace UE::StandIn
 			Connection.bCloseAfterWrite = Connection.bCloseAfterWrite || bClose;
 			Connection.Phase = EPhase::Writing;
 			QueueBytes(Connection, HttpWire::WriteResponseHead(Reply.Status, Reply.Headers, (uint64_t)Reply.Body.size(), Connection.bCloseAfterWrite));
-			if (!Reply.Body.empty()) { QueueBytes(Connection, MoveTemp(Reply.Body)); }
+			const bool bNeverABody = Reply.Status < 200 || Reply.Status == 204 || Reply.Status == 304;
+			if (!Reply.Body.empty() && !bNeverABody) { QueueBytes(Connection, MoveTemp(Reply.Body)); }
 		}
 
 		void QueueBytes(FConnection& Connection, std::string&& Bytes)
