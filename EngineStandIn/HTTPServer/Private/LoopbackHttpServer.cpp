@@ -187,6 +187,12 @@ namespace UE::StandIn
 		/** Any thread: hands a command to the loop; dropped once the server stops. */
 		void Post(FCommand&& Command)
 		{
+			if (std::this_thread::get_id() == LoopThread)
+			{
+				// A handler that decided at once: run after the current step, without waking the loop.
+				LocalCommands.push_back(MoveTemp(Command));
+				return;
+			}
 			std::lock_guard<std::mutex> Lock(Mutex);
 			if (bStopped || bStopRequested)
 			{
@@ -202,6 +208,7 @@ namespace UE::StandIn
 
 		void Run()
 		{
+			LoopThread = std::this_thread::get_id();
 			std::vector<epoll_event> Ready(256);
 			FClock::time_point LastSweep = FClock::now();
 			while (!bStopRequested)
@@ -213,6 +220,7 @@ namespace UE::StandIn
 					if (Key == ListenKey) { AcceptAll(); }
 					else if (Key == WakeKey) { RunCommands(); }
 					else { OnReady(Key, Ready[Index].events); }
+					RunLocalCommands();
 				}
 				if (FClock::now() - LastSweep >= SweepInterval)
 				{
@@ -232,6 +240,8 @@ namespace UE::StandIn
 				ListenSocket = -1;
 				Commands.clear();
 			}
+			for (const FCommand& Command : LocalCommands) { if (Command.StreamOpen) { Command.StreamOpen->store(false); } }
+			LocalCommands.clear();
 			ListenerClosed.notify_all();
 			std::vector<uint64_t> Ids;
 			for (const auto& [Id, Connection] : Connections) { Ids.push_back(Id); }
@@ -621,6 +631,16 @@ namespace UE::StandIn
 			for (FCommand& Command : Taken) { RunCommand(Command); }
 		}
 
+		void RunLocalCommands()
+		{
+			while (!LocalCommands.empty())
+			{
+				FCommand Command = MoveTemp(LocalCommands.front());
+				LocalCommands.pop_front();
+				RunCommand(Command);
+			}
+		}
+
 		void RunCommand(FCommand& Command)
 		{
 			const auto Found = Connections.find(Command.Connection);
@@ -780,6 +800,8 @@ namespace UE::StandIn
 		std::unordered_map<uint64_t, std::unique_ptr<FConnection>> Connections;
 		uint64_t NextId = 1;
 		bool bAcceptPaused = false;
+		std::deque<FCommand> LocalCommands;
+		std::atomic<std::thread::id> LoopThread;
 
 		std::mutex Mutex;
 		std::condition_variable ListenerClosed;
