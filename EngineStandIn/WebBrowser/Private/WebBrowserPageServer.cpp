@@ -196,8 +196,9 @@ namespace
 			Handlers.Serve = [this](FHttpRequestHead&& Head, std::string&& Body, const FHttpResponder& Responder) { Serve(Head, MoveTemp(Body), Responder); };
 			Handlers.MakeError = MakeError;
 			Server = std::make_unique<UE::StandIn::FLoopbackHttpServer>(PageServerLimits, MoveTemp(Handlers));
-			const char* Port = std::getenv("ORVANE_BROWSER_PORT");
-			if (!Server->Bind((Port && *Port) ? (uint16)std::atoi(Port) : 0))
+			const char* FixedPort = std::getenv("ORVANE_BROWSER_PORT");
+			const int Port = (FixedPort && *FixedPort) ? std::atoi(FixedPort) : 0;
+			if (Port < 0 || Port > 65535 || (FixedPort && *FixedPort && Port == 0) || !Server->Bind((uint16)Port))
 			{
 				Server.reset();
 				return false;
