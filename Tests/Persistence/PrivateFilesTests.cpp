@@ -115,6 +115,7 @@ TEST(PrivateFilesTest, NoLinkIsFollowedBelowTheSavedOrTheConfigurationFolder)
 		EXPECT_FALSE(OrvaneAIPrivateFiles::IsRegularFileNoFollow(Row.Path));
 		EXPECT_EQ(OrvaneAIPrivateFiles::IsFolderNoFollow(FPaths::GetPath(Row.Path)), Row.bFileLink) << "its folder is reached through no link";
 		EXPECT_EQ(OrvaneAIPrivateFiles::OpenNoFollow(Row.Path, O_RDONLY), -1);
+		EXPECT_EQ(OrvaneAIPrivateFiles::RegularFilesIn(FPaths::GetPath(Row.Path), { TEXT("x.txt") }).Num(), 0) << "listed as a file";
 		EXPECT_FALSE(OrvaneAIPrivateFiles::AppendToFile(Row.Path, "+", 1));
 		// A link at the file itself is replaced or removed, never written through; through a linked folder nothing is done.
 		EXPECT_EQ(OrvaneAIPrivateFiles::ReplaceTextFile(Row.Path, TEXT("NEW")), Row.bFileLink);
@@ -129,6 +130,7 @@ TEST(PrivateFilesTest, NoLinkIsFollowedBelowTheSavedOrTheConfigurationFolder)
 	fs::create_directory_symlink(Outside, Utf8(Saved));
 	EXPECT_TRUE(OrvaneAIPrivateFiles::AppendToFile(Saved / TEXT("x.txt"), "+", 1));
 	EXPECT_EQ(ReadFileBytes(Target), "SECRET+");
+	EXPECT_EQ(OrvaneAIPrivateFiles::RegularFilesIn(Saved, { TEXT("x.txt"), TEXT("clipboard"), TEXT("missing") }), TArray<FString>{ TEXT("x.txt") });
 	const FString ProjectFile = World.ProjectDir / TEXT("linked.md");
 	fs::create_symlink(Target, Utf8(ProjectFile));
 	TArray<uint8> Bytes;

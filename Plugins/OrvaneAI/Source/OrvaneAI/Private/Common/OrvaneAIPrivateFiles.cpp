@@ -309,6 +309,22 @@ bool OrvaneAIPrivateFiles::IsFolderNoFollow(const FString& Path)
 	return StatEntry(Path, ELinks::Refuse, Status) && S_ISDIR(Status.st_mode);
 }
 
+TArray<FString> OrvaneAIPrivateFiles::RegularFilesIn(const FString& Folder, const TArray<FString>& Names)
+{
+	TArray<FString> Regular;
+	FEntry Entry;
+	OpenEntry(Folder, Entry);
+	const FDescriptor Opened(Entry.Folder.IsOpen() ? ::openat(Entry.Folder.Fd, Entry.Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1);
+	if (!Opened.IsOpen()) { return Regular; }
+	for (const FString& Name : Names)
+	{
+		struct stat Status {};
+		const bool bPlainName = !Name.IsEmpty() && !Name.Contains(TEXT("/"));
+		if (bPlainName && ::fstatat(Opened.Fd, ToUtf8(Name).c_str(), &Status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(Status.st_mode)) { Regular.Add(Name); }
+	}
+	return Regular;
+}
+
 bool OrvaneAIPrivateFiles::HoldsNonFolder(const FString& Path)
 {
 	struct stat Status {};

@@ -91,6 +91,12 @@ namespace OrvaneAIPrivateFiles
 	/** True when the path itself is a folder, reached without a linked folder in a private tree. */
 	bool IsFolderNoFollow(const FString& Path);
 
+	/**
+	 * Those of Names that are regular files directly in Folder (a link under a name is left out), in their order;
+	 * none when Folder is not a folder reached without links. One look at the folder serves every name.
+	 */
+	TArray<FString> RegularFilesIn(const FString& Folder, const TArray<FString>& Names);
+
 	/** True when something other than a folder is at the path: a file, a FIFO, a link (even a dangling one). */
 	bool HoldsNonFolder(const FString& Path);
 }

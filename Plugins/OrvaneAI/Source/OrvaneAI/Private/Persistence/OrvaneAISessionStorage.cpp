@@ -483,11 +483,10 @@ TArray<FOrvaneAISessionInfo> FOrvaneAISessionStorage::ListSessions(int32 MaxCoun
 	TArray<FString> Names;
 	FileManager.FindFiles(Names, *FPaths::Combine(Directory, TEXT("*.jsonl")), true, false);
 	TArray<FSessionFile> Files;
-	for (const FString& Name : Names)
+	for (const FString& Name : OrvaneAIPrivateFiles::RegularFilesIn(Directory, Names))
 	{
-		const FString Path = FPaths::Combine(Directory, Name);
-		const FFileStatData Stat = FileManager.GetStatData(*Path);
-		if (Stat.bIsValid && OrvaneAIPrivateFiles::IsRegularFileNoFollow(Path)) { Files.Add({ Name, Stat.ModificationTime }); }
+		const FFileStatData Stat = FileManager.GetStatData(*FPaths::Combine(Directory, Name));
+		if (Stat.bIsValid) { Files.Add({ Name, Stat.ModificationTime }); }
 	}
 	Algo::Sort(Files, [](const FSessionFile& A, const FSessionFile& B) { return A.Modified > B.Modified; });
 
@@ -532,12 +531,12 @@ FOrvaneAISessionStorage::FSweepResult FOrvaneAISessionStorage::SweepExpiredSessi
 	TArray<FString> Names;
 	FileManager.FindFiles(Names, *FPaths::Combine(Directory, TEXT("*.jsonl")), true, false);
 	const FDateTime Now = FDateTime::UtcNow();
-	for (const FString& Name : Names)
+	// Only the sessions' own files: a link or a FIFO under a session name is neither swept nor chmodded.
+	for (const FString& Name : OrvaneAIPrivateFiles::RegularFilesIn(Directory, Names))
 	{
 		const FString Path = FPaths::Combine(Directory, Name);
 		const FFileStatData Stat = FileManager.GetStatData(*Path);
-		// Only the sessions' own files: a link or a FIFO under a session name is neither swept nor chmodded.
-		if (!Stat.bIsValid || !OrvaneAIPrivateFiles::IsRegularFileNoFollow(Path)) { continue; }
+		if (!Stat.bIsValid) { continue; }
 		const double AgeDays = (double)(Now.GetTicks() - Stat.ModificationTime.GetTicks()) / TicksPerDay;
 		if (RetentionDays >= 1 && AgeDays > (double)RetentionDays)
 		{
