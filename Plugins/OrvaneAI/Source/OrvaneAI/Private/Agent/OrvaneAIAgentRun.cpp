@@ -887,7 +887,7 @@ void FOrvaneAIAgent::SweepStaleRequestFiles()
 		{
 			if (Name.StartsWith(Prefix, ESearchCase::CaseSensitive))
 			{
-				Removed += IFileManager::Get().Delete(*FPaths::Combine(Folder, Name), false, true, true) ? 1 : 0;
+				Removed += OrvaneAIPrivateFiles::RemoveFile(FPaths::Combine(Folder, Name)) ? 1 : 0;
 				break;
 			}
 		}
