@@ -312,9 +312,9 @@ bool OrvaneAIPrivateFiles::IsFolderNoFollow(const FString& Path)
 TArray<FString> OrvaneAIPrivateFiles::RegularFilesIn(const FString& Folder, const TArray<FString>& Names)
 {
 	TArray<FString> Regular;
-	FEntry Entry;
-	OpenEntry(Folder, Entry);
-	const FDescriptor Opened(Entry.Folder.IsOpen() ? ::openat(Entry.Folder.Fd, Entry.Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1);
+	// Opened as the holder of a name inside it, so a tree's root may be a link and nothing below it may.
+	FRoute Route;
+	const FDescriptor Opened(RouteTo(FPaths::Combine(Folder, TEXT("entry")), Route) ? OpenFolderOf(Route) : -1);
 	if (!Opened.IsOpen()) { return Regular; }
 	for (const FString& Name : Names)
 	{
