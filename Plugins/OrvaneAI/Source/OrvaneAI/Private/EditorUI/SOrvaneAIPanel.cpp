@@ -9,11 +9,11 @@
 #include "HAL/FileManager.h"
 #include "HAL/PlatformProcess.h"
 #include "Interfaces/IPluginManager.h"
-#include "Misc/FileHelper.h"
 #include "Misc/Paths.h"
 #include "Modules/ModuleManager.h"
 #include "Agent/OrvaneAIAgent.h"
 #include "Account/OrvaneAIAuth.h"
+#include "Common/OrvaneAIPrivateFiles.h"
 #include "EditorUI/OrvaneAIBridge.h"
 #include "Agent/OrvaneAIEmbeddedConfig.h"
 #include "Account/OrvaneAIEula.h"
@@ -228,7 +228,7 @@ void SOrvaneAIPanel::LoadHTML()
 
 	const FString CopyPath = GetPageCopyPath();
 	IFileManager::Get().MakeDirectory(*FPaths::GetPath(CopyPath), true);
-	if (!FFileHelper::SaveStringToFile(Html, *CopyPath, FFileHelper::EEncodingOptions::ForceUTF8WithoutBOM))
+	if (!OrvaneAIPrivateFiles::ReplaceTextFile(CopyPath, Html))
 	{
 		UE_LOG(LogOrvaneAIPanel, Error, TEXT("Failed to write temp ui.html to %s"), *CopyPath);
 		LocalPageUrl = TEXT("about:orvaneai");
