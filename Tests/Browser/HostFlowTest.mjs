@@ -50,11 +50,14 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
     if (req.url === '/auth/plugin/poll') return json(200, { status: 'claimed', token: 'session-token', user: { id: 'u1', email: 'flow@example.com', display_name: 'Flow' } });
     return json(503, { error: 'not here' });
   });
+  // A reply the test lets go when it is done with the run it belongs to.
+  let releaseHeldReply;
+  const heldReply = new Promise((r) => { releaseHeldReply = r; });
   // The reply follows from the conversation so far (the agent may add turns of its own, such as a nudge); the
   // later steps go by the newest user message alone.
   const modelReply = (body) => {
     const newest = body.slice(body.lastIndexOf('"role":"user"'));
-    if (newest.includes('Reload during this')) return new Promise((r) => setTimeout(() => r(textReply(['Slow answer after the reload.'])), 8000));
+    if (newest.includes('Reload during this')) return heldReply.then(() => textReply(['Slow answer after the reload.']));
     if (newest.includes('queued after the reload')) return textReply(['Queued one answered.']);
     if (newest.includes('Which model runs this')) return textReply(['Kept message answered.']);
     if (body.includes('"call_id":"call_insert"')) return textReply(['Added a Print String.']);
@@ -100,6 +103,7 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
     setTimeout(() => { clearInterval(timer); resolveLine(null); }, 30000);
   });
   const cleanUp = async () => {
+    releaseHeldReply();
     if (host.exitCode === null) { host.kill('SIGINT'); await new Promise((r) => host.on('exit', r)); }
     backend.close(); model.close();
     rmSync(work, { recursive: true, force: true });
@@ -228,6 +232,7 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
       await typeAndEnter('queued after the reload');
       await page.waitForSelector('#queue:not([hidden]) .item', { timeout: hostWait });
       await page.screenshot({ path: join(shots, '27-flow-reloaded-during-a-run.png') });
+      releaseHeldReply();
       await waitFor(page, () => /Queued one answered\./.test(document.querySelector('#conversation').textContent), null, 'the queued message\'s answer', hostWait);
       await waitFor(page, () => document.querySelector('#send-button').textContent === 'Send', null, 'the end of the runs', hostWait);
       assert.match(await page.$eval('#conversation', (c) => c.textContent), /Slow answer after the reload\./);
