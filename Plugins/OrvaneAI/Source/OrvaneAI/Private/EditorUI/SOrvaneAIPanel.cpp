@@ -338,7 +338,8 @@ void SOrvaneAIPanel::PushInitialState()
 	const bool bHasSession = OrvaneAIAuth::LoadSession(Session) && !Session.Token.IsEmpty();
 	FOrvaneAIModule& Module = FOrvaneAIModule::Get();
 	const FOrvaneAIAgentConfig& Config = Module.GetConfig();
-	const FString Script = FString::Printf(TEXT("window.onInitialState && window.onInitialState(%s, %s, %s, %s, %s, %s, %d, %s, %s, %s, %s, %s, %s, %s, %s)"),
+	// The last value tells a page loaded during a run that a send now queues or steers.
+	const FString Script = FString::Printf(TEXT("window.onInitialState && window.onInitialState(%s, %s, %s, %s, %s, %s, %d, %s, %s, %s, %s, %s, %s, %s, %s, %s)"),
 		*UOrvaneAIBridge::ToJsString(FocusedBlueprint),
 		JsBool(Module.IsServerRunning()),
 		JsBool(HasKeyForConfiguredModel(Config)),
@@ -353,7 +354,8 @@ void SOrvaneAIPanel::PushInitialState()
 		*UOrvaneAIBridge::ToJsString(OrvaneAIEula::PublicUrl()),
 		*UOrvaneAIBridge::ToJsString(OrvaneAIEula::CurrentVersion()),
 		JsBool(OrvaneAITelemetry::IsConsentKnown()),
-		JsBool(OrvaneAITelemetry::HasConsented()));
+		JsBool(OrvaneAITelemetry::HasConsented()),
+		JsBool(Module.IsAgentRunning()));
 	ExecuteJavascriptSafe(Script);
 }
 
