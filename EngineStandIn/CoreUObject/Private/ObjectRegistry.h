@@ -152,6 +152,14 @@ namespace UE::CoreUObject::Private
 	bool WritePackageText(UPackage* Package, FString& OutText, FString& OutError);
 	UPackage* ReadPackageText(const FString& PackageName, const FString& Text, const FString& Filename, FString& OutError);
 
-	/** Export text path of an object ("<ClassPath>'<ObjectPath>'"). */
+	/** Export text path of an object ("<ClassPath>'<ObjectPath>'"), quoted with escapes when a name in it holds
+	 *  a character that would end a bare reference (quote, comma, bracket, blank, line break). */
 	FString ExportPathOf(const UObject* Object);
+	/** A path as a reference token: bare, or quoted with escapes when it holds such a character. */
+	FString ReferenceToken(const FString& Path);
+
+	/** Splits "<Class>'<Path>'" into its two parts; false (nothing written) for text that is not of that form.
+	 *  A path whose own names hold quotes is not taken for the form: a class part never holds ':' and, when it
+	 *  is a path, is followed by a path. */
+	bool SplitExportText(const FString& Text, FString& OutClass, FString& OutPath);
 }

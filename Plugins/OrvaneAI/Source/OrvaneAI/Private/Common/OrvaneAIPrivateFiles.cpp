@@ -8,6 +8,8 @@
 #include "Misc/Paths.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -128,6 +130,53 @@ bool OrvaneAIPrivateFiles::ReplaceFile(const std::string& TargetPath, const void
 	}
 	SyncDirectoryOf(TargetPath);
 	return true;
+}
+
+std::string OrvaneAIPrivateFiles::RealPath(const FString& Path)
+{
+	char Resolved[PATH_MAX];
+	return ::realpath(ToUtf8(Path).c_str(), Resolved) ? std::string(Resolved) : std::string();
+}
+
+bool OrvaneAIPrivateFiles::ReplaceFileInPlace(const FString& Path, const void* Bytes, size_t Count)
+{
+	std::string Target = ToUtf8(Path);
+	int32 Mode = UserDefaultMode;
+	struct stat Status {};
+	if (::stat(Target.c_str(), &Status) == 0)
+	{
+		const std::string Resolved = RealPath(Path);
+		if (!Resolved.empty()) { Target = Resolved; }
+		Mode = (int32)(Status.st_mode & 07777);
+	}
+	return ReplaceFile(Target, Bytes, Count, Mode);
+}
+
+std::string OrvaneAIPrivateFiles::ToEngineTextFileBytes(const FString& Text)
+{
+	bool bAscii = true;
+	for (const TCHAR Character : Text) { bAscii = bAscii && (uint32)Character < 0x80; }
+	std::string Bytes;
+	if (bAscii)
+	{
+		Bytes.reserve((size_t)Text.Len());
+		for (const TCHAR Character : Text) { Bytes.push_back((char)Character); }
+		return Bytes;
+	}
+	Bytes = "\xFF\xFE";
+	auto AppendUnit = [&Bytes](uint32 Unit) { Bytes.push_back((char)(Unit & 0xFF)); Bytes.push_back((char)((Unit >> 8) & 0xFF)); };
+	for (const TCHAR Character : Text)
+	{
+		const uint32 CodePoint = (uint32)Character;
+		// Where TCHAR holds whole code points, those beyond the first plane take a surrogate pair.
+		if (CodePoint > 0xFFFF)
+		{
+			AppendUnit(0xD800 + ((CodePoint - 0x10000) >> 10));
+			AppendUnit(0xDC00 + ((CodePoint - 0x10000) & 0x3FF));
+		}
+		else { AppendUnit(CodePoint); }
+	}
+	return Bytes;
 }
 
 bool OrvaneAIPrivateFiles::ReadRegularFile(const FString& Path, TArray<uint8>& OutBytes, int64 MaxBytes, ELinks Links)

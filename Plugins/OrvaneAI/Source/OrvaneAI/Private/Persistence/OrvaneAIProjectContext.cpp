@@ -10,10 +10,7 @@
 #include "Serialization/JsonSerializer.h"
 #include "Serialization/JsonWriter.h"
 
-#include <climits>
-#include <cstdlib>
 #include <string>
-#include <sys/stat.h>
 
 namespace
 {
@@ -102,18 +99,11 @@ namespace
 		return IFileManager::Get().FileExists(*FPaths::Combine(Root, RelativePath));
 	}
 
-	/** The real location of a path with every link resolved; empty when it does not exist. */
-	std::string RealPath(const FString& Path)
-	{
-		char Resolved[PATH_MAX];
-		return ::realpath(ToUtf8(Path).c_str(), Resolved) ? std::string(Resolved) : std::string();
-	}
-
 	/** A link may point anywhere on the machine; only what really lies inside the project is imported. */
 	bool ResolvesInsideRoot(const FString& Root, const FString& Path)
 	{
-		const std::string RealRoot = RealPath(Root);
-		const std::string RealSource = RealPath(Path);
+		const std::string RealRoot = OrvaneAIPrivateFiles::RealPath(Root);
+		const std::string RealSource = OrvaneAIPrivateFiles::RealPath(Path);
 		if (RealRoot.empty() || RealSource.empty()) { return false; }
 		const std::string Prefix = RealRoot.back() == '/' ? RealRoot : RealRoot + "/";
 		return RealSource.compare(0, Prefix.size(), Prefix) == 0;
@@ -188,17 +178,8 @@ namespace
 	 */
 	bool ReplaceTextFile(const FString& Path, const FString& Text)
 	{
-		std::string Target = ToUtf8(Path);
-		int32 Mode = OrvaneAIPrivateFiles::UserDefaultMode;
-		struct stat Status {};
-		if (::stat(Target.c_str(), &Status) == 0)
-		{
-			const std::string Resolved = RealPath(Path);
-			if (!Resolved.empty()) { Target = Resolved; }
-			Mode = (int32)(Status.st_mode & 07777);
-		}
 		const std::string Bytes = ToUtf8(Text);
-		return OrvaneAIPrivateFiles::ReplaceFile(Target, Bytes.data(), Bytes.size(), Mode);
+		return OrvaneAIPrivateFiles::ReplaceFileInPlace(Path, Bytes.data(), Bytes.size());
 	}
 
 	FString ToCondensedJson(const TSharedRef<FJsonObject>& Object)
