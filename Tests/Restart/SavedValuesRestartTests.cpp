@@ -146,6 +146,8 @@ namespace
 		/** Restarts done, each followed by Check: with a second one, the order in which assets load changes. */
 		int32 Restarts = 1;
 	};
+
+	void PrintTo(const FRow& Row, std::ostream* Out) { *Out << Row.Name; }
 }
 
 // The cases are rows of one table; each starts from a fresh copy of the sample project.

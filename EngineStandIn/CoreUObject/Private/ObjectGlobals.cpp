@@ -357,24 +357,31 @@ namespace UE::CoreUObject::Private
 		return nullptr;
 	}
 
+	namespace
+	{
+		/** Whether a bare reference would end inside the path: only names the editor refuses hold such characters,
+		 *  so what it writes itself stays as it was. */
+		bool NeedsQuotedReference(const FString& Path)
+		{
+			for (TCHAR C : Path)
+			{
+				if (C == TEXT('\'') || C == TEXT('"') || C == TEXT(',') || C == TEXT('(') || C == TEXT(')') || C < 0x20 || FChar::IsWhitespace(C)) { return true; }
+			}
+			return false;
+		}
+	}
+
 	FString ExportPathOf(const UObject* Object)
 	{
 		if (!Object) { return TEXT("None"); }
-		return ReferenceToken(FString::Printf(TEXT("%s'%s'"), *Object->GetClass()->GetPathName(), *Object->GetPathName()));
+		const FString Path = Object->GetPathName();
+		const FString Text = FString::Printf(TEXT("%s'%s'"), *Object->GetClass()->GetPathName(), *Path);
+		return NeedsQuotedReference(Path) ? PropertyText::QuoteString(Text) : Text;
 	}
 
 	FString ReferenceToken(const FString& Path)
 	{
-		// Only names the editor refuses hold these, so what it writes itself stays as it was.
-		int32 Quotes = 0;
-		bool bQuote = false;
-		for (TCHAR C : Path)
-		{
-			Quotes += C == TEXT('\'') ? 1 : 0;
-			bQuote |= C == TEXT('"') || C == TEXT(',') || C == TEXT('(') || C == TEXT(')') || C < 0x20 || FChar::IsWhitespace(C);
-		}
-		const bool bClassForm = Path.EndsWith(TEXT("'"));
-		return bQuote || Quotes > (bClassForm ? 2 : 0) ? PropertyText::QuoteString(Path) : Path;
+		return NeedsQuotedReference(Path) ? PropertyText::QuoteString(Path) : Path;
 	}
 
 	bool SplitExportText(const FString& Text, FString& OutClass, FString& OutPath)

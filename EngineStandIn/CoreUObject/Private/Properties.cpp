@@ -172,6 +172,18 @@ void TProperty_Numeric<InTCppType>::ExportValueText(FString& ValueStr, const voi
 }
 
 template <typename InTCppType>
+bool TProperty_Numeric<InTCppType>::Identical(const void* A, const void* B, uint32 PortFlags) const
+{
+	const InTCppType Left = *(const InTCppType*)A;
+	const InTCppType Right = B ? *(const InTCppType*)B : InTCppType();
+	if constexpr (std::is_floating_point_v<InTCppType>)
+	{
+		if (PortFlags & (uint32)Text::PPF_StandInExactNumbers) { return std::memcmp(&Left, &Right, sizeof(InTCppType)) == 0; }
+	}
+	return Left == Right;
+}
+
+template <typename InTCppType>
 const TCHAR* TProperty_Numeric<InTCppType>::ImportValueText(const TCHAR* Buffer, void* Data, UObject* OwnerObject, int32 PortFlags, FOutputDevice* ErrorText) const
 {
 	const TCHAR* Cursor = Text::SkipWhitespace(Buffer);
