@@ -1,6 +1,6 @@
 // What a change stores reads back the same after the editor restarts: components removed and added again, names
-// that hold path separators, children of a changed parent, floating-point values, compiled interfaces, and renames
-// whose files never reached the disk.
+// that hold path separators, what a user declared about a function, children of a changed parent, floating-point
+// values, compiled interfaces, and renames whose files never reached the disk.
 #include "RestartTestSupport.h"
 
 #include "AnimStateNode.h"
@@ -9,6 +9,7 @@
 #include "EdGraphSchema_K2.h"
 #include "Engine/Blueprint.h"
 #include "Engine/SimpleConstructionScript.h"
+#include "K2Node_FunctionEntry.h"
 #include "Kismet2/BlueprintEditorUtils.h"
 #include "Misc/FileHelper.h"
 #include "UObject/Package.h"
@@ -105,6 +106,19 @@ namespace
 				if (const UAnimStateNode* State = Cast<UAnimStateNode>(Node)) { Names.Add(State->GetBoundGraph() ? State->GetStateName() : FString(TEXT("(no graph)"))); }
 			}
 			return Names;
+		}
+
+		static UK2Node_FunctionEntry* ToggleDoorEntry()
+		{
+			for (const UEdGraph* Graph : Blueprint(Door)->FunctionGraphs)
+			{
+				if (!Graph || Graph->GetName() != TEXT("ToggleDoor")) { continue; }
+				for (UEdGraphNode* Node : Graph->Nodes)
+				{
+					if (UK2Node_FunctionEntry* Entry = Cast<UK2Node_FunctionEntry>(Node)) { return Entry; }
+				}
+			}
+			return nullptr;
 		}
 
 		template <typename T>
@@ -250,6 +264,24 @@ static const FRow Rows[] = {
 			EXPECT_EQ(FSavedValuesTest::ComponentsWithTemplates(Hero), Parts);
 			EXPECT_EQ(FSavedValuesTest::StateNames(), States);
 			EXPECT_EQ(FSavedValuesTest::Locomotion()->SubGraphs.Num(), States.Num() + 3) << "every state's graph and the three transitions' rules";
+		} },
+	{ "what a user declared about a function",
+		[](FSavedValuesTest& T)
+		{
+			UK2Node_FunctionEntry* Entry = FSavedValuesTest::ToggleDoorEntry();
+			ASSERT_NE(Entry, nullptr);
+			Entry->MetaData.Category = FText::FromString(TEXT("Doors"));
+			Entry->MetaData.ToolTip = FText::FromString(TEXT("Opens or closes, \"gently\""));
+			Entry->MetaData.SetMetaData(FName(TEXT("BlueprintProtected")), TEXT("true"));
+			ASSERT_TRUE(FSavedValuesTest::Save(FSavedValuesTest::Blueprint(Door)));
+		},
+		[](FSavedValuesTest& T, int32)
+		{
+			const UK2Node_FunctionEntry* Entry = FSavedValuesTest::ToggleDoorEntry();
+			ASSERT_NE(Entry, nullptr);
+			EXPECT_EQ(Utf8(Entry->MetaData.Category.ToString()), "Doors");
+			EXPECT_EQ(Utf8(Entry->MetaData.ToolTip.ToString()), "Opens or closes, \"gently\"");
+			EXPECT_EQ(Utf8(Entry->MetaData.GetMetaData(FName(TEXT("BlueprintProtected")))), "true");
 		} },
 	{ "a child follows its parent's new defaults and keeps its own",
 		[](FSavedValuesTest& T)

@@ -217,10 +217,9 @@ void USimpleConstructionScript::PreSave(FObjectPreSaveContext SaveContext)
 	GetObjectsWithOuter(this, Children, false);
 	for (UObject* Child : Children)
 	{
-		const USCS_Node* Node = Cast<USCS_Node>(Child);
-		const bool bLeftOut = Node ? !InTree.Contains(Node) : (Child->HasAnyFlags(RF_ArchetypeObject) && !InTree.Contains(Child));
-		if (bLeftOut) { Child->SetFlags(RF_Transient); }
-		else { Child->ClearFlags(RF_Transient); }
+		if (!Child->IsA<USCS_Node>() && !Child->HasAnyFlags(RF_ArchetypeObject)) { continue; }
+		if (InTree.Contains(Child)) { Child->ClearFlags(RF_Transient); }
+		else { Child->SetFlags(RF_Transient); }
 	}
 }
 

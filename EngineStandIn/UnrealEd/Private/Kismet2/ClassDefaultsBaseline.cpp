@@ -46,6 +46,8 @@ namespace
 	struct FKeptValues
 	{
 		FWeakObjectPtr Object;
+		/** The class default object the values belong to (the object itself, or its outer for a sub-object). */
+		const UObject* Defaults = nullptr;
 		std::unique_ptr<FValueCopies> Copies;
 	};
 
@@ -63,19 +65,22 @@ namespace
 		return Kept && Kept->Object.Get(true) == Object && Kept->Copies->Class == Object->GetClass() ? Kept->Copies.get() : nullptr;
 	}
 
-	/** A Blueprint class's default object or one of its default sub-objects: what children are made from. */
-	bool IsBlueprintClassDefaults(const UObject* Object)
+	/** The Blueprint class default object that the object is, or is a default sub-object of (what children are made
+	 *  from); null for any other object. */
+	const UObject* BlueprintClassDefaultsOf(const UObject* Object)
 	{
 		const UObject* Defaults = Object->HasAnyFlags(RF_ClassDefaultObject) ? Object : Object->GetOuter();
-		if (!Defaults || !Defaults->HasAnyFlags(RF_ClassDefaultObject) || !Defaults->GetClass()->ClassGeneratedBy) { return false; }
-		return Defaults == Object || Defaults->GetDefaultSubobjectByName(Object->GetFName()) == Object;
+		if (!Defaults || !Defaults->HasAnyFlags(RF_ClassDefaultObject) || !Defaults->GetClass()->ClassGeneratedBy) { return nullptr; }
+		return Defaults == Object || Defaults->GetDefaultSubobjectByName(Object->GetFName()) == Object ? Defaults : nullptr;
 	}
 
 	void KeepValuesBeforeFirstEdit(UObject* Object)
 	{
-		if (!Object || KeptValuesOf(Object) || !IsBlueprintClassDefaults(Object)) { return; }
+		const UObject* Defaults = Object ? BlueprintClassDefaultsOf(Object) : nullptr;
+		if (!Defaults || KeptValuesOf(Object)) { return; }
 		FKeptValues& Kept = KeptValues().FindOrAdd(Object);
 		Kept.Object = Object;
+		Kept.Defaults = Defaults;
 		Kept.Copies = std::make_unique<FValueCopies>(Object);
 	}
 }
@@ -107,10 +112,11 @@ namespace UE::StandIn
 
 	void ForgetValuesBeforeEdit(const UObject* Defaults)
 	{
-		if (!Defaults) { return; }
-		TArray<UObject*> Subobjects;
-		Defaults->GetDefaultSubobjects(Subobjects);
-		for (const UObject* Subobject : Subobjects) { KeptValues().Remove(Subobject); }
-		KeptValues().Remove(Defaults);
+		TArray<const UObject*> Gone;
+		for (const TPair<const UObject*, FKeptValues>& Kept : KeptValues())
+		{
+			if (Defaults && Kept.Value.Defaults == Defaults) { Gone.Add(Kept.Key); }
+		}
+		for (const UObject* Object : Gone) { KeptValues().Remove(Object); }
 	}
 }
