@@ -121,6 +121,9 @@ TEST_F(FPackageTest, LongPackageNamesAndTheirFiles)
 	EXPECT_EQ(FPackageName::ObjectPathToPackageName(TEXT("/Game/Dir/Asset.Asset:Sub")), TEXT("/Game/Dir/Asset"));
 	EXPECT_EQ(FPackageName::ObjectPathToObjectName(TEXT("/Game/Dir/Asset.Asset:Sub")), TEXT("Sub"));
 	EXPECT_EQ(FPackageName::ExportTextPathToObjectPath(TEXT("/Script/Engine.Blueprint'/Game/BP.BP'")), TEXT("/Game/BP.BP"));
+	EXPECT_EQ(FPackageName::ExportTextPathToObjectPath(TEXT("/Script/Engine.MaterialExpressionSaturate'MaterialGraphNode_2.MaterialExpressionSaturate_3'")),
+		TEXT("MaterialGraphNode_2.MaterialExpressionSaturate_3")) << "pasted text names objects of the paste by relative paths";
+	EXPECT_EQ(FPackageName::ExportTextPathToObjectPath(TEXT("/Game/BP.BP:Say'hi'")), TEXT("/Game/BP.BP:Say'hi'")) << "quotes inside a name are not a class form";
 	EXPECT_FALSE(FPackageName::DoesPackageExist(TEXT("/Game/Dir/Asset")));
 	EXPECT_FALSE(FPackageName::DoesPackageExist(TEXT("/Script/CoreUObject")));
 }
@@ -172,6 +175,10 @@ TEST_F(FPackageTest, FindNeverLoadsWhileLoadReadsTheFileOnce)
 	EXPECT_EQ(LoadObject<UStandInTestPart>(nullptr, TEXT("/Game/Load/Rich.Rich")), nullptr) << "wrong class";
 	EXPECT_EQ(StaticLoadObject(UObject::StaticClass(), nullptr, TEXT("/Game/Load/Missing.Missing")), nullptr);
 	EXPECT_EQ(StaticLoadObject(UObject::StaticClass(), nullptr, TEXT("not a path")), nullptr);
+	// Paths longer than a name are looked up name by name; a name or package name that long is none.
+	EXPECT_EQ(StaticLoadObject(UObject::StaticClass(), nullptr, *(TEXT("/Game/") + FString::ChrN(3000, TEXT('a')))), nullptr);
+	EXPECT_EQ(StaticLoadObject(UObject::StaticClass(), nullptr, *(TEXT("/Game/Load/Rich.Rich:Kinds.") + FString::ChrN(2000, TEXT('b')))), nullptr);
+	EXPECT_EQ(StaticFindObject(nullptr, nullptr, *(TEXT("/Game/Load/Rich.Rich:") + FString::ChrN(1100, TEXT('.')))), nullptr);
 	EXPECT_GE(Log.CountIn(TEXT("LogUObjectGlobals"), ELogVerbosity::Warning), 3);
 	EXPECT_EQ(StaticLoadClass(UStandInTestObject::StaticClass(), nullptr, TEXT("/Script/StandInTests.StandInTestChild")), FixtureClass(TEXT("StandInTestChild")));
 	EXPECT_EQ(StaticLoadClass(UStandInTestPart::StaticClass(), nullptr, TEXT("/Script/StandInTests.StandInTestChild"), nullptr, LOAD_Quiet), nullptr);

@@ -388,12 +388,11 @@ namespace UE::CoreUObject::Private
 	{
 		const int32 Quote = Text.Find(TEXT("'"));
 		if (Quote <= 0 || Text.Len() < Quote + 2 || !Text.EndsWith(TEXT("'"))) { return false; }
+		// A class is a top-level object: a ':' before the first quote means the quote is inside a sub-object's name.
 		const FString Class = Text.Left(Quote);
-		const FString Path = Text.Mid(Quote + 1, Text.Len() - Quote - 2);
-		const bool bClassIsPath = Class.StartsWith(TEXT("/"));
-		if (Class.Contains(TEXT(":")) || (bClassIsPath && !Path.StartsWith(TEXT("/")))) { return false; }
+		if (Class.Contains(TEXT(":"))) { return false; }
 		OutClass = Class;
-		OutPath = Path;
+		OutPath = Text.Mid(Quote + 1, Text.Len() - Quote - 2);
 		return true;
 	}
 }
@@ -518,8 +517,10 @@ UObject* StaticLoadObject(UClass* Class, UObject* InOuter, const TCHAR* Name, co
 	UObject* Found = FindObjectByPath(nullptr, Path, false);
 	if (!Found)
 	{
+		// A path may be longer than a name; a package's name may not.
 		const FString PackageName = FPackageName::ObjectPathToPackageName(Path);
-		UPackage* Existing = PackageName.Len() < NAME_SIZE ? FindPackage(nullptr, *PackageName) : nullptr;
+		if (PackageName.Len() >= NAME_SIZE) { return Fail(Path); }
+		UPackage* Existing = FindPackage(nullptr, *PackageName);
 		if (!Existing && FPackageName::IsValidLongPackageName(PackageName) && FPackageName::DoesPackageExist(PackageName))
 		{
 			LoadPackage(nullptr, *PackageName, LoadFlags);

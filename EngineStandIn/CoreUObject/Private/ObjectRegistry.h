@@ -158,8 +158,7 @@ namespace UE::CoreUObject::Private
 	/** A path as a reference token: bare, or quoted with escapes when it holds such a character. */
 	FString ReferenceToken(const FString& Path);
 
-	/** Splits "<Class>'<Path>'" into its two parts; false (nothing written) for text that is not of that form.
-	 *  A path whose own names hold quotes is not taken for the form: a class part never holds ':' and, when it
-	 *  is a path, is followed by a path. */
+	/** Splits "<Class>'<Path>'" into its two parts (the path may be relative); false (nothing written) for text that
+	 *  is not of that form. A sub-object's path whose names hold quotes is not taken for it: a class holds no ':'. */
 	bool SplitExportText(const FString& Text, FString& OutClass, FString& OutPath);
 }
