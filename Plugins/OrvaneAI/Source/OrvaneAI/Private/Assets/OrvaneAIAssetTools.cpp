@@ -1032,13 +1032,16 @@ namespace ManageAssetHelpers
 		const FString NewName = Request.NewName.IsEmpty() ? Request.Asset->GetName() : Request.NewName;
 		const FString Folder = Request.DestinationFolder();
 		const FScopedTransaction Transaction(FText::FromString(bRename ? TEXT("Orvane: Rename Asset") : TEXT("Orvane: Move Asset")));
+		const FString ResultPath = Folder + TEXT("/") + NewName;
+		const bool bTargetWasFree = !FPackageName::DoesPackageExist(ResultPath) && !FindPackage(nullptr, *ResultPath);
 		if (!FAssetToolsModule::GetModule().Get().RenameAssets({ FAssetRenameData(Request.Asset, Folder, NewName) }))
 		{
-			FOrvaneAIModule::SendError(OnComplete, TEXT("RENAME_FAILED"), FString::Printf(TEXT("Failed to %s asset"), *Request.Action),
-				{ TEXT("A name collision may exist at the target path"), TEXT("Use search_assets to check what exists there") });
+			// The asset tools leave an asset whose new file could not be written where it was.
+			TArray<FString> Suggestions = { TEXT("A name collision may exist at the target path"), TEXT("Use search_assets to check what exists there") };
+			if (bTargetWasFree) { Suggestions.Insert(FString::Printf(TEXT("The asset could not be saved under its new name (disk full, read-only or locked by source control); it is still at '%s'"), *Request.PackageName), 0); }
+			FOrvaneAIModule::SendError(OnComplete, TEXT("RENAME_FAILED"), FString::Printf(TEXT("Failed to %s asset"), *Request.Action), Suggestions);
 			return;
 		}
-		const FString ResultPath = Folder + TEXT("/") + NewName;
 		TSharedPtr<FJsonObject> Data = MakeShared<FJsonObject>();
 		Data->SetStringField(TEXT("action"), Request.Action);
 		Data->SetStringField(TEXT("source"), Request.AssetPath);
