@@ -1,6 +1,9 @@
 // The tool server over real loopback sockets: request check, body cap, envelopes, route table, image route.
 #include "ModuleTestSupport.h"
+#include "ToolServer/OrvaneAIAnswerWriter.h"
 #include "ToolServer/OrvaneAIRequestLimits.h"
+
+#include <limits>
 
 using namespace ModuleTest;
 
@@ -217,6 +220,25 @@ TEST(FEnvelopeTest, SuccessEnvelope)
 	Data->SetStringField(TEXT("name"), TEXT("Grün"));
 	FOrvaneAIModule::SendSuccess(Capture(WithData), Data);
 	EXPECT_EQ(WithData.Body, "{\n\t\"success\": true,\n\t\"data\":\n\t{\n\t\t\"name\": \"Gr\xC3\xBCn\"\n\t}\n}") << "sent as UTF-8";
+}
+
+TEST(FEnvelopeTest, ANumberThatIsNotFiniteIsAnsweredAsNull)
+{
+	// Whatever the engine's writer makes of it, the answer's own layout writes null.
+	FString Direct;
+	FOrvaneAIAnswerPrintPolicy::WriteDouble(Direct, std::numeric_limits<double>::infinity());
+	FOrvaneAIAnswerPrintPolicy::WriteFloat(Direct, -std::numeric_limits<float>::infinity());
+	FOrvaneAIAnswerPrintPolicy::WriteDouble(Direct, 0.5);
+	EXPECT_EQ(Direct, TEXT("nullnull0.5"));
+
+	FCaptured Written;
+	const TSharedRef<FJsonObject> Data = MakeShared<FJsonObject>();
+	Data->SetNumberField(TEXT("crossfade"), std::numeric_limits<double>::quiet_NaN());
+	FOrvaneAIModule::SendSuccess(Capture(Written), Data);
+	EXPECT_EQ(Written.Body, "{\n\t\"success\": true,\n\t\"data\":\n\t{\n\t\t\"crossfade\": null\n\t}\n}");
+	FCaptured Streamed;
+	FOrvaneAIModule::SendSuccessWritten(Capture(Streamed), [](FOrvaneAIAnswerWriter& Writer) { Writer.WriteValue(TEXT("time"), std::numeric_limits<float>::infinity()); });
+	EXPECT_NE(Streamed.Body.find("\"time\": null"), std::string::npos) << Streamed.Body;
 }
 
 TEST(FEnvelopeTest, ErrorEnvelopeAndDefaultSuggestions)

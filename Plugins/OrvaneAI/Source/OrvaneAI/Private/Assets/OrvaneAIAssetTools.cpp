@@ -718,8 +718,30 @@ namespace CreateAssetHelpers
 		FOrvaneAIModule::SendSuccess(OnComplete, Data);
 	}
 
+	/** An entry the enum could not show as given: a repeat of an earlier one (display names ignore case and blanks at the ends) or None. */
+	FString FindEnumEntriesProblem(const TArray<TSharedPtr<FJsonValue>>& EntryValues)
+	{
+		TMap<FString, int32> Seen;
+		for (int32 Index = 0; Index < EntryValues.Num(); ++Index)
+		{
+			const FString Text = EntryValues[Index].IsValid() ? EntryValues[Index]->AsString().TrimStartAndEnd() : FString();
+			if (Text.IsEmpty()) { continue; }
+			if (Text.Equals(TEXT("None"), ESearchCase::IgnoreCase)) { return FString::Printf(TEXT("'entries[%d]' may not be None, the engine's empty name"), Index); }
+			if (const int32* Earlier = Seen.Find(Text.ToLower())) { return FString::Printf(TEXT("'entries[%d]' '%s' repeats 'entries[%d]'"), Index, *Text, *Earlier); }
+			Seen.Add(Text.ToLower(), Index);
+		}
+		return FString();
+	}
+
 	void CreateEnum(const FCreateRequest& Request, const FHttpResultCallback& OnComplete)
 	{
+		const TArray<TSharedPtr<FJsonValue>>* EntryValues = nullptr;
+		const bool bHasEntries = Request.Body->TryGetArrayField(TEXT("entries"), EntryValues);
+		if (const FString Problem = bHasEntries ? FindEnumEntriesProblem(*EntryValues) : FString(); !Problem.IsEmpty())
+		{
+			FOrvaneAIModule::SendError(OnComplete, TEXT("INVALID_VALUE"), Problem, { TEXT("Give each entry its own name") });
+			return;
+		}
 		const FScopedTransaction Transaction(TransactionText(TEXT("Orvane: Create Enum")));
 		UPackage* Package = CreatePackage(*Request.PackageName);
 		if (!Package)
@@ -734,12 +756,11 @@ namespace CreateAssetHelpers
 			return;
 		}
 		TArray<TSharedPtr<FJsonValue>> Entries;
-		const TArray<TSharedPtr<FJsonValue>>* EntryValues = nullptr;
-		if (Request.Body->TryGetArrayField(TEXT("entries"), EntryValues))
+		if (bHasEntries)
 		{
 			for (const TSharedPtr<FJsonValue>& Value : *EntryValues)
 			{
-				const FString Text = Value.IsValid() ? Value->AsString() : FString();
+				const FString Text = Value.IsValid() ? Value->AsString().TrimStartAndEnd() : FString();
 				if (Text.IsEmpty()) { continue; }
 				const int32 Index = Entries.Num();
 				// A new enum already holds one enumerator: the first name goes to it.

@@ -133,7 +133,7 @@ namespace
 		if (Whole == EWholeText::NotWhole) { return FString(); }
 		if (Whole == EWholeText::TooLarge || !Numeric->CanHoldValue(Parsed))
 		{
-			return FString::Printf(TEXT("%s is out of range for a %s"), *Text.TrimStartAndEnd(), *Property->GetCPPType());
+			return FString::Printf(TEXT("%s is out of range for %s"), *Text.TrimStartAndEnd(), *Property->GetCPPType());
 		}
 		return FString();
 	}
@@ -251,7 +251,7 @@ FString OrvaneAIRequestValues::FindDefaultValueProblem(const FEdGraphPinType& Ty
 		const bool bFits = Whole == EWholeText::Whole && (Category == UEdGraphSchema_K2::PC_Int64
 			|| (Category == UEdGraphSchema_K2::PC_Int && Parsed >= MIN_int32 && Parsed <= MAX_int32)
 			|| (Category == UEdGraphSchema_K2::PC_Byte && Parsed >= 0 && Parsed <= 255));
-		return bFits ? FString() : FString::Printf(TEXT("%s is out of range for a %s"), *Text.TrimStartAndEnd(), *Category.ToString());
+		return bFits ? FString() : FString::Printf(TEXT("%s is out of range for %s"), *Text.TrimStartAndEnd(), *Category.ToString());
 	}
 	if (Category == UEdGraphSchema_K2::PC_Real)
 	{
