@@ -2,42 +2,13 @@
 // route runs it: a user-defined enum with N entries and a user-defined struct with N fields. Goal: the time per
 // entry about flat in N (building a list costs in proportion to it; the struct's per-field compile of the engine's
 // structure editor is the one cost that grows with the fields already made), and 200 entries well under 0.1 s.
-#include "CoreMinimal.h"
-#include "Module/OrvaneAIModule.h"
-#include "StandIn/EditorSeams.h"
-#include "StandIn/ObjectSystem.h"
-#include "StandIn/Project.h"
+#include "BenchEditor.h"
 #include "ToolCallSupport.h"
 
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
-#include <memory>
-
 namespace
 {
-	struct FEditor
-	{
-		FEditor()
-		{
-			UE::StandIn::InitializeObjectSystem();
-			UE::StandIn::CreateEditorEngine();
-			char ProjectTemplate[] = "/tmp/orvane-list-bench-XXXXXX";
-			const FString Root = UTF8_TO_TCHAR(::mkdtemp(ProjectTemplate));
-			UE::StandIn::SetProjectFile(Root / TEXT("Bench.uproject"));
-			Module = std::make_unique<FOrvaneAIModule>();
-		}
-
-		std::unique_ptr<FOrvaneAIModule> Module;
-	};
-
-	FEditor& Editor()
-	{
-		static FEditor Instance;
-		return Instance;
-	}
-
 	int32 GAssetCount = 0;
 
 	FString EnumBody(int32 Entries)
@@ -59,7 +30,7 @@ namespace
 
 	void Run(benchmark::State& State, FString (*MakeBody)(int32))
 	{
-		FEditor& Host = Editor();
+		BenchEditor::FEditor& Host = BenchEditor::Editor();
 		const int32 Entries = int32(State.range(0));
 		bool bAllMade = true;
 		for (auto _ : State)
