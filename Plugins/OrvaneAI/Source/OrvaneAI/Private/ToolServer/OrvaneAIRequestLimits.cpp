@@ -4,6 +4,8 @@
 #include "Dom/JsonValue.h"
 #include "Common/OrvaneAINames.h"
 
+#include <cstring>
+
 namespace
 {
 	using namespace OrvaneAIRequestLimits;
@@ -29,9 +31,9 @@ namespace
 		return FString::Printf(TEXT("is too long: %d characters (a name takes at most %d)"), Length, MaxNameLength);
 	}
 
-	void CheckValue(const TSharedPtr<FJsonValue>& Value, const FString& Path, int32 Depth, FValidationResult& Result);
+	void CheckValue(const TSharedPtr<FJsonValue>& Value, const FString& Path, int32 Depth, bool bFreeText, FValidationResult& Result);
 
-	void CheckObject(const FJsonObject& Object, const FString& Path, int32 Depth, FValidationResult& Result)
+	void CheckObject(const FJsonObject& Object, const FString& Path, int32 Depth, bool bFreeText, FValidationResult& Result)
 	{
 		for (const auto& Member : Object.Values)
 		{
@@ -41,12 +43,11 @@ namespace
 				Result.AddError(MemberPath.Left(64) + TEXT("..."), TEXT("The member name ") + NameTooLong(Member.Key.Len()));
 				continue;
 			}
-			if (IsFreeTextMember(Member.Key)) { continue; }
-			CheckValue(Member.Value, MemberPath, Depth + 1, Result);
+			CheckValue(Member.Value, MemberPath, Depth + 1, bFreeText || IsFreeTextMember(Member.Key), Result);
 		}
 	}
 
-	void CheckValue(const TSharedPtr<FJsonValue>& Value, const FString& Path, int32 Depth, FValidationResult& Result)
+	void CheckValue(const TSharedPtr<FJsonValue>& Value, const FString& Path, int32 Depth, bool bFreeText, FValidationResult& Result)
 	{
 		// The JSON reader caps nesting; this guard only keeps a hand-built object from running deep.
 		if (!Value.IsValid() || Depth > 256) { return; }
@@ -55,7 +56,11 @@ namespace
 		case EJson::String:
 		{
 			const FString& Text = Value->AsString();
-			if (Text.Len() > MaxNameLength) { Result.AddError(Path, FString::Printf(TEXT("'%s' %s"), *Path, *NameTooLong(Text.Len()))); }
+			if (Text.Len() != FCString::Strlen(*Text))
+			{
+				Result.AddError(Path, FString::Printf(TEXT("'%s' holds a NUL character, which no engine text can hold"), *Path));
+			}
+			else if (!bFreeText && Text.Len() > MaxNameLength) { Result.AddError(Path, FString::Printf(TEXT("'%s' %s"), *Path, *NameTooLong(Text.Len()))); }
 			break;
 		}
 		case EJson::Array:
@@ -68,12 +73,12 @@ namespace
 			}
 			for (int32 Index = 0; Index < Elements.Num(); ++Index)
 			{
-				CheckValue(Elements[Index], FString::Printf(TEXT("%s[%d]"), *Path, Index), Depth + 1, Result);
+				CheckValue(Elements[Index], FString::Printf(TEXT("%s[%d]"), *Path, Index), Depth + 1, bFreeText, Result);
 			}
 			break;
 		}
 		case EJson::Object:
-			CheckObject(*Value->AsObject(), Path, Depth, Result);
+			CheckObject(*Value->AsObject(), Path, Depth, bFreeText, Result);
 			break;
 		default:
 			break;
@@ -117,8 +122,20 @@ FValidationResult OrvaneAIRequestLimits::CheckRequestBody(const FJsonObject& Bod
 			Operations->Num(), MaxBatchOperations));
 		return Result;
 	}
-	CheckObject(Body, FString(), 0, Result);
+	CheckObject(Body, FString(), 0, false, Result);
 	return Result;
+}
+
+bool OrvaneAIRequestLimits::CannotHoldNul(const TArray<uint8>& Utf8Body)
+{
+	// JSON writes a NUL only as the escape \u0000 (a raw one is no JSON); an escaped backslash before "u0000" only
+	// sends the body the long way.
+	static const uint8 Escape[] = { '\\', 'u', '0', '0', '0', '0' };
+	for (int32 Index = 0; Index + 6 <= Utf8Body.Num(); ++Index)
+	{
+		if (std::memcmp(Utf8Body.GetData() + Index, Escape, sizeof(Escape)) == 0) { return false; }
+	}
+	return true;
 }
 
 bool OrvaneAIRequestLimits::CannotHoldOverlongText(const TArray<uint8>& Utf8Body)

@@ -5,7 +5,8 @@
 // "description") and every name in T3D text is at most MaxNameLength characters. Lists: one call's "operations"
 // array holds at most MaxBatchOperations entries, and every other list of a request (enum entries, struct fields,
 // instance parameters, pins ...) at most MaxListEntries. A request over a bound is refused as a whole with
-// VALIDATION_ERROR naming the field; nothing of it runs.
+// VALIDATION_ERROR naming the field; nothing of it runs. No text of a request, free text included, may hold a NUL:
+// the engine's strings end at the first one, so what was sent and what is stored would differ.
 #pragma once
 
 #include "CoreMinimal.h"
@@ -21,6 +22,9 @@ namespace OrvaneAIRequestLimits
 
 	/** The bounds of a tool request body; the errors name each field by its path ("operations[3].name"). */
 	FValidationResult CheckRequestBody(const FJsonObject& Body);
+
+	/** True when no JSON string in the UTF-8 body can hold a NUL: a cheap look that spares parsing. */
+	bool CannotHoldNul(const TArray<uint8>& Utf8Body);
 
 	/** True when no JSON string in the UTF-8 body can be longer than a name: a cheap look that spares parsing. */
 	bool CannotHoldOverlongText(const TArray<uint8>& Utf8Body);
