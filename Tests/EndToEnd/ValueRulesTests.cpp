@@ -140,6 +140,8 @@ TEST_F(FValueRulesTest, TextsAreReadWholeIntegersAreNeverSaturatedAndEnumEndsAre
 		{ "manage_blueprint", Lamp(R"({"action":"set_variable_property","name":"Count","property":"replication_condition","value":"COND_MAX"})"), "INVALID_VALUE" },
 		{ "manage_blueprint", Lamp(R"({"action":"set_variable_property","name":"Count","property":"replication_condition","value":"COND_OwnerOnly"})"), "" },
 		{ "manage_animation", Wave(R"({"action":"add_segment","animation":"/Game/Characters/Animations/A_Idle","start_time":0.02,"end_time":0.01})"), "INVALID_VALUE" },
+		// An engine string ends at a NUL: a category holding one was cut short in the save, and every variable with it.
+		{ "manage_blueprint", Lamp(R"({"action":"add_variable","name":"Cut","type":"int","category":"Light\u0000s"})"), "VALIDATION_ERROR" },
 	});
 	const std::string Read = Lamp(R"({"action":"get_class_default","property":"Count"})");
 	const FAnswer Before = Host.Call("manage_blueprint", Read);
@@ -155,7 +157,8 @@ TEST_F(FValueRulesTest, AssetNamesAndFoldersMustFitAFileName)
 		{ "create_asset", R"({"asset_type":"Blueprint","path":"/Game/Blueprints","name":")" + Repeat("A", 300) + "\"}", "INVALID_ASSET_NAME" },
 		{ "create_asset", R"({"asset_type":"Blueprint","path":"/Game/Blueprints","name":"BP_)" + Repeat(Euro, 100) + "\"}", "INVALID_ASSET_NAME" },
 		{ "create_asset", R"({"asset_type":"Material","path":"/Game/)" + Repeat("F", 300) + R"(","name":"M_Deep"})", "INVALID_ASSET_PATH" },
-		{ "create_asset", R"({"asset_type":"Material","path":"/Game/Materials","name":"M_a\u0000b"})", "INVALID_ASSET_NAME" },
+		// A NUL is refused in every text of a request before a tool sees it (the name rule refuses it too).
+		{ "create_asset", R"({"asset_type":"Material","path":"/Game/Materials","name":"M_a\u0000b"})", "VALIDATION_ERROR" },
 		{ "create_material_instance", R"({"name":")" + Repeat("I", 300) + R"(","path":"/Game/Materials","parent":"/Game/Materials/M_Glow"})", "INVALID_ASSET_NAME" },
 		{ "manage_asset", R"({"action":"duplicate","asset_path":"/Game/Blueprints/BP_Door.BP_Door","new_name":")" + Repeat(Euro, 100) + "\"}", "INVALID_ASSET_NAME" },
 		// The longest name a file takes with the package extension is still a name.

@@ -105,6 +105,8 @@ TEST_F(FToolServerTest, OverlongNamesAndOversizedBatchesAreRefusedBeforeAnyTool)
 	std::string ManyOperations = "[";
 	for (int Index = 0; Index <= OrvaneAIRequestLimits::MaxBatchOperations; ++Index) { ManyOperations += std::string(Index ? "," : "") + "{\"action\":\"add_variable\",\"name\":\"V\",\"type\":\"int\"}"; }
 	ManyOperations += "]";
+	std::string ManyEntries;
+	for (int Index = 0; Index <= OrvaneAIRequestLimits::MaxListEntries; ++Index) { ManyEntries += std::string(Index ? "," : "") + "\"E" + std::to_string(Index) + "\""; }
 
 	struct FCase { const char* Route; std::string Body; const char* Field; };
 	const FCase Cases[] = {
@@ -112,6 +114,8 @@ TEST_F(FToolServerTest, OverlongNamesAndOversizedBatchesAreRefusedBeforeAnyTool)
 		{ "/api/v1/manage_asset", "{\"action\":\"delete\",\"asset_path\":\"/Game/" + TooLong + "\"}", "'asset_path'" },
 		{ "/api/v1/manage_blueprint", "{\"blueprint\":\"/Game/BP\",\"operations\":[{\"action\":\"rename_variable\",\"name\":\"A\",\"new_name\":\"" + TooLong + "\"}]}", "'operations[0].new_name'" },
 		{ "/api/v1/edit_graph", "{\"blueprint\":\"/Game/BP\",\"operations\":" + ManyOperations + "}", "one call takes at most" },
+		{ "/api/v1/create_asset", "{\"asset_type\":\"UserDefinedEnum\",\"name\":\"E_Many\",\"path\":\"/Game/X\",\"entries\":[" + ManyEntries + "]}", "'entries' holds 201 entries" },
+		{ "/api/v1/manage_blueprint", "{\"blueprint\":\"/Game/BP\",\"operations\":[{\"action\":\"add_variable\",\"name\":\"V\",\"type\":\"int\",\"default_value\":\"1\\u00002\"}]}", "'operations[0].default_value' holds a NUL" },
 	};
 	for (const FCase& Case : Cases)
 	{
