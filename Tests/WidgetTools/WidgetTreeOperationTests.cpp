@@ -233,3 +233,15 @@ TEST_F(FWidgetTreeOperationTest, ReplaceSwapsTheClassInPlace)
 	EXPECT_EQ(VisitOrder(Blueprint->WidgetTree), "Root Label Column Row1 Row2");
 	EXPECT_TRUE(Blueprint->WidgetTree->FindWidget(FName(TEXT("Column")))->IsA<UVerticalBox>());
 }
+
+TEST_F(FWidgetTreeOperationTest, ARemovalThatLeavesTheWidgetInTheTreeFails)
+{
+	UWidgetBlueprint* Blueprint = BuildMenu();
+	// A widget whose slot no longer names it (what a Slot of None once made) cannot be taken out of its panel.
+	UWidget* Title = Blueprint->WidgetTree->FindWidget(FName(TEXT("Title")));
+	ASSERT_NE(Title, nullptr);
+	Title->Slot = nullptr;
+	const TSharedPtr<FJsonObject> Report = RunOne(TEXT(R"({"action": "remove_widget", "name": "Title"})"));
+	EXPECT_FALSE(Report->GetBoolField(TEXT("success")));
+	EXPECT_EQ(Utf8(Report->GetStringField(TEXT("error_code"))), "REMOVE_FAILED");
+}
