@@ -237,6 +237,21 @@ TEST_F(FValueRulesTest, EveryAddressAStateMachineToolWritesResolves)
 		const std::string Address = Result["graph_address"].GetString();
 		EXPECT_TRUE(Host.Call("describe_graph", R"({"blueprint":"/Game/Characters/ABP_Hero","graph":)" + Quote(Address) + "}").Ok()) << Address;
 	}
+	// Rule graphs of different transitions may share an object name: each address still names this transition's graph.
+	const FAnswer Linked = Host.Call("manage_state_machine", R"({"blueprint":"/Game/Characters/ABP_Hero","state_machine":"AnimGraph/Locomotion","operations":[)"
+		R"({"action":"add_state","name":"Near"},{"action":"add_state","name":"Far"},{"action":"add_transition","from":"Near","to":"Far"},)"
+		R"({"action":"set_transition_properties","from":"Near","to":"Far","crossfade_duration":0.5}]})");
+	ASSERT_TRUE(Linked.Ok()) << Linked.Body;
+	// The exported text holds the graph's own node GUIDs: two graphs alike in every other way still differ in it.
+	const auto Described = [this](const std::string& Address) {
+		return Host.Call("export_t3d", R"({"blueprint":"/Game/Characters/ABP_Hero","graph":)" + Quote(Address) + "}").Str("t3d");
+	};
+	const rapidjson::Value& Added = Linked.Data()["results"][2];
+	const std::string Rule = Described(Added["rule_graph_address"].GetString());
+	ASSERT_NE(Rule.find("NodeGuid="), std::string::npos) << Linked.Body;
+	EXPECT_EQ(Described(Added["graph_address"].GetString()), Rule) << Linked.Body;
+	EXPECT_EQ(Described(Linked.Data()["results"][3]["graph_address"].GetString()), Rule) << Linked.Body;
+
 	const std::string Listing = R"({"blueprint":"/Game/Characters/ABP_Hero","state_machine":"AnimGraph/Locomotion/Idle/Inner","operations":[{"action":"get"}]})";
 	const FAnswer Before = Host.Call("manage_state_machine", Listing);
 	ASSERT_TRUE(Before.Ok()) << Before.Body;

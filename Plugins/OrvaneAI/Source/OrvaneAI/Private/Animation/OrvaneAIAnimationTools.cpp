@@ -511,6 +511,15 @@ namespace
 		return FString();
 	}
 
+	/**
+	 * The address a tool writes for a graph: Preferred when the resolver takes it to that very graph, else Fallback.
+	 * Rule graphs of different transitions may share an object name, so "machine/<rule graph name>" can name another.
+	 */
+	FString ResolvingAddress(UBlueprint* Blueprint, const UEdGraph* Graph, const FString& Preferred, const FString& Fallback)
+	{
+		return OrvaneAIUtils::FindGraph(Blueprint, Preferred) == Graph ? Preferred : Fallback;
+	}
+
 	/** Marks the operation's result as failed; returns false so callers can answer in one statement. */
 	bool FailOperation(FJsonObject& Result, const FString& Code, const FString& Message, const TArray<FString>& Suggestions = TArray<FString>())
 	{
@@ -676,7 +685,10 @@ namespace
 				TSharedRef<FJsonObject> Entry = MakeShared<FJsonObject>();
 				Entry->SetStringField(TEXT("name"), State->GetStateName());
 				Entry->SetStringField(TEXT("kind"), State->IsA<UAnimStateConduitNode>() ? TEXT("conduit") : State->IsA<UAnimStateAliasNode>() ? TEXT("alias") : TEXT("state"));
-				if (State->GetBoundGraph()) { Entry->SetStringField(TEXT("bound_graph"), TargetAddress + TEXT("/") + State->GetStateName()); }
+				if (const UEdGraph* Bound = State->GetBoundGraph())
+				{
+					Entry->SetStringField(TEXT("bound_graph"), ResolvingAddress(Blueprint, Bound, TargetAddress + TEXT("/") + State->GetStateName(), TargetAddress + TEXT("/") + Bound->GetName()));
+				}
 				States.Add(MakeShared<FJsonValueObject>(Entry));
 			}
 			Result.SetArrayField(TEXT("states"), States);
@@ -859,11 +871,17 @@ namespace
 			Result.SetStringField(TEXT("from"), From);
 			Result.SetStringField(TEXT("to"), To);
 			Result.SetStringField(TEXT("transition"), Transition->GetName());
-			if (Transition->BoundGraph) { Result.SetStringField(TEXT("graph_address"), TargetAddress + TEXT("/") + Transition->BoundGraph->GetName()); }
 			const FString Address = AnimReadHelpers::TransitionEndpointAddress(TargetAddress, Transition, AllTransitionsOf(Target));
+			if (Transition->BoundGraph) { Result.SetStringField(TEXT("graph_address"), RuleGraphAddress(Transition, Address)); }
 			if (!Address.IsEmpty()) { Result.SetStringField(TEXT("rule_graph_address"), Address); }
 			if (Applied.Num() > 0) { Result.SetStringField(TEXT("properties_applied"), FString::Join(Applied, TEXT(", "))); }
 			return true;
+		}
+
+		/** "machine/<rule graph name>" when that resolves to the transition's rule graph, else its endpoint address. */
+		FString RuleGraphAddress(const UAnimStateTransitionNode* Transition, const FString& EndpointAddress) const
+		{
+			return ResolvingAddress(Blueprint, Transition->BoundGraph, TargetAddress + TEXT("/") + Transition->BoundGraph->GetName(), EndpointAddress);
 		}
 
 		/** The transition an edit names, by node name or by its two ends and index; null after failing the result. */
@@ -911,7 +929,10 @@ namespace
 			Transition->Modify();
 			const TArray<FString> Applied = StateMachineHelpers::ApplyTransitionProps(Transition, Operation);
 			Result.SetStringField(TEXT("transition"), Transition->GetName());
-			if (Transition->BoundGraph) { Result.SetStringField(TEXT("graph_address"), TargetAddress + TEXT("/") + Transition->BoundGraph->GetName()); }
+			if (Transition->BoundGraph)
+			{
+				Result.SetStringField(TEXT("graph_address"), RuleGraphAddress(Transition, AnimReadHelpers::TransitionEndpointAddress(TargetAddress, Transition, AllTransitionsOf(Target))));
+			}
 			Result.SetStringField(TEXT("properties_applied"), Applied.Num() > 0 ? FString::Join(Applied, TEXT(", ")) : FString(TEXT("(none)")));
 			return true;
 		}

@@ -126,6 +126,21 @@ FValidationResult OrvaneAIRequestLimits::CheckRequestBody(const FJsonObject& Bod
 	return Result;
 }
 
+bool OrvaneAIRequestLimits::CannotHoldLongList(const TArray<uint8>& Utf8Body)
+{
+	// A list of N entries holds N - 1 commas outside strings; commas of texts (T3D, defaults) do not count.
+	int32 Separators = 0;
+	bool bInString = false;
+	for (int32 Index = 0; Index < Utf8Body.Num(); ++Index)
+	{
+		const uint8 Byte = Utf8Body[Index];
+		if (bInString && Byte == '\\') { ++Index; }
+		else if (Byte == '"') { bInString = !bInString; }
+		else if (!bInString && Byte == ',' && ++Separators >= MaxListEntries) { return false; }
+	}
+	return true;
+}
+
 bool OrvaneAIRequestLimits::CannotHoldNul(const TArray<uint8>& Utf8Body)
 {
 	// JSON writes a NUL only as the escape \u0000 (a raw one is no JSON); an escaped backslash before "u0000" only

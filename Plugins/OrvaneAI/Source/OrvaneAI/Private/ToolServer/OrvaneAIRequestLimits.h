@@ -23,6 +23,9 @@ namespace OrvaneAIRequestLimits
 	/** The bounds of a tool request body; the errors name each field by its path ("operations[3].name"). */
 	FValidationResult CheckRequestBody(const FJsonObject& Body);
 
+	/** True when no list of the UTF-8 body can hold more than MaxListEntries entries: a cheap look that spares parsing. */
+	bool CannotHoldLongList(const TArray<uint8>& Utf8Body);
+
 	/** True when no JSON string in the UTF-8 body can hold a NUL: a cheap look that spares parsing. */
 	bool CannotHoldNul(const TArray<uint8>& Utf8Body);
 

@@ -180,13 +180,10 @@ namespace
 		return Name.EndsWith(TEXT(".png")) || Name.EndsWith(TEXT(".jpg")) || Name.EndsWith(TEXT(".jpeg"));
 	}
 
-	/** True when the body is certain to keep the bounds without being parsed: no long quoted run, no escaped NUL and
-	 *  too few commas for any list to pass its bound (a list of N entries holds N - 1 commas). */
+	/** True when the body is certain to keep the bounds without being parsed: no long list, no long quoted run, no escaped NUL. */
 	bool ClearlyWithinBounds(const TArray<uint8>& Body)
 	{
-		int32 Commas = 0;
-		for (const uint8 Byte : Body) { Commas += Byte == ',' ? 1 : 0; }
-		return Commas < OrvaneAIRequestLimits::MaxListEntries && OrvaneAIRequestLimits::CannotHoldOverlongText(Body) && OrvaneAIRequestLimits::CannotHoldNul(Body);
+		return OrvaneAIRequestLimits::CannotHoldLongList(Body) && OrvaneAIRequestLimits::CannotHoldOverlongText(Body) && OrvaneAIRequestLimits::CannotHoldNul(Body);
 	}
 
 	/** Refuses a tool request whose names or batch break the bounds (see OrvaneAIRequestLimits); true when it answered. */
