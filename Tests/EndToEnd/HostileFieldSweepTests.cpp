@@ -527,6 +527,33 @@ namespace
 			const std::string Refusal = RefusalOf(Answer);
 			if (Refusal.empty()) { ++Tally.Accepted; }
 			else { ++Tally.Refusals[Refusal]; }
+			ExpectAddressesResolve(Value, Probe, Answer);
+		}
+
+		/** Every graph address the swept operation wrote into its answer names a graph the tools find again (earlier
+		 *  operations of the request may have renamed or removed what their own addresses named). */
+		void ExpectAddressesResolve(const FHostileValue& Value, const FProbe& Probe, const FAnswer& Answer)
+		{
+			if (!Answer.Ok() || !Answer.Data().HasMember("results") || Answer.Data()["results"].Empty()) { return; }
+			const rapidjson::Value* Blueprint = rapidjson::Pointer("/blueprint").Get(Body(Probe));
+			const rapidjson::Value& Results = Answer.Data()["results"];
+			const rapidjson::Value& Result = Results[Results.Size() - 1];
+			for (const char* Key : { "graph_address", "rule_graph_address" })
+			{
+				if (!Result.IsObject() || !Result.HasMember(Key) || !Blueprint) { continue; }
+				const FAnswer Found = Host.Call("describe_graph", R"({"blueprint":)" + Serialize(*Blueprint) + R"(,"graph":)" + Serialize(Result[Key]) + "}");
+				EXPECT_TRUE(Found.Ok()) << Key << " " << Serialize(Result[Key]) << " does not resolve (" << Where(Value, Probe) << "): " << Found.Body.substr(0, 400);
+			}
+		}
+
+		/** The case's request body as it stands (for the fields a check needs, such as its Blueprint). */
+		rapidjson::Document& Body(const FProbe& Probe)
+		{
+			std::string Text = Probe.Case->Body;
+			ReplaceAll(Text, "{small}", "1");
+			for (const auto& [Placeholder, Fixture] : Fixtures) { ReplaceAll(Text, Placeholder, Fixture); }
+			Parsed.Parse(Text.c_str());
+			return Parsed;
 		}
 
 		void RunBatch(const FHostileValue& Value, std::vector<FProbe> Batch, int BatchIndex, FValueTally& Tally)
@@ -566,6 +593,7 @@ namespace
 		int Counter = 0;
 		std::map<std::string, std::string> Fixtures;
 		std::set<std::string> ReportedFaults;
+		rapidjson::Document Parsed;
 	};
 }
 
