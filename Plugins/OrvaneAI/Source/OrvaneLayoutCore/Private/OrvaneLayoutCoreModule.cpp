@@ -71,6 +71,11 @@ namespace
 		return FMath::Max(Config.NodeSpacing, 0.0f);
 	}
 
+	float NonNegative(float Value)
+	{
+		return IsFinite(Value) && Value > 0.0f ? Value : 0.0f;
+	}
+
 	const TArray<int32>& SharedEmptyChain()
 	{
 		static const TArray<int32> Empty;
@@ -944,9 +949,9 @@ namespace
 	{
 	public:
 		FBlockPass(const FLayeredLayout& InLayout, const FRankOrders& InRanks, bool bInOrderReversed)
-			: Ranks(InRanks)
+			: Layout(InLayout)
+			, Ranks(InRanks)
 			, bOrderReversed(bInOrderReversed)
-			, NodeSpacing(EffectiveNodeSpacing(InLayout.Config))
 			, NumVertices(InLayout.Vertices.Num())
 		{
 			RankStart.SetNumUninitialized(Ranks.Num() + 1);
@@ -1115,9 +1120,12 @@ namespace
 				&& IsFinite(Nbr.Delta);
 		}
 
+		// Mirrored passes run bottom to top: the slot before another is the box below it.
 		float Separation(int32 AboveSlot, int32 BelowSlot) const
 		{
-			return NodeSpacing + (Height[AboveSlot] + Height[BelowSlot]) * 0.5f + InnerShift[AboveSlot] - InnerShift[BelowSlot];
+			const float Gap = bOrderReversed ? Layout.MinimumGap(SlotVertex[BelowSlot], SlotVertex[AboveSlot])
+				: Layout.MinimumGap(SlotVertex[AboveSlot], SlotVertex[BelowSlot]);
+			return Gap + (Height[AboveSlot] + Height[BelowSlot]) * 0.5f + InnerShift[AboveSlot] - InnerShift[BelowSlot];
 		}
 
 		// Places the block of RootSlot after every block that holds a box directly above one of its members (in
@@ -1282,9 +1290,9 @@ namespace
 			}
 		}
 
+		const FLayeredLayout& Layout;
 		const FRankOrders& Ranks;
 		const bool bOrderReversed;
-		const float NodeSpacing;
 		const int32 NumVertices;
 
 		// Indexed by rank (RankStart) or by vertex (VertexSlot); every other array is indexed by slot.
@@ -1359,6 +1367,37 @@ void FLayeredLayout::SetSeedOrder(int32 Vertex, int32 Order)
 	}
 	Vertices[Vertex].Order = Order;
 	Vertices[Vertex].bHasSeedOrder = true;
+}
+
+void FLayeredLayout::SetGroup(int32 Vertex, int32 Group, float MarginAbove, float MarginBelow)
+{
+	if (!IsValidVertex(Vertex, Vertices.Num()))
+	{
+		return;
+	}
+	if (Groups.Num() <= Vertex)
+	{
+		Groups.SetNum(Vertex + 1);
+	}
+	Groups[Vertex] = FVertexGroup{Group, NonNegative(MarginAbove), NonNegative(MarginBelow)};
+}
+
+const FLayeredLayout::FVertexGroup& FLayeredLayout::GroupOf(int32 Vertex) const
+{
+	static const FVertexGroup NoGroup;
+	return Vertex >= 0 && Vertex < Groups.Num() ? Groups[Vertex] : NoGroup;
+}
+
+float FLayeredLayout::MinimumGap(int32 Upper, int32 Lower) const
+{
+	const float NodeSpacing = EffectiveNodeSpacing(Config);
+	const FVertexGroup& Above = GroupOf(Upper);
+	const FVertexGroup& Below = GroupOf(Lower);
+	if (Above.Group == Below.Group)
+	{
+		return NodeSpacing;
+	}
+	return FMath::Max(NodeSpacing, Above.MarginBelow + Below.MarginAbove + NonNegative(Config.GroupSpacing));
 }
 
 // -------------------------------------------------------------------------------------------------------
@@ -1465,14 +1504,15 @@ void FLayeredLayout::InsertDummies()
 		}
 		return FMath::Abs(Vertices[Edge.To].Rank - Vertices[Edge.From].Rank);
 	};
+	auto GetsChain = [this](int32 Span) { return Span >= 2 && (Config.MaxChainSpan <= 0 || Span <= Config.MaxChainSpan); };
 
 	int64 NumSegments = 0;
 	int64 NumDummies = 0;
 	for (const FCoreEdge& Edge : Edges)
 	{
 		const int32 Span = SpanOf(Edge);
-		NumSegments += Span >= 2 ? Span : 1;
-		NumDummies += Span >= 2 ? Span - 1 : 0;
+		NumSegments += GetsChain(Span) ? Span : 1;
+		NumDummies += GetsChain(Span) ? Span - 1 : 0;
 	}
 	TArray<FCoreEdge> NewEdges;
 	constexpr int64 MaxReserve = 0x7fffffff;
@@ -1488,7 +1528,7 @@ void FLayeredLayout::InsertDummies()
 	{
 		const FCoreEdge Edge = Edges[EdgeIndex];
 		const int32 Span = SpanOf(Edge);
-		if (Span < 2)
+		if (!GetsChain(Span))
 		{
 			NewEdges.Add(Edge);
 			continue;
@@ -1905,7 +1945,6 @@ void FLayeredLayout::AssignYBrandesKopf(const TArray<TArray<int32>>& RankOrders)
 void FLayeredLayout::MoveBoxesToFewerCrossings()
 {
 	const float RankSpacing = EffectiveRankSpacing(Config);
-	const float NodeSpacing = EffectiveNodeSpacing(Config);
 	const int32 NumWires = InputWires.Num();
 	const int32 NumVertices = Vertices.Num();
 	if (NumWires == 0 || NumRanks <= 0)
@@ -2047,7 +2086,7 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 		{
 			const int32 OtherBox = BoxesOfRank.Items[Slot];
 			const FCoreVertex& Other = Vertices[OtherBox];
-			if (OtherBox != Vertex && Y < Other.Y + Other.Height + NodeSpacing && Other.Y < Y + Height + NodeSpacing)
+			if (OtherBox != Vertex && Y < Other.Y + Other.Height + MinimumGap(OtherBox, Vertex) && Other.Y < Y + Height + MinimumGap(Vertex, OtherBox))
 			{
 				return OtherBox;
 			}
@@ -2086,8 +2125,8 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 				AddIfFree(Level);
 				continue;
 			}
-			AddIfFree(Vertices[InTheWay].Y - NodeSpacing - Vertices[Vertex].Height);
-			AddIfFree(Vertices[InTheWay].Y + Vertices[InTheWay].Height + NodeSpacing);
+			AddIfFree(Vertices[InTheWay].Y - MinimumGap(Vertex, InTheWay) - Vertices[Vertex].Height);
+			AddIfFree(Vertices[InTheWay].Y + Vertices[InTheWay].Height + MinimumGap(InTheWay, Vertex));
 		}
 	};
 	// A box whose wires cross nothing is not looked at again in later rounds.
