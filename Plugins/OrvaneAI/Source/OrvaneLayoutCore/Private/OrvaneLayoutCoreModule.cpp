@@ -498,7 +498,9 @@ namespace
 	constexpr int64 MovePairsPerWire = 64;
 	constexpr int64 MovePairsFloor = 65536;
 	constexpr int64 MoveLooksPerWire = 256;
-	constexpr int64 MoveLooksFloor = 400000;
+	constexpr int64 MoveLooksFloor = 1200000;
+	// What a preferred wire that the moves bend costs, in crossings.
+	constexpr int64 BentPreferredWireCost = 2;
 
 	// ---------------------------------------------------------------------------------------------------
 	// Crossing reduction
@@ -2001,18 +2003,40 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	auto Right = [&Lines](int32 Wire) { return FMath::Max(Lines[Wire].X1, Lines[Wire].X2); };
 	ByLeft.Sort([&Left](int32 A, int32 B) { return Left(A) != Left(B) ? Left(A) < Left(B) : A < B; });
 	const int64 MaxPairs = MovePairsPerWire * (int64)NumWires + MovePairsFloor;
+	// A wire without a chain overlaps most others in X: when their pairs would pass the limit, the moves count
+	// the crossings of the other wires only.
+	auto Chainless = [this](int32 Wire) {
+		return Config.MaxChainSpan > 0 && FMath::Abs((int64)Vertices[InputWires[Wire].To].Rank - Vertices[InputWires[Wire].From].Rank) > Config.MaxChainSpan;
+	};
 	TArray<int32> PairEnds;
-	for (int32 A = 0; A < NumWires; ++A)
+	auto CollectPairs = [&](bool bWithChainless)
 	{
-		for (int32 B = A + 1; B < NumWires && Left(ByLeft[B]) < Right(ByLeft[A]); ++B)
+		PairEnds.Reset();
+		for (int32 A = 0; A < NumWires; ++A)
 		{
-			if (PairEnds.Num() >= 2 * MaxPairs)
+			if (!bWithChainless && Chainless(ByLeft[A]))
 			{
-				return;
+				continue;
 			}
-			PairEnds.Add(ByLeft[A]);
-			PairEnds.Add(ByLeft[B]);
+			for (int32 B = A + 1; B < NumWires && Left(ByLeft[B]) < Right(ByLeft[A]); ++B)
+			{
+				if (!bWithChainless && Chainless(ByLeft[B]))
+				{
+					continue;
+				}
+				if (PairEnds.Num() >= 2 * MaxPairs)
+				{
+					return false;
+				}
+				PairEnds.Add(ByLeft[A]);
+				PairEnds.Add(ByLeft[B]);
+			}
 		}
+		return true;
+	};
+	if (!CollectPairs(true) && !CollectPairs(false))
+	{
+		return;
 	}
 	// Overlapping[Overlapping.Begin(w) .. End(w)) lists, for wire w, the entries of PairEnds that pair it.
 	TArray<int32> PairOwner;
@@ -2052,7 +2076,7 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 		{
 			const int32 Wire = WireEnds.Items[End] / 2;
 			const FWireLine& Line = LineData[Wire];
-			Cost += (InputWires[Wire].bPriority && FMath::Abs(Line.Y1 - Line.Y2) >= 0.5f) ? 1 : 0;
+			Cost += (InputWires[Wire].bPriority && FMath::Abs(Line.Y1 - Line.Y2) >= 0.5f) ? BentPreferredWireCost : 0;
 			const float Top = TopData[Wire];
 			const float Bottom = BottomData[Wire];
 			++Evaluation;

@@ -38,7 +38,7 @@ struct FLayeredConfig
 	int32 CrossingSweeps = 0;
 	// true: after the alignment, single boxes move up or down within their rank (level with the other end of one
 	// of their wires, or next to the box in the way) wherever the wires, drawn as straight lines from port to port,
-	// then cross less, a bent preferred wire counting as one crossing.
+	// then cross less, a bent preferred wire counting as two crossings.
 	bool bMoveBoxesByDrawnWires = false;
 	// Edges whose ends lie more ranks apart than this get no dummy vertices and so no chain: they take no part in the
 	// orders and coordinates, and the caller draws them straight. 0 (or less) gives every long edge its chain. A
