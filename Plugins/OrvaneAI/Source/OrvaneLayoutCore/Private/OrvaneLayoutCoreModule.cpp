@@ -492,8 +492,8 @@ namespace
 
 	// Rounds of moving single boxes to fewer crossings; the most pairs of wires overlapping in X (per wire, plus a
 	// floor) that a graph may have for them, a graph with more being left as aligned; and the most wire pairs the
-	// moves may look at (per wire, plus a floor), after which the remaining boxes stay. Small and middle-sized
-	// graphs get every round; the limits keep the moves linear in time and memory on large ones.
+	// moves may look at (per wire, but at least the floor), after which the remaining boxes stay. Small and
+	// middle-sized graphs get every round; the limits keep the moves linear in time and memory on large ones.
 	constexpr int32 MoveRounds = 3;
 	constexpr int64 MovePairsPerWire = 64;
 	constexpr int64 MovePairsFloor = 65536;
@@ -2005,13 +2005,17 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	const int64 MaxPairs = MovePairsPerWire * (int64)NumWires + MovePairsFloor;
 	// A wire without a chain overlaps most others in X: when their pairs would pass the limit, the moves count
 	// the crossings of the other wires only.
-	auto Chainless = [this](int32 Wire) {
-		return Config.MaxChainSpan > 0 && FMath::Abs((int64)Vertices[InputWires[Wire].To].Rank - Vertices[InputWires[Wire].From].Rank) > Config.MaxChainSpan;
-	};
-	TArray<int32> PairEnds;
-	auto CollectPairs = [&](bool bWithChainless)
+	TArray<uint8> IsChainless;
+	IsChainless.SetNumUninitialized(NumWires);
+	for (int32 Wire = 0; Wire < NumWires; ++Wire)
 	{
-		PairEnds.Reset();
+		const int64 Span = FMath::Abs((int64)Vertices[InputWires[Wire].To].Rank - Vertices[InputWires[Wire].From].Rank);
+		IsChainless[Wire] = Config.MaxChainSpan > 0 && Span > Config.MaxChainSpan;
+	}
+	auto Chainless = [Flags = IsChainless.GetData()](int32 Wire) { return Flags[Wire] != 0; };
+	// Visits the pairs (of wires with a chain only, unless bWithChainless) until Visit returns false.
+	auto ForEachPair = [&](bool bWithChainless, auto&& Visit)
+	{
 		for (int32 A = 0; A < NumWires; ++A)
 		{
 			if (!bWithChainless && Chainless(ByLeft[A]))
@@ -2020,40 +2024,49 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 			}
 			for (int32 B = A + 1; B < NumWires && Left(ByLeft[B]) < Right(ByLeft[A]); ++B)
 			{
-				if (!bWithChainless && Chainless(ByLeft[B]))
+				if ((bWithChainless || !Chainless(ByLeft[B])) && !Visit(ByLeft[A], ByLeft[B]))
 				{
-					continue;
+					return;
 				}
-				if (PairEnds.Num() >= 2 * MaxPairs)
-				{
-					return false;
-				}
-				PairEnds.Add(ByLeft[A]);
-				PairEnds.Add(ByLeft[B]);
 			}
 		}
-		return true;
 	};
-	if (!CollectPairs(true) && !CollectPairs(false))
+	// Partners[PartnerStart[w] .. PartnerStart[w + 1]) are the wires that overlap wire w in X, in the order the pairs
+	// are met; counted first, so that the lists are filled in place.
+	TArray<int32> PartnerStart;
+	auto CountPartners = [&](bool bWithChainless)
+	{
+		PartnerStart.Reset();
+		PartnerStart.SetNumZeroed(NumWires + 1);
+		int32* Degree = PartnerStart.GetData() + 1;
+		int64 Count = 0;
+		ForEachPair(bWithChainless, [&Count, Degree, MaxPairs](int32 A, int32 B) {
+			++Degree[A];
+			++Degree[B];
+			return ++Count <= MaxPairs;
+		});
+		return Count <= MaxPairs;
+	};
+	const bool bWithChainless = CountPartners(true);
+	if (!bWithChainless && !CountPartners(false))
 	{
 		return;
 	}
-	// Overlapping[Overlapping.Begin(w) .. End(w)) lists, for wire w, the entries of PairEnds that pair it.
-	TArray<int32> PairOwner;
-	PairOwner.SetNumUninitialized(PairEnds.Num());
-	for (int32 Entry = 0; Entry < PairEnds.Num(); ++Entry)
+	int32* Start = PartnerStart.GetData();
+	for (int32 Wire = 0; Wire < NumWires; ++Wire)
 	{
-		PairOwner[Entry] = PairEnds[Entry ^ 1];
+		Start[Wire + 1] += Start[Wire];
 	}
-	FBuckets Overlapping;
-	Overlapping.Build(PairOwner, NumWires);
-	// The partner wires themselves, in the order of the buckets, so that the hot loop reads them directly.
 	TArray<int32> PartnerList;
-	PartnerList.SetNumUninitialized(Overlapping.Items.Num());
-	for (int32 Slot = 0; Slot < Overlapping.Items.Num(); ++Slot)
-	{
-		PartnerList[Slot] = PairEnds[Overlapping.Items[Slot]];
-	}
+	PartnerList.SetNumUninitialized(Start[NumWires]);
+	TArray<int32> Fill(Start, NumWires);
+	int32* Partners = PartnerList.GetData();
+	int32* Next = Fill.GetData();
+	ForEachPair(bWithChainless, [Partners, Next](int32 A, int32 B) {
+		Partners[Next[A]++] = B;
+		Partners[Next[B]++] = A;
+		return true;
+	});
 
 	// The evaluation in which a wire of the box was last met, so that two wires of one box are compared once.
 	TArray<int32> SeenIn;
@@ -2061,7 +2074,7 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	int32 Evaluation = 0;
 	// Crossings of the box's wires with every other wire (two wires of the box compared once), plus its bent
 	// preferred wires: the part of the drawing's cost that moving the box can change.
-	int64 Looks = MoveLooksPerWire * (int64)NumWires + MoveLooksFloor;
+	int64 Looks = FMath::Max(MoveLooksPerWire * (int64)NumWires, MoveLooksFloor);
 	// Counting stops once the cost reaches Limit: a candidate place only has to beat the best so far.
 	auto CostOf = [&](int32 Vertex, int64 Limit) -> int64
 	{
@@ -2069,7 +2082,7 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 		const FWireLine* LineData = Lines.GetData();
 		const float* TopData = LineTop.GetData();
 		const float* BottomData = LineBottom.GetData();
-		const int32* Partners = PartnerList.GetData();
+		const int32* PartnerData = PartnerList.GetData();
 		int32* Seen = SeenIn.GetData();
 		int64 Cost = 0;
 		for (int32 End = WireEnds.Begin(Vertex); End < WireEnds.End(Vertex) && Cost < Limit; ++End)
@@ -2084,11 +2097,11 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 			{
 				Seen[WireEnds.Items[Earlier] / 2] = Evaluation;
 			}
-			const int32 SlotEnd = Overlapping.End(Wire);
-			Looks -= SlotEnd - Overlapping.Begin(Wire);
-			for (int32 Slot = Overlapping.Begin(Wire); Slot < SlotEnd; ++Slot)
+			const int32 SlotEnd = Start[Wire + 1];
+			Looks -= SlotEnd - Start[Wire];
+			for (int32 Slot = Start[Wire]; Slot < SlotEnd; ++Slot)
 			{
-				const int32 Other = Partners[Slot];
+				const int32 Other = PartnerData[Slot];
 				if (BottomData[Other] < Top || TopData[Other] > Bottom || Seen[Other] == Evaluation)
 				{
 					continue;
