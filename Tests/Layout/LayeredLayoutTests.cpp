@@ -944,11 +944,30 @@ TEST(LayeredLayoutGroups, BoxesOfDifferentGroupsKeepRoomForTheirFrames)
 		Layout.SetGroup(3, -1, NaN, -5.0f); // no group, no margins
 		EXPECT_FLOAT_EQ(Layout.MinimumGap(0, 1), 80.0f);
 		EXPECT_FLOAT_EQ(Layout.MinimumGap(1, 2), 40.0f + 60.0f + 32.0f);
-		EXPECT_FLOAT_EQ(Layout.MinimumGap(2, 3), 80.0f); // 40 + 0 + 32 is less than the node spacing
+		EXPECT_FLOAT_EQ(Layout.MinimumGap(2, 3), 80.0f); // a box in no group needs no room from a frame
 		Layout.Solve();
 		const auto Gap = [&Layout](int32 Upper, int32 Lower) { return Layout.Vertices[Lower].Y - Layout.Vertices[Upper].Y - Layout.Vertices[Upper].Height; };
 		EXPECT_NEAR(Gap(0, 1), 80.0f, 0.01f) << bFourDirection;
 		EXPECT_NEAR(Gap(1, 2), 132.0f, 0.01f) << bFourDirection;
 		EXPECT_NEAR(Gap(2, 3), 80.0f, 0.01f) << bFourDirection;
 	}
+}
+
+TEST(LayeredLayoutGroups, LanesOfLongEdgesKeepOutOfFrames)
+{
+	FLayeredConfig Config;
+	Config.GroupSpacing = 32.0f;
+	FLayeredLayout Layout(Config);
+	AddSeeded(Layout, { { 0, 0 }, { 1, 1 }, { 2, 0 } });
+	Layout.SetGroup(1, 5, 60.0f, 40.0f);
+	Layout.AddEdge(0, 2, 40.0f, 40.0f, false); // its dummy shares rank 1 with the framed box
+	Layout.Solve();
+	ASSERT_EQ(ChainOf(Layout, 0).Num(), 1);
+	const int32 Dummy = ChainOf(Layout, 0)[0];
+	EXPECT_FLOAT_EQ(Layout.MinimumGap(Dummy, 1), 60.0f + 32.0f); // above the frame's title
+	EXPECT_FLOAT_EQ(Layout.MinimumGap(1, Dummy), 80.0f);         // 40 + 32 below is less than the node spacing
+	const bool bDummyAbove = Layout.Vertices[Dummy].Y < Layout.Vertices[1].Y;
+	const int32 Upper = bDummyAbove ? Dummy : 1;
+	const int32 Lower = bDummyAbove ? 1 : Dummy;
+	EXPECT_GE(Layout.Vertices[Lower].Y - Layout.Vertices[Upper].Y - Layout.Vertices[Upper].Height, Layout.MinimumGap(Upper, Lower) - 0.01f);
 }

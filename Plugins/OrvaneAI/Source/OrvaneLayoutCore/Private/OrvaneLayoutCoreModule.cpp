@@ -1395,7 +1395,11 @@ float FLayeredLayout::MinimumGap(int32 Upper, int32 Lower) const
 	const float NodeSpacing = EffectiveNodeSpacing(Config);
 	const FVertexGroup& Above = GroupOf(Upper);
 	const FVertexGroup& Below = GroupOf(Lower);
-	if (Above.Group == Below.Group)
+	// A caller's box in no group needs no room from a frame beside it; lanes of long edges do.
+	auto IsFreeBox = [this](int32 Vertex, const FVertexGroup& Group) {
+		return Group.Group < 0 && IsValidVertex(Vertex, Vertices.Num()) && !Vertices[Vertex].bDummy;
+	};
+	if (Above.Group == Below.Group || IsFreeBox(Upper, Above) || IsFreeBox(Lower, Below))
 	{
 		return NodeSpacing;
 	}

@@ -94,9 +94,10 @@ public:
 	void SetSeedRank(int32 Vertex, int32 Rank);
 	void SetSeedOrder(int32 Vertex, int32 Order);
 	// Puts a vertex into a group and gives its box margins above and below (room for a frame drawn around the
-	// group's boxes). Two neighbouring boxes of one rank keep NodeSpacing between them; when they are in different
-	// groups, also GroupSpacing between their margins. Every vertex, dummies included, starts in no group (-1)
-	// without margins. An index out of range is ignored; a margin that is negative or not finite counts as 0.
+	// group's boxes). Two neighbouring boxes of one rank keep NodeSpacing between them; a box of a group also keeps
+	// GroupSpacing between its margins and those of a box of another group or of a dummy. Every vertex, dummies
+	// included, starts in no group (-1) without margins. An index out of range is ignored; a margin that is
+	// negative or not finite counts as 0.
 	void SetGroup(int32 Vertex, int32 Group, float MarginAbove, float MarginBelow);
 	// The smallest empty gap between the bottom of Upper's box and the top of Lower's box when Upper lies just
 	// above Lower in one rank.
