@@ -1,5 +1,7 @@
 #include "Layout/OrvaneAILayout.h"
 
+#include "Algo/AllOf.h"
+#include "Algo/BinarySearch.h"
 #include "EdGraph/EdGraph.h"
 #include "EdGraph/EdGraphNode.h"
 #include "EdGraph/EdGraphPin.h"
@@ -161,23 +163,87 @@ namespace
 		return RectContainsPoint(CommentRect(Comment), X, Y);
 	}
 
+	FOrvaneAILayout::FRect Union(const FOrvaneAILayout::FRect& A, const FOrvaneAILayout::FRect& B)
+	{
+		return { FMath::Min(A.Left, B.Left), FMath::Min(A.Top, B.Top), FMath::Max(A.Right, B.Right), FMath::Max(A.Bottom, B.Bottom) };
+	}
+
+	const FOrvaneAILayout::FRect EmptyBox { MAX_int64, MAX_int64, MIN_int64, MIN_int64 };
+
+	// The frame drawn around a box of nodes.
+	FOrvaneAILayout::FRect FrameOf(const FOrvaneAILayout::FRect& Box)
+	{
+		return { Box.Left - FrameSide, Box.Top - FrameTop, Box.Right + FrameSide, Box.Bottom + FrameBottom };
+	}
+
 	// The box drawn around a set of nodes.
 	FOrvaneAILayout::FRect FrameAround(const TArray<UEdGraphNode*>& Nodes)
 	{
-		int64 MinX = MAX_int64;
-		int64 MinY = MAX_int64;
-		int64 MaxX = MIN_int64;
-		int64 MaxY = MIN_int64;
+		FOrvaneAILayout::FRect Box = EmptyBox;
 		for (const UEdGraphNode* Node : Nodes)
 		{
-			const FOrvaneAILayout::FRect Rect = FOrvaneAILayout::NodeRect(Node);
-			MinX = FMath::Min(MinX, Rect.Left);
-			MinY = FMath::Min(MinY, Rect.Top);
-			MaxX = FMath::Max(MaxX, Rect.Right);
-			MaxY = FMath::Max(MaxY, Rect.Bottom);
+			Box = Union(Box, FOrvaneAILayout::NodeRect(Node));
 		}
-		return { MinX - FrameSide, MinY - FrameTop, MaxX + FrameSide, MaxY + FrameBottom };
+		return FrameOf(Box);
 	}
+
+	/**
+	 * The boxes of a set of nodes where they lie now, each estimated once, sorted by their left edges: the boxes a
+	 * rectangle meets are found by a binary search instead of a look at every node. Nodes must not move while it is
+	 * used.
+	 */
+	class FBoxIndex
+	{
+	public:
+		explicit FBoxIndex(const TArray<UEdGraphNode*>& InNodes)
+		{
+			TArray<TPair<FOrvaneAILayout::FRect, UEdGraphNode*>> Entries;
+			for (UEdGraphNode* Node : InNodes)
+			{
+				Entries.Emplace(FOrvaneAILayout::NodeRect(Node), Node);
+			}
+			Entries.Sort([](const auto& A, const auto& B) { return A.Key.Left < B.Key.Left; });
+			for (const auto& Entry : Entries)
+			{
+				IndexOf.Add(Entry.Value, Nodes.Num());
+				Rects.Add(Entry.Key);
+				Lefts.Add(Entry.Key.Left);
+				Nodes.Add(Entry.Value);
+				Widest = FMath::Max(Widest, Entry.Key.Right - Entry.Key.Left);
+			}
+		}
+
+		FOrvaneAILayout::FRect RectOf(const UEdGraphNode* Node) const
+		{
+			const int32* Index = IndexOf.Find(Node);
+			return Index ? Rects[*Index] : FOrvaneAILayout::NodeRect(Node);
+		}
+
+		FOrvaneAILayout::FRect FrameAround(const TArray<UEdGraphNode*>& Members) const
+		{
+			FOrvaneAILayout::FRect Box = EmptyBox;
+			for (const UEdGraphNode* Member : Members) { Box = Union(Box, RectOf(Member)); }
+			return FrameOf(Box);
+		}
+
+		// Visit(Node, Rect) for every node whose box overlaps Rect.
+		template <typename FVisit>
+		void ForEachMeeting(const FOrvaneAILayout::FRect& Rect, FVisit&& Visit) const
+		{
+			int32 Index = Algo::LowerBound(Lefts, Rect.Left - Widest);
+			for (; Index < Lefts.Num() && Lefts[Index] < Rect.Right; ++Index)
+			{
+				if (RectsOverlap(Rect, Rects[Index])) { Visit(Nodes[Index], Rects[Index]); }
+			}
+		}
+
+	private:
+		TArray<UEdGraphNode*> Nodes;
+		TArray<FOrvaneAILayout::FRect> Rects;
+		TArray<int64> Lefts;
+		TMap<const UEdGraphNode*, int32> IndexOf;
+		int64 Widest = 0;
+	};
 
 	void SetCommentBounds(UEdGraphNode* Comment, const FOrvaneAILayout::FRect& Rect)
 	{
@@ -239,6 +305,27 @@ namespace
 	// Which nodes every comment box of the graph encloses, taken before the layout moves anything.
 	TArray<FCommentMembers> CollectCommentMembers(const UEdGraph* Graph)
 	{
+		// Every node's centre, estimated once and kept in the order of its X: a box finds the centres it holds by a
+		// binary search. Members keep the graph's order.
+		struct FCentre
+		{
+			int64 X = 0;
+			int64 Y = 0;
+			int32 GraphIndex = 0;
+		};
+		TArray<FCentre> Centres;
+		for (int32 Index = 0; Index < Graph->Nodes.Num(); ++Index)
+		{
+			const UEdGraphNode* Node = Graph->Nodes[Index];
+			if (!Node || FOrvaneAILayout::IsCommentNode(Node)) { continue; }
+			FCentre& Centre = Centres.AddDefaulted_GetRef();
+			NodeCentre(Node, Centre.X, Centre.Y);
+			Centre.GraphIndex = Index;
+		}
+		Centres.Sort([](const FCentre& A, const FCentre& B) { return A.X < B.X; });
+		TArray<int64> CentreX;
+		for (const FCentre& Centre : Centres) { CentreX.Add(Centre.X); }
+
 		TArray<FCommentMembers> Result;
 		for (UEdGraphNode* Node : Graph->Nodes)
 		{
@@ -247,16 +334,16 @@ namespace
 			{
 				continue;
 			}
-			FCommentMembers Entry;
-			Entry.Comment = Comment;
-			for (UEdGraphNode* Candidate : Graph->Nodes)
+			const FOrvaneAILayout::FRect Box = CommentRect(Comment);
+			TArray<int32> Held;
+			for (int32 Index = Algo::LowerBound(CentreX, Box.Left); Index < Centres.Num() && Centres[Index].X <= Box.Right; ++Index)
 			{
-				if (Candidate && !ClassNameContains(Candidate, TEXT("Comment")) && CommentContainsNodeCentre(Comment, Candidate))
-				{
-					Entry.Members.Add(Candidate);
-				}
+				if (RectContainsPoint(Box, Centres[Index].X, Centres[Index].Y)) { Held.Add(Centres[Index].GraphIndex); }
 			}
-			Result.Add(MoveTemp(Entry));
+			Held.Sort();
+			FCommentMembers& Entry = Result.AddDefaulted_GetRef();
+			Entry.Comment = Comment;
+			for (const int32 Index : Held) { Entry.Members.Add(Graph->Nodes[Index]); }
 		}
 		return Result;
 	}
@@ -591,14 +678,69 @@ namespace
 		int64 Drop = 0;
 	};
 
-	FStackingCut HighestCut(const FPartLayout& Part, const TArray<const TArray<UEdGraphNode*>*>& Comments)
+	/**
+	 * What the stacking of one part looks at: its comments (members in the part), its nodes and knots in the order of
+	 * their left edges (the stacking moves nothing sideways) and the sizes the layout estimated.
+	 */
+	struct FStackingScene
 	{
+		const FPartLayout& Part;
+		const TArray<const TArray<UEdGraphNode*>*>& Comments;
+		TArray<TSet<const UEdGraphNode*>> MemberSets;
+		TArray<UEdGraphNode*> NodesByLeft;
+		TArray<int64> NodeLefts;
+		int64 WidestNode = 0;
+
+		FStackingScene(const FPartLayout& InPart, const TArray<const TArray<UEdGraphNode*>*>& InComments)
+			: Part(InPart), Comments(InComments)
+		{
+			for (const TArray<UEdGraphNode*>* Members : Comments)
+			{
+				TSet<const UEdGraphNode*>& Set = MemberSets.AddDefaulted_GetRef();
+				for (const UEdGraphNode* Member : *Members) { Set.Add(Member); }
+			}
+			NodesByLeft = Part.Graph.Nodes;
+			NodesByLeft.Sort([](const UEdGraphNode& A, const UEdGraphNode& B) { return A.NodePosX < B.NodePosX; });
+			for (const UEdGraphNode* Node : NodesByLeft)
+			{
+				NodeLefts.Add(Node->NodePosX);
+				WidestNode = FMath::Max<int64>(WidestNode, SizeOf(Node).Width);
+			}
+		}
+
+		FNodeSize SizeOf(const UEdGraphNode* Node) const
+		{
+			return Part.Graph.Sizes.FindRef(const_cast<UEdGraphNode*>(Node), FNodeSize { UnknownNodeWidth, UnknownNodeHeight });
+		}
+
+		FOrvaneAILayout::FRect RectOf(const UEdGraphNode* Node) const
+		{
+			const FNodeSize Size = SizeOf(Node);
+			return { Node->NodePosX, Node->NodePosY, int64(Node->NodePosX) + Size.Width, int64(Node->NodePosY) + Size.Height };
+		}
+
+		template <typename FVisit>
+		void ForEachNodeMeeting(const FOrvaneAILayout::FRect& Rect, FVisit&& Visit) const
+		{
+			for (int32 Index = Algo::LowerBound(NodeLefts, Rect.Left - WidestNode); Index < NodeLefts.Num() && NodeLefts[Index] < Rect.Right; ++Index)
+			{
+				const FOrvaneAILayout::FRect NodeBox = RectOf(NodesByLeft[Index]);
+				if (RectsOverlap(Rect, NodeBox)) { Visit(NodesByLeft[Index], NodeBox); }
+			}
+		}
+	};
+
+	FStackingCut HighestCut(const FStackingScene& Scene)
+	{
+		const int32 NumComments = Scene.Comments.Num();
 		TArray<FOrvaneAILayout::FRect> Frames;
 		TArray<int64> LowestMemberTop;
 		TArray<int64> HighestMemberTop;
-		for (const TArray<UEdGraphNode*>* Members : Comments)
+		for (const TArray<UEdGraphNode*>* Members : Scene.Comments)
 		{
-			Frames.Add(FrameAround(*Members));
+			FOrvaneAILayout::FRect Box = EmptyBox;
+			for (const UEdGraphNode* Member : *Members) { Box = Union(Box, Scene.RectOf(Member)); }
+			Frames.Add(FrameOf(Box));
 			int64 Low = MIN_int64;
 			int64 High = MAX_int64;
 			for (const UEdGraphNode* Member : *Members)
@@ -614,26 +756,33 @@ namespace
 			const int64 Drop = CeilToGrid(FrameBottom + int64(FrameGap) - Top);
 			if (Line < Best.Line || (Line == Best.Line && Drop > Best.Drop)) { Best = { Line, Drop }; }
 		};
-		for (int32 A = 0; A < Comments.Num(); ++A)
+		// A frame (Upper) over another (Lower) whose members all lie lower down.
+		auto ConsiderFrames = [&](int32 Upper, int32 Lower) {
+			if (HighestMemberTop[Lower] > LowestMemberTop[Upper] && RectsOverlap(Frames[Upper], Frames[Lower]) && !Holds(Frames[Lower], Frames[Upper]))
+			{
+				Consider(HighestMemberTop[Lower], Frames[Upper].Bottom, Frames[Lower].Top);
+			}
+		};
+		TArray<int32> ByLeft;
+		for (int32 Index = 0; Index < NumComments; ++Index) { ByLeft.Add(Index); }
+		ByLeft.Sort([&Frames](int32 A, int32 B) { return Frames[A].Left < Frames[B].Left; });
+		for (int32 First = 0; First < NumComments; ++First)
+		{
+			for (int32 Second = First + 1; Second < NumComments && Frames[ByLeft[Second]].Left < Frames[ByLeft[First]].Right; ++Second)
+			{
+				ConsiderFrames(ByLeft[First], ByLeft[Second]);
+				ConsiderFrames(ByLeft[Second], ByLeft[First]);
+			}
+		}
+		for (int32 A = 0; A < NumComments; ++A)
 		{
 			const FOrvaneAILayout::FRect& Frame = Frames[A];
-			for (int32 B = 0; B < Comments.Num(); ++B)
-			{
-				if (A != B && HighestMemberTop[B] > LowestMemberTop[A] && RectsOverlap(Frame, Frames[B]) && !Holds(Frames[B], Frame))
-				{
-					Consider(HighestMemberTop[B], Frame.Bottom, Frames[B].Top);
-				}
-			}
-			for (UEdGraphNode* Node : Part.Graph.Nodes)
-			{
-				if (Node->NodePosY > LowestMemberTop[A] && RectsOverlap(Frame, FOrvaneAILayout::NodeRect(Node)) && !Comments[A]->Contains(Node))
-				{
-					Consider(Node->NodePosY, Frame.Bottom, Node->NodePosY);
-				}
-			}
+			Scene.ForEachNodeMeeting(Frame, [&](const UEdGraphNode* Node, const FOrvaneAILayout::FRect&) {
+				if (Node->NodePosY > LowestMemberTop[A] && !Scene.MemberSets[A].Contains(Node)) { Consider(Node->NodePosY, Frame.Bottom, Node->NodePosY); }
+			});
 			// A knot between the members joins the comment; one that would reach below them is moved out instead.
 			const int64 MembersBottom = Frame.Bottom - FrameBottom;
-			for (const FWireLane& Lane : Part.Lanes)
+			for (const FWireLane& Lane : Scene.Part.Lanes)
 			{
 				for (const FKnotPlace& Knot : Lane.Knots)
 				{
@@ -652,9 +801,14 @@ namespace
 	 */
 	void StackBelowFrames(FPartLayout& Part, const TArray<const TArray<UEdGraphNode*>*>& Comments)
 	{
-		for (int32 Pass = 0; Pass < MaxStackingPasses && Comments.Num() > 0; ++Pass)
+		if (Comments.Num() == 0)
 		{
-			const FStackingCut Cut = HighestCut(Part, Comments);
+			return;
+		}
+		const FStackingScene Scene(Part, Comments);
+		for (int32 Pass = 0; Pass < MaxStackingPasses; ++Pass)
+		{
+			const FStackingCut Cut = HighestCut(Scene);
 			if (Cut.Drop <= 0)
 			{
 				return;
@@ -1654,22 +1808,24 @@ namespace
 	 * holds or misses each node, and a later run, which takes as members the nodes whose centres a box holds, finds
 	 * the same ones. True when a member was added.
 	 */
-	bool AdoptTouchedNodes(TArray<UEdGraphNode*>& Members, const TArray<UEdGraphNode*>& Candidates)
+	bool AdoptTouchedNodes(TArray<UEdGraphNode*>& Members, const FBoxIndex& Candidates)
 	{
 		TSet<UEdGraphNode*> Known(Members);
 		bool bAdopted = false;
+		FOrvaneAILayout::FRect Frame = Candidates.FrameAround(Members);
 		for (bool bGrew = true; bGrew;)
 		{
 			bGrew = false;
-			const FOrvaneAILayout::FRect Frame = FrameAround(Members);
-			for (UEdGraphNode* Candidate : Candidates)
-			{
-				if (Known.Contains(Candidate) || !RectsOverlap(Frame, FOrvaneAILayout::NodeRect(Candidate))) { continue; }
+			FOrvaneAILayout::FRect Grown = Frame;
+			Candidates.ForEachMeeting(Frame, [&](UEdGraphNode* Candidate, const FOrvaneAILayout::FRect& Rect) {
+				if (Known.Contains(Candidate)) { return; }
 				Known.Add(Candidate);
 				Members.Add(Candidate);
+				Grown = Union(Grown, FrameOf(Rect));
 				bGrew = true;
 				bAdopted = true;
-			}
+			});
+			Frame = Grown;
 		}
 		return bAdopted;
 	}
@@ -1678,14 +1834,14 @@ namespace
 	 * Groups whose frames overlap become one group (under the first root), so no two new boxes overlap; a group whose
 	 * frame cuts an existing comment's frame takes that comment's members too, so it holds that box instead.
 	 */
-	void MergeOverlappingGroups(TArray<FEventGroup>& Groups, const TArray<UEdGraphNode*>& Candidates, const TArray<FCommentMembers>& Existing)
+	void MergeOverlappingGroups(TArray<FEventGroup>& Groups, const FBoxIndex& Candidates, const TArray<FCommentMembers>& Existing)
 	{
 		auto Settle = [&Candidates, &Existing](FEventGroup& Group) {
 			for (bool bTookComment = true; bTookComment;)
 			{
 				bTookComment = false;
 				AdoptTouchedNodes(Group.Members, Candidates);
-				Group.Frame = FrameAround(Group.Members);
+				Group.Frame = Candidates.FrameAround(Group.Members);
 				for (const FCommentMembers& Comment : Existing)
 				{
 					const FOrvaneAILayout::FRect Box = CommentRect(Comment.Comment);
@@ -1713,15 +1869,15 @@ namespace
 		}
 	}
 
-	bool AlreadyGrouped(const TArray<UEdGraphNode_Comment*>& Comments, const TArray<UEdGraphNode*>& Subtree)
+	bool AlreadyGrouped(const TArray<UEdGraphNode_Comment*>& Comments, const TArray<UEdGraphNode*>& Subtree, const TMap<const UEdGraphNode*, FOffset>& Centres)
 	{
 		for (const UEdGraphNode_Comment* Comment : Comments)
 		{
-			bool bAllInside = true;
-			for (const UEdGraphNode* Node : Subtree)
-			{
-				if (!CommentContainsNodeCentre(Comment, Node)) { bAllInside = false; break; }
-			}
+			const FOrvaneAILayout::FRect Box = CommentRect(Comment);
+			const bool bAllInside = Algo::AllOf(Subtree, [&Box, &Centres](const UEdGraphNode* Node) {
+				const FOffset Centre = Centres.FindRef(Node);
+				return RectContainsPoint(Box, Centre.X, Centre.Y);
+			});
 			if (bAllInside) { return true; }
 		}
 		return false;
@@ -1738,13 +1894,20 @@ namespace
 		const TArray<UEdGraphNode*> Sorted = FOrvaneAILayout::SortNodesByName(Nodes);
 		TArray<UEdGraphNode_Comment*> KnownComments;
 		Graph->GetNodesOfClass(KnownComments);
+		TMap<const UEdGraphNode*, FOffset> Centres;
+		for (const UEdGraphNode* Node : Sorted)
+		{
+			FOffset Centre;
+			NodeCentre(Node, Centre.X, Centre.Y);
+			Centres.Add(Node, Centre);
+		}
 
 		TArray<FEventGroup> Groups;
 		for (UEdGraphNode* Root : Sorted)
 		{
 			if (!IsChainStart(Root)) { continue; }
 			TArray<UEdGraphNode*> Subtree = DownstreamOf(Root, Nodes);
-			if (Subtree.Num() < 2 || AlreadyGrouped(KnownComments, Subtree))
+			if (Subtree.Num() < 2 || AlreadyGrouped(KnownComments, Subtree, Centres))
 			{
 				continue;
 			}
@@ -1755,7 +1918,7 @@ namespace
 		{
 			if (!FOrvaneAILayout::IsCommentNode(Node)) { Candidates.Add(Node); }
 		}
-		MergeOverlappingGroups(Groups, Candidates, Existing);
+		MergeOverlappingGroups(Groups, FBoxIndex(Candidates), Existing);
 
 		for (const FEventGroup& Group : Groups)
 		{
@@ -2106,24 +2269,32 @@ namespace
 	 * Where two frames cut each other (their members overlap, or the layout could not part them), the larger one
 	 * takes the smaller one's members and so holds it. True when a comment took members.
 	 */
-	bool NestCuttingFrames(TArray<FCommentMembers>& Comments)
+	bool NestCuttingFrames(TArray<FCommentMembers>& Comments, const FBoxIndex& Boxes)
 	{
 		TArray<FOrvaneAILayout::FRect> Frames;
-		for (const FCommentMembers& Entry : Comments) { Frames.Add(Entry.Members.Num() > 0 ? FrameAround(Entry.Members) : FOrvaneAILayout::FRect()); }
-		bool bTook = false;
-		for (int32 A = 0; A < Comments.Num(); ++A)
+		TArray<int32> ByLeft;
+		for (int32 Index = 0; Index < Comments.Num(); ++Index)
 		{
-			for (int32 B = A + 1; B < Comments.Num(); ++B)
+			Frames.Add(Comments[Index].Members.Num() > 0 ? Boxes.FrameAround(Comments[Index].Members) : FOrvaneAILayout::FRect());
+			if (Comments[Index].Members.Num() > 0) { ByLeft.Add(Index); }
+		}
+		ByLeft.Sort([&Frames](int32 A, int32 B) { return Frames[A].Left < Frames[B].Left; });
+		bool bTook = false;
+		for (int32 First = 0; First < ByLeft.Num(); ++First)
+		{
+			for (int32 Second = First + 1; Second < ByLeft.Num(); ++Second)
 			{
-				if (Comments[A].Members.Num() == 0 || Comments[B].Members.Num() == 0 || !RectsOverlap(Frames[A], Frames[B])
-					|| Holds(Frames[A], Frames[B]) || Holds(Frames[B], Frames[A]))
+				const int32 A = FMath::Min(ByLeft[First], ByLeft[Second]);
+				const int32 B = FMath::Max(ByLeft[First], ByLeft[Second]);
+				if (Frames[ByLeft[Second]].Left >= Frames[ByLeft[First]].Right) { break; }
+				if (!RectsOverlap(Frames[A], Frames[B]) || Holds(Frames[A], Frames[B]) || Holds(Frames[B], Frames[A]))
 				{
 					continue;
 				}
 				const int32 Larger = Area(Frames[B]) > Area(Frames[A]) ? B : A;
 				const int32 Smaller = Larger == A ? B : A;
 				for (UEdGraphNode* Member : Comments[Smaller].Members) { Comments[Larger].Members.AddUnique(Member); }
-				Frames[Larger] = FrameAround(Comments[Larger].Members);
+				Frames[Larger] = Boxes.FrameAround(Comments[Larger].Members);
 				bTook = true;
 			}
 		}
@@ -2151,14 +2322,15 @@ namespace
 		}
 		TArray<TSet<UEdGraphNode*>> Before;
 		for (const FCommentMembers& Entry : Comments) { Before.Emplace(Entry.Members); }
+		const FBoxIndex Boxes(Candidates);
 		do
 		{
 			for (FCommentMembers& Entry : Comments)
 			{
-				if (Entry.Members.Num() > 0) { AdoptTouchedNodes(Entry.Members, Candidates); }
+				if (Entry.Members.Num() > 0) { AdoptTouchedNodes(Entry.Members, Boxes); }
 			}
 		}
-		while (NestCuttingFrames(Comments));
+		while (NestCuttingFrames(Comments, Boxes));
 
 		bool bScopeJoined = false;
 		for (int32 Index = 0; Index < Comments.Num(); ++Index)
@@ -2173,7 +2345,7 @@ namespace
 				bScopeJoined |= Scope.Contains(Member) && !Before[Index].Contains(Member);
 			}
 			Entry.Comment->Modify();
-			SetCommentBounds(Entry.Comment, FrameAround(Entry.Members));
+			SetCommentBounds(Entry.Comment, Boxes.FrameAround(Entry.Members));
 			SetCommentMembers(Entry.Comment, Entry.Members);
 		}
 		return bScopeJoined;
