@@ -20,18 +20,23 @@ log() { printf '[layout peers] %s\n' "$*" >&2; }
 
 # Settings from the strongest down. elkjs: crossing minimisation thoroughness with the greedy switch always on, node
 # placement by network simplex (which honours the straightness priority) or by Brandes-Koepf favouring straight
-# edges. Graphviz: mincross iterations scaled by mclimit, with a second mincross pass.
+# edges. Graphviz: mincross iterations scaled by mclimit, with a second mincross pass. ORVANE_PEER_TIMEOUT changes the
+# minute each try gets.
 DAGRE_SETTINGS=("ranker=network-simplex,execWeight=10")
 ELK_SETTINGS=(
   "thoroughness=100,greedySwitch=TWO_SIDED,placement=NETWORK_SIMPLEX,execPriority=10"
   "thoroughness=100,greedySwitch=TWO_SIDED,placement=BRANDES_KOEPF,execPriority=10"
   "thoroughness=30,greedySwitch=TWO_SIDED,placement=BRANDES_KOEPF,execPriority=10"
   "thoroughness=7,placement=BRANDES_KOEPF,execPriority=10"
+  "thoroughness=1,placement=BRANDES_KOEPF,execPriority=10"
 )
+# The last ones also cap network simplex (ranking and placement), for a part of thousands of nodes with long wires.
 GRAPHVIZ_SETTINGS=(
   "mclimit=8,remincross=true,execWeight=100"
   "mclimit=2,remincross=true,execWeight=100"
   "mclimit=1,execWeight=100"
+  "mclimit=0.1,execWeight=100"
+  "mclimit=0.1,nslimit=1,nslimit1=1,execWeight=100"
 )
 
 install_npm_peers() {

@@ -40,6 +40,8 @@ function portOf(node, side, name) {
 
 const lines = ['digraph G {', `  rankdir=LR; nodesep=1.111; ranksep=1.111; splines=false; mclimit=${settings.mclimit || 1};`];
 if (settings.remincross === 'true') lines.push('  remincross=true;');
+// Network simplex limits (ranking and placement, not crossing minimisation), for graphs it would not finish otherwise.
+for (const key of ['nslimit', 'nslimit1', 'searchsize']) if (settings[key]) lines.push(`  ${key}=${settings[key]};`);
 lines.push('  node [shape=plain];');
 graph.nodes.forEach((node, index) => lines.push(`  n${index} [label=${tableLabel(node)}];`));
 graph.edges.forEach((edge) => {
