@@ -42,6 +42,9 @@
 #include "K2Node_SwitchEnum.h"
 #include "K2Node_SwitchString.h"
 #include "K2Node_Select.h"
+#include "K2Node_MakeArray.h"
+#include "K2Node_MakeMap.h"
+#include "K2Node_MakeSet.h"
 #include "K2Node_Variable.h"
 #include "K2Node_VariableGet.h"
 #include "K2Node_VariableSet.h"
@@ -338,6 +341,14 @@ void UK2Node_SwitchString::StandInDescribeNative(FNativeClassDescription& D)
 	D.Property(TEXT("PinNames"), &UK2Node_SwitchString::PinNames, TEXT("TArray<FName>"));
 	D.Property(TEXT("bIsCaseSensitive"), &UK2Node_SwitchString::bIsCaseSensitive, TEXT("bool"));
 }
+IMPLEMENT_CLASS_DESCRIBED(UK2Node_MakeContainer)
+void UK2Node_MakeContainer::StandInDescribeNative(FNativeClassDescription& D)
+{
+	D.Property(TEXT("NumInputs"), &UK2Node_MakeContainer::NumInputs, TEXT("int32"));
+}
+IMPLEMENT_CLASS(UK2Node_MakeArray)
+IMPLEMENT_CLASS(UK2Node_MakeSet)
+IMPLEMENT_CLASS(UK2Node_MakeMap)
 IMPLEMENT_CLASS_DESCRIBED(UK2Node_Select)
 void UK2Node_Select::StandInDescribeNative(FNativeClassDescription& D)
 {
