@@ -236,3 +236,17 @@ TEST_F(FReviewTest, AParkedNodeMovedByHandStaysAndOtherPathsFindNoBaseline)
 	EXPECT_EQ(Parked->NodePosX, 1234);
 	EXPECT_TRUE(State().UnanchoredSpawns.IsEmpty());
 }
+
+TEST_F(FReviewTest, AStateSaveThatFailsOnAFullDiskLeavesTheSavedReviewAsItWas)
+{
+	RunChanges();
+	const FString Saved = SavedFile();
+	ASSERT_TRUE(Saved.Contains(TEXT("\"added_node_guids\"")));
+	UE::StandIn::FLogCapture Log;
+	{
+		UE::StandIn::Test::FScopedFullDisk FullDisk;
+		Module->AcceptChanges();
+	}
+	EXPECT_EQ(SavedFile(), Saved) << "the review stays offered after a restart rather than being lost";
+	EXPECT_TRUE(Log.ContainsText(TEXT("Could not save the review state to")));
+}

@@ -1032,13 +1032,16 @@ namespace ManageAssetHelpers
 		const FString NewName = Request.NewName.IsEmpty() ? Request.Asset->GetName() : Request.NewName;
 		const FString Folder = Request.DestinationFolder();
 		const FScopedTransaction Transaction(FText::FromString(bRename ? TEXT("Orvane: Rename Asset") : TEXT("Orvane: Move Asset")));
+		const FString ResultPath = Folder + TEXT("/") + NewName;
+		const bool bTargetWasFree = !FPackageName::DoesPackageExist(ResultPath) && !FindPackage(nullptr, *ResultPath);
 		if (!FAssetToolsModule::GetModule().Get().RenameAssets({ FAssetRenameData(Request.Asset, Folder, NewName) }))
 		{
-			FOrvaneAIModule::SendError(OnComplete, TEXT("RENAME_FAILED"), FString::Printf(TEXT("Failed to %s asset"), *Request.Action),
-				{ TEXT("A name collision may exist at the target path"), TEXT("Use search_assets to check what exists there") });
+			// The asset tools leave an asset whose new file could not be written where it was.
+			TArray<FString> Suggestions = { TEXT("A name collision may exist at the target path"), TEXT("Use search_assets to check what exists there") };
+			if (bTargetWasFree) { Suggestions.Insert(FString::Printf(TEXT("The asset could not be saved under its new name (disk full, read-only or locked by source control); it is still at '%s'"), *Request.PackageName), 0); }
+			FOrvaneAIModule::SendError(OnComplete, TEXT("RENAME_FAILED"), FString::Printf(TEXT("Failed to %s asset"), *Request.Action), Suggestions);
 			return;
 		}
-		const FString ResultPath = Folder + TEXT("/") + NewName;
 		TSharedPtr<FJsonObject> Data = MakeShared<FJsonObject>();
 		Data->SetStringField(TEXT("action"), Request.Action);
 		Data->SetStringField(TEXT("source"), Request.AssetPath);
@@ -1178,6 +1181,8 @@ namespace ReadLogsHelpers
 	/** The window's lines (empty lines kept); bCutAtStart when the window does not reach the file's start. */
 	bool ReadLogWindow(const FString& LogPath, TArray<FString>& OutLines, bool& bCutAtStart)
 	{
+		// The log lies in Saved/, which a cloned project may ship with a link in place of the file.
+		if (!OrvaneAIPrivateFiles::IsRegularFileNoFollow(LogPath)) { return false; }
 		std::unique_ptr<FArchive> Reader(IFileManager::Get().CreateFileReader(*LogPath, FILEREAD_Silent | FILEREAD_AllowWrite));
 		if (!Reader) { return false; }
 		const int64 Size = FMath::Max<int64>(Reader->TotalSize(), 0);
