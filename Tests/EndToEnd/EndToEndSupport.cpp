@@ -426,6 +426,51 @@ namespace EndToEnd
 		return SameFiles(Files, Host.SnapshotContent());
 	}
 
+	namespace
+	{
+		const rapidjson::Value* FirstFailedEntry(const rapidjson::Value& Value)
+		{
+			if (Value.IsObject())
+			{
+				if (Value.HasMember("success") && Value["success"].IsFalse() && !Value.HasMember("results")) { return &Value; }
+				for (auto It = Value.MemberBegin(); It != Value.MemberEnd(); ++It)
+				{
+					if (const rapidjson::Value* Found = FirstFailedEntry(It->value)) { return Found; }
+				}
+			}
+			else if (Value.IsArray())
+			{
+				for (const rapidjson::Value& Element : Value.GetArray())
+				{
+					if (const rapidjson::Value* Found = FirstFailedEntry(Element)) { return Found; }
+				}
+			}
+			return nullptr;
+		}
+	}
+
+	std::string RefusalOf(const FAnswer& Answer)
+	{
+		if (Answer.Json->IsNull()) { return "HTTP " + std::to_string(Answer.Status) + " without JSON"; }
+		if (!Answer.Ok()) { return Answer.ErrorCode(); }
+		const rapidjson::Value* Failed = FirstFailedEntry(Answer.Data());
+		if (!Failed) { return std::string(); }
+		return Failed->HasMember("error_code") && (*Failed)["error_code"].IsString() ? (*Failed)["error_code"].GetString() : "FAILED";
+	}
+
+	void LoadEveryAsset(const FEditorHostProcess& Host)
+	{
+		// manage_asset loads the asset it is given before it looks at the action; an action it does not know
+		// changes nothing.
+		const fs::path Content = Host.ProjectDir() + "/Content";
+		for (const fs::directory_entry& Entry : fs::recursive_directory_iterator(Content))
+		{
+			if (Entry.path().extension() != ".uasset") { continue; }
+			const std::string Package = "/Game/" + fs::relative(Entry.path(), Content).replace_extension().string();
+			Host.Call("manage_asset", R"({"action":"load","asset_path":)" + Quote(Package) + "}");
+		}
+	}
+
 	std::string Quote(const std::string& Text)
 	{
 		rapidjson::StringBuffer Buffer;

@@ -142,6 +142,15 @@ namespace EndToEnd
 	 *  the same files under Content/: what the tools wrote was saved and loads back as it was. */
 	::testing::AssertionResult ReadsSurviveRestart(FEditorHostProcess& Host, const std::vector<FRead>& Reads);
 
+	/**
+	 * How a tool refused a request: the envelope's error code, else the "error_code" of the first failed entry of
+	 * its per-operation results ("FAILED" when that entry has none); "" when nothing was refused.
+	 */
+	std::string RefusalOf(const FAnswer& Answer);
+
+	/** Loads every package under the project's Content/ folder in the running host (a tool lookup of each). */
+	void LoadEveryAsset(const FEditorHostProcess& Host);
+
 	/** JSON string literal of Text (quotes and escapes), for building request bodies. */
 	std::string Quote(const std::string& Text);
 	/** A JSON value serialized compactly. */

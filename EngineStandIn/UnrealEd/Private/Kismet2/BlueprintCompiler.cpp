@@ -103,6 +103,14 @@ namespace
 		Old->Rename(*Retired.ToString(), GetTransientPackage(), REN_DontCreateRedirectors | REN_NonTransactional | REN_DoNotDirty | REN_ForceNoResetLoaders);
 	}
 
+	/** The entry's extra flags and its user-declared category and tooltip, as the compiled function carries them. */
+	void CopyEntrySettings(const UK2Node_FunctionEntry& Entry, UFunction& Function)
+	{
+		Function.FunctionFlags |= (EFunctionFlags)Entry.GetExtraFlags();
+		if (!Entry.MetaData.Category.IsEmpty()) { Function.SetMetaData(FName(TEXT("Category")), Entry.MetaData.Category.ToString()); }
+		if (!Entry.MetaData.ToolTip.IsEmpty()) { Function.SetMetaData(FName(TEXT("ToolTip")), Entry.MetaData.ToolTip.ToString()); }
+	}
+
 	void AddFunction(UBlueprintGeneratedClass* Class, const UEdGraph* Graph)
 	{
 		const FName Name = Graph->GetFName();
@@ -120,7 +128,7 @@ namespace
 			{
 				continue;
 			}
-			if (bEntry) { Function->FunctionFlags |= (EFunctionFlags)((const UK2Node_FunctionEntry*)Node)->GetExtraFlags(); }
+			if (bEntry) { CopyEntrySettings(*(const UK2Node_FunctionEntry*)Node, *Function); }
 			for (const UEdGraphPin* Pin : Node->Pins)
 			{
 				if (!Pin || K2::IsExecPin(*Pin) || Function->FindPropertyByName(Pin->PinName))

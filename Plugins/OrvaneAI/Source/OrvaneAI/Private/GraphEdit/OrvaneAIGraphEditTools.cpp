@@ -30,6 +30,7 @@
 #include "BlueprintText/OrvaneAIBlueprintTools.h"
 #include "Layout/OrvaneAILayout.h"
 #include "Module/OrvaneAIModule.h"
+#include "Common/OrvaneAIRequestValues.h"
 #include "Common/OrvaneAIUtils.h"
 #include "ScopedTransaction.h"
 #include "UObject/Class.h"
@@ -1225,15 +1226,11 @@ namespace
 		}
 		Node->Modify();
 		const FString Previous = ExportPropertyText(Property, Container, Node);
-		FStringOutputDevice ImportErrors;
-		const TCHAR* End = Property->ImportText_InContainer(*Value, Container, Node, PPF_None, &ImportErrors);
-		// Text left after the value is refused: "12abc" must not quietly become 12.
-		const bool bConsumedAll = End && FString(End).TrimStartAndEnd().IsEmpty();
-		if (!bConsumedAll || !ImportErrors.IsEmpty())
+		// Text left after the value is refused ("12abc" must not quietly become 12), and so is a number no field holds.
+		FString Problem;
+		if (!OrvaneAIRequestValues::ImportWholeText(Property, Value, Property->ContainerPtrToValuePtr<void>(Container), Node, Problem))
 		{
-			// The reader may have stored a prefix of the text: put the old value back.
-			Property->ImportText_InContainer(*Previous, Container, Node, PPF_None, nullptr);
-			const FString Why = ImportErrors.IsEmpty() ? FString(TEXT("value did not parse for this property type")) : FString(ImportErrors).TrimStartAndEnd();
+			const FString Why = Problem.IsEmpty() ? FString(TEXT("value did not parse for this property type")) : Problem;
 			FailOperation(Result, TEXT("INVALID_PROPERTY_VALUE"), FString::Printf(TEXT("Could not set %s.%s = '%s': %s"), *NodeText, *PropertyText, *Value, *Why));
 			return false;
 		}
