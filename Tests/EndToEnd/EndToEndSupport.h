@@ -85,6 +85,9 @@ namespace EndToEnd
 		bool IsRunning() const { return Pid > 0; }
 
 		FAnswer Call(const std::string& Route, const std::string& JsonBody) const;
+		/** Calls a function of the chat panel's bridge as its page does (window.ue.orvaneai.<Function>(...Args)),
+		 *  on the panel this run printed (needs "--browser"); the answer's JSON has "ok", "result" and "error". */
+		FAnswer CallPanel(const std::string& Function, const std::string& ArgsJson = "[]") const;
 		FAnswer Get(const std::string& Route) const;
 		/** Any method on any path, with or without the token (for the server's own checks). */
 		FAnswer Request(const std::string& Method, const std::string& Path, const std::string& Body, bool bWithToken) const;
@@ -116,6 +119,8 @@ namespace EndToEnd
 		int Pid = -1;
 		std::map<std::string, std::string> ExtraEnvironment;
 		std::vector<std::string> ExtraArguments;
+		/** Where this run's output begins in the output file (the file keeps every run's). */
+		size_t OutputStart = 0;
 	};
 
 	/** Files under Dir (recursive), each with a hash of its bytes. */

@@ -1114,8 +1114,9 @@ namespace
 		return true;
 	}
 
-	/** Walks "A.B.C" from the node's class through struct properties; the property and the memory that holds it. */
-	FProperty* ResolvePropertyPath(UEdGraphNode* Node, const FString& PathText, void*& OutContainer, FString& OutError)
+	/** Walks "A.B.C" from the node's class through struct properties; the property and the memory that holds it,
+	 *  and every property of the path in order. */
+	FProperty* ResolvePropertyPath(UEdGraphNode* Node, const FString& PathText, void*& OutContainer, TArray<const FProperty*>& OutPath, FString& OutError)
 	{
 		TArray<FString> Parts;
 		PathText.ParseIntoArray(Parts, TEXT("."), /*InCullEmpty=*/true);
@@ -1134,6 +1135,7 @@ namespace
 				OutError = FString::Printf(TEXT("Property '%s' not found on %s"), *Parts[Index], Index == 0 ? *Node->GetClass()->GetName() : *Parts[Index - 1]);
 				return nullptr;
 			}
+			OutPath.Add(Property);
 			if (Index == Parts.Num() - 1)
 			{
 				OutContainer = Container;
@@ -1149,6 +1151,40 @@ namespace
 			Struct = StructProperty->Struct;
 		}
 		return nullptr;
+	}
+
+	/** The property holds a reference to a graph, itself or inside a struct or container. */
+	bool ReferencesGraph(const FProperty* Property)
+	{
+		if (const FObjectPropertyBase* Object = CastField<FObjectPropertyBase>(Property)) { return Object->PropertyClass && Object->PropertyClass->IsChildOf(UEdGraph::StaticClass()); }
+		if (const FArrayProperty* Array = CastField<FArrayProperty>(Property)) { return ReferencesGraph(Array->Inner); }
+		if (const FSetProperty* Set = CastField<FSetProperty>(Property)) { return ReferencesGraph(Set->ElementProp); }
+		if (const FMapProperty* Map = CastField<FMapProperty>(Property)) { return ReferencesGraph(Map->KeyProp) || ReferencesGraph(Map->ValueProp); }
+		if (const FStructProperty* Struct = CastField<FStructProperty>(Property); Struct && Struct->Struct)
+		{
+			for (TFieldIterator<FProperty> It(Struct->Struct); It; ++It)
+			{
+				if (ReferencesGraph(*It)) { return true; }
+			}
+		}
+		return false;
+	}
+
+	/**
+	 * Why no edit may set the property a path names, or empty. The GUID is how the editor and the review of agent
+	 * changes tell nodes apart; a graph reference set by hand would share a graph between nodes or cut it loose.
+	 */
+	FString WhyNotSettable(const TArray<const FProperty*>& Path, const FString& PathText)
+	{
+		if (Path[0] == UEdGraphNode::StaticClass()->FindPropertyByName(FName(TEXT("NodeGuid"))))
+		{
+			return FString::Printf(TEXT("Property '%s' cannot be set: a node's GUID identifies it"), *PathText);
+		}
+		if (Path.ContainsByPredicate([](const FProperty* Property) { return ReferencesGraph(Property); }))
+		{
+			return FString::Printf(TEXT("Property '%s' cannot be set: it refers to a graph, which belongs to its node"), *PathText);
+		}
+		return FString();
 	}
 
 	FString ExportPropertyText(const FProperty* Property, const void* Container, UEdGraphNode* Node)
@@ -1175,11 +1211,17 @@ namespace
 			return false;
 		}
 		void* Container = nullptr;
+		TArray<const FProperty*> Path;
 		FString PathError;
-		FProperty* Property = ResolvePropertyPath(Node, PropertyText, Container, PathError);
+		FProperty* Property = ResolvePropertyPath(Node, PropertyText, Container, Path, PathError);
 		if (!Property)
 		{
 			FailOperation(Result, TEXT("PROPERTY_NOT_FOUND"), PathError, { SerializedNameHint });
+			return false;
+		}
+		if (const FString Why = WhyNotSettable(Path, PropertyText); !Why.IsEmpty())
+		{
+			FailOperation(Result, TEXT("PROPERTY_NOT_SETTABLE"), Why, { TEXT("To get a node of another kind or graph, insert a new node with insert_node and delete this one with delete_node.") });
 			return false;
 		}
 		Node->Modify();

@@ -255,6 +255,8 @@ public:
 	/** Records the baseline of one graph: the session's primary Blueprint, or an additional one of the run. */
 	void TakeGraphSnapshot(const FString& SessionId, const FString& BlueprintPath, const FString& GraphName);
 	void TakeSessionBaseline(const FString& SessionId, const FString& BlueprintPath, const FString& GraphName) { TakeGraphSnapshot(SessionId, BlueprintPath, GraphName); }
+	/** Replaces the session's review by an empty one for a new run, taking the replaced review's marks off its nodes. */
+	void StartFreshReview(const FString& SessionId);
 	/** Sets up the review of an agent-route run; returns the session id the run uses (a new one when empty). */
 	FString ArmDiffSessionForRun(const FString& SessionId, const FString& BlueprintPath);
 	/** Compares the current session's primary graph with its baseline, marks, stores and announces the changes. */
