@@ -148,8 +148,15 @@ namespace UE::CoreUObject::Private
 	/** Registers a delegate signature under its C++ name ("FOnHit") for type text. */
 	void RegisterDelegateTypeName(const FString& CppName, UFunction* Signature);
 
-	/** Package text form (PackageText.cpp). */
-	bool WritePackageText(UPackage* Package, FString& OutText, FString& OutError);
+	/** A package file's bytes (UTF-8) in its two parts: the header lines (assets, tags, dependencies), then the objects. */
+	struct FPackageTextParts
+	{
+		TArray<uint8> Header;
+		TArray<uint8> Body;
+	};
+
+	/** Package text form (PackageText.cpp). Writing keeps the room Out.Body already has. */
+	bool WritePackageText(UPackage* Package, FPackageTextParts& Out, FString& OutError);
 	UPackage* ReadPackageText(const FString& PackageName, const FString& Text, const FString& Filename, FString& OutError);
 
 	/** Export text path of an object ("<ClassPath>'<ObjectPath>'"). */
