@@ -958,20 +958,13 @@ FAnthropicCallOutcome FOrvaneAIAgent::CallLLMOnce(const TArray<TSharedPtr<FJsonV
 			{
 				FScopeLock Lock(&ProcessLock);
 				CurlProcess = Process;
+				// An abort that came before the handle was stored had nothing to stop.
+				if (bAbortRequested.load(std::memory_order_relaxed)) { FPlatformProcess::TerminateProc(Process, true); }
 			}
-			while (FPlatformProcess::IsProcRunning(Process))
-			{
-				Output += FPlatformProcess::ReadPipe(ReadPipe);
-				FPlatformProcess::Sleep(0.05f);
-				if (bAbortRequested.load(std::memory_order_relaxed))
-				{
-					FPlatformProcess::TerminateProc(Process, true);
-					FPlatformProcess::WaitForProc(Process);
-					break;
-				}
-			}
-			Output += FPlatformProcess::ReadPipe(ReadPipe);
+			// The wait ends as curl exits, or when Abort terminates it; curl writes only the status code to the
+			// pipe (the answer goes to the response file), so the pipe never fills while nobody reads it.
 			FPlatformProcess::WaitForProc(Process);
+			Output += FPlatformProcess::ReadPipe(ReadPipe);
 			FPlatformProcess::GetProcReturnCode(Process, &ReturnCode);
 			{
 				FScopeLock Lock(&ProcessLock);
