@@ -95,6 +95,13 @@ namespace UE::CoreUObject::Private
 		template <typename T>
 		T* NewTypeObject(UObject* Outer, FName Name, EObjectFlags Flags) { return (T*)NewTypeObjectOfClass(T::StaticClass(), &ConstructTypeObject<T>, Outer, Name, Flags); }
 
+		// Garbage collection (GarbageCollection.cpp)
+		/** Classes moved into the transient package and default objects marked as garbage since the last collection. */
+		int32 RetirementsSinceCollection = 0;
+		void CollectRetiredObjects(EObjectFlags KeepFlags);
+		static UObject* ExplicitArchetypeOf(const UObjectBase* Object) { return Object->ExplicitArchetype; }
+		static const TMap<FName, UFunction*>& FunctionMapOf(const UClass* Class) { return Class->FuncMap; }
+
 		int32 LoadCount = 0;
 		TMap<FName, int32> SaveCounts;
 		bool bSaveFailure = false;
@@ -104,6 +111,8 @@ namespace UE::CoreUObject::Private
 		FObjectRegistry() = default;
 		template <typename T> static UObject* ConstructTypeObject() { return new T(); }
 		UObject* NewTypeObjectOfClass(UClass* Class, UObject* (*Construct)(), UObject* Outer, FName Name, EObjectFlags Flags);
+		/** Destroys the objects' values, frees their fields, property blocks and the objects; their slots read null. */
+		void FreeObjects(const TArray<UObjectBase*>& Doomed);
 		void FinishBootstrap();
 
 		TArray<UObjectBase*> Objects;

@@ -251,6 +251,18 @@ void UEdGraphNode::ExportCustomProperties(FOutputDevice& Out, uint32 Indent)
 	if (!Text.IsEmpty()) { Out.Log(Text); }
 }
 
+void UEdGraphNode::StandInAddReferencedObjects(FReferenceCollector& Collector)
+{
+	for (const UEdGraphPin* Pin : Pins)
+	{
+		if (!Pin) { continue; }
+		Collector.AddReferencedObject(Pin->PinType.PinSubCategoryObject.Get(true));
+		Collector.AddReferencedObject(Pin->PinType.PinValueType.TerminalSubCategoryObject.Get(true));
+		Collector.AddReferencedObject(Pin->PinType.PinSubCategoryMemberReference.MemberParent.Get());
+		Collector.AddReferencedObject(Pin->DefaultObject.Get());
+	}
+}
+
 void UEdGraphNode::StandInExportCustomBlock(FT3DBlock& Block) const
 {
 	for (const UEdGraphPin* Pin : Pins)
