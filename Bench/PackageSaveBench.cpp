@@ -121,28 +121,29 @@ namespace
 		State.counters["nodes"] = (double)State.range(0);
 	}
 
-	/** The save's steps as they were, with the reference writer. */
+	/** The save's steps as they were (UPackage::Save before the writer was made fast), with the reference writer;
+	 *  not inlined, so that an instruction count (valgrind --tool=callgrind) can tell it from the save of now. */
+	[[gnu::noinline]] bool SaveWithReferenceWriter(UPackage* Package, const FString& Filename)
+	{
+		FObjectSaveContextData Context;
+		Context.TargetFilename = Filename;
+		TArray<UObject*> Objects;
+		GetObjectsWithOuter(Package, Objects, true, RF_Transient);
+		for (UObject* Object : Objects) { Object->PreSave(FObjectPreSaveContext(Context)); }
+		FString PackageText, Error;
+		ReferencePackageText::FPackageWriter Writer(Package);
+		const FString Temporary = Filename + TEXT(".saving");
+		return Writer.Write(PackageText, Error) && FFileHelper::SaveStringToFile(PackageText, *Temporary, FFileHelper::EEncodingOptions::ForceUTF8WithoutBOM)
+			&& IFileManager::Get().Move(*Filename, *Temporary, true, true);
+	}
+
 	void BM_SavePackageReference(benchmark::State& State)
 	{
-		UBlueprint* Blueprint = World().Blueprint(State.range(0));
-		UPackage* Package = Blueprint->GetOutermost();
+		UPackage* Package = World().Blueprint(State.range(0))->GetOutermost();
 		const FString Filename = TargetFile(Package);
-		const FString Temporary = Filename + TEXT(".saving");
 		for (auto _ : State)
 		{
-			FObjectSaveContextData Context;
-			Context.TargetFilename = Filename;
-			TArray<UObject*> Objects;
-			GetObjectsWithOuter(Package, Objects, true, RF_Transient);
-			for (UObject* Object : Objects) { Object->PreSave(FObjectPreSaveContext(Context)); }
-			FString PackageText, Error;
-			ReferencePackageText::FPackageWriter Writer(Package);
-			if (!Writer.Write(PackageText, Error) || !FFileHelper::SaveStringToFile(PackageText, *Temporary, FFileHelper::EEncodingOptions::ForceUTF8WithoutBOM)
-				|| !IFileManager::Get().Move(*Filename, *Temporary, true, true))
-			{
-				State.SkipWithError("the save failed");
-				return;
-			}
+			if (!SaveWithReferenceWriter(Package, Filename)) { State.SkipWithError("the save failed"); return; }
 		}
 		State.counters["nodes"] = (double)State.range(0);
 	}

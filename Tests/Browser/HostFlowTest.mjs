@@ -9,8 +9,9 @@ import { join } from 'node:path';
 import assert from 'node:assert/strict';
 import { waitFor } from './BrowserHarness.mjs';
 
-// The real host answers through its game thread, next to the other tests of a busy CI machine.
-const hostWait = 20000;
+// The real host answers through its game thread, next to the other tests of a busy CI machine: waits allow far
+// more than any healthy run takes.
+const hostWait = 60000;
 
 function listen(handler) {
   const server = createServer((req, res) => {
@@ -50,13 +51,17 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
     if (req.url === '/auth/plugin/poll') return json(200, { status: 'claimed', token: 'session-token', user: { id: 'u1', email: 'flow@example.com', display_name: 'Flow' } });
     return json(503, { error: 'not here' });
   });
+  // A slow reply is held until its case lets it go: the run is still waiting for it however slowly the machine runs.
+  const held = [];
+  const holdReply = (reply) => new Promise((r) => held.push(() => r(reply)));
+  const releaseHeld = () => held.splice(0).forEach((release) => release());
   // The reply follows from the conversation so far (the agent may add turns of its own, such as a nudge).
   const modelReply = (body) => {
     if (body.includes('"call_id":"call_insert"')) return textReply(['Added a Print String.']);
     if (body.includes('Add a print to')) return functionCallReply('insert_node', { blueprint: '/Game/Blueprints/BP_Door', node: 'Print String' }, 'call_insert');
-    if (body.includes('Hold on a while')) return new Promise((r) => setTimeout(() => r(textReply(['Too late.'])), 4000));
+    if (body.includes('Hold on a while')) return holdReply(textReply(['Too late.']));
     if (body.includes('and steer to this')) return textReply(['Steered.']);
-    if (body.includes('Take your time')) return new Promise((r) => setTimeout(() => r(textReply(['Slow answer.'])), 4000));
+    if (body.includes('Take your time')) return holdReply(textReply(['Slow answer.']));
     if (body.includes('"call_id":"call_question"')) return textReply(['You chose ', 'well.']);
     if (body.includes('Paint it')) return functionCallReply('ask_user', { questions: [{ question: 'Which colour?', options: ['Red', 'Blue'] }] }, 'call_question');
     if (body.includes('"call_id":"call_search"')) return textReply(['Found the **assets**. ', 'Markup stays text: <img src=x onerror="window.__pwned=1"> ', '<script>window.__pwned=2</script>']);
@@ -89,9 +94,10 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
       const m = /Chat panel: (\S.*)\n/.exec(output);
       if (m || host.exitCode !== null) { clearInterval(timer); resolveLine(m ? m[1] : null); }
     }, 50);
-    setTimeout(() => { clearInterval(timer); resolveLine(null); }, 30000);
+    setTimeout(() => { clearInterval(timer); resolveLine(null); }, 60000);
   });
   const cleanUp = async () => {
+    releaseHeld();
     if (host.exitCode === null) { host.kill('SIGINT'); await new Promise((r) => host.on('exit', r)); }
     backend.close(); model.close();
     rmSync(work, { recursive: true, force: true });
@@ -176,6 +182,7 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
       await (await page.$$('xpath/.//div[@id="queue"]//button[text()="Steer now"]'))[0].click();
       await waitFor(page, () => [...document.querySelectorAll('.msg.assistant')].some((m) => /Steered\./.test(m.textContent)), null, 'the steered answer', hostWait);
       await waitFor(page, () => document.querySelector('#queue').hidden && document.querySelector('#send-button').textContent === 'Send', null, 'the empty queue and the end of the run', hostWait);
+      releaseHeld(); // the slow reply goes to a call that the steer ended
       assert.ok(!(await page.$eval('#conversation', (c) => c.textContent)).includes('Slow answer.'), 'the slow run was stopped by the steer');
     }],
     ['full flow: Esc aborts a run; the conversation is in one session file', async () => {
@@ -185,7 +192,8 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
       await waitFor(page, () => document.querySelector('#send-button').textContent === 'Queue', null, 'the running state', hostWait);
       await page.keyboard.press('Escape');
       await waitFor(page, () => document.querySelector('#send-button').textContent === 'Send', null, 'the end of the aborted run', hostWait);
-      await new Promise((r) => setTimeout(r, 4500)); // past the slow reply: it must not show up
+      releaseHeld();
+      await new Promise((r) => setTimeout(r, 1000)); // the reply is out now: it must not show up
       assert.ok(!(await page.$eval('#conversation', (c) => c.textContent)).includes('Too late.'), 'the aborted run shows no late answer');
       const sessions = readdirSync(join(project, 'Saved', 'OrvaneAI', 'sessions')).filter((f) => f.endsWith('.jsonl'));
       assert.equal(sessions.length, 1, sessions.join(' '));
