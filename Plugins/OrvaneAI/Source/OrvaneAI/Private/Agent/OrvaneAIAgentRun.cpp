@@ -831,13 +831,17 @@ namespace
 
 	const TCHAR* const RequestFilePrefixes[] = { TEXT("request_body_"), TEXT("request_headers_"), TEXT("response_sse_") };
 
-	/** Both request files complete and owner-only (the headers hold the key, the body the conversation). */
+	/**
+	 * Both request files complete and owner-only (the headers hold the key, the body the conversation). They are
+	 * new files of this call only and gone when it ends, so they are not flushed to disk: that would cost every
+	 * step of a run more than its curl.
+	 */
 	bool WriteRequestFiles(const FRequestFiles& Files, const FString& BodyText, const FString& HeaderLines)
 	{
 		const std::string BodyBytes = OrvaneAIPrivateFiles::ToUtf8(BodyText);
 		const std::string HeaderBytes = OrvaneAIPrivateFiles::ToUtf8(HeaderLines);
-		return OrvaneAIPrivateFiles::ReplaceFile(OrvaneAIPrivateFiles::ToUtf8(Files.Body), BodyBytes.data(), BodyBytes.size(), OrvaneAIPrivateFiles::OwnerOnlyMode)
-			&& OrvaneAIPrivateFiles::ReplaceFile(OrvaneAIPrivateFiles::ToUtf8(Files.Headers), HeaderBytes.data(), HeaderBytes.size(), OrvaneAIPrivateFiles::OwnerOnlyMode);
+		return OrvaneAIPrivateFiles::WriteNewPrivateFile(OrvaneAIPrivateFiles::ToUtf8(Files.Body), BodyBytes.data(), BodyBytes.size())
+			&& OrvaneAIPrivateFiles::WriteNewPrivateFile(OrvaneAIPrivateFiles::ToUtf8(Files.Headers), HeaderBytes.data(), HeaderBytes.size());
 	}
 
 	/**
