@@ -26,6 +26,9 @@
 #include "Templates/UniquePtr.h"
 
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace UE::CoreUObject::Private;
 namespace Text = UE::CoreUObject::Private::PropertyText;
@@ -121,14 +124,34 @@ namespace
 	private:
 		static bool IsLineBreak(TCHAR C) { return C == TEXT('\n') || C == TEXT('\r'); }
 
-		/** The line break or the end of the text at or after Cursor; one test a character in most of the text. */
+		static bool EndsLine(TCHAR C) { return C <= TEXT('\r') && (C == 0 || IsLineBreak(C)); }
+
+		/**
+		 * The line break or the end of the text at or after Cursor, eight characters at a time where the processor
+		 * allows. Aligned loads never cross a page, so reading past the terminating zero within one is safe; the
+		 * address sanitizer, which cannot know that, does not instrument it.
+		 */
+#if defined(__SSE2__)
+		__attribute__((no_sanitize_address))
+#endif
 		static const TCHAR* LineEnd(const TCHAR* Cursor)
 		{
-			for (;; ++Cursor)
+#if defined(__SSE2__)
+			for (; ((uintptr_t)Cursor & 15) != 0; ++Cursor) { if (EndsLine(*Cursor)) { return Cursor; } }
+			const __m128i Zero = _mm_setzero_si128();
+			const __m128i LineFeed = _mm_set1_epi16(TEXT('\n'));
+			const __m128i CarriageReturn = _mm_set1_epi16(TEXT('\r'));
+			for (;; Cursor += 8)
 			{
-				const TCHAR C = *Cursor;
-				if (C <= TEXT('\r') && (C == 0 || IsLineBreak(C))) { return Cursor; }
+				const __m128i Units = _mm_load_si128(reinterpret_cast<const __m128i*>(Cursor));
+				const __m128i Stops = _mm_or_si128(_mm_cmpeq_epi16(Units, Zero), _mm_or_si128(_mm_cmpeq_epi16(Units, LineFeed), _mm_cmpeq_epi16(Units, CarriageReturn)));
+				const int Mask = _mm_movemask_epi8(Stops);
+				if (Mask != 0) { return Cursor + (__builtin_ctz((unsigned)Mask) >> 1); }
 			}
+#else
+			for (; !EndsLine(*Cursor); ++Cursor) {}
+			return Cursor;
+#endif
 		}
 
 		void EndLine()
