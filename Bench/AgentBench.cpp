@@ -3,6 +3,7 @@
 // appends of the turn, on conversations of 20, 200 and 2,000 messages. The cost must grow at most linearly
 // with the conversation and stay under 1% of a 2-second model call at 200 messages ("call_share_pct"). The two
 // stages that depend on the conversation also run at 20,000 messages: past the caches the growth is linear.
+// BM_HostAgentStep measures a whole step in the real host against a fake model answering in 2 ms.
 #include <benchmark/benchmark.h>
 
 #include "CoreMinimal.h"
@@ -19,8 +20,14 @@
 #include "Serialization/JsonSerializer.h"
 #include "StandIn/Project.h"
 #include "TestSupport.h"
+#include "FakeResponsesServer.h"
 
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -199,6 +206,79 @@ static void BM_DecodeValidateDispatchAppend(benchmark::State& State)
 	}
 }
 
+// ---------------------------------------------------------------------------------------------------------------
+// A step of the real host's agent: the route /api/v1/agent/run of an EditorHost started as `./orvane serve` starts
+// it, against a fake model on 127.0.0.1 that answers each call after 2 ms. The model asks for one small tool call a
+// turn (read_blueprint describing BP_Door) until StepsPerRun calls are done, then answers with text. The figure is the run's
+// time, from the request to the last event, over its model calls: the agent's own cost of a step with curl, the
+// tool and the 2 ms answer. Goal: under 40 ms a step.
+
+namespace
+{
+	constexpr int StepsPerRun = 10;
+	constexpr auto ModelAnswerTime = std::chrono::milliseconds(2);
+
+	/** The Responses API of a model that calls one tool a turn until the conversation holds StepsPerRun results. */
+	class FTwoMillisecondModel
+	{
+	public:
+		FTwoMillisecondModel()
+		{
+			Server.Post("/v1/responses", [](const httplib::Request& Request, httplib::Response& Response)
+			{
+				std::this_thread::sleep_for(ModelAnswerTime);
+				int Results = 0;
+				for (size_t At = Request.body.find("\"function_call_output\""); At != std::string::npos; At = Request.body.find("\"function_call_output\"", At + 1)) { ++Results; }
+				Response.set_content(Results < StepsPerRun
+					? EndToEnd::FunctionCallReply("read_blueprint", R"({"blueprint":"/Game/Blueprints/BP_Door"})", "call_" + std::to_string(Results))
+					: EndToEnd::TextReply("Done."), "text/event-stream");
+			});
+			Port = Server.bind_to_any_port("127.0.0.1");
+			Thread = std::thread([this] { Server.listen_after_bind(); });
+		}
+		~FTwoMillisecondModel()
+		{
+			Server.stop();
+			Thread.join();
+		}
+		std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(Port); }
+
+	private:
+		httplib::Server Server;
+		std::thread Thread;
+		int Port = 0;
+	};
+}
+
+static void BM_HostAgentStep(benchmark::State& State)
+{
+	FTwoMillisecondModel Model;
+	EndToEnd::FEditorHostProcess Host;
+	Host.SignIn();
+	Host.SetEnvironment("ORVANEAI_EVAL_MODEL", "gpt-5.4");
+	Host.SetEnvironment("OPENAI_API_KEY", "sk-bench");
+	Host.SetEnvironment("OPENAI_BASE_URL", Model.BaseUrl());
+	if (!Host.Start()) { State.SkipWithError("the host did not serve"); return; }
+	httplib::Client Client("127.0.0.1", Host.Port());
+	Client.set_read_timeout(300, 0);
+	const httplib::Headers Headers{ { "X-Orvane-Token", Host.LaunchToken() } };
+	const std::string Body = R"({"input":"Describe BP_Door's event graph, step by step.","max_steps":64})";
+	std::vector<double> StepMillis;
+	for (auto _ : State)
+	{
+		const auto Started = std::chrono::steady_clock::now();
+		const httplib::Result Run = Client.Post("/api/v1/agent/run", Headers, Body, "application/json");
+		const double Millis = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Started).count();
+		if (!Run || Run->status != 200 || Run->body.find("Done.") == std::string::npos) { State.SkipWithError(Run ? Run->body.substr(0, 500).c_str() : "no answer"); return; }
+		StepMillis.push_back(Millis / (StepsPerRun + 1));
+	}
+	std::sort(StepMillis.begin(), StepMillis.end());
+	State.counters["ms_per_step_p50"] = StepMillis[StepMillis.size() / 2];
+	State.counters["ms_per_step_max"] = StepMillis.back();
+	State.counters["steps_per_run"] = StepsPerRun + 1;
+}
+
+BENCHMARK(BM_HostAgentStep)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TurnOverhead)->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_HistoryRepair)->Arg(20)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_RequestShaping)->Arg(20)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);

@@ -31,6 +31,7 @@ DEFINE_LOG_CATEGORY_STATIC(LogEditorHost, Log, All);
 namespace
 {
 	constexpr double FrameSeconds = 0.016;
+	constexpr double CollectionIntervalSeconds = 1.0;
 }
 
 bool FEditorHostEngine::Start(const FString& ProjectFile)
@@ -144,6 +145,18 @@ void FEditorHostEngine::Tick()
 	UE::StandIn::PumpGameThread(Delta);
 #if WITH_STANDIN_UI
 	if (FSlateApplication::IsInitialized()) { FSlateApplication::Get().TickStandIn(Delta); }
+#endif
+	ConditionalCollectGarbage(Now);
+}
+
+void FEditorHostEngine::ConditionalCollectGarbage(double Now)
+{
+#if WITH_STANDIN_OBJECTS
+	// As the engine collects from its frame loop: what compiles retired is freed at most once a second, so a run of
+	// writes to a large Blueprint does not pile up its previous classes, nor pay for a collection each.
+	if (UE::StandIn::GetRetirementsSinceCollection() == 0 || Now - LastCollectionSeconds < CollectionIntervalSeconds) { return; }
+	CollectGarbage(GARBAGE_COLLECTION_KEEPFLAGS);
+	LastCollectionSeconds = Now;
 #endif
 }
 

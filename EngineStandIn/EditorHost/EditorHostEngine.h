@@ -28,7 +28,10 @@ private:
 	void StopHttpListeners();
 	void StopServingPages();
 	void WriteUIJournalWhenAsked();
+	/** Collects garbage when something was retired and the last collection is old enough. */
+	void ConditionalCollectGarbage(double Now);
 
 	TArray<FName> PluginModuleNames;
 	double LastFrameSeconds = 0.0;
+	double LastCollectionSeconds = 0.0;
 };

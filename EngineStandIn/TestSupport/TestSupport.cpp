@@ -7,7 +7,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +18,10 @@
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
 #include <unistd.h>
+#include <vector>
 
 namespace UE::StandIn::Test
 {
@@ -204,24 +210,107 @@ bool UE::StandIn::Test::MakeFifo(const std::string& Path)
 	return ::mkfifo(Path.c_str(), 0600) == 0;
 }
 
+namespace
+{
+	struct FFileIdentity
+	{
+		dev_t Device = 0;
+		ino_t Inode = 0;
+		bool operator==(const FFileIdentity& Other) const { return Device == Other.Device && Inode == Other.Inode; }
+	};
+
+	bool IdentityOf(const std::string& Path, FFileIdentity& Out)
+	{
+		struct stat Status;
+		if (::stat(Path.c_str(), &Status) != 0) { return false; }
+		Out = { Status.st_dev, Status.st_ino };
+		return true;
+	}
+
+	/** A NUL-terminated path in this process's memory, read without trusting the address. */
+	std::string PathAt(unsigned long long Address)
+	{
+		char Buffer[PATH_MAX] = {};
+		iovec Local{ Buffer, sizeof(Buffer) - 1 };
+		iovec Remote{ reinterpret_cast<void*>(Address), sizeof(Buffer) - 1 };
+		const ssize_t Read = ::process_vm_readv(::getpid(), &Local, 1, &Remote, 1, 0);
+		return Read > 0 ? std::string(Buffer, ::strnlen(Buffer, (size_t)Read)) : std::string();
+	}
+
+	/** The file an open names: Path itself when absolute, else under the folder of the descriptor it is relative to. */
+	std::string OpenedPath(long long DirectoryFd, const std::string& Path)
+	{
+		if (Path.empty() || Path[0] == '/') { return Path; }
+		const std::string Folder = DirectoryFd == AT_FDCWD ? std::string(".") : "/proc/self/fd/" + std::to_string(DirectoryFd);
+		return Folder + "/" + Path;
+	}
+
+	enum class EThreadWait { Elsewhere, OnTheFile, Unknown };
+
+	/**
+	 * What the thread sleeps in, from the kernel's record of its system call: an open of the file by name, a read
+	 * or write of a descriptor of it, or anything else (a running thread has no record).
+	 */
+	EThreadWait WhereThreadWaits(pid_t Thread, const FFileIdentity& File)
+	{
+		std::ifstream In("/proc/self/task/" + std::to_string(Thread) + "/syscall");
+		std::string Line;
+		if (!In || !std::getline(In, Line)) { return EThreadWait::Unknown; }
+		std::istringstream Fields(Line);
+		std::string Token;
+		std::vector<unsigned long long> Values;
+		while (Fields >> Token) { Values.push_back(std::strtoull(Token.c_str(), nullptr, 0)); }
+		if (Values.size() < 3 || !std::isdigit((unsigned char)Line[0])) { return EThreadWait::Elsewhere; }
+		const long Number = (long)Values[0];
+		std::string Path;
+		if (Number == SYS_openat) { Path = OpenedPath((long long)(int)Values[1], PathAt(Values[2])); }
+#ifdef SYS_open
+		else if (Number == SYS_open) { Path = PathAt(Values[1]); }
+#endif
+		else if (Number == SYS_read || Number == SYS_write || Number == SYS_readv || Number == SYS_writev || Number == SYS_pread64 || Number == SYS_pwrite64)
+		{
+			Path = "/proc/self/fd/" + std::to_string(Values[1]);
+		}
+		FFileIdentity Waited;
+		return !Path.empty() && IdentityOf(Path, Waited) && Waited == File ? EThreadWait::OnTheFile : EThreadWait::Elsewhere;
+	}
+
+	/** Where the kernel cannot tell what a thread waits in, only a long wait counts as stuck. */
+	constexpr auto StuckWithoutRecord = std::chrono::seconds(60);
+}
+
 bool UE::StandIn::Test::FinishesWithoutBlockingOnFifo(const std::string& FifoPath, const std::function<void()>& Step)
 {
-	// Step runs on the calling thread (it may need to be the game thread); a watchdog releases it when stuck.
+	// Step runs on the calling thread (it may need to be the game thread). A watchdog watches what that thread
+	// waits in: seen twice in a row waiting on the FIFO, the step is stuck on it (a FIFO waits for its partner
+	// forever), however slowly the machine runs; the watchdog then releases it so the test ends.
+	FFileIdentity Fifo;
+	const bool bKnown = IdentityOf(FifoPath, Fifo);
+	const pid_t StepThread = (pid_t)::syscall(SYS_gettid);
 	std::promise<void> Finished;
 	std::future<void> FinishedSignal = Finished.get_future();
-	std::future<bool> Released = std::async(std::launch::async, [&FinishedSignal, &FifoPath]()
+	std::future<bool> Released = std::async(std::launch::async, [&FinishedSignal, &FifoPath, bKnown, Fifo, StepThread]()
 	{
-		if (FinishedSignal.wait_for(std::chrono::seconds(2)) == std::future_status::ready) { return false; }
-		// A reader blocks until a writer opens, a writer until a reader does: open both ends, again and again,
-		// since a stuck step may open the FIFO once more after each release.
-		do
+		const auto Started = std::chrono::steady_clock::now();
+		int SeenWaiting = 0;
+		while (FinishedSignal.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
 		{
-			const int Writer = ::open(FifoPath.c_str(), O_WRONLY | O_NONBLOCK);
-			const int Reader = ::open(FifoPath.c_str(), O_RDONLY | O_NONBLOCK);
-			if (Writer >= 0) { ::close(Writer); }
-			if (Reader >= 0) { ::close(Reader); }
-		} while (FinishedSignal.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready);
-		return true;
+			const EThreadWait Wait = bKnown ? WhereThreadWaits(StepThread, Fifo) : EThreadWait::Unknown;
+			SeenWaiting = Wait == EThreadWait::OnTheFile ? SeenWaiting + 1 : 0;
+			const bool bStuck = SeenWaiting >= 2 || (Wait == EThreadWait::Unknown && std::chrono::steady_clock::now() - Started > StuckWithoutRecord);
+			if (!bStuck) { continue; }
+			// A reader blocks until a writer opens, a writer until a reader does: open both ends, again and again,
+			// since a stuck step may open the FIFO once more after each release.
+			do
+			{
+				const int Writer = ::open(FifoPath.c_str(), O_WRONLY | O_NONBLOCK);
+				const int Reader = ::open(FifoPath.c_str(), O_RDONLY | O_NONBLOCK);
+				if (Writer >= 0) { ::close(Writer); }
+				if (Reader >= 0) { ::close(Reader); }
+			} while (FinishedSignal.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready);
+			return true;
+		}
+		return false;
 	});
 	Step();
 	Finished.set_value();

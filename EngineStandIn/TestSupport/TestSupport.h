@@ -35,8 +35,10 @@ namespace UE::StandIn::Test
 	bool MakeFifo(const std::string& Path);
 
 	/**
-	 * Runs Step and tells whether it finished within two seconds. A step stuck opening the FIFO at FifoPath is
-	 * then released by opening the FIFO's other end, so a failing test ends instead of hanging.
+	 * Runs Step and tells whether it finished without getting stuck on the FIFO at FifoPath: its thread seen
+	 * waiting to open, read or write the FIFO (what the kernel records of the thread's system call; however slow
+	 * the machine, nothing else counts). A stuck step is then released by opening the FIFO's other end, so a
+	 * failing test ends instead of hanging.
 	 */
 	bool FinishesWithoutBlockingOnFifo(const std::string& FifoPath, const std::function<void()>& Step);
 

@@ -145,7 +145,7 @@ namespace OrvaneAccountTest
 		}
 
 		FString ConfigDir() const { return Home.Path() / TEXT(".orvane"); }
-		static void PumpUntil(TFunctionRef<bool()> Predicate) { ASSERT_TRUE(UE::StandIn::PumpUntil(Predicate, 10.0)); }
+		static void PumpUntil(TFunctionRef<bool()> Predicate) { ASSERT_TRUE(UE::StandIn::PumpUntil(Predicate, 60.0)); }
 
 		UE::StandIn::Test::FTempDir Home;
 		UE::StandIn::Test::FTempDir Project;

@@ -5,6 +5,7 @@
 #include "Async/Async.h"
 #include "HAL/FileManager.h"
 #include "Misc/FileHelper.h"
+#include "StandIn/Clock.h"
 
 #include <future>
 
@@ -126,6 +127,17 @@ TEST_F(AgentRunTest, UnreachableServerIsTriedTwiceAsNetworkFailure)
 	ASSERT_NE(Error, nullptr);
 	EXPECT_EQ(Utf8(ParseObject(Error->Json)->GetStringField(TEXT("error_code"))), "connection_error");
 	EXPECT_TRUE(ParseObject(Error->Json)->GetStringField(TEXT("message")).Contains(TEXT("internet connection")));
+}
+
+TEST_F(AgentRunTest, AModelCallWaitsForCurlToExitWithoutSleeping)
+{
+	// On the frozen clock every sleep moves the clock: a call that polls curl would show it.
+	const UE::StandIn::FScopedFrozenClock Clock;
+	const FDateTime Before = FDateTime::UtcNow();
+	Server.Push(Sse(TextAnswer("Hello there")));
+	TUniquePtr<FOrvaneAIAgent> Agent = MakeAgent();
+	EXPECT_EQ(Utf8(Run(*Agent, TEXT("Say hello"))), "Hello there");
+	EXPECT_EQ(FDateTime::UtcNow().GetTicks(), Before.GetTicks()) << "the call slept while curl ran";
 }
 
 TEST_F(AgentRunTest, AbortDuringModelCallEndsAsAbortedWithoutError)

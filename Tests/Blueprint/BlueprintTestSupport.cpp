@@ -1,4 +1,5 @@
 #include "BlueprintTestSupport.h"
+#include "StandIn/EditorSeams.h"
 
 #include "Engine/BlueprintGeneratedClass.h"
 #include "Kismet2/BlueprintEditorUtils.h"
@@ -52,6 +53,18 @@ namespace UE::StandIn::Test
 		SetT3DOutsideLinkTargetForTest(nullptr);
 		ClearForcedCompileResults();
 		ResetObjectsForTest();
+	}
+
+	void FBlueprintEditorTest::SetUp()
+	{
+		FBlueprintTest::SetUp();
+		CreateEditorEngine();
+	}
+
+	void FBlueprintEditorTest::TearDown()
+	{
+		DestroyEditorEngine();
+		FBlueprintTest::TearDown();
 	}
 
 	UBlueprint* FBlueprintTest::MakeActorBlueprint(const TCHAR* Name)

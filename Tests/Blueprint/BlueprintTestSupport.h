@@ -29,4 +29,12 @@ namespace UE::StandIn::Test
 		UEdGraph* EventGraph(UBlueprint* Blueprint) const;
 		UClass* FindClass(const TCHAR* Path) const;
 	};
+
+	/** A Blueprint test with the editor engine (GEditor and its undo buffer) made for it. */
+	class FBlueprintEditorTest : public FBlueprintTest
+	{
+	protected:
+		void SetUp() override;
+		void TearDown() override;
+	};
 }

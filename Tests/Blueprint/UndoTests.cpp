@@ -36,20 +36,7 @@ namespace
 		return State;
 	}
 
-	class FUndoTest : public FBlueprintTest
-	{
-	protected:
-		void SetUp() override
-		{
-			FBlueprintTest::SetUp();
-			CreateEditorEngine();
-		}
-		void TearDown() override
-		{
-			DestroyEditorEngine();
-			FBlueprintTest::TearDown();
-		}
-	};
+	class FUndoTest : public FBlueprintEditorTest {};
 }
 
 TEST_F(FUndoTest, UndoOfAnImportRemovesTheNodesAndLeavesExistingPinsAsTheyWere)

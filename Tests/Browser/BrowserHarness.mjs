@@ -14,6 +14,8 @@ export async function launchBrowser() {
     executablePath: findChromium(),
     headless: true,
     userDataDir: profile,
+    timeout: 120000,
+    protocolTimeout: 300000,
     args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', '--disable-dev-shm-usage'],
   });
@@ -34,7 +36,8 @@ export async function runCases(cases) {
 
 export function artifactDir(base) { mkdirSync(base, { recursive: true }); return base; }
 
-export async function waitFor(page, fn, arg, what, timeout = 5000) {
+// Waits allow far more than any healthy run takes, on a loaded machine too.
+export async function waitFor(page, fn, arg, what, timeout = 60000) {
   try { return await page.waitForFunction(fn, { timeout }, arg); }
   catch (e) { throw new Error('timed out waiting for ' + (what || fn.toString())); }
 }

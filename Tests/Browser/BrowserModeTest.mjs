@@ -16,7 +16,7 @@ function startHost(program, pagePath) {
       if (test && page) resolveUrls({ test: test[1], page: page[1] });
     });
     child.on('exit', (code) => rejectUrls(new Error('BrowserModeHost ended with ' + code)));
-    setTimeout(() => rejectUrls(new Error('BrowserModeHost printed no addresses')), 10000);
+    setTimeout(() => rejectUrls(new Error('BrowserModeHost printed no addresses')), 60000);
   });
   return { child, urls, output: () => output, stop: () => new Promise((r) => { child.on('exit', r); child.stdin.end(); }) };
 }
@@ -51,7 +51,7 @@ export async function hostCases(browser, program, pagePath, shots) {
       assert.deepEqual(await page.evaluate(() => window.received.slice(0, 3)), ['hello', 'text_start:', 'text_delta:echo: ']);
       await assert.rejects(page.evaluate(() => window.ue.orvaneai.nosuchfunction()), /has no function nosuchfunction/);
       await page.evaluate(() => console.error('page says boom'));
-      await new Promise((r) => setTimeout(r, 300));
+      for (const until = Date.now() + 60000; !/console page says boom/.test(host.output()) && Date.now() < until;) { await new Promise((r) => setTimeout(r, 50)); }
       assert.match(host.output(), /console page says boom/);
     }],
     ['real-browser mode: wrong secret, foreign Origin and foreign Host are refused', async () => {

@@ -9,7 +9,8 @@ import { join } from 'node:path';
 import assert from 'node:assert/strict';
 import { waitFor } from './BrowserHarness.mjs';
 
-// The real host answers through its game thread, next to the other tests of a busy CI machine.
+// The real host answers through its game thread, next to the other tests of a busy CI machine: waits allow far
+// more than any healthy run takes.
 const hostWait = 60000;
 
 function listen(handler) {
@@ -50,21 +51,22 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
     if (req.url === '/auth/plugin/poll') return json(200, { status: 'claimed', token: 'session-token', user: { id: 'u1', email: 'flow@example.com', display_name: 'Flow' } });
     return json(503, { error: 'not here' });
   });
-  // A reply the test lets go when it is done with the run it belongs to.
-  let releaseHeldReply;
-  const heldReply = new Promise((r) => { releaseHeldReply = r; });
+  // A slow reply is held until its case lets it go: the run is still waiting for it however slowly the machine runs.
+  const held = [];
+  const holdReply = (reply) => new Promise((r) => held.push(() => r(reply)));
+  const releaseHeld = () => held.splice(0).forEach((release) => release());
   // The reply follows from the conversation so far (the agent may add turns of its own, such as a nudge); the
   // later steps go by the newest user message alone.
   const modelReply = (body) => {
     const newest = body.slice(body.lastIndexOf('"role":"user"'));
-    if (newest.includes('Reload during this')) return heldReply.then(() => textReply(['Slow answer after the reload.']));
+    if (newest.includes('Reload during this')) return holdReply(textReply(['Slow answer after the reload.']));
     if (newest.includes('queued after the reload')) return textReply(['Queued one answered.']);
     if (newest.includes('Which model runs this')) return textReply(['Kept message answered.']);
     if (body.includes('"call_id":"call_insert"')) return textReply(['Added a Print String.']);
     if (body.includes('Add a print to')) return functionCallReply('insert_node', { blueprint: '/Game/Blueprints/BP_Door', node: 'Print String' }, 'call_insert');
-    if (body.includes('Hold on a while')) return new Promise((r) => setTimeout(() => r(textReply(['Too late.'])), 4000));
+    if (body.includes('Hold on a while')) return holdReply(textReply(['Too late.']));
     if (body.includes('and steer to this')) return textReply(['Steered.']);
-    if (body.includes('Take your time')) return new Promise((r) => setTimeout(() => r(textReply(['Slow answer.'])), 4000));
+    if (body.includes('Take your time')) return holdReply(textReply(['Slow answer.']));
     if (body.includes('"call_id":"call_question"')) return textReply(['You chose ', 'well.']);
     if (body.includes('Paint it')) return functionCallReply('ask_user', { questions: [{ question: 'Which colour?', options: ['Red', 'Blue'] }] }, 'call_question');
     if (body.includes('"call_id":"call_search"')) {
@@ -100,10 +102,10 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
       const m = /Chat panel: (\S.*)\n/.exec(output);
       if (m || host.exitCode !== null) { clearInterval(timer); resolveLine(m ? m[1] : null); }
     }, 50);
-    setTimeout(() => { clearInterval(timer); resolveLine(null); }, 30000);
+    setTimeout(() => { clearInterval(timer); resolveLine(null); }, 60000);
   });
   const cleanUp = async () => {
-    releaseHeldReply();
+    releaseHeld();
     if (host.exitCode === null) { host.kill('SIGINT'); await new Promise((r) => host.on('exit', r)); }
     backend.close(); model.close();
     rmSync(work, { recursive: true, force: true });
@@ -201,6 +203,7 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
       await (await page.$$('xpath/.//div[@id="queue"]//button[text()="Steer now"]'))[0].click();
       await waitFor(page, () => [...document.querySelectorAll('.msg.assistant')].some((m) => /Steered\./.test(m.textContent)), null, 'the steered answer', hostWait);
       await waitFor(page, () => document.querySelector('#queue').hidden && document.querySelector('#send-button').textContent === 'Send', null, 'the empty queue and the end of the run', hostWait);
+      releaseHeld(); // the slow reply goes to a call that the steer ended
       assert.ok(!(await page.$eval('#conversation', (c) => c.textContent)).includes('Slow answer.'), 'the slow run was stopped by the steer');
     }],
     ['full flow: Esc aborts a run; the conversation is in one session file', async () => {
@@ -210,7 +213,8 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
       await waitFor(page, () => document.querySelector('#send-button').textContent === 'Queue', null, 'the running state', hostWait);
       await page.keyboard.press('Escape');
       await waitFor(page, () => document.querySelector('#send-button').textContent === 'Send', null, 'the end of the aborted run', hostWait);
-      await new Promise((r) => setTimeout(r, 4500)); // past the slow reply: it must not show up
+      releaseHeld();
+      await new Promise((r) => setTimeout(r, 1000)); // the reply is out now: it must not show up
       assert.ok(!(await page.$eval('#conversation', (c) => c.textContent)).includes('Too late.'), 'the aborted run shows no late answer');
       const sessions = readdirSync(join(project, 'Saved', 'OrvaneAI', 'sessions')).filter((f) => f.endsWith('.jsonl'));
       assert.equal(sessions.length, 1, sessions.join(' '));
@@ -232,7 +236,7 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
       await typeAndEnter('queued after the reload');
       await page.waitForSelector('#queue:not([hidden]) .item', { timeout: hostWait });
       await page.screenshot({ path: join(shots, '27-flow-reloaded-during-a-run.png') });
-      releaseHeldReply();
+      releaseHeld();
       await waitFor(page, () => /Queued one answered\./.test(document.querySelector('#conversation').textContent), null, 'the queued message\'s answer', hostWait);
       await waitFor(page, () => document.querySelector('#send-button').textContent === 'Send', null, 'the end of the runs', hostWait);
       assert.match(await page.$eval('#conversation', (c) => c.textContent), /Slow answer after the reload\./);

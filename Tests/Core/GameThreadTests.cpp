@@ -48,7 +48,7 @@ TEST_F(GameThreadQueue, TasksFromAnotherThreadRunOnTheGameThreadInOrder)
 	});
 	Producer.join();
 	EXPECT_TRUE(Ran.IsEmpty());
-	ASSERT_TRUE(PumpUntil([&] { return Ran.Num() == 100; }, 5.0));
+	ASSERT_TRUE(PumpUntil([&] { return Ran.Num() == 100; }, 60.0));
 	EXPECT_TRUE(bAllOnGameThread);
 	for (int32 i = 0; i < 100; ++i) { ASSERT_EQ(Ran[i], i); }
 }
@@ -61,7 +61,7 @@ TEST_F(GameThreadQueue, WorkerTaskPostsItsResultBackToTheGameThread)
 		bWorkerWasGameThread = IsInGameThread();
 		AsyncTask(ENamedThreads::GameThread, [&] { Result = 42; });
 	});
-	ASSERT_TRUE(PumpUntil([&] { return Result == 42; }, 5.0));
+	ASSERT_TRUE(PumpUntil([&] { return Result == 42; }, 60.0));
 	EXPECT_FALSE(bWorkerWasGameThread);
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -454,4 +455,22 @@ TEST_F(FileTest, CopyDirectoryTree)
 	EXPECT_EQ(ReadFileBytes(Native("to/sub/b.txt")), "from/sub/b.txt");
 	ASSERT_TRUE(PlatformFile.CopyDirectoryTree(*Path("to"), *Path("from"), true));
 	EXPECT_EQ(ReadFileBytes(Native("to/a.txt")), "from/a.txt");
+}
+
+TEST(FifoWatchdogTest, AStepStuckOnTheFifoIsSeenByWhatItWaitsInAndReleased)
+{
+	// The watchdog of the tests that put FIFOs under file names: no time limit decides, the step's thread waiting
+	// in the FIFO's open does. A step that does not touch the FIFO finishes however long it takes.
+	const UE::StandIn::Test::FTempDir Folder;
+	const std::string Fifo = Folder.PathUtf8() + "/fifo";
+	ASSERT_TRUE(UE::StandIn::Test::MakeFifo(Fifo));
+	EXPECT_FALSE(UE::StandIn::Test::FinishesWithoutBlockingOnFifo(Fifo, [&Fifo]
+	{
+		const int Reader = ::open(Fifo.c_str(), O_RDONLY); // waits for a writer: the watchdog opens one
+		if (Reader >= 0) { ::close(Reader); }
+	})) << "an open that waits for the FIFO's writer is a stuck step";
+	EXPECT_TRUE(UE::StandIn::Test::FinishesWithoutBlockingOnFifo(Fifo, []
+	{
+		std::this_thread::sleep_for(std::chrono::milliseconds(300)); // slow, but not on the FIFO
+	}));
 }

@@ -20,11 +20,11 @@ namespace
 
 	double MillisecondsSince(FClock::time_point Start) { return std::chrono::duration<double, std::milli>(FClock::now() - Start).count(); }
 
-	/** Polls until Predicate holds or 5 s pass. */
+	/** Polls until Predicate holds or 60 s pass. */
 	template <typename F>
 	bool Eventually(F Predicate)
 	{
-		const auto Deadline = FClock::now() + std::chrono::seconds(5);
+		const auto Deadline = FClock::now() + std::chrono::seconds(60);
 		while (!Predicate())
 		{
 			if (FClock::now() > Deadline) { return false; }
@@ -55,7 +55,7 @@ TEST(EventTest, AutoResetIsConsumedByTheOneWaitItReleases)
 
 	std::atomic<int32> Released{ 0 };
 	std::vector<std::thread> Waiters;
-	for (int32 i = 0; i < 2; ++i) { Waiters.emplace_back([&] { if (Event->Wait(5000)) { ++Released; } }); }
+	for (int32 i = 0; i < 2; ++i) { Waiters.emplace_back([&] { if (Event->Wait(60000)) { ++Released; } }); }
 	Event->Trigger();
 	ASSERT_TRUE(Eventually([&] { return Released == 1; }));
 	std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -14,6 +14,7 @@ void UStandInTestObject::StandInDescribeNative(UE::CoreUObject::Private::FNative
 }
 
 IMPLEMENT_CLASS(UStandInTestPart)
+IMPLEMENT_CLASS(UStandInTestCustomText)
 
 IMPLEMENT_CLASS_DESCRIBED(UStandInTestOwner)
 void UStandInTestOwner::StandInDescribeNative(UE::CoreUObject::Private::FNativeClassDescription& D)
@@ -39,6 +40,7 @@ namespace
     { "kind": "delegate", "name": "TestSparse", "sparse": true, "params": [] },
     { "kind": "class", "name": "StandInTestInterface", "super": "Interface", "flags": ["CLASS_Abstract", "CLASS_Interface"] },
     { "kind": "class", "name": "StandInTestPart", "super": "Object" },
+    { "kind": "class", "name": "StandInTestCustomText", "super": "Object" },
     { "kind": "class", "name": "StandInTestObject", "super": "Object", "meta": { "DisplayName": "Test Object" },
       "properties": [
         { "name": "NativeCount", "type": "int32", "flags": ["CPF_Edit", "CPF_BlueprintVisible"], "meta": { "Category": "Native" } },

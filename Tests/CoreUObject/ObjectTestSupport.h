@@ -42,6 +42,16 @@ public:
 	TObjectPtr<UStandInTestPart> Part;
 };
 
+/** A native class whose non-reflected state is text it hands out as given, a piece per Log call. */
+class UStandInTestCustomText : public UObject
+{
+	DECLARE_CLASS(UStandInTestCustomText, UObject, CLASS_None, CASTCLASS_None, TEXT("/Script/StandInTests"), NO_API)
+public:
+	UStandInTestCustomText() = default;
+	TArray<FString> Pieces;
+	void ExportCustomProperties(FOutputDevice& Out, uint32 Indent) override { for (const FString& Piece : Pieces) { Out.Log(Piece); } }
+};
+
 namespace UE::StandIn::Test
 {
 	/** Loads the fixture catalogue (types of every property kind) once per process. */

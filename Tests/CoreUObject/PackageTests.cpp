@@ -152,6 +152,33 @@ TEST_F(FPackageTest, SavedFilesAreReadableText)
 	EXPECT_FALSE(Text.Contains(TEXT("NativeCount=11"))) << "values equal to the archetype's are left out";
 }
 
+TEST_F(FPackageTest, CustomPropertyLinesAreWrittenUnderTheObjectsIndentWhateverTheirLineBreaks)
+{
+	// Every save is also held byte for byte to the reference writer (Tests/PackageCheck).
+	struct FCase { const char* Name; TArray<FString> Pieces; const TCHAR* Expected; };
+	const FCase Cases[] = {
+		{ "one line per piece", { TEXT("CustomProperties A 1\n"), TEXT("CustomProperties B 2\n") }, TEXT("   CustomProperties A 1\n   CustomProperties B 2\n") },
+		{ "CR LF, lone CR and LF end a line each", { TEXT("A\r\nB\rC\nD") }, TEXT("   A\n   B\n   C\n   D\n") },
+		{ "empty lines are dropped", { TEXT("\n\nA\n\r\n\nB\n\n") }, TEXT("   A\n   B\n") },
+		{ "a blank line keeps its place, empty", { TEXT("A\n \t \nB") }, TEXT("   A\n   \n   B\n") },
+		{ "leading blanks are the object's indent", { TEXT("\t  A  b\n      B\n\u00A0C\n") }, TEXT("   A  b\n   B\n   C\n") },
+		{ "a line split over pieces, its CR LF too", { TEXT("  Cust"), TEXT("omProperties X\r"), TEXT("\n"), TEXT("Y") }, TEXT("   CustomProperties X\n   Y\n") },
+		{ "nothing", {}, TEXT("") },
+	};
+	for (const FCase& Case : Cases)
+	{
+		const FString PackageName = TEXT("/Game/Custom/") + FString(UTF8_TO_TCHAR(Case.Name)).Replace(TEXT(" "), TEXT("_")).Replace(TEXT(","), TEXT(""));
+		UPackage* Package = CreatePackage(*PackageName);
+		UStandInTestCustomText* Asset = (UStandInTestCustomText*)NewObject<UObject>(Package, UStandInTestCustomText::StaticClass(), FName(TEXT("Custom")), RF_Public | RF_Standalone);
+		Asset->Pieces = Case.Pieces;
+		ASSERT_TRUE(Save(Asset)) << Case.Name;
+		FString Text;
+		ASSERT_TRUE(FFileHelper::LoadFileToString(Text, *FPackageName::LongPackageNameToFilename(PackageName, TEXT(".uasset"))));
+		const FString Begin = TEXT("Begin Object Class=/Script/StandInTests.StandInTestCustomText Name=\"Custom\" Flags=Public|Standalone\n");
+		EXPECT_EQ(Text.Mid(Text.Find(Begin) + Begin.Len()), FString(Case.Expected) + TEXT("End Object\n")) << Case.Name;
+	}
+}
+
 TEST_F(FPackageTest, FindNeverLoadsWhileLoadReadsTheFileOnce)
 {
 	ASSERT_TRUE(Save(MakeRichAsset(TEXT("/Game/Load/Rich"))));

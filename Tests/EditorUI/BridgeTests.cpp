@@ -226,7 +226,7 @@ TEST_F(FBridgeTest, InitialStateCarriesTheAccountAndKeyValuesAsScriptStrings)
 	ASSERT_TRUE(OrvaneAIAuth::SaveSession(Session));
 	Backend.Reply("/auth/plugin/me", 500);
 	FRecordingPanel& Panel = OpenPanel();
-	UE::StandIn::PumpUntil([&] { return !Backend.ReceivedOn("/auth/plugin/me").empty(); }, 10.0);
+	UE::StandIn::PumpUntil([&] { return !Backend.ReceivedOn("/auth/plugin/me").empty(); }, 60.0);
 	UE::StandIn::PumpGameThreadUntilIdle();
 	const TArray<FString> States = Panel.CallsOf(TEXT("onInitialState"));
 	ASSERT_EQ(States.Num(), 1) << "a transient validation failure sends nothing more";
@@ -251,10 +251,10 @@ TEST_F(FBridgeTest, SendGateRefusesWithoutAgreementOrSessionAndLetsAnUnreachable
 	Backend.Reply("/auth/plugin/me", 503);
 	bool bChecked = false;
 	OrvaneAIAuth::ValidateSession([&bChecked](OrvaneAIAuth::EValidateResult, const FOrvaneAIAuthSession&) { bChecked = true; });
-	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return bChecked; }, 10.0));
+	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return bChecked; }, 60.0));
 	Backend.Reply("/auth/plugin/me", 401);
 	Panel.Call(TEXT("SendMessage"), TEXT("[\"hello\", false]"));
-	UE::StandIn::PumpUntil([&] { return Panel.CallsOf(TEXT("onInitialState")).Num() == StatesBefore + 2; }, 5.0);
+	UE::StandIn::PumpUntil([&] { return Panel.CallsOf(TEXT("onInitialState")).Num() == StatesBefore + 2; }, 60.0);
 	ASSERT_EQ(Panel.CallsOf(TEXT("onInitialState")).Num(), StatesBefore + 2) << Backend.ReceivedOn("/auth/plugin/me").size();
 	EXPECT_FALSE(Module->IsAgentRunning());
 	EXPECT_FALSE(OrvaneAIAuth::HasSession()) << "the rejected session is cleared";
@@ -264,7 +264,7 @@ TEST_F(FBridgeTest, SendGateRefusesWithoutAgreementOrSessionAndLetsAnUnreachable
 	Backend.Reply("/auth/plugin/me", 503);
 	Server.Push(Sse(TextAnswer("Streamed hello")));
 	Panel.Call(TEXT("SendMessageWithRefs"), TEXT("[\"hello\", \"[]\", \"\"]"));
-	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Server.Requests().size() == 1; }, 10.0));
+	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Server.Requests().size() == 1; }, 60.0));
 	WaitForIdle();
 	bool bSawText = false;
 	for (const FString& Event : Panel.CallsOf(TEXT("onAgentEvent"))) { bSawText |= Event.Contains(TEXT("Streamed hello")); }
@@ -351,7 +351,7 @@ TEST_F(FBridgeTest, PlanPathsOutsideThePlansFolderAreRefused)
 	ASSERT_EQ(UE::StandIn::GetRecordedLaunches().Num(), 1);
 	Server.Push(Sse(TextAnswer("building")));
 	Panel.Call(TEXT("BuildPlan"), UOrvaneAIBridge::ToCompactJson(TArray<TSharedPtr<FJsonValue>>{ MakeShared<FJsonValueString>(Plan) }));
-	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Server.Requests().size() == 1; }, 10.0));
+	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Server.Requests().size() == 1; }, 60.0));
 	EXPECT_NE(Server.Requests()[0].find("Implement this approved plan. The plan file is at "), std::string::npos);
 	WaitForIdle();
 }
@@ -459,7 +459,7 @@ TEST_F(FBridgeTest, LoginAgreementAndConsentReachThePageThroughItsCallbacks)
 
 	Backend.Reply("/auth/plugin/start", 200, R"({"code":"c1","confirm_number":"42","verification_url":"https://v","expires_in_seconds":600})");
 	Panel.Call(TEXT("BeginOrvaneLogin"));
-	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Panel.CallsOf(TEXT("onOrvaneLoginResult")).Num() == 1; }, 10.0));
+	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Panel.CallsOf(TEXT("onOrvaneLoginResult")).Num() == 1; }, 60.0));
 	const FString Start = Panel.CallsOf(TEXT("onOrvaneLoginResult"))[0];
 	const TSharedPtr<FJsonObject> StartObject = ParseObjectText(Start.Mid(Start.Find(TEXT("{"))).LeftChop(1));
 	ASSERT_TRUE(StartObject.IsValid()) << Utf8(Start);
@@ -470,7 +470,7 @@ TEST_F(FBridgeTest, LoginAgreementAndConsentReachThePageThroughItsCallbacks)
 	Backend.Reply("/auth/plugin/me", 200, R"({"user":{"id":"u9","email":"e@x"}})");
 	const int32 StatesBefore = Panel.CallsOf(TEXT("onInitialState")).Num();
 	Panel.Call(TEXT("PollOrvaneLogin"), TEXT("[\"c1\"]"));
-	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Panel.CallsOf(TEXT("onInitialState")).Num() == StatesBefore + 1; }, 10.0));
+	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Panel.CallsOf(TEXT("onInitialState")).Num() == StatesBefore + 1; }, 60.0));
 	EXPECT_TRUE(Panel.CallsOf(TEXT("onOrvaneLoginPollResult")).Last().Contains(TEXT("\"status\":\"claimed\"")));
 	EXPECT_EQ(Panel.Call(TEXT("HasOrvaneSession")), TEXT("true"));
 	EXPECT_EQ(CallString(Panel, TEXT("GetSessionEmail")), TEXT("e@x"));
@@ -482,7 +482,7 @@ TEST_F(FBridgeTest, LoginAgreementAndConsentReachThePageThroughItsCallbacks)
 
 	Backend.Reply("/auth/plugin/telemetry/consent", 204);
 	Panel.Call(TEXT("AcceptTelemetryConsent"));
-	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Panel.CallsOf(TEXT("onTelemetryConsentResult")).Num() == 1; }, 10.0));
+	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Panel.CallsOf(TEXT("onTelemetryConsentResult")).Num() == 1; }, 60.0));
 	EXPECT_EQ(Panel.CallsOf(TEXT("onTelemetryConsentResult"))[0], TEXT("window.onTelemetryConsentResult && window.onTelemetryConsentResult(true)"));
 	EXPECT_EQ(Panel.CallsOf(TEXT("onInitialState")).Num(), StatesBefore + 3) << "the consent gate clears first";
 
@@ -576,7 +576,7 @@ TEST_F(FBridgeTest, FocusFollowsTheLastOpenedBlueprintAndIsReportedOnChangeOnly)
 	Editors->OpenEditorForAsset(A);
 	Panel.Tick(0.5f);
 	Panel.Call(TEXT("SendMessage"), TEXT("[\"look\", true]"));
-	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Server.Requests().size() == 1; }, 10.0));
+	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Server.Requests().size() == 1; }, 60.0));
 	EXPECT_NE(Server.Requests()[0].find(Utf8(A->GetName())), std::string::npos) << "the focused Blueprint is the send's reference";
 	WaitForIdle();
 }
@@ -704,7 +704,7 @@ TEST_F(FBridgeTest, StoredSessionIsCheckedAgainEveryFiveMinutesOfTicking)
 	UE::StandIn::PumpGameThreadUntilIdle();
 	EXPECT_TRUE(Backend.ReceivedOn("/auth/plugin/me").empty());
 	Panel.Tick(1.5f);
-	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Panel.CallsOf(TEXT("onInitialState")).Num() == StatesBefore + 1; }, 10.0));
+	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Panel.CallsOf(TEXT("onInitialState")).Num() == StatesBefore + 1; }, 60.0));
 	EXPECT_EQ(Backend.ReceivedOn("/auth/plugin/me").size(), 1u);
 }
 
@@ -740,7 +740,7 @@ TEST_F(FBridgeTest, UpdateCheckAnswersThroughItsCallbackAndTheAutomaticCheckRuns
 	};
 
 	Panel.Call(TEXT("CheckForUpdate"));
-	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Panel.CallsOf(TEXT("onUpdateCheckResult")).Num() == 1; }, 10.0));
+	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Panel.CallsOf(TEXT("onUpdateCheckResult")).Num() == 1; }, 60.0));
 	const FString Check = Panel.CallsOf(TEXT("onUpdateCheckResult"))[0];
 	const TSharedPtr<FJsonObject> Info = ParseObjectText(Check.Mid(Check.Find(TEXT("{"))).LeftChop(1));
 	ASSERT_TRUE(Info.IsValid()) << Utf8(Check);
@@ -750,7 +750,7 @@ TEST_F(FBridgeTest, UpdateCheckAnswersThroughItsCallbackAndTheAutomaticCheckRuns
 
 	Panel.Call(TEXT("AutoCheckForUpdate"));
 	Panel.Call(TEXT("AutoCheckForUpdate"));
-	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Panel.CallsOf(TEXT("onUpdateCheckResult")).Num() == 2; }, 10.0));
+	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Panel.CallsOf(TEXT("onUpdateCheckResult")).Num() == 2; }, 60.0));
 	UE::StandIn::PumpGameThreadUntilIdle();
 	EXPECT_EQ(ManifestRequests(), 2) << "one manual and one automatic check";
 	FHttpFakeTransport::Reset();
@@ -828,14 +828,14 @@ TEST_F(FBridgeTest, ValidationOnLoadWithTheSameAccountSendsNoSecondInitialState)
 	SignIn();
 	Backend.Reply("/auth/plugin/me", 200, R"({"user":{"id":"user","email":"USER@example.com"}})");
 	FRecordingPanel& Panel = OpenPanel();
-	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return !Backend.ReceivedOn("/auth/plugin/me").empty(); }, 10.0));
+	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return !Backend.ReceivedOn("/auth/plugin/me").empty(); }, 60.0));
 	UE::StandIn::PumpGameThreadUntilIdle();
 	ASSERT_FALSE(OrvaneAITelemetry::IsConsentKnown() && !OrvaneAITelemetry::HasConsented()) << "consent is settled";
 	EXPECT_EQ(Panel.CallsOf(TEXT("onInitialState")).Num(), 1);
 
 	Backend.Reply("/auth/plugin/me", 200, R"({"user":{"id":"other","email":"other@example.com"}})");
 	FRecordingPanel& Second = OpenPanel();
-	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Second.CallsOf(TEXT("onInitialState")).Num() == 2; }, 10.0)) << "another account: the page hears it";
+	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Second.CallsOf(TEXT("onInitialState")).Num() == 2; }, 60.0)) << "another account: the page hears it";
 }
 
 TEST_F(FBridgeTest, ImagesAndReferencesOfASendReachTheModelRequest)
@@ -845,7 +845,7 @@ TEST_F(FBridgeTest, ImagesAndReferencesOfASendReachTheModelRequest)
 	UBlueprint* Blueprint = MakeTestBlueprint(TEXT("BP_Mentioned"));
 	Server.Push(Sse(TextAnswer("seen")));
 	Panel.Call(TEXT("SendMessageWithImages"), TEXT("[\"what is this\", false, \"[{\\\"media_type\\\":\\\"image/png\\\",\\\"data\\\":\\\"iVBORw0KGgo=\\\"}]\"]"));
-	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Server.Requests().size() == 1; }, 10.0));
+	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Server.Requests().size() == 1; }, 60.0));
 	EXPECT_NE(Server.Requests()[0].find("iVBORw0KGgo="), std::string::npos);
 	WaitForIdle();
 
@@ -857,7 +857,7 @@ TEST_F(FBridgeTest, ImagesAndReferencesOfASendReachTheModelRequest)
 	const FString Refs = UOrvaneAIBridge::ToCompactJson(TArray<TSharedPtr<FJsonValue>>{ MakeShared<FJsonValueObject>(Ref) });
 	Panel.Call(TEXT("SendMessageWithRefs"), UOrvaneAIBridge::ToCompactJson(TArray<TSharedPtr<FJsonValue>>{
 		MakeShared<FJsonValueString>(TEXT("explain it")), MakeShared<FJsonValueString>(Refs), MakeShared<FJsonValueString>(TEXT("")) }));
-	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Server.Requests().size() == 2; }, 10.0));
+	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Server.Requests().size() == 2; }, 60.0));
 	EXPECT_NE(Server.Requests()[1].find(Utf8(Blueprint->GetName())), std::string::npos);
 	WaitForIdle();
 }

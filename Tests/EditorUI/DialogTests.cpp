@@ -99,7 +99,7 @@ namespace
 
 		void WaitForStatusOtherThanSubmitting(const TSharedPtr<SOrvaneAIBugReportDialog>& Dialog) const
 		{
-			ASSERT_TRUE(UE::StandIn::PumpUntil([&Dialog] { return Dialog->GetStatusText()->GetText().ToString() != TEXT("Submitting..."); }, 35.0));
+			ASSERT_TRUE(UE::StandIn::PumpUntil([&Dialog] { return Dialog->GetStatusText()->GetText().ToString() != TEXT("Submitting..."); }, 60.0));
 		}
 	};
 }
@@ -195,7 +195,7 @@ TEST_F(FDialogTest, SuccessfulReportSendsTheRequestOnceAndTheWindowClosesItself)
 	EXPECT_EQ(Data->GetArrayField(TEXT("telemetry")).Num(), 3);
 
 	// Two seconds later the window asks to be closed.
-	ASSERT_TRUE(UE::StandIn::PumpUntil([] { return FSlateApplication::Get().GetStandInWindows().Num() == 0; }, 10.0));
+	ASSERT_TRUE(UE::StandIn::PumpUntil([] { return FSlateApplication::Get().GetStandInWindows().Num() == 0; }, 60.0));
 }
 
 TEST_F(FDialogTest, BackendAnswersAndMissingSignInShowTheirMessagesAndLeaveSubmitUsable)

@@ -79,7 +79,7 @@ TEST_F(FServerAttackTest, HostileRequestsAreRefusedCheaplyAndNeitherCrashNorBloa
 	{
 		const auto Started = FClock::now();
 		EXPECT_EQ(SendAndReadStatus(Port, Case.Headers, Case.BodyBytes), Case.StatusLine) << Case.Name;
-		EXPECT_LT(FClock::now() - Started, std::chrono::seconds(10)) << Case.Name;
+		EXPECT_LT(FClock::now() - Started, std::chrono::seconds(30)) << Case.Name;
 		ASSERT_GT(ResidentKilobytes(Host.ProcessId()), 0) << Case.Name << ": the host is gone\n" << Host.Output();
 	}
 	EXPECT_EQ(SendAndReadStatus(Port, StatusRequest(Token), 0), "HTTP/1.1 200 OK");

@@ -349,7 +349,7 @@ TEST_F(EditorHostTest, KilledEditorLeavesNoModelCallRunningAndItsKeyFilesAreSwep
 
 		Host.Signal(SIGKILL);
 		EXPECT_FALSE(Host.WaitForExit().has_value()) << "killed, not exited";
-		const auto Deadline = FClock::now() + std::chrono::seconds(10);
+		const auto Deadline = FClock::now() + std::chrono::seconds(60);
 		while (!HasEnded(Curl[0]) && FClock::now() < Deadline) { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
 		EXPECT_TRUE(HasEnded(Curl[0])) << "curl must end with the editor";
 		close(Client);

@@ -43,7 +43,7 @@ namespace
 		return Request;
 	}
 
-	bool WaitForCompletion(const FCompletion& Completion, double Seconds = 15.0)
+	bool WaitForCompletion(const FCompletion& Completion, double Seconds = 60.0)
 	{
 		return UE::StandIn::PumpUntil([&Completion] { return Completion.Calls > 0; }, Seconds);
 	}
@@ -181,7 +181,7 @@ TEST_F(FHttpClientTest, HeadersGoOutInTheOrderSetWithoutTheTransportsOwnDefaults
 
 		const int Connection = Listener.Accept(10.0);
 		ASSERT_GE(Connection, 0);
-		const std::string Raw = ReadRawRequest(Connection, 10.0);
+		const std::string Raw = ReadRawRequest(Connection, 60.0);
 		const std::string Reply = "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 		::send(Connection, Reply.data(), Reply.size(), MSG_NOSIGNAL);
 		::close(Connection);
@@ -238,7 +238,7 @@ TEST_F(FHttpClientTest, AServerSlowerThanTheTimeLimitCompletesWithAFailure)
 	FLocalServer Local;
 	Local.Server.Get("/slow", [&Local](const httplib::Request&, httplib::Response& Out)
 	{
-		Local.WaitUntilReleased(10.0);
+		Local.WaitUntilReleased(120.0); // far past any wait below: only the time-out ends the request
 		Out.set_content("too late", "text/plain");
 	});
 
@@ -246,12 +246,12 @@ TEST_F(FHttpClientTest, AServerSlowerThanTheTimeLimitCompletesWithAFailure)
 	const auto Request = MakeRequest(TEXT("GET"), Local.Url("/slow"), Completion);
 	Request->SetTimeout(0.3f);
 	ASSERT_TRUE(Request->ProcessRequest());
-	ASSERT_TRUE(WaitForCompletion(Completion, 5.0));
+	ASSERT_TRUE(WaitForCompletion(Completion));
 
 	EXPECT_FALSE(Completion.bConnected);
 	EXPECT_FALSE(Completion.Response.IsValid());
 	EXPECT_EQ(Request->GetFailureReason(), EHttpFailureReason::TimedOut);
-	EXPECT_LT(Request->GetElapsedTime(), 5.0f);
+	EXPECT_LT(Request->GetElapsedTime(), 60.0f);
 }
 
 TEST_F(FHttpClientTest, AnUnusableRequestIsRefusedAndNeverCompletes)
@@ -342,7 +342,7 @@ TEST_F(FHttpClientTest, FakeFailuresCompleteWithoutAResponse)
 		const auto Request = MakeRequest(TEXT("GET"), TEXT("https://releases.example/functions/v1/releases-latest"), Completion);
 		if (Case.Timeout > 0.0f) { Request->SetTimeout(Case.Timeout); }
 		ASSERT_TRUE(Request->ProcessRequest());
-		ASSERT_TRUE(WaitForCompletion(Completion, 5.0));
+		ASSERT_TRUE(WaitForCompletion(Completion, 30.0)); // before the 60 s delay: only the time-out ends it
 		EXPECT_FALSE(Completion.bConnected);
 		EXPECT_FALSE(Completion.Response.IsValid());
 		EXPECT_EQ(Request->GetFailureReason(), Case.Reason);

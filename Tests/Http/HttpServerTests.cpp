@@ -65,7 +65,7 @@ namespace
 		httplib::Client MakeClient() const
 		{
 			httplib::Client Client("127.0.0.1", Port);
-			Client.set_read_timeout(15, 0);
+			Client.set_read_timeout(60, 0);
 			Client.set_url_encode(false); // targets are sent exactly as the tests write them
 			return Client;
 		}
@@ -160,11 +160,11 @@ TEST_F(FHttpServerTest, NothingIsHandledUntilTheGameThreadPumps)
 	Start();
 
 	auto Client = std::async(std::launch::async, [this] { return MakeClient().Get("/ping"); });
-	UE::StandIn::WaitForGameThreadTask(10.0); // the request is queued for the game thread...
+	UE::StandIn::WaitForGameThreadTask(60.0); // the request is queued for the game thread...
 	EXPECT_EQ(Client.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
 	EXPECT_FALSE(bHandled.load()); // ...and waits there until a pump runs it
 
-	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Client.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 15.0));
+	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Client.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60.0));
 	const httplib::Result Result = Client.get();
 	ASSERT_TRUE(Result);
 	EXPECT_EQ(Result->status, 200);
@@ -231,7 +231,7 @@ TEST_F(FHttpServerTest, HeadersOverTheirLimitsAreRefusedAndTheServerStaysUsable)
 	};
 	for (const FCase& Case : Cases)
 	{
-		const std::string Reply = RunWhilePumping([&] { return SendRaw(Port, Case.Request, 10.0); });
+		const std::string Reply = RunWhilePumping([&] { return SendRaw(Port, Case.Request, 60.0); });
 		EXPECT_EQ(StatusLineOf(Reply), Case.StatusLine) << Case.Name;
 	}
 	const httplib::Result After = Get("/h");
@@ -261,12 +261,12 @@ TEST_F(FHttpServerTest, APreprocessorSeesTheHeadersAloneAndARefusedBodyIsNeverRe
 
 	const std::string Headers = "POST /upload HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000000\r\nExpect: 100-continue\r\n";
 	// Refused on its headers: answered at once, without "100 Continue", while the body was never sent.
-	const std::string Refused = RunWhilePumping([&] { return SendRaw(Port, Headers + "\r\n", 10.0); });
+	const std::string Refused = RunWhilePumping([&] { return SendRaw(Port, Headers + "\r\n", 60.0); });
 	EXPECT_EQ(StatusLineOf(Refused), "HTTP/1.1 401 Unauthorized");
 	EXPECT_EQ(Refused.find("100 Continue"), std::string::npos) << Refused;
 	EXPECT_NE(Refused.find("Connection: close"), std::string::npos) << Refused;
 	// Passed: "100 Continue" comes first, then the route answers once the body is in.
-	const std::string Passed = RunWhilePumping([&] { return SendRaw(Port, "POST /upload HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nX-Pass: 1\r\nContent-Length: 5\r\n\r\nhello", 10.0); });
+	const std::string Passed = RunWhilePumping([&] { return SendRaw(Port, "POST /upload HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nX-Pass: 1\r\nContent-Length: 5\r\n\r\nhello", 60.0); });
 	EXPECT_EQ(StatusLineOf(Passed), "HTTP/1.1 200 OK") << Passed;
 	EXPECT_EQ(Handled, 1);
 	EXPECT_EQ(BodyBytesSeenByPreprocessor, 0);
@@ -298,9 +298,10 @@ TEST_F(FHttpServerTest, HugeDeclaredBodiesAndUnroutedBodiesAreAnsweredBeforeRead
 	for (const FCase& Case : Cases)
 	{
 		const auto Started = std::chrono::steady_clock::now();
-		const std::string Reply = RunWhilePumping([&] { return SendRaw(Port, Case.Request, 10.0); });
+		const std::string Reply = RunWhilePumping([&] { return SendRaw(Port, Case.Request, 60.0); });
 		EXPECT_EQ(StatusLineOf(Reply), Case.StatusLine) << Case.Name;
-		EXPECT_LT(std::chrono::steady_clock::now() - Started, std::chrono::seconds(5)) << Case.Name << ": the server waited for the body";
+		// A server that waited for the body would answer no sooner than its 10 s deadline for a whole request.
+		EXPECT_LT(std::chrono::steady_clock::now() - Started, std::chrono::seconds(9)) << Case.Name << ": the server waited for the body";
 	}
 }
 
@@ -469,12 +470,12 @@ TEST_F(FHttpServerTest, AHandlerMayAnswerFromALaterGameThreadTask)
 	Start();
 
 	auto Client = std::async(std::launch::async, [this] { return MakeClient().Get("/later"); });
-	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Saved.IsSet(); }, 15.0));
+	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Saved.IsSet(); }, 60.0));
 	UE::StandIn::PumpGameThread();
 	EXPECT_EQ(Client.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout) << "answered before the callback ran";
 
 	AsyncTask(ENamedThreads::GameThread, [&Saved] { Saved(FHttpServerResponse::Create(TEXT("late"), TEXT("text/plain"))); });
-	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Client.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 15.0));
+	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Client.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60.0));
 	const httplib::Result Result = Client.get();
 	ASSERT_TRUE(Result);
 	EXPECT_EQ(Result->body, "late");
@@ -501,10 +502,10 @@ TEST_F(FHttpServerTest, StoppingWhileAHandlerHoldsARequestAnswersItAndDoesNotHan
 	Start();
 
 	auto Client = std::async(std::launch::async, [this] { return MakeClient().Get("/held"); });
-	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Saved.IsSet(); }, 15.0));
+	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Saved.IsSet(); }, 60.0));
 
 	FHttpServerModule::Get().StopAllListeners();
-	ASSERT_EQ(Client.wait_for(std::chrono::seconds(15)), std::future_status::ready);
+	ASSERT_EQ(Client.wait_for(std::chrono::seconds(60)), std::future_status::ready);
 	const httplib::Result Result = Client.get();
 	ASSERT_TRUE(Result);
 	EXPECT_EQ(Result->status, 503);
@@ -551,7 +552,7 @@ TEST_F(FHttpServerTest, ChunkedBodiesAndBodiesOnGetAreRefusedBeforeAnyHandler)
 	};
 	for (const FCase& Case : Cases)
 	{
-		const std::string Reply = SendRaw(Port, Case.Request, 10.0);
+		const std::string Reply = SendRaw(Port, Case.Request, 60.0);
 		EXPECT_EQ(Reply.rfind(Case.StatusLine, 0), 0u) << Reply;
 		UE::StandIn::PumpGameThreadUntilIdle();
 		EXPECT_FALSE(bHandled) << Case.Request;

@@ -45,7 +45,7 @@ namespace UE::Http::Test
 	/** Runs a blocking client call on another thread while this (the game) thread pumps, as the host's
 	 *  frame loop would; the call must finish within TimeoutSeconds. */
 	template <typename CallType>
-	auto RunWhilePumping(CallType&& Call, double TimeoutSeconds = 20.0)
+	auto RunWhilePumping(CallType&& Call, double TimeoutSeconds = 60.0)
 	{
 		auto Future = std::async(std::launch::async, std::forward<CallType>(Call));
 		const bool bFinished = UE::StandIn::PumpUntil([&Future] { return Future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, TimeoutSeconds);

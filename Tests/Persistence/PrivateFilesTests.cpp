@@ -1,5 +1,5 @@
-// The shared file-writing steps: the mode a replaced file ends with whatever the umask, private folders, and a
-// failed replacement that leaves the target as it was.
+// The shared file-writing steps: the mode a replaced file ends with whatever the umask, private folders, a failed
+// replacement that leaves the target as it was, and new private files that are written whole or not at all.
 #include "PersistenceTestSupport.h"
 
 #include "Common/OrvaneAIPrivateFiles.h"
@@ -53,6 +53,34 @@ TEST(PrivateFilesTest, FailedReplacementLeavesTheTargetAndNoTemporaryFile)
 
 	EXPECT_EQ(ReadFileBytes(Target), "old");
 	EXPECT_EQ(ListTree(Folder.Path()), (std::set<std::string>{ "blocked", "blocked/inside", "target.txt" }));
+}
+
+TEST(PrivateFilesTest, ANewPrivateFileIsWrittenWholeOwnerOnlyAndNeverOverWhatIsThere)
+{
+	const UE::StandIn::Test::FTempDir Folder;
+	const std::string Fresh = Utf8(FPaths::Combine(Folder.Path(), TEXT("fresh.txt")));
+	const mode_t Saved = ::umask(0);
+	EXPECT_TRUE(OrvaneAIPrivateFiles::WriteNewPrivateFile(Fresh, "secret", 6));
+	::umask(Saved);
+	EXPECT_EQ(ReadFileBytes(Fresh), "secret");
+	EXPECT_EQ(ModeOf(FromUtf8(Fresh)), 0600);
+
+	// A file or a link already at the path is left as it is.
+	EXPECT_FALSE(OrvaneAIPrivateFiles::WriteNewPrivateFile(Fresh, "other", 5));
+	EXPECT_EQ(ReadFileBytes(Fresh), "secret");
+	const std::string Link = Utf8(FPaths::Combine(Folder.Path(), TEXT("link.txt")));
+	std::filesystem::create_symlink(Fresh, Link);
+	EXPECT_FALSE(OrvaneAIPrivateFiles::WriteNewPrivateFile(Link, "other", 5));
+	EXPECT_EQ(ReadFileBytes(Fresh), "secret");
+
+	// A write cut short leaves nothing behind.
+	const std::string Cut = Utf8(FPaths::Combine(Folder.Path(), TEXT("cut.txt")));
+	const std::string Large(4096, 'x');
+	{
+		const FScopedFileSizeLimit Limit(100);
+		EXPECT_FALSE(OrvaneAIPrivateFiles::WriteNewPrivateFile(Cut, Large.data(), Large.size()));
+	}
+	EXPECT_FALSE(std::filesystem::exists(Cut));
 }
 
 TEST(PrivateFilesTest, PrivateDirectoryIsMadeWithItsParentsOrReportsWhyNot)

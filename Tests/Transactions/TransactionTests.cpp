@@ -3,6 +3,7 @@
 #include "ScopedTransaction.h"
 #include "StandIn/EditorSeams.h"
 #include "StandIn/ObjectSystem.h"
+#include "Editor/TransBuffer.h"
 #include "UObject/GeneratedCppIncludes.h"
 #include <gtest/gtest.h>
 
@@ -260,4 +261,34 @@ TEST_F(FTransactionTest, AssetEditorsOpenInOrderAndClose)
 	EXPECT_FALSE(Editors->OpenEditorForAsset(nullptr));
 	Editors->CloseAllAssetEditors();
 	EXPECT_EQ(Editors->GetAllEditedAssets().Num(), 0);
+}
+
+TEST_F(FTransactionTest, TheUndoBufferKeepsToItsBudgetByDroppingTheOldestEntriesNeverTheNewest)
+{
+	UTransBuffer* Buffer = Cast<UTransBuffer>(Editor->Trans);
+	ASSERT_NE(Buffer, nullptr);
+	UTxTestOwner* Owner = Make(TEXT("Big"));
+	auto Change = [Owner](int32 Step)
+	{
+		FScopedTransaction Transaction(FText::FromString(FString::Printf(TEXT("Step %d"), Step)));
+		Owner->Modify();
+		Owner->Label = FString::ChrN(10000 + Step, TEXT('x')); // each recorded state holds about 20 KB
+		Owner->Value = Step;
+	};
+	Buffer->Initialize(100 * 1024);
+	for (int32 Step = 1; Step <= 20; ++Step) { Change(Step); }
+	EXPECT_LE(Buffer->GetUndoSize(), (SIZE_T)100 * 1024);
+	EXPECT_GT(Buffer->GetQueueLength(), 1);
+	EXPECT_LT(Buffer->GetQueueLength(), 20) << "the oldest entries are dropped";
+	// The newest entries are the ones kept: undo walks back from the last step.
+	EXPECT_TRUE(Editor->UndoTransaction());
+	EXPECT_EQ(Owner->Value, 19);
+
+	// A budget smaller than one entry keeps the newest alone.
+	Buffer->Initialize(1);
+	Change(21);
+	EXPECT_EQ(Buffer->GetQueueLength(), 1);
+	EXPECT_TRUE(Editor->UndoTransaction());
+	EXPECT_EQ(Owner->Value, 19);
+	EXPECT_FALSE(Editor->UndoTransaction());
 }

@@ -514,6 +514,11 @@ void UClass::PurgeClass(bool bRecompilingOnLoad)
 	{
 		UObject* OldDefault = ClassDefaultObject;
 		ClassDefaultObject = nullptr;
+		// Its values go with the properties that laid them out; nothing reads them afterwards.
+		for (FProperty* Property : StandInAllProperties)
+		{
+			if (Property->bStandInInObjectBag) { Property->DestroyValue_InContainer(OldDefault); }
+		}
 		OldDefault->Rename(*MakeUniqueObjectName(GetTransientPackage(), this, FName(*(FString(TEXT("TRASH_")) + OldDefault->GetName()))).ToString(),
 			GetTransientPackage(), REN_NonTransactional | REN_DoNotDirty);
 		OldDefault->MarkAsGarbage();
@@ -529,7 +534,7 @@ void UClass::PurgeClass(bool bRecompilingOnLoad)
 	}
 	FuncMap.Reset();
 	Children = nullptr;
-	// Only the class holds its properties: the purged default object keeps its values unread and undestroyed.
+	// Only the class holds its properties; the purged default object's values went above.
 	for (FField* Field = ChildProperties; Field;)
 	{
 		FField* NextField = Field->Next;

@@ -144,6 +144,7 @@ namespace UE::CoreUObject::Private
 	{
 		const bool bListed = !Object->IsGarbage() && !Hidden.Contains(Object);
 		if (bListed) { RemoveFromTables(Object); }
+		if ((UObject*)NewOuter == TransientPackage && NewOuter != Object->OuterPrivate && Cast<UClass>((UObject*)Object)) { ++RetirementsSinceCollection; }
 		Object->NamePrivate = NewName;
 		Object->OuterPrivate = NewOuter;
 		if (bListed) { AddToTables(Object); }
@@ -157,6 +158,7 @@ namespace UE::CoreUObject::Private
 			if (!Hidden.Contains(Object)) { RemoveFromTables(Object); }
 			Object->InternalFlags |= EInternalObjectFlags::Garbage;
 			Object->ObjectFlags |= RF_MirroredGarbage;
+			if (Object->HasAnyFlags(RF_ClassDefaultObject)) { ++RetirementsSinceCollection; }
 			for (FUObjectArray::FUObjectDeleteListener* Listener : TArray<FUObjectArray::FUObjectDeleteListener*>(DeleteListeners))
 			{
 				Listener->NotifyUObjectDeleted(Object, Object->InternalIndex);

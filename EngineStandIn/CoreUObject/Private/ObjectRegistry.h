@@ -95,6 +95,13 @@ namespace UE::CoreUObject::Private
 		template <typename T>
 		T* NewTypeObject(UObject* Outer, FName Name, EObjectFlags Flags) { return (T*)NewTypeObjectOfClass(T::StaticClass(), &ConstructTypeObject<T>, Outer, Name, Flags); }
 
+		// Garbage collection (GarbageCollection.cpp)
+		/** Classes moved into the transient package and default objects marked as garbage since the last collection. */
+		int32 RetirementsSinceCollection = 0;
+		void CollectRetiredObjects(EObjectFlags KeepFlags);
+		static UObject* ExplicitArchetypeOf(const UObjectBase* Object) { return Object->ExplicitArchetype; }
+		static const TMap<FName, UFunction*>& FunctionMapOf(const UClass* Class) { return Class->FuncMap; }
+
 		int32 LoadCount = 0;
 		TMap<FName, int32> SaveCounts;
 		bool bSaveFailure = false;
@@ -104,6 +111,8 @@ namespace UE::CoreUObject::Private
 		FObjectRegistry() = default;
 		template <typename T> static UObject* ConstructTypeObject() { return new T(); }
 		UObject* NewTypeObjectOfClass(UClass* Class, UObject* (*Construct)(), UObject* Outer, FName Name, EObjectFlags Flags);
+		/** Destroys the objects' values, frees their fields, property blocks and the objects; their slots read null. */
+		void FreeObjects(const TArray<UObjectBase*>& Doomed);
 		void FinishBootstrap();
 
 		TArray<UObjectBase*> Objects;
@@ -148,8 +157,15 @@ namespace UE::CoreUObject::Private
 	/** Registers a delegate signature under its C++ name ("FOnHit") for type text. */
 	void RegisterDelegateTypeName(const FString& CppName, UFunction* Signature);
 
-	/** Package text form (PackageText.cpp). */
-	bool WritePackageText(UPackage* Package, FString& OutText, FString& OutError);
+	/** A package file's bytes (UTF-8) in its two parts: the header lines (assets, tags, dependencies), then the objects. */
+	struct FPackageTextParts
+	{
+		TArray<uint8> Header;
+		TArray<uint8> Body;
+	};
+
+	/** Package text form (PackageText.cpp). Writing keeps the room Out.Body already has. */
+	bool WritePackageText(UPackage* Package, FPackageTextParts& Out, FString& OutError);
 	UPackage* ReadPackageText(const FString& PackageName, const FString& Text, const FString& Filename, FString& OutError);
 
 	/** Export text path of an object ("<ClassPath>'<ObjectPath>'"), quoted with escapes when a name in it holds

@@ -3,6 +3,8 @@
 #include "HAL/FileManager.h"
 #include "Misc/FileHelper.h"
 #include "Misc/Paths.h"
+#include "Serialization/Archive.h"
+#include "Templates/UniquePtr.h"
 
 using namespace UE::CoreUObject::Private;
 
@@ -55,6 +57,21 @@ namespace
 		return false;
 	}
 
+	bool WritePackageFile(const FPackageTextParts& Text, const FString& Filename)
+	{
+		TUniquePtr<FArchive> Writer(IFileManager::Get().CreateFileWriter(*Filename));
+		if (!Writer) { return false; }
+		for (const TArray<uint8>* Part : { &Text.Header, &Text.Body }) { Writer->Serialize(const_cast<uint8*>(Part->GetData()), Part->Num()); }
+		return Writer->Close();
+	}
+
+	/** Room for the bytes of a package about to be written over File: what its last save needed, and a little more. */
+	int32 ExpectedFileSize(const FString& File)
+	{
+		const int64 Bytes = IFileManager::Get().FileSize(*File);
+		return Bytes > 0 && Bytes < MAX_int32 / 2 ? (int32)(Bytes + Bytes / 8) : 0;
+	}
+
 	bool CheckWritable(const UPackage* Package, const FString& Filename, FOutputDevice* Error)
 	{
 		IFileManager& Files = IFileManager::Get();
@@ -99,7 +116,9 @@ FSavePackageResultStruct UPackage::Save(UPackage* InOuter, UObject* InAsset, con
 	GetObjectsWithOuter(InOuter, Objects, true, RF_Transient);
 	for (UObject* Object : Objects) { Object->PreSave(FObjectPreSaveContext(Context)); }
 
-	FString Text, Error;
+	FPackageTextParts Text;
+	Text.Body.Reserve(ExpectedFileSize(Target));
+	FString Error;
 	if (!WritePackageText(InOuter, Text, Error))
 	{
 		Refuse(InOuter, Error, SaveArgs.Error);
@@ -109,7 +128,7 @@ FSavePackageResultStruct UPackage::Save(UPackage* InOuter, UObject* InAsset, con
 	IFileManager& Files = IFileManager::Get();
 	const FString Temporary = Target + TEXT(".saving");
 	if (!Files.MakeDirectory(*FPaths::GetPath(Target), true)
-		|| !FFileHelper::SaveStringToFile(Text, *Temporary, FFileHelper::EEncodingOptions::ForceUTF8WithoutBOM)
+		|| !WritePackageFile(Text, Temporary)
 		|| !Files.Move(*Target, *Temporary, true, true))
 	{
 		Files.Delete(*Temporary, false, true, true);
@@ -123,7 +142,7 @@ FSavePackageResultStruct UPackage::Save(UPackage* InOuter, UObject* InAsset, con
 	Context.bSaveSucceeded = true;
 	if (InAsset) { InAsset->PostSaveRoot(FObjectPostSaveContext(Context)); }
 	PackageSavedWithContextEvent.Broadcast(Target, InOuter, FObjectPostSaveContext(Context));
-	return FSavePackageResultStruct(ESavePackageResult::Success, Text.Len());
+	return FSavePackageResultStruct(ESavePackageResult::Success, Text.Header.Num() + Text.Body.Num());
 }
 
 bool UPackage::SavePackage(UPackage* InOuter, UObject* InAsset, const TCHAR* Filename, const FSavePackageArgs& SaveArgs)

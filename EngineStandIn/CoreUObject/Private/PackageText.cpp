@@ -23,7 +23,15 @@
 #include "ObjectRegistry.h"
 #include "PropertyText.h"
 #include "StandIn/PackageFile.h"
+#include "HAL/FileManager.h"
 #include "Misc/FileHelper.h"
+#include "Serialization/Archive.h"
+#include "Templates/UniquePtr.h"
+
+#include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace UE::CoreUObject::Private;
 namespace Text = UE::CoreUObject::Private::PropertyText;
@@ -41,14 +49,17 @@ namespace
 		{ RF_NonPIEDuplicateTransient, TEXT("NonPIEDuplicateTransient") }, { RF_TextExportTransient, TEXT("TextExportTransient") },
 	};
 
-	FString FlagsToText(EObjectFlags Flags)
+	/** " Flags=A|B" for the saved flags among Flags; nothing when there are none. */
+	void AppendFlags(EObjectFlags Flags, FString& Out)
 	{
-		FString Result;
+		bool bFirst = true;
 		for (const FFlagText& Entry : SavedFlags)
 		{
-			if (Flags & Entry.Flag) { Result += (Result.IsEmpty() ? TEXT("") : TEXT("|")) + FString(Entry.Name); }
+			if (!(Flags & Entry.Flag)) { continue; }
+			Out += bFirst ? TEXT(" Flags=") : TEXT("|");
+			Out += Entry.Name;
+			bFirst = false;
 		}
-		return Result;
 	}
 
 	EObjectFlags FlagsFromText(const FString& InText)
@@ -104,38 +115,134 @@ namespace
 	// -----------------------------------------------------------------------------------------
 	// Writing
 
+	void AppendIndent(int32 Depth, FString& Out)
+	{
+		for (int32 Level = 0; Level < Depth; ++Level) { Out += Indent; }
+	}
+
+	/**
+	 * Takes an object's custom property text as it is exported and writes it into the package text line by line,
+	 * each line under the object's indent: the line's own leading blanks dropped, empty lines left out, and CR LF,
+	 * CR or LF ending a line alike. The text goes straight into the package text, in runs between line breaks.
+	 */
+	class FIndentedLineWriter : public FOutputDevice
+	{
+	public:
+		FIndentedLineWriter(int32 InDepth, FString& InOut) : Depth(InDepth), Out(InOut) {}
+
+		void Serialize(const TCHAR* Text, ELogVerbosity::Type Verbosity, const FName& Category) override
+		{
+			const TCHAR* Cursor = Text;
+			while (*Cursor)
+			{
+				if (IsLineBreak(*Cursor))
+				{
+					// CR LF ends one line: the LF right after a CR was counted with it.
+					if (!(*Cursor == TEXT('\n') && bAfterCarriageReturn)) { EndLine(); }
+					bAfterCarriageReturn = *Cursor == TEXT('\r');
+					++Cursor;
+					continue;
+				}
+				bAfterCarriageReturn = false;
+				bInLine = true;
+				if (!bIndented)
+				{
+					if (FChar::IsWhitespace(*Cursor)) { ++Cursor; continue; }
+					AppendIndent(Depth, Out);
+					bIndented = true;
+				}
+				const TCHAR* Run = Cursor;
+				Cursor = LineEnd(Cursor);
+				Out.AppendChars(Run, (int32)(Cursor - Run));
+			}
+		}
+
+		bool CanBeUsedOnAnyThread() const override { return true; }
+
+		/** Ends a last line that had no line break. */
+		void Finish() { EndLine(); }
+
+	private:
+		static bool IsLineBreak(TCHAR C) { return C == TEXT('\n') || C == TEXT('\r'); }
+
+		static bool EndsLine(TCHAR C) { return C <= TEXT('\r') && (C == 0 || IsLineBreak(C)); }
+
+		/**
+		 * The line break or the end of the text at or after Cursor, eight characters at a time where the processor
+		 * allows. Aligned loads never cross a page, so reading past the terminating zero within one is safe; the
+		 * address sanitizer, which cannot know that, does not instrument it.
+		 */
+#if defined(__SSE2__)
+		__attribute__((no_sanitize_address))
+#endif
+		static const TCHAR* LineEnd(const TCHAR* Cursor)
+		{
+#if defined(__SSE2__)
+			for (; ((uintptr_t)Cursor & 15) != 0; ++Cursor) { if (EndsLine(*Cursor)) { return Cursor; } }
+			const __m128i Zero = _mm_setzero_si128();
+			const __m128i LineFeed = _mm_set1_epi16(TEXT('\n'));
+			const __m128i CarriageReturn = _mm_set1_epi16(TEXT('\r'));
+			for (;; Cursor += 8)
+			{
+				const __m128i Units = _mm_load_si128(reinterpret_cast<const __m128i*>(Cursor));
+				const __m128i Stops = _mm_or_si128(_mm_cmpeq_epi16(Units, Zero), _mm_or_si128(_mm_cmpeq_epi16(Units, LineFeed), _mm_cmpeq_epi16(Units, CarriageReturn)));
+				const int Mask = _mm_movemask_epi8(Stops);
+				if (Mask != 0) { return Cursor + (__builtin_ctz((unsigned)Mask) >> 1); }
+			}
+#else
+			for (; !EndsLine(*Cursor); ++Cursor) {}
+			return Cursor;
+#endif
+		}
+
+		void EndLine()
+		{
+			if (bInLine)
+			{
+				if (!bIndented) { AppendIndent(Depth, Out); }
+				Out += LINE_TERMINATOR;
+			}
+			bInLine = false;
+			bIndented = false;
+		}
+
+		int32 Depth;
+		FString& Out;
+		bool bInLine = false;
+		bool bIndented = false;
+		bool bAfterCarriageReturn = false;
+	};
+
+	/** A property a class's objects may save, with its name made once per save. */
+	struct FSavedProperty
+	{
+		const FProperty* Property;
+		FString Name;
+	};
+
 	class FPackageWriter
 	{
 	public:
 		explicit FPackageWriter(UPackage* InPackage) : Package(InPackage) {}
 
-		bool Write(FString& OutText, FString& OutError)
+		/** The header lines (assets, tags, dependencies) and the objects, in UTF-8; the body keeps the room it has. */
+		bool Write(FPackageTextParts& Out, FString& OutError)
 		{
-			TArray<UObject*> TopLevel = SavedChildren(Package);
-			FString Body;
-			for (UObject* Object : TopLevel) { WriteObject(Object, 0, Body); }
+			const TArray<UObject*> TopLevel = SavedChildren(Package);
+			Body = &Out.Body;
+			Body->Reset();
+			for (UObject* Object : TopLevel) { WriteObject(Object, 0); }
+			FlushPending();
 			if (!Unsaveable.IsEmpty())
 			{
 				OutError = Unsaveable;
 				return false;
 			}
-
-			FString Result = FString(FileMagic) + LINE_TERMINATOR;
-			for (UObject* Object : TopLevel)
-			{
-				if (!Object->HasAnyFlags(RF_Public) || Object->HasAnyFlags(RF_ClassDefaultObject)) { continue; }
-				Result += FString::Printf(TEXT("Asset Name=%s Class=%s"), *Text::QuoteString(Object->GetName()), *Object->GetClass()->GetPathName()) + LINE_TERMINATOR;
-				TArray<UObject::FAssetRegistryTag> Tags;
-				Object->GetAssetRegistryTags(Tags);
-				for (const UObject::FAssetRegistryTag& Tag : Tags)
-				{
-					Result += FString::Printf(TEXT("Tag Asset=%s Name=%s Value=%s"), *Text::QuoteString(Object->GetName()), *Text::QuoteString(Tag.Name.ToString()),
-						*Text::QuoteString(Tag.Value)) + LINE_TERMINATOR;
-				}
-			}
-			for (const FName& Dependency : Dependencies) { Result += FString(TEXT("Dependency ")) + Dependency.ToString() + LINE_TERMINATOR; }
-			Result += Body;
-			OutText = MoveTemp(Result);
+			FString Header;
+			WriteHeader(TopLevel, Header);
+			const FTCHARToUTF8 HeaderUtf8(*Header, Header.Len());
+			Out.Header.Reset();
+			Out.Header.Append(reinterpret_cast<const uint8*>(HeaderUtf8.Get()), HeaderUtf8.Length());
 			return true;
 		}
 
@@ -144,12 +251,80 @@ namespace
 		TArray<FName> Dependencies;
 		/** Why the package cannot be written (the first reference that would not load back), or empty. */
 		FString Unsaveable;
+		/** Made once per save: many objects share a class. */
+		TMap<const UClass*, FString> ClassPaths;
+		TMap<const UClass*, TArray<FSavedProperty>> SavedProperties;
+		/** Room for one value's text, reused from value to value. */
+		FString ValueText;
+		/** The objects' text not yet in the body: whole lines, moved to the body as UTF-8 once there are enough. */
+		FString Pending;
+		TArray<uint8>* Body = nullptr;
+		static constexpr int32 PendingLength = 1 << 16;
+
+		/** The text stays small and warm while a large package is written; the body grows by bytes only. */
+		void FlushPending()
+		{
+			const FTCHARToUTF8 Utf8(*Pending, Pending.Len());
+			Body->Append(reinterpret_cast<const uint8*>(Utf8.Get()), Utf8.Length());
+			Pending.Reset();
+		}
 
 		static TArray<UObject*> SavedChildren(const UObject* Outer)
 		{
 			TArray<UObject*> Children;
 			GetObjectsWithOuter(Outer, Children, false, RF_Transient);
 			return Children;
+		}
+
+		const FString& ClassPathOf(const UClass* Class)
+		{
+			if (const FString* Known = ClassPaths.Find(Class)) { return *Known; }
+			return ClassPaths.Add(Class, Class->GetPathName());
+		}
+
+		const TArray<FSavedProperty>& SavedPropertiesOf(const UClass* Class)
+		{
+			if (const TArray<FSavedProperty>* Known = SavedProperties.Find(Class)) { return *Known; }
+			TArray<FSavedProperty> Saved;
+			for (const FProperty* Property : Class->StandInAllProperties)
+			{
+				if (!Property->HasAnyPropertyFlags(CPF_Transient | CPF_SkipSerialization)) { Saved.Add({ Property, PropertyNameText(Property->GetName()) }); }
+			}
+			return SavedProperties.Add(Class, MoveTemp(Saved));
+		}
+
+		void WriteHeader(const TArray<UObject*>& TopLevel, FString& Out)
+		{
+			Out = FileMagic;
+			Out += LINE_TERMINATOR;
+			for (UObject* Object : TopLevel)
+			{
+				if (!Object->HasAnyFlags(RF_Public) || Object->HasAnyFlags(RF_ClassDefaultObject)) { continue; }
+				const FString Name = Text::QuoteString(Object->GetName());
+				Out += TEXT("Asset Name=");
+				Out += Name;
+				Out += TEXT(" Class=");
+				Out += Object->GetClass()->GetPathName();
+				Out += LINE_TERMINATOR;
+				TArray<UObject::FAssetRegistryTag> Tags;
+				Object->GetAssetRegistryTags(Tags);
+				for (const UObject::FAssetRegistryTag& Tag : Tags)
+				{
+					Out += TEXT("Tag Asset=");
+					Out += Name;
+					Out += TEXT(" Name=");
+					Out += Text::QuoteString(Tag.Name.ToString());
+					Out += TEXT(" Value=");
+					Out += Text::QuoteString(Tag.Value);
+					Out += LINE_TERMINATOR;
+				}
+			}
+			for (const FName& Dependency : Dependencies)
+			{
+				Out += TEXT("Dependency ");
+				Out += Dependency.ToString();
+				Out += LINE_TERMINATOR;
+			}
 		}
 
 		void AddDependency(const UObject* Object)
@@ -220,50 +395,60 @@ namespace
 			}
 		}
 
-		void WriteObject(UObject* Object, int32 Depth, FString& Out)
+		void WriteObject(UObject* Object, int32 Depth)
 		{
-			FString Prefix;
-			for (int32 Level = 0; Level < Depth; ++Level) { Prefix += Indent; }
-			const FString Inner = Prefix + Indent;
-			AddDependency(Object->GetClass());
-
-			Out += FString::Printf(TEXT("%sBegin Object Class=%s Name=%s"), *Prefix, *Object->GetClass()->GetPathName(), *Text::QuoteString(Object->GetName()));
-			const FString Flags = FlagsToText(Object->GetFlags());
-			if (!Flags.IsEmpty()) { Out += TEXT(" Flags=") + Flags; }
+			FString& Out = Pending;
+			UClass* Class = Object->GetClass();
+			AddDependency(Class);
+			AppendIndent(Depth, Out);
+			Out += TEXT("Begin Object Class=");
+			Out += ClassPathOf(Class);
+			Out += TEXT(" Name=");
+			Out += Text::QuoteString(Object->GetName());
+			AppendFlags(Object->GetFlags(), Out);
 			Out += LINE_TERMINATOR;
 
-			for (UObject* Child : SavedChildren(Object)) { WriteObject(Child, Depth + 1, Out); }
+			for (UObject* Child : SavedChildren(Object)) { WriteObject(Child, Depth + 1); }
+			WriteChangedValues(Object, Depth + 1, Out);
 
-			UObject* Archetype = Object->GetArchetype();
-			UClass* Class = Object->GetClass();
-			for (FProperty* Property : Class->StandInAllProperties)
+			FIndentedLineWriter Custom(Depth + 1, Out);
+			Object->ExportCustomProperties(Custom, (uint32)(Depth + 1) * 3);
+			Custom.Finish();
+
+			AppendIndent(Depth, Out);
+			Out += TEXT("End Object");
+			Out += LINE_TERMINATOR;
+			if (Out.Len() >= PendingLength) { FlushPending(); }
+		}
+
+		/** The values that differ from the archetype's (the others come back from it when the package loads). */
+		void WriteChangedValues(UObject* Object, int32 Depth, FString& Out)
+		{
+			const UClass* Class = Object->GetClass();
+			const UObject* Archetype = Object->GetArchetype();
+			const UClass* ArchetypeClass = Archetype ? Archetype->GetClass() : nullptr;
+			for (const FSavedProperty& Saved : SavedPropertiesOf(Class))
 			{
-				if (Property->HasAnyPropertyFlags(CPF_Transient | CPF_SkipSerialization)) { continue; }
-				const bool bArchetypeHasIt = Archetype && Property->GetOwnerStruct() && Archetype->GetClass()->IsChildOf(Property->GetOwnerStruct());
+				const FProperty* Property = Saved.Property;
+				const UStruct* Owner = Property->GetOwnerStruct();
+				const bool bArchetypeHasIt = ArchetypeClass && Owner && ArchetypeClass->IsChildOf(Owner);
 				for (int32 Index = 0; Index < Property->ArrayDim; ++Index)
 				{
 					const void* Value = Property->ContainerPtrToValuePtr<void>(Object, Index);
 					const bool bSame = bArchetypeHasIt ? Property->Identical(Value, Property->ContainerPtrToValuePtr<void>(Archetype, Index), Text::PPF_StandInExactNumbers)
 						: Property->Identical(Value, nullptr, Text::PPF_StandInExactNumbers);
 					if (bSame) { continue; }
-					FString ValueText;
+					ValueText.Reset();
 					Property->ExportTextItem_Direct(ValueText, Value, nullptr, Object, Text::PPF_StandInExactNumbers);
 					CollectReferences(Property, Value);
-					Out += Inner + PropertyNameText(Property->GetName());
+					AppendIndent(Depth, Out);
+					Out += Saved.Name;
 					if (Property->ArrayDim > 1) { Out += FString::Printf(TEXT("(%d)"), Index); }
-					Out += TEXT("=") + ValueText + LINE_TERMINATOR;
+					Out += TEXT('=');
+					Out += ValueText;
+					Out += LINE_TERMINATOR;
 				}
 			}
-
-			FStringOutputDevice Custom;
-			Object->ExportCustomProperties(Custom, (uint32)(Depth + 1) * 3);
-			if (!Custom.IsEmpty())
-			{
-				TArray<FString> Lines;
-				Custom.ParseIntoArrayLines(Lines);
-				for (const FString& Line : Lines) { Out += Inner + Line.TrimStart() + LINE_TERMINATOR; }
-			}
-			Out += Prefix + TEXT("End Object") + LINE_TERMINATOR;
 		}
 	};
 
@@ -518,10 +703,10 @@ namespace
 
 namespace UE::CoreUObject::Private
 {
-	bool WritePackageText(UPackage* Package, FString& OutText, FString& OutError)
+	bool WritePackageText(UPackage* Package, FPackageTextParts& Out, FString& OutError)
 	{
 		FPackageWriter Writer(Package);
-		return Writer.Write(OutText, OutError);
+		return Writer.Write(Out, OutError);
 	}
 
 	UPackage* ReadPackageText(const FString& PackageName, const FString& Text, const FString& Filename, FString& OutError)
@@ -615,7 +800,32 @@ namespace UE::StandIn
 
 	bool ReadPackageFileHeader(const FString& Filename, FPackageFileHeader& OutHeader)
 	{
+		// The header ends where the first object begins: a large package is read only that far.
+		TUniquePtr<FArchive> Reader(IFileManager::Get().CreateFileReader(*Filename));
+		if (!Reader) { return false; }
+		const int64 Size = Reader->TotalSize();
+		if (Size < 0 || Size > (int64)MAX_int32) { return false; }
+		static const char FirstObject[] = "\nBegin Object";
+		constexpr int32 FirstObjectLength = UE_ARRAY_COUNT(FirstObject) - 1;
+		constexpr int32 PieceSize = 64 * 1024;
+		TArray<uint8> Bytes;
+		while (Bytes.Num() < Size)
+		{
+			const int32 Start = Bytes.Num();
+			const int32 Piece = (int32)FMath::Min<int64>(PieceSize, Size - Start);
+			Bytes.AddUninitialized(Piece);
+			Reader->Serialize(Bytes.GetData() + Start, Piece);
+			if (Reader->IsError()) { return false; }
+			const std::string_view Read(reinterpret_cast<const char*>(Bytes.GetData()), (size_t)Bytes.Num());
+			const size_t Found = Read.find(FirstObject, (size_t)FMath::Max(0, Start - FirstObjectLength));
+			if (Found != std::string_view::npos)
+			{
+				Bytes.SetNum((int32)Found + 1);
+				break;
+			}
+		}
 		FString Text;
-		return FFileHelper::LoadFileToString(Text, *Filename) && ParsePackageFileHeader(Text, OutHeader);
+		FFileHelper::BufferToString(Text, Bytes.GetData(), Bytes.Num());
+		return ParsePackageFileHeader(Text, OutHeader);
 	}
 }

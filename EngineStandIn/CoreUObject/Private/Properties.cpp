@@ -1293,17 +1293,31 @@ namespace
 		const FMapProperty* Map;
 	};
 
+	TMap<const FMapProperty*, FMapPairProperty*>& PairProperties()
+	{
+		// Never destroyed: map properties may go after static destruction began.
+		static TMap<const FMapProperty*, FMapPairProperty*>* Cache = new TMap<const FMapProperty*, FMapPairProperty*>();
+		return *Cache;
+	}
+
 	FProperty* PairPropertyOf(const FMapProperty* Map)
 	{
-		static TMap<const FMapProperty*, FMapPairProperty*> Cache;
-		FMapPairProperty*& Pair = Cache.FindOrAdd(Map);
+		FMapPairProperty*& Pair = PairProperties().FindOrAdd(Map);
 		if (!Pair || Pair->ElementSize != Map->GetPairSize()) { Pair = new FMapPairProperty(Map); }
 		return Pair;
 	}
 }
 
 FMapProperty::FMapProperty(FFieldVariant InOwner, const FName& InName, EObjectFlags InObjectFlags) : TProperty<FScriptMap, FProperty>(InOwner, InName, InObjectFlags) {}
-FMapProperty::~FMapProperty() { delete KeyProp; delete ValueProp; }
+
+FMapProperty::~FMapProperty()
+{
+	// A map property made later at this address must not find this one's pair.
+	FMapPairProperty* Pair = nullptr;
+	if (PairProperties().RemoveAndCopyValue(this, Pair)) { delete Pair; }
+	delete KeyProp;
+	delete ValueProp;
+}
 
 void FMapProperty::AddCppProperty(FProperty* Property)
 {

@@ -3,6 +3,8 @@
 #include "StandIn/EditorSeams.h"
 #include "UObject/GeneratedCppIncludes.h"
 #include "Misc/FeedbackContext.h"
+#include "UObject/TextProperty.h"
+#include "UObject/UnrealType.h"
 #include <cstdlib>
 #include <cstring>
 
@@ -17,6 +19,46 @@ IMPLEMENT_CLASS(UEditorEngine)
 // ---------------------------------------------------------------------------------------------
 // Object state
 
+namespace
+{
+	/** Roughly what one value holds in memory: its own size and what it owns on the heap (texts, containers). */
+	SIZE_T ValueBytes(const FProperty* Property, const void* Value)
+	{
+		SIZE_T Bytes = (SIZE_T)Property->GetElementSize();
+		if (const FStrProperty* Str = CastField<FStrProperty>(Property)) { return Bytes + (SIZE_T)((const FString*)Value)->Len() * sizeof(TCHAR); }
+		if (const FTextProperty* Text = CastField<FTextProperty>(Property)) { return Bytes + (SIZE_T)((const FText*)Value)->ToString().Len() * sizeof(TCHAR); }
+		if (const FStructProperty* Struct = CastField<FStructProperty>(Property))
+		{
+			for (const FProperty* Member : Struct->Struct->StandInAllProperties)
+			{
+				for (int32 Index = 0; Index < Member->ArrayDim; ++Index)
+				{
+					Bytes += ValueBytes(Member, Member->ContainerPtrToValuePtr<void>(Value, Index)) - (SIZE_T)Member->GetElementSize();
+				}
+			}
+			return Bytes;
+		}
+		if (const FArrayProperty* Array = CastField<FArrayProperty>(Property))
+		{
+			FScriptArrayHelper Helper(Array, Value);
+			for (int32 Index = 0; Index < Helper.Num(); ++Index) { Bytes += ValueBytes(Array->Inner, Helper.GetRawPtr(Index)); }
+			return Bytes;
+		}
+		if (const FSetProperty* Set = CastField<FSetProperty>(Property))
+		{
+			FScriptSetHelper Helper(Set, Value);
+			for (int32 Index = 0; Index < Helper.Num(); ++Index) { Bytes += ValueBytes(Set->ElementProp, Helper.GetElementPtr(Index)); }
+			return Bytes;
+		}
+		if (const FMapProperty* Map = CastField<FMapProperty>(Property))
+		{
+			FScriptMapHelper Helper(Map, Value);
+			for (int32 Index = 0; Index < Helper.Num(); ++Index) { Bytes += ValueBytes(Map->KeyProp, Helper.GetKeyPtr(Index)) + ValueBytes(Map->ValueProp, Helper.GetValuePtr(Index)); }
+		}
+		return Bytes;
+	}
+}
+
 struct FTransaction::FObjectState
 {
 	FName Name;
@@ -24,6 +66,8 @@ struct FTransaction::FObjectState
 	bool bGarbage = false;
 	TArray<TPair<FProperty*, uint8*>> Values;
 	FString Custom;
+	/** What the state holds in memory, about. */
+	SIZE_T Bytes = 0;
 
 	static FObjectState* Capture(UObject* Object)
 	{
@@ -42,11 +86,23 @@ struct FTransaction::FObjectState
 			Property->InitializeValue(Memory);
 			Property->CopyCompleteValue(Memory, Property->ContainerPtrToValuePtr<void>(Object));
 			State->Values.Add(TPair<FProperty*, uint8*>(Property, Memory));
+			State->Bytes += Size - (SIZE_T)Property->GetSize();
+			for (int32 Index = 0; Index < Property->ArrayDim; ++Index) { State->Bytes += ValueBytes(Property, Memory + (SIZE_T)Index * Property->ElementSize); }
 		}
 		FStringOutputDevice Custom;
 		Object->ExportCustomProperties(Custom, 0);
 		State->Custom = Custom;
+		State->Bytes += sizeof(FObjectState) + (SIZE_T)State->Custom.Len() * sizeof(TCHAR);
 		return State;
+	}
+
+	void AddReferencedObjects(FReferenceCollector& Collector) const
+	{
+		Collector.AddReferencedObject(Outer);
+		for (const TPair<FProperty*, uint8*>& Value : Values)
+		{
+			for (int32 Index = 0; Index < Value.Key->ArrayDim; ++Index) { Collector.AddPropertyValueReferences(Value.Key, Value.Value + (SIZE_T)Index * Value.Key->ElementSize); }
+		}
 	}
 
 	~FObjectState()
@@ -88,6 +144,23 @@ void FTransaction::SaveObject(UObject* Object)
 }
 
 bool FTransaction::ContainsObject(const UObject* Object) const { return RecordIndex.Contains(Object); }
+
+SIZE_T FTransaction::DataSize() const
+{
+	SIZE_T Bytes = 0;
+	for (const FObjectRecord* Record : Records) { Bytes += (Record->Before ? Record->Before->Bytes : 0) + (Record->After ? Record->After->Bytes : 0); }
+	return Bytes;
+}
+
+void FTransaction::AddReferencedObjects(FReferenceCollector& Collector) const
+{
+	Collector.AddReferencedObject(PrimaryObject);
+	for (const FObjectRecord* Record : Records)
+	{
+		Collector.AddReferencedObject(Record->Object);
+		for (const FObjectState* State : { Record->Before, Record->After }) { if (State) { State->AddReferencedObjects(Collector); } }
+	}
+}
 int32 FTransaction::GetRecordCount() const { return Records.Num(); }
 
 void FTransaction::GetTransactionObjects(TArray<UObject*>& OutObjects) const
@@ -175,11 +248,48 @@ int32 UTransBuffer::End()
 	if (ActiveCount == 0) { return 0; }
 	if (--ActiveCount == 0)
 	{
-		if (!Active->IsTransient()) { UndoBuffer.Add(Active); }
+		if (!Active->IsTransient())
+		{
+			UndoBuffer.Add(Active);
+			TrimToMaxMemory();
+		}
 		Active.Reset();
 		GUndo = nullptr;
 	}
 	return ActiveCount;
+}
+
+UTransBuffer* UTransBuffer::Initialize(SIZE_T InMaxMemory)
+{
+	MaxMemory = InMaxMemory;
+	TrimToMaxMemory();
+	return this;
+}
+
+SIZE_T UTransBuffer::GetUndoSize() const
+{
+	SIZE_T Bytes = 0;
+	for (const TSharedPtr<FTransaction>& Transaction : UndoBuffer) { Bytes += Transaction->DataSize(); }
+	return Bytes;
+}
+
+void UTransBuffer::TrimToMaxMemory()
+{
+	// The oldest go first; the newest stays whatever its size, so the last change can always be undone.
+	SIZE_T Bytes = GetUndoSize();
+	int32 Dropped = 0;
+	while (UndoBuffer.Num() - Dropped > 1 && UndoBuffer.Num() - Dropped > UndoCount && Bytes > MaxMemory)
+	{
+		Bytes -= UndoBuffer[Dropped]->DataSize();
+		++Dropped;
+	}
+	if (Dropped > 0) { UndoBuffer.RemoveAt(0, Dropped); }
+}
+
+void UTransBuffer::StandInAddReferencedObjects(FReferenceCollector& Collector)
+{
+	for (const TSharedPtr<FTransaction>& Transaction : UndoBuffer) { Transaction->AddReferencedObjects(Collector); }
+	if (Active) { Active->AddReferencedObjects(Collector); }
 }
 
 void UTransBuffer::Cancel(int32 StartIndex)

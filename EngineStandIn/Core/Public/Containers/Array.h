@@ -139,8 +139,9 @@ public:
 	{
 		check(Count >= 0);
 		if (Count == 0) { return; }
-		Reserve(ArrayNum + Count);
-		for (int32 i = 0; i < Count; ++i) { ::new ((void*)(Data + ArrayNum + i)) ElementType(Ptr[i]); }
+		GrowFor((int64)ArrayNum + Count);
+		if constexpr (std::is_trivially_copyable_v<ElementType>) { std::memcpy((void*)(Data + ArrayNum), (const void*)Ptr, sizeof(ElementType) * (SIZE_T)Count); }
+		else { for (int32 i = 0; i < Count; ++i) { ::new ((void*)(Data + ArrayNum + i)) ElementType(Ptr[i]); } }
 		ArrayNum += Count;
 	}
 	template <typename OtherAlloc>
@@ -152,7 +153,7 @@ public:
 	void Append(TArray&& Other)
 	{
 		if (ArrayNum == 0) { *this = MoveTemp(Other); return; }
-		Reserve(ArrayNum + Other.ArrayNum);
+		GrowFor((int64)ArrayNum + Other.ArrayNum);
 		for (int32 i = 0; i < Other.ArrayNum; ++i) { ::new ((void*)(Data + ArrayNum + i)) ElementType(MoveTemp(Other.Data[i])); }
 		ArrayNum += Other.ArrayNum;
 		Other.Empty();
@@ -400,25 +401,36 @@ private:
 		check(NewMax >= ArrayNum);
 		ElementType* NewData = NewMax > 0 ? static_cast<ElementType*>(std::malloc(sizeof(ElementType) * (SIZE_T)NewMax)) : nullptr;
 		check(NewMax == 0 || NewData != nullptr);
-		for (int32 i = 0; i < ArrayNum; ++i)
+		if constexpr (std::is_trivially_copyable_v<ElementType>)
 		{
-			::new ((void*)(NewData + i)) ElementType(MoveTemp(Data[i]));
-			Data[i].~ElementType();
+			if (NewData && Data) { std::memcpy((void*)NewData, (const void*)Data, sizeof(ElementType) * (SIZE_T)ArrayNum); }
+		}
+		else
+		{
+			for (int32 i = 0; i < ArrayNum; ++i)
+			{
+				::new ((void*)(NewData + i)) ElementType(MoveTemp(Data[i]));
+				Data[i].~ElementType();
+			}
 		}
 		std::free(Data);
 		Data = NewData;
 		ArrayMax = NewMax;
 	}
-	int32 AddUninitializedSlots(int32 Count)
+	// Room for Needed elements, grown by half again so that repeated adds and appends stay linear.
+	void GrowFor(int64 Needed)
 	{
-		check(Count >= 0);
-		const int64 Needed = (int64)ArrayNum + Count;
 		check(Needed <= 0x7fffffff);
 		if (Needed > ArrayMax)
 		{
 			const int64 Grown = (int64)ArrayMax + ArrayMax / 2 + 4;
 			Reallocate((int32)std::min<int64>(std::max<int64>(Needed, Grown), 0x7fffffff));
 		}
+	}
+	int32 AddUninitializedSlots(int32 Count)
+	{
+		check(Count >= 0);
+		GrowFor((int64)ArrayNum + Count);
 		const int32 Index = ArrayNum;
 		ArrayNum += Count;
 		return Index;

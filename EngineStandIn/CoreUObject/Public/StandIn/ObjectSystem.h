@@ -37,6 +37,10 @@ namespace UE::StandIn
 	COREUOBJECT_API void HideObjectForTest(UObject* Object);
 	COREUOBJECT_API void RestoreObjectForTest(UObject* Object);
 
+	/** Classes moved into the transient package and default objects marked as garbage since the last
+	 *  CollectGarbage: what a collection may free. */
+	COREUOBJECT_API int32 GetRetirementsSinceCollection();
+
 	/** Test isolation: marks every object outside "/Script/" packages as garbage (packages included), forgets
 	 *  default objects of non-native classes and restarts the name counters. Types stay, and so do rooted
 	 *  objects (AddToRoot) with everything inside them (e.g. GEditor). */

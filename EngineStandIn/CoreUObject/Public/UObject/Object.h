@@ -60,6 +60,10 @@ public:
 	virtual void ExportCustomProperties(FOutputDevice& Out, uint32 Indent) {}
 	virtual void ImportCustomProperties(const TCHAR* SourceText, FFeedbackContext* Warn) {}
 
+	/** Stand-in: the objects this one refers to outside its reflected properties (a node's pins, an undo buffer's
+	 *  records), for the garbage collector; the counterpart of the engine's per-class AddReferencedObjects. */
+	virtual void StandInAddReferencedObjects(FReferenceCollector& Collector) {}
+
 	// Assets
 	virtual bool IsAsset() const;
 	virtual void GetAssetRegistryTags(TArray<FAssetRegistryTag>& OutTags) const {}

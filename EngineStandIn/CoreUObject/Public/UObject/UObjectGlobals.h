@@ -223,3 +223,34 @@ struct COREUOBJECT_API FCoreUObjectDelegates
 	/** Broadcast for every top-level object of a package loaded from disk. */
 	static FOnAssetLoaded OnAssetLoaded;
 };
+
+// Garbage collection
+
+/** Receives the objects a holder refers to when the garbage collector asks (UObject::StandInAddReferencedObjects). */
+class COREUOBJECT_API FReferenceCollector
+{
+public:
+	virtual ~FReferenceCollector() = default;
+
+	/** One reference; the collector reads it and never changes it. */
+	virtual void HandleObjectReference(UObject*& Object, const UObject* ReferencingObject, const FProperty* ReferencingProperty) = 0;
+	/** The references in one value of Property: object pointers, within structs and containers. */
+	virtual void AddPropertyValueReferences(const FProperty* Property, const void* Value, const UObject* ReferencingObject = nullptr) = 0;
+
+	template <class UObjectType>
+	void AddReferencedObject(UObjectType* Object, const UObject* ReferencingObject = nullptr, const FProperty* ReferencingProperty = nullptr)
+	{
+		UObject* Reference = (UObject*)Object;
+		HandleObjectReference(Reference, ReferencingObject, ReferencingProperty);
+	}
+};
+
+/** The flags that keep an object through a collection: in the editor, standalone objects (assets). */
+#define GARBAGE_COLLECTION_KEEPFLAGS (GIsEditor ? RF_Standalone : RF_NoFlags)
+
+/**
+ * Frees what compiles retire once nothing refers to it any more: classes moved to the transient package, the
+ * default objects that were replaced and what lies inside them (see GarbageCollection.cpp). Objects with any of
+ * KeepFlags stay. Game thread only.
+ */
+COREUOBJECT_API void CollectGarbage(EObjectFlags KeepFlags, bool bPerformFullPurge = true);

@@ -235,19 +235,31 @@ const UEdGraphSchema* UEdGraphNode::GetSchema() const
 
 void UEdGraphNode::ExportCustomProperties(FOutputDevice& Out, uint32 Indent)
 {
+	// The block is written here, before anything can change the pins: they go in as they are, without records.
 	FT3DBlock Block;
+	Block.bWriteLivePins = true;
 	StandInExportCustomBlock(Block);
-	const FString Prefix = FString::ChrN((int32)Indent, ' ');
+	FString Text;
+	Text.Reserve(Block.Entries.Num() * 768);
 	for (const FT3DEntry& Entry : Block.Entries)
 	{
-		if (Entry.Kind == ET3DEntryKind::Pin)
-		{
-			Out.Log(Prefix + TEXT("CustomProperties Pin ") + WriteT3DPinRecord(Block.Pins[Entry.Index]) + LINE_TERMINATOR);
-		}
-		else if (Entry.Kind == ET3DEntryKind::Custom)
-		{
-			Out.Log(Prefix + TEXT("CustomProperties ") + Block.CustomLines[Entry.Index].Kind + TEXT(" ") + Block.CustomLines[Entry.Index].Body + LINE_TERMINATOR);
-		}
+		if (Entry.Kind != ET3DEntryKind::Pin && Entry.Kind != ET3DEntryKind::LivePin && Entry.Kind != ET3DEntryKind::Custom) { continue; }
+		for (uint32 Blank = 0; Blank < Indent; ++Blank) { Text += TEXT(' '); }
+		AppendT3DEntryLine(Block, Entry, Text);
+		Text += LINE_TERMINATOR;
+	}
+	if (!Text.IsEmpty()) { Out.Log(Text); }
+}
+
+void UEdGraphNode::StandInAddReferencedObjects(FReferenceCollector& Collector)
+{
+	for (const UEdGraphPin* Pin : Pins)
+	{
+		if (!Pin) { continue; }
+		Collector.AddReferencedObject(Pin->PinType.PinSubCategoryObject.Get(true));
+		Collector.AddReferencedObject(Pin->PinType.PinValueType.TerminalSubCategoryObject.Get(true));
+		Collector.AddReferencedObject(Pin->PinType.PinSubCategoryMemberReference.MemberParent.Get());
+		Collector.AddReferencedObject(Pin->DefaultObject.Get());
 	}
 }
 

@@ -350,6 +350,43 @@ namespace UE::StandIn
 		return Blocks;
 	}
 
+	void AppendT3DEntryLine(const FT3DBlock& Block, const FT3DEntry& Entry, FString& Out)
+	{
+		switch (Entry.Kind)
+		{
+		case ET3DEntryKind::Property:
+		{
+			const FT3DProperty& Property = Block.Properties[Entry.Index];
+			if (Property.bNameQuoted) { Out += TEXT('"'); }
+			Out += Property.Name;
+			if (Property.bNameQuoted) { Out += TEXT('"'); }
+			if (Property.Index != INDEX_NONE)
+			{
+				Out += FString::Printf(TEXT("(%d)"), Property.Index);
+			}
+			Out += TEXT('=');
+			Out += Property.RawValue;
+			break;
+		}
+		case ET3DEntryKind::Pin:
+			Out += TEXT("CustomProperties Pin ");
+			AppendT3DPinRecord(Block.Pins[Entry.Index], Out);
+			break;
+		case ET3DEntryKind::LivePin:
+			Out += TEXT("CustomProperties Pin ");
+			AppendT3DPinLine(*Block.LivePins[Entry.Index], Out);
+			break;
+		case ET3DEntryKind::Custom:
+			Out += TEXT("CustomProperties ");
+			Out += Block.CustomLines[Entry.Index].Kind;
+			Out += TEXT(' ');
+			Out += Block.CustomLines[Entry.Index].Body;
+			break;
+		case ET3DEntryKind::Block:
+			break;
+		}
+	}
+
 	void AppendT3DBlock(const FT3DBlock& Block, int32 Depth, FString& Out)
 	{
 		AppendIndent(Depth, Out);
@@ -370,39 +407,7 @@ namespace UE::StandIn
 				continue;
 			}
 			AppendIndent(Depth + 1, Out);
-			switch (Entry.Kind)
-			{
-			case ET3DEntryKind::Property:
-			{
-				const FT3DProperty& Property = Block.Properties[Entry.Index];
-				if (Property.bNameQuoted) { Out += TEXT('"'); }
-				Out += Property.Name;
-				if (Property.bNameQuoted) { Out += TEXT('"'); }
-				if (Property.Index != INDEX_NONE)
-				{
-					Out += FString::Printf(TEXT("(%d)"), Property.Index);
-				}
-				Out += TEXT('=');
-				Out += Property.RawValue;
-				break;
-			}
-			case ET3DEntryKind::Pin:
-				Out += TEXT("CustomProperties Pin ");
-				AppendT3DPinRecord(Block.Pins[Entry.Index], Out);
-				break;
-			case ET3DEntryKind::LivePin:
-				Out += TEXT("CustomProperties Pin ");
-				AppendT3DPinLine(*Block.LivePins[Entry.Index], Out);
-				break;
-			case ET3DEntryKind::Custom:
-				Out += TEXT("CustomProperties ");
-				Out += Block.CustomLines[Entry.Index].Kind;
-				Out += TEXT(' ');
-				Out += Block.CustomLines[Entry.Index].Body;
-				break;
-			case ET3DEntryKind::Block:
-				break;
-			}
+			AppendT3DEntryLine(Block, Entry, Out);
 			Out += TEXT('\n');
 		}
 		if (Block.bTerminated)

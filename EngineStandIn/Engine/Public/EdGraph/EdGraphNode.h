@@ -138,6 +138,8 @@ public:
 	virtual void StandInImportCustomBlock(const UE::StandIn::FT3DBlock& Block);
 	/** Resolves the links of pins read from text whose other node was not there yet; entries still unresolved stay. */
 	void ResolvePendingPinLinks();
+	/** The pins' types and default objects. */
+	void StandInAddReferencedObjects(FReferenceCollector& Collector) override;
 	void PostEditUndo() override;
 	void PostLoad() override;
 

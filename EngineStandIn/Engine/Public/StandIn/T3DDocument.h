@@ -97,6 +97,8 @@ namespace UE::StandIn
 	ENGINE_API TArray<FT3DBlock> ReadT3DDocument(const FString& Text);
 	ENGINE_API FString WriteT3DDocument(const TArray<FT3DBlock>& Blocks);
 	ENGINE_API void AppendT3DBlock(const FT3DBlock& Block, int32 Depth, FString& Out);
+	/** One entry's line without its indent and line break (nothing for a child block). */
+	ENGINE_API void AppendT3DEntryLine(const FT3DBlock& Block, const FT3DEntry& Entry, FString& Out);
 
 	/** True when the (trimmed) line starts with the words, compared without case, followed by white space or its end. */
 	ENGINE_API bool T3DLineStartsWith(const FString& TrimmedLine, const TCHAR* Words);

@@ -24,15 +24,24 @@ public:
 	FTransactionContext GetRedoContext() override;
 	bool IsActive() override { return ActiveCount > 0; }
 
+	/** Sets the memory the recorded states may take (oldest entries are dropped past it). */
+	UTransBuffer* Initialize(SIZE_T InMaxMemory);
+	/** About how much memory the undo entries' recorded states take. */
+	SIZE_T GetUndoSize() const;
+	void StandInAddReferencedObjects(FReferenceCollector& Collector) override;
+
 	DECLARE_MULTICAST_DELEGATE_TwoParams(FOnTransactorUndoRedo, const FTransactionContext&, bool /*bSucceeded*/);
 	FOnTransactorUndoRedo& OnUndo() { return UndoDelegate; }
 	FOnTransactorUndoRedo& OnRedo() { return RedoDelegate; }
 
 private:
+	void TrimToMaxMemory();
+
 	TArray<TSharedPtr<FTransaction>> UndoBuffer;
 	TSharedPtr<FTransaction> Active;
 	int32 ActiveCount = 0;
 	int32 UndoCount = 0;
+	SIZE_T MaxMemory = 16 * 1024 * 1024; // the editor's default undo buffer size
 	FOnTransactorUndoRedo UndoDelegate;
 	FOnTransactorUndoRedo RedoDelegate;
 };

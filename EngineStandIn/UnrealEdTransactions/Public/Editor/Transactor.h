@@ -11,6 +11,9 @@
 //   clears the redo list.
 // - A transaction that recorded nothing leaves no undo entry.
 // - Cancel restores every recorded object and removes the entry (atomic batches really roll back).
+// - The buffer keeps at most MaxMemory bytes of recorded states (the editor's default: 16 MB): past it the oldest
+//   entries are dropped when a transaction ends, never the newest. What they recorded is then no longer held for
+//   undo, so the garbage collector may free what only they referred to.
 #pragma once
 
 #include "CoreUObject.h"
@@ -47,6 +50,10 @@ public:
 	int32 GetRecordCount() const override;
 
 	FTransactionContext GetTransactionContext() const { return FTransactionContext(Context, Title, PrimaryObject); }
+	/** About how much memory the recorded states take. */
+	SIZE_T DataSize() const;
+	/** The recorded objects and the objects their recorded values refer to (the garbage collector asks). */
+	void AddReferencedObjects(FReferenceCollector& Collector) const;
 	/** The recorded objects, in recording order. */
 	void GetTransactionObjects(TArray<UObject*>& OutObjects) const;
 	bool IsTransient() const { return GetRecordCount() == 0; }

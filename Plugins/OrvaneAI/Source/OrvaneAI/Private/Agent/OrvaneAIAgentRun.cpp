@@ -832,14 +832,18 @@ namespace
 	const TCHAR* const RequestFilePrefixes[] = { TEXT("request_body_"), TEXT("request_headers_"), TEXT("response_sse_") };
 
 	/**
-	 * Both request files complete and owner-only (the headers hold the key, the body the conversation), and an
-	 * empty owner-only response file: curl writes into the file it finds, so the answer is never readable by others.
+	 * The request files complete and owner-only (the headers hold the key, the body the conversation), and an empty
+	 * owner-only response file: curl writes into the file it finds, so the answer is never readable by others. They
+	 * are new files of this call only and gone when it ends, so they are not flushed to disk: that would cost every
+	 * step of a run more than its curl.
 	 */
 	bool WriteRequestFiles(const FRequestFiles& Files, const FString& BodyText, const FString& HeaderLines)
 	{
-		using OrvaneAIPrivateFiles::OwnerOnlyMode;
-		return OrvaneAIPrivateFiles::ReplaceTextFile(Files.Body, BodyText, OwnerOnlyMode) && OrvaneAIPrivateFiles::ReplaceTextFile(Files.Headers, HeaderLines, OwnerOnlyMode)
-			&& OrvaneAIPrivateFiles::ReplaceTextFile(Files.Response, FString(), OwnerOnlyMode);
+		const std::string BodyBytes = OrvaneAIPrivateFiles::ToUtf8(BodyText);
+		const std::string HeaderBytes = OrvaneAIPrivateFiles::ToUtf8(HeaderLines);
+		return OrvaneAIPrivateFiles::WriteNewPrivateFile(OrvaneAIPrivateFiles::ToUtf8(Files.Body), BodyBytes.data(), BodyBytes.size())
+			&& OrvaneAIPrivateFiles::WriteNewPrivateFile(OrvaneAIPrivateFiles::ToUtf8(Files.Headers), HeaderBytes.data(), HeaderBytes.size())
+			&& OrvaneAIPrivateFiles::WriteNewPrivateFile(OrvaneAIPrivateFiles::ToUtf8(Files.Response), "", 0);
 	}
 
 	/**
@@ -960,20 +964,13 @@ FAnthropicCallOutcome FOrvaneAIAgent::CallLLMOnce(const TArray<TSharedPtr<FJsonV
 			{
 				FScopeLock Lock(&ProcessLock);
 				CurlProcess = Process;
+				// An abort that came before the handle was stored had nothing to stop.
+				if (bAbortRequested.load(std::memory_order_relaxed)) { FPlatformProcess::TerminateProc(Process, true); }
 			}
-			while (FPlatformProcess::IsProcRunning(Process))
-			{
-				Output += FPlatformProcess::ReadPipe(ReadPipe);
-				FPlatformProcess::Sleep(0.05f);
-				if (bAbortRequested.load(std::memory_order_relaxed))
-				{
-					FPlatformProcess::TerminateProc(Process, true);
-					FPlatformProcess::WaitForProc(Process);
-					break;
-				}
-			}
-			Output += FPlatformProcess::ReadPipe(ReadPipe);
+			// The wait ends as curl exits, or when Abort terminates it; curl writes only the status code to the
+			// pipe (the answer goes to the response file), so the pipe never fills while nobody reads it.
 			FPlatformProcess::WaitForProc(Process);
+			Output += FPlatformProcess::ReadPipe(ReadPipe);
 			FPlatformProcess::GetProcReturnCode(Process, &ReturnCode);
 			{
 				FScopeLock Lock(&ProcessLock);

@@ -322,6 +322,21 @@ std::string OrvaneAIPrivateFiles::ToEngineTextFileBytes(const FString& Text)
 	return Bytes;
 }
 
+bool OrvaneAIPrivateFiles::WriteNewPrivateFile(const std::string& Path, const void* Bytes, size_t Count)
+{
+	const int FileDescriptor = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+	if (FileDescriptor < 0) { return false; }
+	const bool bWritten = WriteAll(FileDescriptor, Bytes, Count);
+	if (::close(FileDescriptor) != 0 || !bWritten)
+	{
+		const int ErrorNumber = errno;
+		::unlink(Path.c_str());
+		errno = ErrorNumber;
+		return false;
+	}
+	return true;
+}
+
 bool OrvaneAIPrivateFiles::ReadRegularFile(const FString& Path, TArray<uint8>& OutBytes, int64 MaxBytes, ELinks Links)
 {
 	return ReadRange(Path, Links, OutBytes, FMath::Clamp<int64>(MaxBytes, 0, MAX_int32), false);

@@ -76,6 +76,13 @@ namespace OrvaneAIPrivateFiles
 	 */
 	std::string ToEngineTextFileBytes(const FString& Text);
 
+	/**
+	 * Writes Bytes into a new owner-only (0600) file at Path, a native path where nothing exists yet (neither a file
+	 * nor a link is ever written through). For files that live only while the editor uses them: written whole or
+	 * not at all, but not flushed to disk. On failure nothing is left at Path.
+	 */
+	bool WriteNewPrivateFile(const std::string& Path, const void* Bytes, size_t Count);
+
 	enum class ELinks : uint8
 	{
 		/** A link is followed to a regular file (not inside a private tree). */
