@@ -74,15 +74,6 @@ namespace
 		return Flags;
 	}
 
-	/** A property's name at the start of its line: bare when it is a plain identifier (as every engine name is),
-	 *  else quoted, so that a name holding '=', a bracket, a quote or a line break still reads back as one name. */
-	FString PropertyNameText(const FString& Name)
-	{
-		bool bPlain = !Name.IsEmpty() && !Name.StartsWith(TEXT("CustomProperties"), ESearchCase::CaseSensitive);
-		for (int32 Index = 0; Index < Name.Len() && bPlain; ++Index) { bPlain = FChar::IsAlnum(Name[Index]) || Name[Index] == TEXT('_'); }
-		return bPlain ? Name : Text::QuoteString(Name);
-	}
-
 	/** The name, element index and start of the value of a "Name=Value" or "Name(Index)=Value" line (the name
 	 *  bare or quoted); false for a line of neither form. */
 	bool ReadPropertyLine(const FString& Line, FString& OutName, int32& OutIndex, const TCHAR*& OutValue)
@@ -288,7 +279,7 @@ namespace
 			TArray<FSavedProperty> Saved;
 			for (const FProperty* Property : Class->StandInAllProperties)
 			{
-				if (!Property->HasAnyPropertyFlags(CPF_Transient | CPF_SkipSerialization)) { Saved.Add({ Property, PropertyNameText(Property->GetName()) }); }
+				if (!Property->HasAnyPropertyFlags(CPF_Transient | CPF_SkipSerialization)) { Saved.Add({ Property, Text::PropertyNameText(Property->GetName()) }); }
 			}
 			return SavedProperties.Add(Class, MoveTemp(Saved));
 		}
