@@ -150,6 +150,28 @@ TEST_F(FT3DImportTest, PinsAreWrittenAsTheirRecords)
 	EXPECT_GT(Pins, 400);
 }
 
+/** A line of any length is written whole: hundreds of links and a long tool tip take the writer's buffer past the
+ *  stack and grow it on the heap more than once. */
+TEST_F(FT3DImportTest, APinLineOfAnyLengthIsWrittenWhole)
+{
+	UEdGraph* Graph = EventGraph(MakeActorBlueprint());
+	auto PlaceBranch = [Graph]() { FGraphNodeCreator<UK2Node_IfThenElse> Creator(*Graph); UK2Node_IfThenElse* Node = Creator.CreateNode(); Creator.Finalize(); return Node; };
+	UK2Node_IfThenElse* Target = PlaceBranch();
+	UEdGraphPin* Exec = Target->GetExecPin();
+	for (const int32 Links : { 0, 40, 60, 300 })
+	{
+		while (Exec->LinkedTo.Num() < Links) { PlaceBranch()->GetThenPin()->MakeLinkTo(Exec); }
+		Exec->PinToolTip = FString::ChrN(Links * 40, TEXT('t'));
+		FString Line;
+		AppendT3DPinLine(*Exec, Line);
+		FT3DPinRecord Record;
+		ASSERT_TRUE(ParseT3DPinRecord(Line, Record)) << Links << " links";
+		EXPECT_EQ(Record.LinkedTo.Num(), Links);
+		EXPECT_EQ(Record.PinToolTip, Exec->PinToolTip) << Links << " links";
+		EXPECT_EQ(Utf8(Line), Utf8(WriteT3DPinRecord(MakeT3DPinRecord(*Exec)))) << Links << " links";
+	}
+}
+
 TEST_F(FT3DImportTest, GraphKindsOutsideTheModelImportNothing)
 {
 	UBlueprint* Blueprint = MakeActorBlueprint();

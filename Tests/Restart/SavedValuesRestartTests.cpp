@@ -146,6 +146,17 @@ namespace
 			return Tool(&FOrvaneAIModule::HandleInspectClass, FString::Printf(TEXT("{\"class_name\":\"%s\"}"), ClassPath)).Str(TEXT("parent_class"));
 		}
 
+		/** The state's output pin: every transition from the state is one of its links. */
+		static int32 OutgoingLinks(const TCHAR* StateName)
+		{
+			for (const UEdGraphNode* Node : Locomotion()->Nodes)
+			{
+				const UAnimStateNode* State = Cast<UAnimStateNode>(Node);
+				if (State && State->GetStateName() == StateName) { return State->GetOutputPin()->LinkedTo.Num(); }
+			}
+			return -1;
+		}
+
 		static bool IsEqualBits(double A, double B) { return std::memcmp(&A, &B, sizeof(A)) == 0; }
 		static bool IsEqualBits(float A, float B) { return std::memcmp(&A, &B, sizeof(A)) == 0; }
 	};
@@ -283,6 +294,23 @@ static const FRow Rows[] = {
 			EXPECT_EQ(Utf8(Entry->MetaData.ToolTip.ToString()), "Opens or closes, \"gently\"");
 			EXPECT_EQ(Utf8(Entry->MetaData.GetMetaData(FName(TEXT("BlueprintProtected")))), "true");
 		} },
+	{ "a state's sixty transitions keep their links",
+		[](FSavedValuesTest& T)
+		{
+			for (int32 Batch = 0; Batch < 3; ++Batch)
+			{
+				TArray<FString> Operations;
+				for (int32 Index = Batch * 20; Index < Batch * 20 + 20; ++Index)
+				{
+					Operations.Add(FString::Printf(TEXT("{\"action\":\"add_state\",\"name\":\"Far%d\"},{\"action\":\"add_transition\",\"from\":\"Idle\",\"to\":\"Far%d\"}"), Index, Index));
+				}
+				const FToolAnswer Answer = T.Tool(&FOrvaneAIModule::HandleManageStateMachine, FString::Printf(
+					TEXT("{\"blueprint\":\"%s\",\"state_machine\":\"AnimGraph/Locomotion\",\"operations\":[%s]}"), AnimHero, *FString::Join(Operations, TEXT(","))));
+				ASSERT_TRUE(Answer.bSuccess) << Utf8(Answer.Raw);
+			}
+			EXPECT_EQ(FSavedValuesTest::OutgoingLinks(TEXT("Idle")), 61);
+		},
+		[](FSavedValuesTest& T, int32) { EXPECT_EQ(FSavedValuesTest::OutgoingLinks(TEXT("Idle")), 61); } },
 	{ "a child follows its parent's new defaults and keeps its own",
 		[](FSavedValuesTest& T)
 		{

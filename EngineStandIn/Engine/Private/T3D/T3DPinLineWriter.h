@@ -57,8 +57,10 @@ namespace UE::StandIn::PinLine
 		/** A line longer than the buffer on the stack (long tool tips, many links) moves to the heap. */
 		FORCENOINLINE void Grow(int32 Needed)
 		{
+			// Once on the heap, the resize itself keeps the text: the old heap buffer is gone after it.
+			const bool bOnStack = Data == Stack;
 			Heap.resize(std::max(size_t(Needed), size_t(Capacity) * 2));
-			if (Data != Heap.data()) { std::memcpy(Heap.data(), Data, size_t(Used) * sizeof(TCHAR)); }
+			if (bOnStack) { std::memcpy(Heap.data(), Stack, size_t(Used) * sizeof(TCHAR)); }
 			Data = Heap.data();
 			Capacity = int32(Heap.size());
 		}
