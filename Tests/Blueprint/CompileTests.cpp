@@ -208,6 +208,16 @@ TEST_F(FCompileTest, FunctionGraphWithoutEntryAndStructuralEdits)
 	EXPECT_EQ(Blueprint->GeneratedClass->FindPropertyByName(FName(TEXT("Count"))), nullptr);
 }
 
+TEST_F(FCompileTest, AClassAnotherCompileReplacedIsMarkedAsReplaced)
+{
+	UBlueprint* Blueprint = MakeActorBlueprint(TEXT("BP_Replaced"));
+	UClass* First = Blueprint->GeneratedClass;
+	Compile(Blueprint);
+	ASSERT_NE(Blueprint->GeneratedClass.Get(), First);
+	EXPECT_TRUE(First->HasAnyClassFlags(CLASS_NewerVersionExists)) << TCHAR_TO_UTF8(*First->GetName());
+	EXPECT_FALSE(Blueprint->GeneratedClass->HasAnyClassFlags(CLASS_NewerVersionExists));
+}
+
 TEST_F(FCompileTest, SkeletonIsRebuiltInPlaceAndNotWhileBeingCompiled)
 {
 	UBlueprint* Blueprint = MakeActorBlueprint(TEXT("BP_Skeleton"));

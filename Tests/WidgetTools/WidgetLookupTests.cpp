@@ -70,7 +70,7 @@ TEST_F(FWidgetLookupTest, ExactNamesBeatPrefixesAndAmbiguousPrefixesOfferCandida
 	EXPECT_EQ(OrvaneAIUtils::ResolveWidgetClass(TEXT("anvas pan")), UCanvasPanel::StaticClass()) << "a unique substring resolves";
 }
 
-TEST_F(FWidgetLookupTest, HiddenDeprecatedAndDropdownHiddenClassesAreSkipped)
+TEST_F(FWidgetLookupTest, HiddenDeprecatedSkeletonAndDropdownHiddenClassesAreSkipped)
 {
 	UClass* Hidden = Generated(TEXT("WBP_Hidden"));
 	UClass* Deprecated = Generated(TEXT("WBP_Old"));
@@ -82,6 +82,8 @@ TEST_F(FWidgetLookupTest, HiddenDeprecatedAndDropdownHiddenClassesAreSkipped)
 	EXPECT_EQ(OrvaneAIUtils::ResolveWidgetClass(TEXT("WBP_Hidden_C")), nullptr);
 	EXPECT_EQ(OrvaneAIUtils::ResolveWidgetClass(TEXT("WBP_Old_C")), nullptr);
 	EXPECT_EQ(OrvaneAIUtils::ResolveWidgetClass(TEXT("WBP_Internal_C")), nullptr);
+	// A Blueprint's skeleton class is the compile's view of its members, never a class to place.
+	EXPECT_EQ(OrvaneAIUtils::ResolveWidgetClass(TEXT("SKEL_WBP_Hidden_C")), nullptr);
 }
 
 TEST_F(FWidgetLookupTest, PathsResolveOnlyToWidgetBlueprintClasses)

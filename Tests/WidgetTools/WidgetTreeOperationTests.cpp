@@ -5,6 +5,7 @@
 #include "Components/Border.h"
 #include "EdGraph/EdGraph.h"
 #include "K2Node_VariableGet.h"
+#include "Kismet2/KismetEditorUtilities.h"
 #include "UObject/UObjectGlobals.h"
 #include "WidgetBlueprint.h"
 
@@ -71,7 +72,7 @@ TEST_F(FWidgetTreeOperationTest, ABatchBuildsATreeOnAnEmptyWidgetBlueprint)
 TEST_F(FWidgetTreeOperationTest, AddWidgetFailuresNameTheirCause)
 {
 	UWidgetBlueprint* Blueprint = BuildMenu();
-	BuildMenu(TEXT("WBP_CardA"));
+	FKismetEditorUtilities::CompileBlueprint(BuildMenu(TEXT("WBP_CardA")));
 	BuildMenu(TEXT("WBP_CardB"));
 	ASSERT_EQ(RunOne(TEXT(R"({"action": "add_widget", "class": "Border", "name": "Frame", "parent": "RootCanvas"})"))->GetBoolField(TEXT("success")), true);
 	ASSERT_EQ(RunOne(TEXT(R"({"action": "add_widget", "class": "TextBlock", "name": "Inside", "parent": "Frame"})"))->GetBoolField(TEXT("success")), true);
@@ -86,6 +87,8 @@ TEST_F(FWidgetTreeOperationTest, AddWidgetFailuresNameTheirCause)
 		{ TEXT(R"({"action": "add_widget", "class": "NotARealWidgetXyz", "parent": "Stack"})"), TEXT("UNKNOWN_WIDGET_CLASS"), TEXT("unknown widget class 'NotARealWidgetXyz'") },
 		{ TEXT(R"({"action": "add_widget", "class": "WBP_Card", "parent": "Stack"})"), TEXT("UNKNOWN_WIDGET_CLASS"),
 			TEXT("unknown widget class 'WBP_Card' (did you mean: WBP_CardA_C, WBP_CardB_C)") },
+		// Classes a compile replaced stay in memory until collected; none is offered.
+		{ TEXT(R"({"action": "add_widget", "class": "REINST_WBP_Card", "parent": "Stack"})"), TEXT("UNKNOWN_WIDGET_CLASS"), TEXT("unknown widget class 'REINST_WBP_Card'") },
 		{ TEXT(R"({"action": "add_widget", "class": "TextBlock", "name": "TITLE", "parent": "Stack"})"), TEXT("INVALID_NAME"), TEXT("name 'TITLE' is not valid/unique") },
 		{ TEXT(R"({"action": "add_widget", "class": "TextBlock", "name": "EventGraph", "parent": "Stack"})"), TEXT("INVALID_NAME"), TEXT("name 'EventGraph' is not valid/unique") },
 		{ TEXT(R"({"action": "add_widget", "class": "TextBlock", "name": "Bad.Name", "parent": "Stack"})"), TEXT("INVALID_NAME"), TEXT("'name' is not a valid widget name: 'Bad.Name' contains '.'") },

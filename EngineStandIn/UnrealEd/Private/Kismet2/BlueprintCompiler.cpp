@@ -91,7 +91,8 @@ namespace
 	// ---------------------------------------------------------------------------------------------
 	// Classes
 
-	/** Frees the class name in the package: the previous class moves to the transient package unchanged. */
+	/** Frees the class name in the package: the previous class moves to the transient package, marked as replaced
+	 *  so that no picker or lookup offers it again. */
 	void MoveOldClassAway(UPackage* Package, const FString& ClassName)
 	{
 		UObject* Old = StaticFindObjectFast(UObject::StaticClass(), Package, FName(*ClassName));
@@ -99,6 +100,7 @@ namespace
 		{
 			return;
 		}
+		if (UClass* OldClass = Cast<UClass>(Old)) { OldClass->ClassFlags |= CLASS_NewerVersionExists; }
 		const FName Retired = MakeUniqueObjectName(GetTransientPackage(), Old->GetClass(), FName(*(TEXT("REINST_") + ClassName)));
 		Old->Rename(*Retired.ToString(), GetTransientPackage(), REN_DontCreateRedirectors | REN_NonTransactional | REN_DoNotDirty | REN_ForceNoResetLoaders);
 	}

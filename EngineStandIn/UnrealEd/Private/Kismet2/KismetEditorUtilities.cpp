@@ -13,6 +13,12 @@ bool FKismetEditorUtilities::CanCreateBlueprintOfClass(const UClass* Class)
 		&& !Class->IsChildOf(UClass::StaticClass()) && !Class->IsChildOf(UEdGraphNode::StaticClass());
 }
 
+bool FKismetEditorUtilities::IsClassABlueprintSkeleton(const UClass* Class)
+{
+	const UBlueprint* Blueprint = Class ? Cast<UBlueprint>(Class->ClassGeneratedBy) : nullptr;
+	return Blueprint && Blueprint->SkeletonGeneratedClass == Class;
+}
+
 UBlueprint* FKismetEditorUtilities::CreateBlueprint(UClass* ParentClass, UObject* Outer, const FName NewBPName, EBlueprintType BlueprintType,
 	TSubclassOf<UBlueprint> BlueprintClassType, TSubclassOf<UBlueprintGeneratedClass> BlueprintGeneratedClassType, FName CallingContext)
 {

@@ -40,6 +40,8 @@ public:
 		TSubclassOf<UBlueprint> BlueprintClassType, TSubclassOf<UBlueprintGeneratedClass> BlueprintGeneratedClassType, FName CallingContext = NAME_None);
 	static bool CanCreateBlueprintOfClass(const UClass* Class);
 	static void CompileBlueprint(UBlueprint* BlueprintObj, EBlueprintCompileOptions CompileFlags = EBlueprintCompileOptions::None, FCompilerResultsLog* pResults = nullptr);
+	/** Whether the class is a Blueprint's skeleton class (the compile's view of its members; nothing is made of it). */
+	static bool IsClassABlueprintSkeleton(const UClass* Class);
 	/** The Blueprint a generated class or its default object came from. */
 	static UBlueprint* GetBlueprintFromObject(const UObject* Object);
 };

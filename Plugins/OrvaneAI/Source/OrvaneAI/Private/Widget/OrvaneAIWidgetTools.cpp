@@ -56,12 +56,14 @@ namespace
 		return Normalized.ToLower();
 	}
 
-	/** Classes a user may place: widgets that are concrete, shown in pickers and not the bare user-widget base. */
+	/** Classes a user may place: widgets that are concrete, shown in pickers, not a compile's skeleton or replaced class
+	 *  and not the bare user-widget base. */
 	bool IsPlaceableWidgetClass(const UClass* Class)
 	{
 		constexpr EClassFlags HiddenFromPickers = static_cast<EClassFlags>(CLASS_Abstract | CLASS_Hidden | CLASS_Deprecated | CLASS_NewerVersionExists);
 		return Class->IsChildOf(UWidget::StaticClass())
 			&& !Class->HasAnyClassFlags(HiddenFromPickers)
+			&& !FKismetEditorUtilities::IsClassABlueprintSkeleton(Class)
 			&& !Class->FindMetaData(TEXT("HideDropdown"))
 			&& Class != UUserWidget::StaticClass();
 	}
