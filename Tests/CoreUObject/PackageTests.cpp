@@ -250,7 +250,7 @@ TEST_F(FPackageTest, SaveThenLoadGivesBackTheSameObjectsAndValues)
 	for (const TPair<FString, FString>& Value : Before) { EXPECT_EQ(Get(LoadedKinds, *Value.Key), Value.Value) << TCHAR_TO_UTF8(*Value.Key); }
 }
 
-TEST_F(FPackageTest, FloatsAreSavedToReadBackBitForBitWhileExportsKeepTheEditorsText)
+TEST_F(FPackageTest, FloatsAreSavedAsTheShortestTextThatReadsBackBitForBitWhileExportsKeepTheEditorsText)
 {
 	struct FCase { float Float; double Double; };
 	const FCase Cases[] = {
@@ -275,10 +275,14 @@ TEST_F(FPackageTest, FloatsAreSavedToReadBackBitForBitWhileExportsKeepTheEditors
 		EXPECT_EQ(std::memcmp(Float->ContainerPtrToValuePtr<float>(Loaded), &Case.Float, sizeof(float)), 0) << *Float->ContainerPtrToValuePtr<float>(Loaded);
 		EXPECT_EQ(std::memcmp(Double->ContainerPtrToValuePtr<double>(Loaded), &Case.Double, sizeof(double)), 0) << *Double->ContainerPtrToValuePtr<double>(Loaded);
 	}
-	// Values that "%f" writes exactly keep that form in the file; exports (pasted text, tool answers) always use it.
-	FString Text;
-	FFileHelper::LoadFileToString(Text, *FPackageName::LongPackageNameToFilename(TEXT("/Game/Floats/Value0"), TEXT(".uasset")));
-	EXPECT_TRUE(Text.Contains(TEXT("Float=0.100000"))) << TCHAR_TO_UTF8(*Text);
+	// The file holds the shortest exact text; exports (pasted text, tool answers) keep the editor's "%f".
+	for (const auto& [Index, Expected] : { std::pair<int32, const TCHAR*>{ 0, TEXT("Float=0.1\n   Double=0.1\n") }, { 1, TEXT("Float=1e-07\n   Double=1e-07\n") },
+			 { 6, TEXT("Float=16777216\n   Double=1e+98\n") } })
+	{
+		FString Text;
+		FFileHelper::LoadFileToString(Text, *FPackageName::LongPackageNameToFilename(FString::Printf(TEXT("/Game/Floats/Value%d"), Index), TEXT(".uasset")));
+		EXPECT_TRUE(Text.Contains(Expected)) << TCHAR_TO_UTF8(*Text);
+	}
 	UObject* Kinds = NewObject<UObject>(GetTransientPackage(), FixtureClass(TEXT("StandInTestKinds")));
 	Set(Kinds, TEXT("Float"), TEXT("1e-7"));
 	EXPECT_EQ(Get(Kinds, TEXT("Float")), TEXT("0.000000"));

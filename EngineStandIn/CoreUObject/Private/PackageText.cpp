@@ -17,8 +17,7 @@
 // the package resolve whatever their order; references to other packages load them. A class default object
 // whose class is made while the package loads (a Blueprint's generated class) is read once everything loaded.
 // A package that refers to a transient or deleted object is not written: its file would not load back whole.
-// What a file holds reads back as it was: numbers bit for bit (the exports' "%f" where that is exact, else the
-// shortest exact text), references to objects whose names hold quotes, commas, brackets, blanks or line breaks
+// What a file holds reads back as it was: numbers bit for bit (the shortest exact text), references to objects whose names hold quotes, commas, brackets, blanks or line breaks
 // quoted, and property names other than identifiers quoted at the start of their line.
 #include "ObjectRegistry.h"
 #include "PropertyText.h"

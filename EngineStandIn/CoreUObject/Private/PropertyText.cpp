@@ -154,13 +154,10 @@ namespace UE::CoreUObject::Private::PropertyText
 		FString FormatExactly(T Value)
 		{
 			char Text[64];
-			std::snprintf(Text, sizeof(Text), "%f", (double)Value);
-			if (!ReadsBackExactly(Text, Value))
-			{
-				*std::to_chars(Text, Text + sizeof(Text) - 1, Value).ptr = 0;
-				// %.17g of the value widened to double always reads back: a float is a double exactly.
-				if (!ReadsBackExactly(Text, Value)) { std::snprintf(Text, sizeof(Text), "%.17g", (double)Value); }
-			}
+			*std::to_chars(Text, Text + sizeof(Text) - 1, Value).ptr = 0;
+			// The shortest text is exact for a reader of T; a float is read as a double first, and where that rounds
+			// twice %.17g of the value widened to double reads back (a float is a double exactly).
+			if (!ReadsBackExactly(Text, Value)) { std::snprintf(Text, sizeof(Text), "%.17g", (double)Value); }
 			return FString(UTF8_TO_TCHAR(Text));
 		}
 	}

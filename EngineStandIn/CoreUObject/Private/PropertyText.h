@@ -29,8 +29,8 @@ namespace UE::CoreUObject::Private::PropertyText
 
 	/** Port flag of the package writer, no engine meaning: numbers are written so that they read back bit for bit. */
 	constexpr int32 PPF_StandInExactNumbers = (int32)0x80000000u;
-	/** "%f" when that reads back as the same value (so files keep their familiar form), else the shortest text
-	 *  that does; the reader of both is the one strtod prefix read. */
+	/** The shortest text that reads back as the same value through the one strtod prefix read, which also reads the
+	 *  "%f" text of older files. */
 	FString FormatFloatingPointExactly(float Value);
 	FString FormatFloatingPointExactly(double Value);
 }
