@@ -92,6 +92,31 @@ TEST_F(FPropertyTextTest, EveryKindRoundTripsThroughItsExportForm)
 	EXPECT_FALSE(Property(TEXT("Int"))->Identical_InContainer(Object, nullptr));
 }
 
+/** Every name is written so that the reader takes it whole: quotes, separators, brackets, blanks and line breaks are
+ *  syntax of the bare form, alone or as an element of a list. */
+TEST_F(FPropertyTextTest, NamesHoldingTheReadersSyntaxReadBackAloneAndInLists)
+{
+	UObject* Copy = NewObject<UObject>(Target->GetOutermost(), Kinds, FName(TEXT("Copy")));
+	for (const TCHAR* Text : { TEXT("It's"), TEXT("'Quoted'"), TEXT("A,B"), TEXT("A(B"), TEXT("A)B"), TEXT("Say \"hi\""), TEXT("Tab\tName"), TEXT("Line\nBreak"),
+			 TEXT(" Lead"), TEXT("A=B"), TEXT("Back\\slash") })
+	{
+		SCOPED_TRACE(TCHAR_TO_UTF8(Text));
+		const FName Name(Text);
+		*Property(TEXT("Name"))->ContainerPtrToValuePtr<FName>(Object) = Name;
+		FScriptSetHelper_InContainer Set(CastField<FSetProperty>(Property(TEXT("Set"))), Object);
+		Set.EmptyElements();
+		const FName After(TEXT("After"));
+		Set.AddElement(&Name);
+		Set.AddElement(&After);
+		for (const TCHAR* Kind : { TEXT("Name"), TEXT("Set") })
+		{
+			const FString Exported = Export(Kind);
+			EXPECT_EQ(Import(Kind, *Exported, Copy), TEXT("")) << TCHAR_TO_UTF8(*Exported);
+			EXPECT_TRUE(Property(Kind)->Identical_InContainer(Object, Copy)) << TCHAR_TO_UTF8(*Exported);
+		}
+	}
+}
+
 TEST_F(FPropertyTextTest, OtherAcceptedInputForms)
 {
 	struct FCase { const TCHAR* Property; const TCHAR* Input; const TCHAR* Exported; };

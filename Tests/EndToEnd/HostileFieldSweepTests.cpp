@@ -27,22 +27,11 @@ namespace
 	// ---------------------------------------------------------------------------------------------
 	// The table of hostile values
 
-	/** What of a value's batch waits on a fault of the stand-in's save that is being fixed on its own. */
-	enum class EPending
-	{
-		None,
-		/** What the tools stored is not compared after the restart. */
-		ReadBack,
-		/** Neither the load of the project nor the read-back is checked after the restart. */
-		Save,
-	};
-
 	struct FHostileValue
 	{
 		const char* Label;
 		/** The value as JSON text. */
 		std::string Json;
-		EPending Pending = EPending::None;
 	};
 
 	std::string Repeated(const std::string& Text, int Count)
@@ -57,9 +46,7 @@ namespace
 		return {
 			{ "dot", "\"Sweep.Dot\"" },
 			{ "colon", "\"Sweep:Colon\"" },
-			// Pending the stand-in's save of a name that holds a quote (written bare, it reads back as an object path):
-			// a montage slot or notify named so breaks its skeleton's load.
-			{ "quote", "\"Sweep'Quote\"", EPending::Save },
+			{ "quote", "\"Sweep'Quote\"" },
 			{ "nul", "\"Sweep\\u0000Nul\"" },
 			{ "line break", "\"Sweep\\nBreak\"" },
 			{ "300 ASCII", "\"" + Repeated("S", 300) + "\"" },
@@ -67,8 +54,7 @@ namespace
 			{ "1023 ASCII", "\"" + Repeated("L", 1023) + "\"" },
 			{ "1e39", "1e39" },
 			{ "-1e39", "-1e39" },
-			// Pending the stand-in's save of every float bit for bit: 1e-7 is stored, but a restart reads back 0.
-			{ "1e-7", "1e-7", EPending::ReadBack },
+			{ "1e-7", "1e-7" },
 			{ "12abc", "\"12abc\"" },
 			{ "99999999999", "\"99999999999\"" },
 			{ "-1", "-1" },
@@ -246,18 +232,6 @@ namespace
 			{ "edit_widget", "rename_widget", "edit_widget", OnHud(R"({"action":"add_widget","class":"TextBlock","name":"Text{n}","parent":"Column"},{"action":"rename_widget","name":"Text{n}","new_name":"Label{n}"})") },
 			{ "edit_widget", "replace_widget", "edit_widget", OnHud(R"({"action":"add_widget","class":"TextBlock","name":"Text{n}","parent":"Column"},{"action":"replace_widget","name":"Text{n}","class":"Border"})") },
 		};
-	}
-
-	/**
-	 * Keys whose read-back waits on the stand-in's save: a function's user-declared category (its entry's metadata is
-	 * not a saved property yet) and a montage segment's start, a sum of single-precision lengths (floats are not yet
-	 * saved bit for bit). They are compared once the save keeps them.
-	 */
-	std::set<std::string> PendingReadBack()
-	{
-		std::set<std::string> Keys = VolatileKeys();
-		Keys.insert({ "category", "start_pos" });
-		return Keys;
 	}
 
 	/** The agent's own tools: they run inside the agent and have no route. */
@@ -577,12 +551,11 @@ namespace
 				if (Line.find("failed to load") == std::string::npos && Line.find("cannot read") == std::string::npos) { continue; }
 				const std::string Fault = Line.substr(std::min(Line.find(']', Line.find(']') + 1) + 1, Line.size()));
 				const bool bNew = ReportedFaults.insert(Fault).second;
-				if (bNew && Value.Pending != EPending::Save) { ADD_FAILURE() << "after value '" << Value.Label << "' (seed " << Seed << "): " << Fault.substr(0, 1500); }
+				if (bNew) { ADD_FAILURE() << "after value '" << Value.Label << "' (seed " << Seed << "): " << Fault.substr(0, 1500); }
 			}
-			if (Value.Pending != EPending::None) { return; }
 			for (size_t Index = 0; Index < AllReads.size(); ++Index)
 			{
-				EXPECT_TRUE(SameAnswer(Before[Index], Host.Call(AllReads[Index].Route, AllReads[Index].Body), PendingReadBack()))
+				EXPECT_TRUE(SameAnswer(Before[Index], Host.Call(AllReads[Index].Route, AllReads[Index].Body)))
 					<< AllReads[Index].Route << " " << AllReads[Index].Body << " after value '" << Value.Label << "' (seed " << Seed << ")";
 			}
 		}

@@ -282,6 +282,23 @@ TEST_F(FRestartReadBackTest, WhatTheStandInSavesReadsBackTheSameThroughTheRealHo
 		/** A text the read's answer must hold, before and after the restart. */
 		std::string Expected;
 	};
+	// A state with sixty outgoing transitions, in a machine of its own: its pin's line holds sixty links (operations
+	// go in batches of forty).
+	const std::string Crowd = R"({"blueprint":"/Game/Characters/ABP_Hero","state_machine":"AnimGraph/Crowd","operations":[)";
+	std::vector<std::pair<std::string, std::string>> SixtyTransitions = {
+		{ "manage_state_machine", R"({"blueprint":"/Game/Characters/ABP_Hero","state_machine":"AnimGraph/Locomotion","operations":[{"action":"add_state_machine","name":"Crowd","state_machine":"AnimGraph"}]})" },
+		{ "manage_state_machine", Crowd + R"({"action":"add_state","name":"Hub"}]})" },
+	};
+	for (int Batch = 0; Batch < 3; ++Batch)
+	{
+		std::string Operations;
+		for (int Index = Batch * 20; Index < Batch * 20 + 20; ++Index)
+		{
+			const std::string State = "Far" + std::to_string(Index);
+			Operations += std::string(Operations.empty() ? "" : ",") + R"({"action":"add_state","name":")" + State + R"("},{"action":"add_transition","from":"Hub","to":")" + State + R"("})";
+		}
+		SixtyTransitions.push_back({ "manage_state_machine", Crowd + Operations + "]}" });
+	}
 	const FRow Rows[] = {
 		{ "a removed component's name is added again",
 			{ { "manage_components", R"({"blueprint":"/Game/Blueprints/BP_Hero","operations":[{"action":"add_component","class":"StaticMeshComponent","name":"Shield"},)"
@@ -308,6 +325,23 @@ TEST_F(FRestartReadBackTest, WhatTheStandInSavesReadsBackTheSameThroughTheRealHo
 			{},
 			{ "inspect_class", R"({"class_name":"/Game/Blueprints/BP_Lamp.BP_Lamp_C"})" },
 			R"("BPI_Switchable_C")" },
+		{ "a function keeps its category",
+			{ { "manage_blueprint", R"({"blueprint":"/Game/Blueprints/BP_Door","operations":[{"action":"add_function","name":"Dim","category":"Lights"}]})" } },
+			{ "inspect_class", R"({"class_name":"/Game/Blueprints/BP_Door.BP_Door_C"})" },
+			R"("category": "Lights")" },
+		{ "montage and skeleton names that hold the reader's syntax, montage times of 1e-7 and sums of lengths",
+			{ { "manage_animation", R"({"asset":"/Game/Characters/Animations/AM_Wave","operations":[{"action":"add_slot_track","slot_name":"Wave'Slot"},)"
+				R"({"action":"add_slot_track","slot_name":"Wave \"Slot\", (2)=x"},{"action":"add_notify","name":"Step'Quote","time":0.01},)"
+				R"({"action":"add_notify","name":"Step (Left), \"2\"","time":0.02},{"action":"add_section","name":"Part'One","start_time":0.01},)"
+				R"({"action":"set_sync_group","group":"Feet'Sync","slot_index":0},{"action":"add_notify","name":"Tiny","time":1e-7},)"
+				R"({"action":"add_segment","animation":"/Game/Characters/Animations/A_Idle","slot":"DefaultSlot","start_time":1e-7,"end_time":0.02,"insert_at":0},)"
+				R"({"action":"add_segment","animation":"/Game/Characters/Animations/A_Idle","slot":"DefaultSlot","start_time":0,"end_time":0.1}]})" } },
+			{ "manage_animation", R"({"asset":"/Game/Characters/Animations/AM_Wave","operations":[{"action":"get"}]})" },
+			R"(Wave \"Slot\", (2)=x)" },
+		{ "a state's sixty transitions keep their source",
+			SixtyTransitions,
+			{ "manage_state_machine", Crowd + R"({"action":"get"}]})" },
+			R"("from": "Hub",)" },
 	};
 	std::vector<FAnswer> Before;
 	for (const FRow& Row : Rows)

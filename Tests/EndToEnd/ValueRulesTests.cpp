@@ -218,9 +218,26 @@ TEST_F(FValueRulesTest, InspectClassListsTheCategoryOfABlueprintsFunctions)
 	}
 	EXPECT_EQ(Category, "Lights") << Before.Body;
 	ExpectProjectLoadsAfterRestart();
-	// Pending the stand-in's save of a function entry's metadata (it is not a saved property yet): categories are compared
-	// after the restart once the package file keeps it.
-	EXPECT_TRUE(SameAnswer(Before, Host.Call("inspect_class", Inspect), { "category" }));
+	EXPECT_TRUE(SameAnswer(Before, Host.Call("inspect_class", Inspect)));
+}
+
+TEST_F(FValueRulesTest, AWidgetIsNeverMadeOfAClassACompileReplacedOrOfASkeletonClass)
+{
+	// A widget made of a replaced class refers to the transient package: every later save of its Blueprint failed.
+	const std::string Card = R"({"widget":"/Game/UI/WBP_Card","operations":[{"action":"add_widget","class":"TextBlock","name":"Face","parent":"Frame"}]})";
+	ExpectRows({
+		{ "create_asset", R"({"asset_type":"WidgetBlueprint","name":"WBP_Card","path":"/Game/UI","root_widget":"CanvasPanel"})", "" },
+		{ "edit_widget", R"({"widget":"/Game/UI/WBP_Card","operations":[{"action":"add_widget","class":"VerticalBox","name":"Frame","parent":"CanvasPanel_0"}]})", "" },
+		{ "edit_widget", Card, "" },
+		{ "edit_widget", Hud(R"({"action":"add_widget","class":"REINST_WBP_Card","name":"Stale","parent":"Column"})"), "UNKNOWN_WIDGET_CLASS" },
+		{ "edit_widget", Hud(R"({"action":"add_widget","class":"SKEL_WBP_Card_C","name":"Skeleton","parent":"Column"})"), "UNKNOWN_WIDGET_CLASS" },
+		{ "edit_widget", Hud(R"({"action":"add_widget","class":"WBP_Card","name":"Fresh","parent":"Column"})"), "" },
+	});
+	const std::string Tree = R"({"widget":"/Game/UI/WBP_Hud"})";
+	const FAnswer Before = Host.Call("describe_widget", Tree);
+	EXPECT_NE(Before.Body.find("\"Fresh\""), std::string::npos) << Before.Body;
+	ExpectProjectLoadsAfterRestart();
+	EXPECT_TRUE(SameAnswer(Before, Host.Call("describe_widget", Tree)));
 }
 
 TEST_F(FValueRulesTest, EveryAddressAStateMachineToolWritesResolves)

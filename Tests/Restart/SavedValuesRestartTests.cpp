@@ -28,6 +28,15 @@ namespace
 	const TCHAR* const Lamp = TEXT("/Game/Blueprints/BP_Lamp");
 	const TCHAR* const AnimHero = TEXT("/Game/Characters/ABP_Hero");
 	const TCHAR* const DoorChild = TEXT("/Game/Blueprints/BP_DoorChild");
+	const TCHAR* const Wave = TEXT("/Game/Characters/Animations/AM_Wave");
+
+	FString WaveGet() { return FString(TEXT("{\"asset\":\"")) + Wave + TEXT("\",\"operations\":[{\"action\":\"get\"}]}"); }
+	/** The montage as the tools described it before the restart. */
+	FString& MontageAnswer()
+	{
+		static FString Answer;
+		return Answer;
+	}
 
 	/** Names the editor refuses for new members, but that a package may hold and must keep. */
 	const TCHAR* const SeparatorNames[] = { TEXT("A.Dot"), TEXT("A:Colon"), TEXT("A'Quote"), TEXT("A\nLine"), TEXT("A,(Comma)"), TEXT("A \"Q\"=1") };
@@ -40,6 +49,7 @@ namespace
 		using FRestartTest::ManageBlueprint;
 		using FRestartTest::ManageComponents;
 		using FRestartTest::Tool;
+		using FRestartTest::ReadBack;
 
 		static UBlueprint* Blueprint(const TCHAR* Path) { return LoadObject<UBlueprint>(nullptr, Path); }
 
@@ -311,6 +321,23 @@ static const FRow Rows[] = {
 			EXPECT_EQ(FSavedValuesTest::OutgoingLinks(TEXT("Idle")), 61);
 		},
 		[](FSavedValuesTest& T, int32) { EXPECT_EQ(FSavedValuesTest::OutgoingLinks(TEXT("Idle")), 61); } },
+	{ "montage and skeleton names that hold the reader's syntax, and montage times no six decimals hold",
+		[](FSavedValuesTest& T)
+		{
+			const FString Before = T.ReadBack(&FOrvaneAIModule::HandleManageAnimation, FString(TEXT("{\"asset\":\"")) + Wave + TEXT("\",\"operations\":[")
+				TEXT("{\"action\":\"add_slot_track\",\"slot_name\":\"Wave'Slot\"},{\"action\":\"add_slot_track\",\"slot_name\":\"Wave \\\"Slot\\\", (2)=x\"},")
+				TEXT("{\"action\":\"add_notify\",\"name\":\"Step'Quote\",\"time\":1e-7},{\"action\":\"add_section\",\"name\":\"Part'One\",\"start_time\":0.01},")
+				TEXT("{\"action\":\"set_sync_group\",\"group\":\"Feet'Sync\",\"slot_index\":0},")
+				TEXT("{\"action\":\"add_segment\",\"animation\":\"/Game/Characters/Animations/A_Idle\",\"slot\":\"DefaultSlot\",\"start_time\":1e-7,\"end_time\":0.02,\"insert_at\":0}]}"));
+			ASSERT_TRUE(Before.Contains(TEXT("Wave \\\"Slot\\\", (2)=x"))) << Utf8(Before);
+			MontageAnswer() = T.ReadBack(&FOrvaneAIModule::HandleManageAnimation, WaveGet());
+		},
+		[](FSavedValuesTest& T, int32)
+		{
+			EXPECT_EQ(Utf8(T.ReadBack(&FOrvaneAIModule::HandleManageAnimation, WaveGet())), Utf8(MontageAnswer()));
+			const FString Skeleton = FSavedValuesTest::FileText(TEXT("/Game/Characters/SK_Hero_Skeleton"));
+			EXPECT_TRUE(Skeleton.Contains(TEXT("Wave'Slot"))) << Utf8(Skeleton);
+		} },
 	{ "a child follows its parent's new defaults and keeps its own",
 		[](FSavedValuesTest& T)
 		{
