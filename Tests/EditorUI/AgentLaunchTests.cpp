@@ -4,6 +4,8 @@
 
 #include "Editor.h"
 #include "Editor/EditorEngine.h"
+#include "K2Node_CustomEvent.h"
+#include "Kismet2/BlueprintEditorUtils.h"
 #include "Persistence/OrvaneAISessionStorage.h"
 #include "Widgets/Notifications/SNotificationList.h"
 
@@ -149,6 +151,21 @@ TEST_F(FAgentLaunchTest, SendDuringARunIsRefusedAloudAndAbortedRunShowsNoNotific
 	EXPECT_TRUE(FSlateNotificationManager::Get().GetStandInNotifications().IsEmpty());
 	EXPECT_TRUE(GEditor->StandInSoundJournal.IsEmpty());
 	EXPECT_EQ(BroadcastTexts(Panel), TArray<FString>{ TEXT("first") });
+}
+
+TEST_F(FAgentLaunchTest, APageLoadedDuringARunIsToldThatTheRunIsActive)
+{
+	FRecordingPanel& Panel = OpenPanel();
+	ASSERT_TRUE(Panel.CallsOf(TEXT("onInitialState")).Last().EndsWith(TEXT(", false)")));
+	StartHeldRun(TEXT("first"));
+	UE::StandIn::CompleteBrowserLoad(*Panel.Panel->GetBrowser()); // the page is loaded again
+	UE::StandIn::PumpGameThreadUntilIdle();
+	EXPECT_TRUE(Panel.CallsOf(TEXT("onInitialState")).Last().EndsWith(TEXT(", true)"))) << AgentTest::Utf8(Panel.CallsOf(TEXT("onInitialState")).Last());
+
+	Module->AbortAgent();
+	WaitForIdle();
+	Panel.Panel->PushInitialState();
+	EXPECT_TRUE(Panel.CallsOf(TEXT("onInitialState")).Last().EndsWith(TEXT(", false)")));
 }
 
 TEST_F(FAgentLaunchTest, QueuedAndSteeringMessagesRunInOrderInTheSameSessionWithQueueStates)
@@ -321,5 +338,17 @@ TEST_F(FAgentLaunchTest, ReferencedBlueprintsGetAFreshReviewBaselineWhileOtherLa
 	ASSERT_TRUE(Module->LaunchAgent(TEXT("no refs"), FString(), SessionId, FString()));
 	ASSERT_NE(Module->FindDiffState(SessionId), nullptr);
 	EXPECT_EQ(Module->FindDiffState(SessionId)->BlueprintPath, First->GetPathName());
+	WaitForIdle();
+
+	// A launch that takes a new baseline takes the replaced review's marks off its nodes.
+	FGraphNodeCreator<UK2Node_CustomEvent> Creator(*FBlueprintEditorUtils::FindEventGraph(First));
+	UK2Node_CustomEvent* Marked = Creator.CreateNode();
+	Marked->CustomFunctionName = FName(TEXT("Later"));
+	Creator.Finalize();
+	Module->ComputeDiffAndMarkNodes();
+	ASSERT_EQ(Marked->NodeComment, TEXT("Added by Orvane"));
+	Server.Push(Sse(TextAnswer("fresh")));
+	ASSERT_TRUE(Module->LaunchAgent(TEXT("again on both"), FString(), SessionId, RefsJson));
+	EXPECT_TRUE(Marked->NodeComment.IsEmpty());
 	WaitForIdle();
 }

@@ -68,6 +68,16 @@ namespace EndToEnd
 
 		/** Starts the host on a free port; true once /api/v1/status answers with the launch token. */
 		bool Start();
+		/** Starts the host on the given port without waiting for its server (which may fail to bind); false when
+		 *  the process could not be started. */
+		bool Launch(int Port);
+		/** Waits until the host's output (standard output and error) or its editor log holds Text; false when it
+		 *  exits first or TimeoutSeconds pass. */
+		bool WaitForOutput(const std::string& Text, int TimeoutSeconds = 60) const;
+		/** Command-line arguments added to every start (before Start), e.g. "--browser". */
+		void AddArgument(const std::string& Argument) { ExtraArguments.push_back(Argument); }
+		/** Runs the host with another host's HOME (before Start): both share the user's configuration folder. */
+		void ShareHomeWith(const FEditorHostProcess& Other) { Home = Other.Home; }
 		/** SIGINT, then waits for the exit; the exit status (nullopt: killed after the time-out or not running). */
 		std::optional<int> Stop();
 		/** Stop (status 0 expected) and Start again on the same project and HOME. */
@@ -75,6 +85,9 @@ namespace EndToEnd
 		bool IsRunning() const { return Pid > 0; }
 
 		FAnswer Call(const std::string& Route, const std::string& JsonBody) const;
+		/** Calls a function of the chat panel's bridge as its page does (window.ue.orvaneai.<Function>(...Args)),
+		 *  on the panel this run printed (needs "--browser"); the answer's JSON has "ok", "result" and "error". */
+		FAnswer CallPanel(const std::string& Function, const std::string& ArgsJson = "[]") const;
 		FAnswer Get(const std::string& Route) const;
 		/** Any method on any path, with or without the token (for the server's own checks). */
 		FAnswer Request(const std::string& Method, const std::string& Path, const std::string& Body, bool bWithToken) const;
@@ -105,6 +118,9 @@ namespace EndToEnd
 		int BackendPort = 0;
 		int Pid = -1;
 		std::map<std::string, std::string> ExtraEnvironment;
+		std::vector<std::string> ExtraArguments;
+		/** Where this run's output begins in the output file (the file keeps every run's). */
+		size_t OutputStart = 0;
 	};
 
 	/** Files under Dir (recursive), each with a hash of its bytes. */
@@ -125,6 +141,15 @@ namespace EndToEnd
 	/** Calls every read (each must succeed), restarts the host, calls them again and expects the same answers and
 	 *  the same files under Content/: what the tools wrote was saved and loads back as it was. */
 	::testing::AssertionResult ReadsSurviveRestart(FEditorHostProcess& Host, const std::vector<FRead>& Reads);
+
+	/**
+	 * How a tool refused a request: the envelope's error code, else the "error_code" of the first failed entry of
+	 * its per-operation results ("FAILED" when that entry has none); "" when nothing was refused.
+	 */
+	std::string RefusalOf(const FAnswer& Answer);
+
+	/** Loads every package under the project's Content/ folder in the running host (a tool lookup of each). */
+	void LoadEveryAsset(const FEditorHostProcess& Host);
 
 	/** JSON string literal of Text (quotes and escapes), for building request bodies. */
 	std::string Quote(const std::string& Text);

@@ -33,6 +33,13 @@ namespace ReferencePackageText
 		return Result;
 	}
 
+	inline FString PropertyNameText(const FString& Name)
+	{
+		bool bPlain = !Name.IsEmpty() && !Name.StartsWith(TEXT("CustomProperties"), ESearchCase::CaseSensitive);
+		for (int32 Index = 0; Index < Name.Len() && bPlain; ++Index) { bPlain = FChar::IsAlnum(Name[Index]) || Name[Index] == TEXT('_'); }
+		return bPlain ? Name : Text::QuoteString(Name);
+	}
+
 	class FPackageWriter
 	{
 	public:
@@ -169,13 +176,13 @@ namespace ReferencePackageText
 				for (int32 Index = 0; Index < Property->ArrayDim; ++Index)
 				{
 					const void* Value = Property->ContainerPtrToValuePtr<void>(Object, Index);
-					const bool bSame = bArchetypeHasIt ? Property->Identical(Value, Property->ContainerPtrToValuePtr<void>(Archetype, Index), PPF_None)
-						: Property->Identical(Value, nullptr, PPF_None);
+					const bool bSame = bArchetypeHasIt ? Property->Identical(Value, Property->ContainerPtrToValuePtr<void>(Archetype, Index), Text::PPF_StandInExactNumbers)
+						: Property->Identical(Value, nullptr, Text::PPF_StandInExactNumbers);
 					if (bSame) { continue; }
 					FString ValueText;
-					Property->ExportTextItem_Direct(ValueText, Value, nullptr, Object, PPF_None);
+					Property->ExportTextItem_Direct(ValueText, Value, nullptr, Object, Text::PPF_StandInExactNumbers);
 					CollectReferences(Property, Value);
-					Out += Inner + Property->GetName();
+					Out += Inner + PropertyNameText(Property->GetName());
 					if (Property->ArrayDim > 1) { Out += FString::Printf(TEXT("(%d)"), Index); }
 					Out += TEXT("=") + ValueText + LINE_TERMINATOR;
 				}
