@@ -249,8 +249,19 @@ namespace
 
 	/**
 	 * What the thread sleeps in, from the kernel's record of its system call: an open of the file by name, a read
-	 * or write of a descriptor of it, or anything else (a running thread has no record).
+	 * or write of a descriptor of it, or anything else (a running thread has no record). A non-blocking open that
+	 * a busy machine paused is not asleep in it.
 	 */
+	/** True while the thread sleeps ("S"); a thread that only lost its processor inside a system call is runnable. */
+	bool IsAsleep(pid_t Thread)
+	{
+		std::ifstream In("/proc/self/task/" + std::to_string(Thread) + "/stat");
+		std::string Line;
+		if (!In || !std::getline(In, Line)) { return false; }
+		const size_t NameEnd = Line.rfind(')');
+		return NameEnd != std::string::npos && NameEnd + 2 < Line.size() && Line[NameEnd + 2] == 'S';
+	}
+
 	EThreadWait WhereThreadWaits(pid_t Thread, const FFileIdentity& File)
 	{
 		std::ifstream In("/proc/self/task/" + std::to_string(Thread) + "/syscall");
@@ -272,7 +283,8 @@ namespace
 			Path = "/proc/self/fd/" + std::to_string(Values[1]);
 		}
 		FFileIdentity Waited;
-		return !Path.empty() && IdentityOf(Path, Waited) && Waited == File ? EThreadWait::OnTheFile : EThreadWait::Elsewhere;
+		const bool bOnTheFile = !Path.empty() && IdentityOf(Path, Waited) && Waited == File;
+		return bOnTheFile && IsAsleep(Thread) ? EThreadWait::OnTheFile : EThreadWait::Elsewhere;
 	}
 
 	/** Where the kernel cannot tell what a thread waits in, only a long wait counts as stuck. */

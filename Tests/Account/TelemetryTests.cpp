@@ -86,6 +86,13 @@ namespace
 			FPlatformProcess::Sleep(0.2f);
 			UE::StandIn::PumpGameThreadUntilIdle();
 		}
+		/** Where something must arrive, waits for it however slowly the machine runs; then settles, so that
+		 *  anything that must not arrive has had its chance to. */
+		void SettleAfter(bool bExpected, TFunctionRef<bool()> Arrived)
+		{
+			if (bExpected) { PumpUntil(Arrived); }
+			Settle();
+		}
 		size_t EventsUploaded(const char* Type) const
 		{
 			size_t Count = 0;
@@ -211,7 +218,7 @@ TEST_F(FTelemetryTest, UploadRules)
 		const size_t Before = EventsUploaded("plugin_loaded");
 		OrvaneAITelemetry::Initialize();
 		EXPECT_EQ(OrvaneAITelemetry::IsEnabled(), Case.bUploads) << Utf8(Case.Value);
-		Settle();
+		SettleAfter(Case.bUploads, [&]() { return EventsUploaded("plugin_loaded") > Before; });
 		EXPECT_EQ(EventsUploaded("plugin_loaded") - Before, Case.bUploads ? 1u : 0u) << Utf8(Case.Value);
 		OrvaneAITelemetry::Shutdown();
 	}
@@ -422,14 +429,15 @@ TEST_F(FTelemetryTest, NothingLeavesBeforeTheAccountAnswersAndARefusedConsentHol
 			OrvaneAIAuth::ValidateSession([&](OrvaneAIAuth::EValidateResult, const FOrvaneAIAuthSession&) { bDone = true; });
 			PumpUntil([&]() { return bDone; });
 		}
-		Settle();
 		const bool bCrashesOn = std::string(Row.Answer).find("\"crashes\":false") == std::string::npos;
+		SettleAfter(Row.bHeldRecordsGoOut,
+			[&]() { return EventsUploaded("plugin_loaded") > 0 && (!bCrashesOn || !Backend.ReceivedOn("/api/v1/telemetry/crashes").empty()); });
 		EXPECT_EQ(EventsUploaded("plugin_loaded") > 0, Row.bHeldRecordsGoOut) << Row.Name;
 		EXPECT_EQ(!Backend.ReceivedOn("/api/v1/telemetry/crashes").empty(), Row.bHeldRecordsGoOut && bCrashesOn) << Row.Name;
 		// Later records follow the same answer.
 		const size_t Settled = Backend.Received().size();
 		OrvaneAITelemetry::ReportEvent(TEXT("later"), nullptr);
-		Settle();
+		SettleAfter(Row.bHeldRecordsGoOut, [&]() { return Backend.Received().size() > Settled; });
 		EXPECT_EQ(Backend.Received().size() > Settled, Row.bHeldRecordsGoOut) << Row.Name;
 		EXPECT_FALSE(RecordsFor(TEXT("/api/v1/telemetry/crashes")).IsEmpty()) << Row.Name << ": the local log keeps everything";
 		OrvaneAITelemetry::Shutdown();

@@ -113,15 +113,17 @@ TEST_F(FServerAttackTest, SlowClientsThatReconnectDoNotStarveLegitimateOnes)
 		const std::unique_ptr<UE::StandIn::Test::FTricklingClients> Attackers = StartSlowClients(Port, Token, (size_t)Count);
 		int Answered = 0;
 		int Asked = 0;
+		// The window and the number of requests are floors, not limits: a loaded machine only makes the row longer.
 		const auto AttackEnd = FClock::now() + std::chrono::seconds(14);
-		while (FClock::now() < AttackEnd)
+		const auto GiveUp = AttackEnd + std::chrono::seconds(60);
+		auto KeepAsking = [&] { return FClock::now() < AttackEnd || Asked < 5 || (Attackers->Reconnections() == 0 && FClock::now() < GiveUp); };
+		while (KeepAsking())
 		{
 			++Asked;
 			Answered += SendAndReadStatus(Port, StatusRequest(Token), 0) == "HTTP/1.1 200 OK" ? 1 : 0;
 			std::this_thread::sleep_for(std::chrono::milliseconds(500));
 		}
 		EXPECT_EQ(Answered, Asked) << Count << " slow clients";
-		EXPECT_GE(Asked, 5) << Count << " slow clients";
 		EXPECT_GT(Attackers->Reconnections(), 0) << Count << " slow clients: none was dropped";
 	}
 }

@@ -33,6 +33,13 @@ namespace ReferencePackageText
 		return Result;
 	}
 
+	inline FString PropertyNameText(const FString& Name)
+	{
+		bool bPlain = !Name.IsEmpty() && !Name.StartsWith(TEXT("CustomProperties"), ESearchCase::CaseSensitive);
+		for (int32 Index = 0; Index < Name.Len() && bPlain; ++Index) { bPlain = FChar::IsAlnum(Name[Index]) || Name[Index] == TEXT('_'); }
+		return bPlain ? Name : Text::QuoteString(Name);
+	}
+
 	class FPackageWriter
 	{
 	public:
@@ -175,7 +182,7 @@ namespace ReferencePackageText
 					FString ValueText;
 					Property->ExportTextItem_Direct(ValueText, Value, nullptr, Object, Text::PPF_StandInExactNumbers);
 					CollectReferences(Property, Value);
-					Out += Inner + Text::PropertyNameText(Property->GetName());
+					Out += Inner + PropertyNameText(Property->GetName());
 					if (Property->ArrayDim > 1) { Out += FString::Printf(TEXT("(%d)"), Index); }
 					Out += TEXT("=") + ValueText + LINE_TERMINATOR;
 				}

@@ -17,8 +17,9 @@
 // the package resolve whatever their order; references to other packages load them. A class default object
 // whose class is made while the package loads (a Blueprint's generated class) is read once everything loaded.
 // A package that refers to a transient or deleted object is not written: its file would not load back whole.
-// What a file holds reads back as it was: numbers bit for bit (the shortest exact text), references to objects whose names hold quotes, commas, brackets, blanks or line breaks
-// quoted, and property names other than identifiers quoted at the start of their line.
+// What a file holds reads back as it was: numbers bit for bit (the shortest exact text), references to objects
+// whose names hold quotes, commas, brackets, blanks or line breaks quoted, and property names other than
+// identifiers quoted at the start of their line.
 #include "ObjectRegistry.h"
 #include "PropertyText.h"
 #include "StandIn/PackageFile.h"
@@ -71,6 +72,15 @@ namespace
 			for (const FFlagText& Entry : SavedFlags) { if (Name.Equals(Entry.Name)) { Flags |= Entry.Flag; } }
 		}
 		return Flags;
+	}
+
+	/** A property's name at the start of its line: bare when it is a plain identifier (as every engine name is),
+	 *  else quoted, so that a name holding '=', a bracket, a quote or a line break still reads back as one name. */
+	FString PropertyNameText(const FString& Name)
+	{
+		bool bPlain = !Name.IsEmpty() && !Name.StartsWith(TEXT("CustomProperties"), ESearchCase::CaseSensitive);
+		for (int32 Index = 0; Index < Name.Len() && bPlain; ++Index) { bPlain = FChar::IsAlnum(Name[Index]) || Name[Index] == TEXT('_'); }
+		return bPlain ? Name : Text::QuoteString(Name);
 	}
 
 	/** The name, element index and start of the value of a "Name=Value" or "Name(Index)=Value" line (the name
@@ -278,7 +288,7 @@ namespace
 			TArray<FSavedProperty> Saved;
 			for (const FProperty* Property : Class->StandInAllProperties)
 			{
-				if (!Property->HasAnyPropertyFlags(CPF_Transient | CPF_SkipSerialization)) { Saved.Add({ Property, Text::PropertyNameText(Property->GetName()) }); }
+				if (!Property->HasAnyPropertyFlags(CPF_Transient | CPF_SkipSerialization)) { Saved.Add({ Property, PropertyNameText(Property->GetName()) }); }
 			}
 			return SavedProperties.Add(Class, MoveTemp(Saved));
 		}

@@ -126,13 +126,6 @@ namespace UE::CoreUObject::Private::PropertyText
 		return false;
 	}
 
-	FString PropertyNameText(const FString& Name)
-	{
-		bool bPlain = !Name.IsEmpty() && !Name.StartsWith(TEXT("CustomProperties"), ESearchCase::CaseSensitive);
-		for (int32 Index = 0; Index < Name.Len() && bPlain; ++Index) { bPlain = FChar::IsAlnum(Name[Index]) || Name[Index] == TEXT('_'); }
-		return bPlain ? Name : QuoteString(Name);
-	}
-
 	void ReportError(FOutputDevice* ErrorText, const FString& Message)
 	{
 		if (ErrorText) { ErrorText->Serialize(*Message, ELogVerbosity::Warning, FName(TEXT("LogProperty"))); }

@@ -20,9 +20,6 @@ namespace UE::CoreUObject::Private::PropertyText
 	const TCHAR* SkipValue(const TCHAR* Cursor);
 	FString QuoteString(const FString& Text);
 	bool NameNeedsQuotes(const FString& Text);
-	/** A property's name at the start of a package line: bare when it is a plain identifier (as every engine name
-	 *  is), else quoted, so that a name holding '=', a bracket, a quote or a line break still reads back as one name. */
-	FString PropertyNameText(const FString& Name);
 	void ReportError(FOutputDevice* ErrorText, const FString& Message);
 	/** The engine's text form of a float or double ("%f"): what exports and pasted text show. */
 	FString FormatFloatingPoint(double Value);

@@ -832,10 +832,10 @@ namespace
 	const TCHAR* const RequestFilePrefixes[] = { TEXT("request_body_"), TEXT("request_headers_"), TEXT("response_sse_") };
 
 	/**
-	 * The request files complete and owner-only (the headers hold the key, the body the conversation), and an empty
-	 * owner-only response file: curl writes into the file it finds, so the answer is never readable by others. They
-	 * are new files of this call only and gone when it ends, so they are not flushed to disk: that would cost every
-	 * step of a run more than its curl.
+	 * Both request files complete and owner-only (the headers hold the key, the body the conversation), and an
+	 * empty owner-only response file: curl writes into the file it finds, so the answer is never readable by others.
+	 * They are new files of this call only and gone when it ends, so they are not flushed to disk: that would cost
+	 * every step of a run more than its curl.
 	 */
 	bool WriteRequestFiles(const FRequestFiles& Files, const FString& BodyText, const FString& HeaderLines)
 	{

@@ -245,6 +245,24 @@ bool OrvaneAIPrivateFiles::ReplaceFile(const std::string& TargetPath, const void
 	return true;
 }
 
+bool OrvaneAIPrivateFiles::WriteNewPrivateFile(const std::string& Path, const void* Bytes, size_t Count)
+{
+	FEntry Entry;
+	OpenEntry(FString(UTF8_TO_TCHAR(Path.c_str())), Entry);
+	if (!Entry.Folder.IsOpen()) { return false; }
+	const int FileDescriptor = ::openat(Entry.Folder.Fd, Entry.Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+	if (FileDescriptor < 0) { return false; }
+	const bool bWritten = WriteAll(FileDescriptor, Bytes, Count);
+	if (::close(FileDescriptor) != 0 || !bWritten)
+	{
+		const int ErrorNumber = errno;
+		::unlinkat(Entry.Folder.Fd, Entry.Name.c_str(), 0);
+		errno = ErrorNumber;
+		return false;
+	}
+	return true;
+}
+
 bool OrvaneAIPrivateFiles::ReplaceTextFile(const FString& TargetPath, const FString& Text, int32 Mode)
 {
 	const std::string Bytes = ToUtf8(Text);
@@ -320,21 +338,6 @@ std::string OrvaneAIPrivateFiles::ToEngineTextFileBytes(const FString& Text)
 		else { AppendUnit(CodePoint); }
 	}
 	return Bytes;
-}
-
-bool OrvaneAIPrivateFiles::WriteNewPrivateFile(const std::string& Path, const void* Bytes, size_t Count)
-{
-	const int FileDescriptor = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-	if (FileDescriptor < 0) { return false; }
-	const bool bWritten = WriteAll(FileDescriptor, Bytes, Count);
-	if (::close(FileDescriptor) != 0 || !bWritten)
-	{
-		const int ErrorNumber = errno;
-		::unlink(Path.c_str());
-		errno = ErrorNumber;
-		return false;
-	}
-	return true;
 }
 
 bool OrvaneAIPrivateFiles::ReadRegularFile(const FString& Path, TArray<uint8>& OutBytes, int64 MaxBytes, ELinks Links)

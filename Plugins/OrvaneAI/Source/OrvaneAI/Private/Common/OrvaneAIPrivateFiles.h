@@ -42,6 +42,13 @@ namespace OrvaneAIPrivateFiles
 	 */
 	bool ReplaceFile(const std::string& TargetPath, const void* Bytes, size_t Count, int32 Mode);
 
+	/**
+	 * Writes Bytes into a new owner-only (0600) file at Path, a native path where nothing exists yet (neither a file
+	 * nor a link is ever written through, nor a linked folder inside a private tree). For files that live only while
+	 * the editor uses them: written whole or not at all, but not flushed to disk. On failure nothing is left at Path.
+	 */
+	bool WriteNewPrivateFile(const std::string& Path, const void* Bytes, size_t Count);
+
 	/** ReplaceFile with a text written as UTF-8 without a byte-order mark. */
 	bool ReplaceTextFile(const FString& TargetPath, const FString& Text, int32 Mode = UserDefaultMode);
 
@@ -75,13 +82,6 @@ namespace OrvaneAIPrivateFiles
 	 * ASCII, else UTF-16 (little-endian) after a byte-order mark.
 	 */
 	std::string ToEngineTextFileBytes(const FString& Text);
-
-	/**
-	 * Writes Bytes into a new owner-only (0600) file at Path, a native path where nothing exists yet (neither a file
-	 * nor a link is ever written through). For files that live only while the editor uses them: written whole or
-	 * not at all, but not flushed to disk. On failure nothing is left at Path.
-	 */
-	bool WriteNewPrivateFile(const std::string& Path, const void* Bytes, size_t Count);
 
 	enum class ELinks : uint8
 	{
