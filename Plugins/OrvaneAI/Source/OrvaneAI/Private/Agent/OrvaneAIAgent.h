@@ -290,6 +290,10 @@ private:
 	void AdaptOutputBudget(FRunState& Run, const TArray<FOrvaneAIToolCall>& Calls);
 	void CheckContext(FRunState& Run);
 	TSharedPtr<FJsonObject> RunToolCall(FRunState& Run, const FOrvaneAIToolCall& Call);
+	/** The tool_result block of a call that a stopped run never started. */
+	static TSharedPtr<FJsonObject> NotRunResultBlock(const FString& ToolUseId);
+	/** The user message that answers a tool turn, with its session entry and telemetry record. */
+	void AppendToolResults(FRunState& Run, const TArray<TSharedPtr<FJsonValue>>& ResultBlocks);
 	FString ResolvePluginDir() const;
 	/** The summary of the dropped messages; bOutCallFailed tells a failed summarising call from a fallback by choice. */
 	FString SummarizeDropped(const TArray<TSharedPtr<FJsonValue>>& DroppedMessages, bool& bOutCallFailed);

@@ -589,6 +589,15 @@ void FOrvaneAIAgent::CheckContext(FRunState& Run)
 	}
 }
 
+void FOrvaneAIAgent::AppendToolResults(FRunState& Run, const TArray<TSharedPtr<FJsonValue>>& ResultBlocks)
+{
+	Run.Messages.Add(Message(TEXT("user"), ResultBlocks));
+	const TSharedPtr<FJsonObject> ResultEntry = NewEntry(TEXT("tool_result_message"));
+	ResultEntry->SetArrayField(TEXT("results"), ResultBlocks);
+	AppendSessionEntry(ResultEntry);
+	ReportRunMessage(Run, Run.MessageIndex + 1, TEXT("tool_result"), ResultBlocks, false);
+}
+
 void FOrvaneAIAgent::RunTurnLoop(FRunState& Run)
 {
 	while (true)
@@ -708,6 +717,10 @@ void FOrvaneAIAgent::RunTurnLoop(FRunState& Run)
 			{
 				if (bAbortRequested.load(std::memory_order_relaxed))
 				{
+					// The assistant message is already stored: every call in it gets a result, so the next run of this
+					// session reads back a whole turn and the user's next message follows it untouched.
+					for (int32 Rest = ResultBlocks.Num(); Rest < ToolCalls.Num(); ++Rest) { ResultBlocks.Add(ObjectValue(NotRunResultBlock(ToolCalls[Rest].Id))); }
+					AppendToolResults(Run, ResultBlocks);
 					EndRun(Run, TEXT("aborted"), TEXT("aborted"), Run.FinalText);
 					return;
 				}
@@ -724,11 +737,7 @@ void FOrvaneAIAgent::RunTurnLoop(FRunState& Run)
 				if (Run.NoProgressTurns >= 3) { Warnings.Add(FString::Printf(NoProgressWarning, Run.NoProgressTurns)); }
 				if (Warnings.Num() > 0) { ResultBlocks.Add(TextBlock(TEXT("[orchestrator] ") + FString::Join(Warnings, TEXT(" ")))); }
 			}
-			Run.Messages.Add(Message(TEXT("user"), ResultBlocks));
-			const TSharedPtr<FJsonObject> ResultEntry = NewEntry(TEXT("tool_result_message"));
-			ResultEntry->SetArrayField(TEXT("results"), ResultBlocks);
-			AppendSessionEntry(ResultEntry);
-			ReportRunMessage(Run, Run.MessageIndex + 1, TEXT("tool_result"), ResultBlocks, false);
+			AppendToolResults(Run, ResultBlocks);
 
 			if (bPlanReady)
 			{
