@@ -100,7 +100,11 @@ TEST_F(AgentRouteTest, RefusalsOfTheAgentRoutes)
 	FOrvaneAIAgentConfig Changed = Module->GetConfig();
 	Changed.AnthropicApiKey = TEXT("k");
 	Module->SetConfig(Changed);
-	EXPECT_EQ(Utf8(ErrorCodeOf(Post("/api/v1/agent/run", "{\"input\":\"x\",\"session_id\":\"../../etc\"}").Body)), "invalid_session_id");
+	// One rule for session ids: what the session route would refuse to read, the run route refuses to write.
+	for (const char* Id : { "../../etc", "notes..v2" })
+	{
+		EXPECT_EQ(Utf8(ErrorCodeOf(Post("/api/v1/agent/run", std::string("{\"input\":\"x\",\"session_id\":\"") + Id + "\"}").Body)), "invalid_session_id") << Id;
+	}
 
 	EXPECT_EQ(Utf8(ErrorCodeOf(Post("/api/v1/agent/answer", "nope").Body)), "INVALID_BODY");
 	EXPECT_EQ(Utf8(ErrorCodeOf(Post("/api/v1/agent/answer", "{\"answers\":{}}").Body)), "MISSING_FIELD");

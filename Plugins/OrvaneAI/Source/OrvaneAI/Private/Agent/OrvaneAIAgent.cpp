@@ -1,5 +1,6 @@
 #include "Agent/OrvaneAIAgent.h"
 
+#include "Common/OrvaneAIConversationText.h"
 #include "Dom/JsonObject.h"
 #include "Dom/JsonValue.h"
 #include "Serialization/JsonSerializer.h"
@@ -939,6 +940,55 @@ namespace
 		return Ids;
 	}
 
+	/** The assistant turns kept so far, by tool_use id, to tell a turn written twice from one that reuses an id. */
+	class FRepeatedTurnFinder
+	{
+	public:
+		bool RepeatsAKeptTurn(const TSharedPtr<FJsonObject>& Message, const TArray<FString>& Ids)
+		{
+			for (const FString& Id : Ids)
+			{
+				const TArray<TSharedPtr<FJsonObject>>* Kept = KeptById.Find(Id);
+				if (!Kept) { continue; }
+				const FString Text = ContentText(Message);
+				for (const TSharedPtr<FJsonObject>& Turn : *Kept)
+				{
+					if (ContentText(Turn).Equals(Text, ESearchCase::CaseSensitive)) { return true; }
+				}
+			}
+			return false;
+		}
+
+		void Keep(const TSharedPtr<FJsonObject>& Message, const TArray<FString>& Ids)
+		{
+			for (const FString& Id : Ids) { KeptById.FindOrAdd(Id).AddUnique(Message); }
+		}
+
+	private:
+		/** Written once per message, and only for messages whose ids repeat. */
+		FString ContentText(const TSharedPtr<FJsonObject>& Message)
+		{
+			if (const FString* Known = Texts.Find(Message.Get())) { return *Known; }
+			const TArray<TSharedPtr<FJsonValue>>* Blocks = ContentBlocks(Message);
+			return Texts.Add(Message.Get(), Blocks ? OrvaneAIConversation::TurnTextWithoutIds(*Blocks) : FString());
+		}
+
+		TMap<FString, TArray<TSharedPtr<FJsonObject>>> KeptById;
+		TMap<const FJsonObject*, FString> Texts;
+	};
+
+	/** A user message that holds no tool result: the user's own text (and images), not the answer to a tool turn. */
+	bool IsUsersOwnMessage(const TSharedPtr<FJsonObject>& Message)
+	{
+		const TArray<TSharedPtr<FJsonValue>>* Blocks = ContentBlocks(Message);
+		if (!Blocks) { return Message.IsValid() && Message->HasField(TEXT("content")); }
+		for (const TSharedPtr<FJsonValue>& Block : *Blocks)
+		{
+			if (HasType(Block, TEXT("tool_result"))) { return false; }
+		}
+		return Blocks->Num() > 0;
+	}
+
 	/** Removes the tool_result blocks answering Ids; true when the message has no block left. */
 	bool RemoveToolResults(const TSharedPtr<FJsonObject>& Message, const TSet<FString>& Ids)
 	{
@@ -1103,18 +1153,17 @@ void FOrvaneAIAgent::FilterThinkingFromHistory(TArray<TSharedPtr<FJsonValue>>& M
 
 void FOrvaneAIAgent::ValidateToolPairing(TArray<TSharedPtr<FJsonValue>>& Messages)
 {
-	// Pass 1: an assistant message that repeats tool_use ids already seen is a duplicate turn.
-	TSet<FString> Seen;
+	// Pass 1: an assistant message that repeats an earlier one exactly is a duplicate turn. A shared id alone
+	// proves nothing: some providers number the calls of every turn afresh.
+	FRepeatedTurnFinder Earlier;
 	for (int32 Index = 0; Index < Messages.Num();)
 	{
 		const TSharedPtr<FJsonObject> Assistant = MessageWithRole(Messages[Index], TEXT("assistant"));
 		if (!Assistant.IsValid()) { ++Index; continue; }
 		const TArray<FString> Ids = BlockIds(Assistant, TEXT("tool_use"), TEXT("id"));
-		bool bRepeats = false;
-		for (const FString& Id : Ids) { bRepeats |= Seen.Contains(Id); }
-		if (!bRepeats)
+		if (!Earlier.RepeatsAKeptTurn(Assistant, Ids))
 		{
-			Seen.Append(Ids);
+			Earlier.Keep(Assistant, Ids);
 			++Index;
 			continue;
 		}
@@ -1152,6 +1201,14 @@ void FOrvaneAIAgent::ValidateToolPairing(TArray<TSharedPtr<FJsonValue>>& Message
 		const TSet<FString> Results(BlockIds(User, TEXT("tool_result"), TEXT("tool_use_id")));
 		int32 Missing = 0;
 		for (const FString& Id : Uses) { Missing += Results.Contains(Id) ? 0 : 1; }
+		if (Missing > 0 && IsUsersOwnMessage(User))
+		{
+			// A turn cut short (a stop mid-turn, a killed editor) is followed by what the user wrote next: the
+			// unanswered turn goes, the user's message stays.
+			UE_LOG(LogOrvaneAIAgent, Warning, TEXT("ValidateToolPairing: Removing assistant message at index %d \u2014 %d tool_use without tool_result before the user's message"), Index, Missing);
+			Messages.RemoveAt(Index);
+			continue;
+		}
 		if (Missing > 0)
 		{
 			UE_LOG(LogOrvaneAIAgent, Warning, TEXT("ValidateToolPairing: Removing assistant+user at index %d,%d \u2014 %d tool_use without matching tool_result"), Index, Index + 1, Missing);

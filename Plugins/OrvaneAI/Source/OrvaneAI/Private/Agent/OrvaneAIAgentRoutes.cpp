@@ -158,8 +158,7 @@ bool FOrvaneAIModule::HandleGetSession(const FHttpServerRequest& Request, const 
 		return true;
 	}
 	TArray<TSharedPtr<FJsonValue>> Entries;
-	const bool bNamesFile = !Id.Contains(TEXT("/")) && !Id.Contains(TEXT("\\")) && !Id.Contains(TEXT("..")) && FOrvaneAISessionStorage::IsValidSessionId(Id);
-	if (bNamesFile)
+	if (FOrvaneAISessionStorage::IsValidSessionId(Id))
 	{
 		for (const TSharedPtr<FJsonObject>& Entry : FOrvaneAISessionStorage::LoadAllEntries(Id)) { Entries.Add(MakeShared<FJsonValueObject>(Entry)); }
 	}
