@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <csignal>
 #include <map>
 #include <memory>
 #include <optional>
@@ -68,8 +69,9 @@ namespace EndToEnd
 
 		/** Starts the host on a free port; true once /api/v1/status answers with the launch token. */
 		bool Start();
-		/** SIGINT, then waits for the exit; the exit status (nullopt: killed after the time-out or not running). */
-		std::optional<int> Stop();
+		/** The stop signal (SIGINT unless told), then waits for the exit; the exit status (nullopt: killed after the
+		 *  time-out or not running). */
+		std::optional<int> Stop(int Signal = SIGINT);
 		/** Stop (status 0 expected) and Start again on the same project and HOME. */
 		bool Restart();
 		bool IsRunning() const { return Pid > 0; }

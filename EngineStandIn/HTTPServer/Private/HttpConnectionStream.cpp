@@ -53,6 +53,20 @@ bool FHttpConnectionStream::WaitForNextRequest(std::chrono::milliseconds IdleTim
 	return BufferBegin < BufferEnd || WaitFor(Socket, POLLIN, (int)IdleTimeout.count());
 }
 
+bool FHttpConnectionStream::HasPeerLeft() const
+{
+	pollfd Poll{ Socket, POLLIN | POLLRDHUP, 0 };
+	int Result;
+	do { Result = ::poll(&Poll, 1, 0); } while (Result < 0 && errno == EINTR);
+	if (Result <= 0) { return false; }
+	if (Poll.revents & (POLLRDHUP | POLLHUP | POLLERR)) { return true; }
+	// Readable input: the end of the stream reads as nothing, a pipelined request as its first byte.
+	char Byte;
+	ssize_t Peeked;
+	do { Peeked = ::recv(Socket, &Byte, 1, MSG_PEEK | MSG_DONTWAIT); } while (Peeked < 0 && errno == EINTR);
+	return Peeked == 0;
+}
+
 void FHttpConnectionStream::BeginRequest()
 {
 	Phase = EPhase::Headers;

@@ -31,6 +31,8 @@ public:
 	/** Reads exactly Size body bytes into Destination; false on a closed connection, a missed
 	 *  deadline or a budget overrun. */
 	bool ReadExactly(uint8_t* Destination, size_t Size);
+	/** Whether the client has closed (or half-closed) its side; looks without reading or waiting. */
+	bool HasPeerLeft() const;
 	/** True once a read failed because the request broke a limit (not because the peer left). */
 	bool HasBrokenALimit() const { return bBrokeALimit; }
 	/** Closes the connection. With input possibly unread (a refused body), the write side is shut

@@ -44,6 +44,18 @@ TUniquePtr<FHttpServerResponse> FHttpExchange::WaitForResponse()
 	return State == EState::Abandoned || State == EState::Passed ? nullptr : MoveTemp(Response);
 }
 
+TUniquePtr<FHttpServerResponse> FHttpExchange::WaitForResponse(std::chrono::milliseconds PollInterval, const std::function<void()>& Poll)
+{
+	std::unique_lock<std::mutex> Lock(Mutex);
+	while (!Changed.wait_for(Lock, PollInterval, [this] { return State != EState::Waiting; }))
+	{
+		Lock.unlock();
+		Poll();
+		Lock.lock();
+	}
+	return State == EState::Abandoned || State == EState::Passed ? nullptr : MoveTemp(Response);
+}
+
 void FHttpExchange::Abandon()
 {
 	{

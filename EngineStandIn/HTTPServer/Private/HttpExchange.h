@@ -8,6 +8,8 @@
 #include "HttpServerResponse.h"
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -25,6 +27,8 @@ public:
 	void RunPreprocessors(const FHttpRouter& Router, const FHttpServerRequest& Request);
 	/** Network thread: blocks until answered; null when abandoned. */
 	TUniquePtr<FHttpServerResponse> WaitForResponse();
+	/** Network thread: as WaitForResponse, calling Poll about every PollInterval while it waits. */
+	TUniquePtr<FHttpServerResponse> WaitForResponse(std::chrono::milliseconds PollInterval, const std::function<void()>& Poll);
 	/** Releases the waiting network thread without an answer; a later answer is dropped. */
 	void Abandon();
 	/** After WaitForResponse gave null: true when the listener stopped (rather than no preprocessor

@@ -35,12 +35,17 @@ namespace
 		/*WriteTimeout=*/std::chrono::seconds(5),
 	};
 
+	// How often a request of a route that watches its client looks at the socket while it waits for its answer.
+	constexpr std::chrono::milliseconds ClientWatchInterval(20);
+
 	/** One accepted connection: its stream and what the checks on the current request's headers decided. */
 	struct FHttpConnection
 	{
 		FHttpConnection(socket_t Socket) : Stream(Socket, ConnectionLimits) {}
 
 		FHttpConnectionStream Stream;
+		/** The only strong reference; released when the connection goes (or its client is seen to leave). */
+		TSharedPtr<FHttpConnectionLiveness, ESPMode::ThreadSafe> Liveness = MakeShared<FHttpConnectionLiveness, ESPMode::ThreadSafe>();
 		/** The answer for a request refused on its headers; its body is never read. */
 		TUniquePtr<FHttpServerResponse> Refusal;
 		uint64 BodyLength = 0;
@@ -115,6 +120,7 @@ namespace
 		}
 		Request.QueryParams = ParseQuery(In.target);
 		Request.Body = MoveTemp(Body);
+		if (const FHttpConnection* Connection = CurrentConnection) { Request.ConnectionLiveness = Connection->Liveness; }
 		return Request;
 	}
 
@@ -295,6 +301,7 @@ private:
 			}
 		}
 		CurrentConnection = nullptr;
+		Connection.Liveness.Reset();
 		Connection.Stream.Close(/*bInputMayBeUnread=*/Connection.Refusal.IsValid() || Connection.Stream.HasBrokenALimit());
 		return bServed;
 	}
@@ -438,11 +445,19 @@ void FHttpListener::Serve(const httplib::Request& In, TArray<uint8>&& Body, http
 		WriteRefusal(*MakeStoppingResponse(), Out);
 		return;
 	}
-	AsyncTask(ENamedThreads::GameThread, [Router = Router, Exchange, Request = ConvertRequest(In, MoveTemp(Body))]() mutable
+	FHttpServerRequest Request = ConvertRequest(In, MoveTemp(Body));
+	const bool bWatchClient = Router->DetectsClientDisconnect(Request.RelativePath, Request.Verb);
+	AsyncTask(ENamedThreads::GameThread, [Router = Router, Exchange, Request = MoveTemp(Request)]() mutable
 	{
 		Exchange->RunHandler(*Router, Request);
 	});
-	const TUniquePtr<FHttpServerResponse> Response = Exchange->WaitForResponse();
+	FHttpConnection* Connection = CurrentConnection;
+	const TUniquePtr<FHttpServerResponse> Response = bWatchClient && Connection
+		? Exchange->WaitForResponse(ClientWatchInterval, [Connection]
+		{
+			if (Connection->Liveness && Connection->Stream.HasPeerLeft()) { Connection->Liveness.Reset(); }
+		})
+		: Exchange->WaitForResponse();
 	UntrackExchange(Exchange);
 	if (Response)
 	{
