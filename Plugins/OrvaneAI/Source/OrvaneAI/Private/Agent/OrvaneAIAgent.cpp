@@ -867,7 +867,16 @@ double FOrvaneAIAgent::ComputeRetryDelay(int32 Attempt, const FOrvaneAIAgentConf
 	return Delay < 0.1 ? 0.1 : Delay;
 }
 
-FUserFacingError FOrvaneAIAgent::BuildUserFacingError(const FAnthropicCallOutcome& Outcome)
+namespace
+{
+	/** Failures of this editor before anything was sent: advice about keys or prompts would mislead. */
+	bool IsLocalCallFailure(const FString& ErrorType)
+	{
+		return ErrorType.Equals(TEXT("request_files_unwritable"), ESearchCase::IgnoreCase) || ErrorType.Equals(TEXT("invalid_request_settings"), ESearchCase::IgnoreCase);
+	}
+}
+
+FUserFacingError FOrvaneAIAgent::BuildUserFacingError(const FAnthropicCallOutcome& Outcome, const FString& ProviderName)
 {
 	FUserFacingError Error;
 	if (Outcome.Result == EAnthropicCallResult::NetworkUnreachable)
@@ -877,13 +886,21 @@ FUserFacingError FOrvaneAIAgent::BuildUserFacingError(const FAnthropicCallOutcom
 	}
 	else if (Outcome.ErrorType.Equals(TEXT("overloaded_error"), ESearchCase::IgnoreCase) || Outcome.HttpStatus == 529)
 	{
-		Error.Message = TEXT("Claude is overloaded right now. This isn't your fault \u2014 please try again in a moment.");
-		Error.Suggestions = { TEXT("Wait a moment and retry"), TEXT("Check status.anthropic.com for ongoing incidents") };
+		const bool bAnthropic = !ProviderName.Equals(TEXT("minimax"), ESearchCase::IgnoreCase) && !ProviderName.Equals(TEXT("openai"), ESearchCase::IgnoreCase);
+		const TCHAR* Service = bAnthropic ? TEXT("Claude") : ProviderName.Equals(TEXT("minimax"), ESearchCase::IgnoreCase) ? TEXT("MiniMax") : TEXT("OpenAI");
+		Error.Message = FString::Printf(TEXT("%s is overloaded right now. This isn't your fault \u2014 please try again in a moment."), Service);
+		Error.Suggestions = { TEXT("Wait a moment and retry") };
+		if (bAnthropic) { Error.Suggestions.Add(TEXT("Check status.anthropic.com for ongoing incidents")); }
 	}
 	else if (Outcome.Result == EAnthropicCallResult::RetryableError)
 	{
 		Error.Message = Outcome.ErrorMessage;
 		Error.Suggestions = { TEXT("Try again later") };
+	}
+	else if (IsLocalCallFailure(Outcome.ErrorType))
+	{
+		Error.Message = Outcome.ErrorMessage;
+		Error.Suggestions = { TEXT("Fix the problem the message names, then send the message again") };
 	}
 	else
 	{
@@ -1229,11 +1246,11 @@ void FOrvaneAIAgent::ValidateToolPairing(TArray<TSharedPtr<FJsonValue>>& Message
 // -------------------------------------------------------------------------------------------------
 // Context window management (the parts without a model call)
 
-int32 FOrvaneAIAgent::ComputeContextInputTokens(const FString& ProviderName, int32 InputTokens, int32 CacheReadTokens, int32 CacheCreationTokens)
+int64 FOrvaneAIAgent::ComputeContextInputTokens(const FString& ProviderName, int64 InputTokens, int64 CacheReadTokens, int64 CacheCreationTokens)
 {
 	// Every provider's decoder reports the cached part apart from the input count (for the price); the
 	// request occupied both.
-	return FMath::Max(InputTokens, 0) + FMath::Max(CacheReadTokens, 0) + FMath::Max(CacheCreationTokens, 0);
+	return FMath::Max<int64>(InputTokens, 0) + FMath::Max<int64>(CacheReadTokens, 0) + FMath::Max<int64>(CacheCreationTokens, 0);
 }
 
 void FOrvaneAIAgent::MicrocompactToolResults(TArray<TSharedPtr<FJsonValue>>& Messages, int32 KeepRecent)

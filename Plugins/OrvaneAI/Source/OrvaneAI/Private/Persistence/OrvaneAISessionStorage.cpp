@@ -14,6 +14,7 @@
 #include "Misc/ScopeLock.h"
 #include "Common/OrvaneAIConversationText.h"
 #include "Common/OrvaneAIPrivateFiles.h"
+#include "Common/OrvaneAIText.h"
 #include "Policies/CondensedJsonPrintPolicy.h"
 #include "Serialization/JsonReader.h"
 #include "Serialization/JsonSerializer.h"
@@ -156,10 +157,7 @@ namespace
 	void CutTitle(FString& Prompt)
 	{
 		if (Prompt.Len() <= TitleMaxChars) { return; }
-		const bool bSplitsPair = FChar::IsHighSurrogate(Prompt[TitleMaxChars - 1]) && FChar::IsLowSurrogate(Prompt[TitleMaxChars]);
-		const int32 Keep = bSplitsPair ? TitleMaxChars - 1 : TitleMaxChars;
-		Prompt.RemoveAt(Keep, Prompt.Len() - Keep);
-		Prompt.Append(TEXT("..."));
+		Prompt = OrvaneAIText::LeftOnCodePoints(Prompt, TitleMaxChars) + TEXT("...");
 	}
 
 	/** 3 when the bytes begin with the UTF-8 byte-order mark, else 0. */
