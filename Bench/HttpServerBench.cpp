@@ -1,13 +1,15 @@
 // Requests per second of one empty route on the HTTP server stand-in, under wrk on loopback. Every
 // request goes the whole way: socket, hand-off to the game thread (pumped here on the main thread, as
-// the host's frame loop does), handler, answer back to the socket.
+// the host's frame loop does), handler, answer back to the socket. The run is made twice: alone, and
+// beside slow clients that trickle their requests (every second one a body) and come back when dropped.
 //
-//   HttpServerBench [seconds] [connections] [threads]      (default: 5 16 4)
+//   HttpServerBench [seconds] [connections] [threads] [slow clients]      (default: 5 16 4 1000)
 
 #include "CoreMinimal.h"
 #include "HttpServerModule.h"
 #include "HttpServerResponse.h"
 #include "StandIn/GameThread.h"
+#include "TestSupport.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -17,6 +19,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -56,6 +59,33 @@ namespace
 	}
 }
 
+namespace
+{
+	/** One wrk run while this (game) thread pumps; prints wrk's report and the rate. */
+	int RunLoad(uint16 Port, int Seconds, int Connections, int Threads, const char* Variant)
+	{
+		const std::string Command = "wrk -t" + std::to_string(Threads) + " -c" + std::to_string(Connections) + " -d" + std::to_string(Seconds)
+			+ "s --latency http://127.0.0.1:" + std::to_string(Port) + "/api/v1/empty 2>&1";
+		std::atomic<bool> bDone{ false };
+		std::string Report;
+		std::thread Load([&] { Report = RunCommand(Command); bDone = true; });
+		UE::StandIn::PumpUntil([&bDone] { return bDone.load(); }, Seconds + 60.0);
+		Load.join();
+
+		std::printf("%s\n", Report.c_str());
+		const std::string Rate = FindLine(Report, "Requests/sec:");
+		if (Rate.empty())
+		{
+			std::fprintf(stderr, "HttpServerBench: no rate in wrk's report\n");
+			return 1;
+		}
+		std::printf("HTTP server stand-in, empty GET route, %d connections, %d s, %s: %s\n", Connections, Seconds, Variant, Rate.c_str());
+		const std::string Errors = FindLine(Report, "Non-2xx");
+		if (!Errors.empty()) { std::printf("%s\n", Errors.c_str()); }
+		return 0;
+	}
+}
+
 int main(int argc, char** argv)
 {
 	const int Seconds = argc > 1 ? std::atoi(argv[1]) : 5;
@@ -75,7 +105,7 @@ int main(int argc, char** argv)
 		std::fprintf(stderr, "HttpServerBench: could not bind 127.0.0.1:%u\n", (unsigned)Port);
 		return 1;
 	}
-	Router->BindRoute(FHttpPath(TEXT("/api/v1/empty")), EHttpServerRequestVerbs::VERB_GET,
+	Router->BindRoute(FHttpPath(TEXT("/api/v1/empty")), EHttpServerRequestVerbs::VERB_GET | EHttpServerRequestVerbs::VERB_POST,
 		[](const FHttpServerRequest&, const FHttpResultCallback& OnComplete)
 		{
 			OnComplete(FHttpServerResponse::Ok());
@@ -83,25 +113,18 @@ int main(int argc, char** argv)
 		});
 	FHttpServerModule::Get().StartAllListeners();
 
-	const std::string Command = "wrk -t" + std::to_string(Threads) + " -c" + std::to_string(Connections) + " -d" + std::to_string(Seconds)
-		+ "s --latency http://127.0.0.1:" + std::to_string(Port) + "/api/v1/empty 2>&1";
-	std::atomic<bool> bDone{ false };
-	std::string Report;
-	std::thread Load([&] { Report = RunCommand(Command); bDone = true; });
-
-	UE::StandIn::PumpUntil([&bDone] { return bDone.load(); }, Seconds + 60.0);
-	Load.join();
-	FHttpServerModule::Get().StopAllListeners();
-
-	std::printf("%s\n", Report.c_str());
-	const std::string Rate = FindLine(Report, "Requests/sec:");
-	if (Rate.empty())
+	const int SlowClients = argc > 4 ? std::atoi(argv[4]) : 1000;
+	int Status = RunLoad(Port, Seconds, Connections, Threads, "alone");
+	if (Status == 0 && SlowClients > 0)
 	{
-		std::fprintf(stderr, "HttpServerBench: no rate in wrk's report\n");
-		return 1;
+		UE::StandIn::Test::RaiseOpenFileLimit();
+		const UE::StandIn::Test::FTricklingClients Slow(Port, (size_t)SlowClients,
+			[](size_t Client, int) { return std::string(Client % 2 == 1 ? "POST /api/v1/empty HTTP/1.1\r\nContent-Length: 1000\r\n\r\n" : "GET /api/v1/empty HTTP/1.1\r\n"); },
+			[](size_t Client, int Step) { return Client % 2 == 1 ? std::string("x") : "X-Slow-" + std::to_string(Step) + ": 1\r\n"; });
+		UE::StandIn::PumpUntil([] { return false; }, 12.0); // past the request deadline: dropped clients are coming back
+		Status = RunLoad(Port, Seconds, Connections, Threads, (std::to_string(SlowClients) + " slow clients beside").c_str());
+		std::printf("slow clients dropped and back: %d\n", Slow.Reconnections());
 	}
-	std::printf("HTTP server stand-in, empty GET route, %d connections, %d s: %s\n", Connections, Seconds, Rate.c_str());
-	const std::string Errors = FindLine(Report, "Non-2xx");
-	if (!Errors.empty()) { std::printf("%s\n", Errors.c_str()); }
-	return 0;
+	FHttpServerModule::Get().StopAllListeners();
+	return Status;
 }

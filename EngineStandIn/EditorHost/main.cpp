@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
+#include <sys/resource.h>
 
 int main(int Argc, char** Argv)
 {
@@ -22,6 +23,13 @@ int main(int Argc, char** Argv)
 	// a megabyte or more back to the system and take it again, page by page, on each large tool answer.
 	mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
 	mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+	// As the editor does: room for many open files and sockets (the local servers' clients) up to the hard limit.
+	rlimit Files{};
+	if (getrlimit(RLIMIT_NOFILE, &Files) == 0 && Files.rlim_cur < Files.rlim_max)
+	{
+		Files.rlim_cur = Files.rlim_max;
+		setrlimit(RLIMIT_NOFILE, &Files);
+	}
 	// Before any thread exists: the process environment is not safe to change later.
 	if (Options.Port > 0) { setenv("ORVANEAI_PORT", TCHAR_TO_UTF8(*FString::FromInt(Options.Port)), 1); }
 	InstallStopSignalHandlers();

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,6 +60,109 @@ namespace UE::StandIn::Test
 		::getsockname(Socket, reinterpret_cast<sockaddr*>(&Address), &Length);
 		::close(Socket);
 		return ntohs(Address.sin_port);
+	}
+
+	FRawConnection::FRawConnection(int Port, int TimeoutSeconds)
+	{
+		Socket = ::socket(AF_INET, SOCK_STREAM, 0);
+		sockaddr_in Address{};
+		Address.sin_family = AF_INET;
+		Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+		Address.sin_port = htons((uint16_t)Port);
+		timeval Timeout{ TimeoutSeconds, 0 };
+		::setsockopt(Socket, SOL_SOCKET, SO_RCVTIMEO, &Timeout, sizeof(Timeout));
+		::setsockopt(Socket, SOL_SOCKET, SO_SNDTIMEO, &Timeout, sizeof(Timeout));
+		if (::connect(Socket, reinterpret_cast<sockaddr*>(&Address), sizeof(Address)) != 0)
+		{
+			::close(Socket);
+			Socket = -1;
+		}
+	}
+
+	FRawConnection::~FRawConnection()
+	{
+		if (Socket >= 0) { ::close(Socket); }
+	}
+
+	bool FRawConnection::Send(const std::string& Bytes)
+	{
+		for (size_t Done = 0; Socket >= 0 && Done < Bytes.size();)
+		{
+			const ssize_t Sent = ::send(Socket, Bytes.data() + Done, Bytes.size() - Done, MSG_NOSIGNAL);
+			if (Sent <= 0) { return false; }
+			Done += (size_t)Sent;
+		}
+		return Socket >= 0;
+	}
+
+	bool FRawConnection::HasAnswered() const
+	{
+		pollfd Poll{ Socket, POLLIN, 0 };
+		return Socket >= 0 && ::poll(&Poll, 1, 0) > 0;
+	}
+
+	std::string FRawConnection::ReadUntil(const std::string& Text)
+	{
+		char Buffer[8192];
+		while (Socket >= 0 && (Text.empty() || Received.find(Text) == std::string::npos))
+		{
+			const ssize_t Count = ::recv(Socket, Buffer, sizeof(Buffer), 0);
+			if (Count <= 0) { break; }
+			Received.append(Buffer, (size_t)Count);
+		}
+		return Received;
+	}
+
+	std::string FRawConnection::ReadUntilClosed() { return ReadUntil(std::string()); }
+
+	FTricklingClients::FTricklingClients(int InPort, size_t Count, FPiece InOpening, FPiece InTrickle)
+		: Port(InPort), Opening(MoveTemp(InOpening)), Trickle(MoveTemp(InTrickle)), Connections(Count), Steps(Count, 0)
+	{
+		Thread = std::thread([this] { Run(); });
+	}
+
+	FTricklingClients::~FTricklingClients()
+	{
+		bStop = true;
+		Thread.join();
+	}
+
+	void FTricklingClients::Run()
+	{
+		for (int Tick = 0; !bStop; ++Tick)
+		{
+			for (size_t Index = 0; Index < Connections.size() && !bStop; ++Index)
+			{
+				std::unique_ptr<FRawConnection>& Connection = Connections[Index];
+				if (!Connection || !Connection->IsOpen() || Connection->HasAnswered())
+				{
+					ReconnectCount += Connection ? 1 : 0;
+					Connection = std::make_unique<FRawConnection>(Port, 5);
+					Steps[Index] = 0;
+					Connection->Send(Opening(Index, 0));
+				}
+				else if ((Tick + (int)Index) % 20 == 0) // every 2 s, spread over the clients
+				{
+					Connection->Send(Trickle(Index, ++Steps[Index]));
+				}
+			}
+			std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		}
+	}
+
+	void RaiseOpenFileLimit()
+	{
+		rlimit Limit{};
+		if (::getrlimit(RLIMIT_NOFILE, &Limit) == 0 && Limit.rlim_cur < Limit.rlim_max)
+		{
+			Limit.rlim_cur = Limit.rlim_max;
+			::setrlimit(RLIMIT_NOFILE, &Limit);
+		}
+	}
+
+	std::string StatusLineOf(const std::string& Answer)
+	{
+		return Answer.rfind("HTTP/", 0) == 0 ? Answer.substr(0, Answer.find("\r\n")) : std::string();
 	}
 
 	void CopyProjectWithPlugin(const std::string& SourceProject, const std::string& Dest, const std::string& PluginStageDir)

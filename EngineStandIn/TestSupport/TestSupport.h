@@ -2,7 +2,11 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
 #include <string>
 
 namespace UE::StandIn::Test
@@ -36,6 +40,60 @@ namespace UE::StandIn::Test
 
 	/** A loopback port that was free a moment ago (the kernel's pick). */
 	int PickFreeLoopbackPort();
+
+	/** A plain TCP connection to 127.0.0.1:Port, for tests of a server's own checks (hostile or slow clients);
+	 *  each read and send gives up after TimeoutSeconds. */
+	class FRawConnection
+	{
+	public:
+		explicit FRawConnection(int Port, int TimeoutSeconds = 30);
+		~FRawConnection();
+		FRawConnection(const FRawConnection&) = delete;
+		FRawConnection& operator=(const FRawConnection&) = delete;
+		bool IsOpen() const { return Socket >= 0; }
+		bool Send(const std::string& Bytes);
+		/** Whether the server has sent something (or closed) already, without waiting. */
+		bool HasAnswered() const;
+		/** Everything the server sends until it closes the connection (or a read times out). */
+		std::string ReadUntilClosed();
+		/** Reads until Text has arrived, the connection closes or a read times out; all that was read. */
+		std::string ReadUntil(const std::string& Text);
+	private:
+		int Socket = -1;
+		std::string Received;
+	};
+
+	/**
+	 * Slow clients, all on one thread: each sends its opening, then one more piece every 2 s, and connects again as
+	 * soon as the server answers or drops it (until destruction).
+	 */
+	class FTricklingClients
+	{
+	public:
+		using FPiece = std::function<std::string(size_t Client, int Step)>;
+		FTricklingClients(int Port, size_t Count, FPiece Opening, FPiece Trickle);
+		~FTricklingClients();
+		FTricklingClients(const FTricklingClients&) = delete;
+		FTricklingClients& operator=(const FTricklingClients&) = delete;
+		/** How often a client was dropped or answered and came back. */
+		int Reconnections() const { return ReconnectCount; }
+	private:
+		void Run();
+		const int Port;
+		const FPiece Opening;
+		const FPiece Trickle;
+		std::vector<std::unique_ptr<FRawConnection>> Connections;
+		std::vector<int> Steps;
+		std::atomic<bool> bStop{ false };
+		std::atomic<int> ReconnectCount{ 0 };
+		std::thread Thread;
+	};
+
+	/** Raises this process's open-file limit to its hard limit (room for many sockets). */
+	void RaiseOpenFileLimit();
+
+	/** The status line of an HTTP answer ("HTTP/1.1 200 OK"), "" when there is none. */
+	std::string StatusLineOf(const std::string& Answer);
 	/** Copies a project folder as the repository holds it (without Saved/, Intermediate/, Plugins/) to Dest and
 	 *  links the staged plugin into Dest/Plugins, where the editor host finds it. */
 	void CopyProjectWithPlugin(const std::string& SourceProject, const std::string& Dest, const std::string& PluginStageDir);

@@ -6,6 +6,7 @@
 
 #include "Account/OrvaneAIAuth.h"
 #include "Account/OrvaneAITelemetry.h"
+#include "Misc/OutputDeviceFile.h"
 #include "StandIn/GameThread.h"
 
 using namespace OrvaneAccountTest;
@@ -97,4 +98,55 @@ TEST_F(FAgentTelemetryTest, RunsReportStartMessagesToolCallsEndAndRedactedApiErr
 	{
 		EXPECT_EQ(Uploaded(Path).find(EchoedKey), std::string::npos) << Path;
 	}
+}
+
+TEST_F(FAgentTelemetryTest, AKeyEchoedInAnyProvidersErrorReachesNeitherTheEditorLogNorTheTelemetryLog)
+{
+	// The editor log as the editor writes it: every line GLog receives, into the project's Logs folder.
+	const FString EditorLogPath = FPaths::Combine(FPaths::ProjectLogDir(), TEXT("Editor.log"));
+	FOutputDeviceFile EditorLog(*EditorLogPath, true);
+	GLog->AddOutputDevice(&EditorLog);
+	Env.Set(TEXT("OPENAI_BASE_URL"), Api.BaseUrl());
+	Env.Set(TEXT("MINIMAX_BASE_URL"), Api.BaseUrl());
+
+	const std::string AnthropicFailure = "event: error\ndata: {\"type\":\"error\",\"error\":{\"type\":\"authentication_error\",\"message\":\"Key " + EchoedKey + " was revoked\"}}\n\n";
+	const std::string ResponsesFailure = "event: response.failed\ndata: {\"type\":\"response.failed\",\"response\":{\"status\":\"failed\",\"error\":{\"code\":\"invalid_api_key\",\"message\":\"Incorrect API key provided: "
+		+ EchoedKey + "\"}}}\n\n";
+	struct FRow
+	{
+		const char* Name;
+		const TCHAR* Model;
+		FString FOrvaneAIAgentConfig::* Key;
+		AgentTest::FScriptedReply Reply;
+	};
+	const FRow Rows[] = {
+		{ "Anthropic, error event in the stream", TEXT("claude-sonnet-4-6"), &FOrvaneAIAgentConfig::AnthropicApiKey, AgentTest::Sse(AnthropicFailure) },
+		{ "Anthropic, error answer", TEXT("claude-sonnet-4-6"), &FOrvaneAIAgentConfig::AnthropicApiKey, AgentTest::ErrorReply(401, "authentication_error", "Bad key " + EchoedKey) },
+		{ "OpenAI, failed response in the stream", TEXT("gpt-5"), &FOrvaneAIAgentConfig::OpenAIApiKey, AgentTest::Sse(ResponsesFailure) },
+		{ "OpenAI, error answer", TEXT("gpt-5"), &FOrvaneAIAgentConfig::OpenAIApiKey, AgentTest::ErrorReply(401, "invalid_request_error", "Incorrect API key provided: " + EchoedKey) },
+		{ "Codex proxy, failed response in the stream", TEXT("gpt-5.5-codex"), &FOrvaneAIAgentConfig::CodexProxyKey, AgentTest::Sse(ResponsesFailure) },
+		{ "MiniMax, error event in the stream", TEXT("MiniMax-M3"), &FOrvaneAIAgentConfig::MinimaxApiKey, AgentTest::Sse(AnthropicFailure) },
+		{ "MiniMax, error answer", TEXT("MiniMax-M3"), &FOrvaneAIAgentConfig::MinimaxApiKey, AgentTest::ErrorReply(401, "authentication_error", "Bad key " + EchoedKey) },
+	};
+	const FOrvaneAIAgentConfig Base = Config;
+	for (const FRow& Row : Rows)
+	{
+		Config = Base;
+		Config.AnthropicApiKey.Reset();
+		Config.Model = Row.Model;
+		Config.CodexProxyUrl = Api.BaseUrl();
+		Config.MaxRetries = 0;
+		Config.*Row.Key = AgentTest::Str(EchoedKey);
+		const size_t Before = Api.Requests().size();
+		const size_t EditorLogBefore = UE::StandIn::Test::ReadFileBytes(Utf8(EditorLogPath)).size();
+		const size_t LocalLogBefore = LocalLog().size();
+		Api.Push(Row.Reply);
+		RunTask(TEXT("Hello"));
+		EXPECT_EQ(Api.Requests().size(), Before + 1) << Row.Name << ": the model server was asked";
+		EditorLog.Flush();
+		EXPECT_EQ(UE::StandIn::Test::ReadFileBytes(Utf8(EditorLogPath)).find(EchoedKey, EditorLogBefore), std::string::npos) << Row.Name << ": the key is in the editor log";
+		EXPECT_EQ(LocalLog().find(EchoedKey, LocalLogBefore), std::string::npos) << Row.Name << ": the key is in the telemetry log";
+	}
+	GLog->RemoveOutputDevice(&EditorLog);
+	EXPECT_NE(UE::StandIn::Test::ReadFileBytes(Utf8(EditorLogPath)).find("[REDACTED]"), std::string::npos) << "the errors were logged, without the key";
 }

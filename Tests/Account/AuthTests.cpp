@@ -467,6 +467,9 @@ TEST_F(FAuthTest, PlainHttpBackendsOtherThanLoopbackGetNoToken)
 		{ "environment, https", TEXT("https://backend.example.test"), nullptr, true, nullptr },
 		{ "environment, http to localhost", TEXT("http://localhost:9"), nullptr, true, nullptr },
 		{ "project setting, https", nullptr, TEXT("https://shared.example.test"), true, nullptr },
+		{ "environment, loopback and a backslash as user info", TEXT("http://127.0.0.1\\@backend.example.test"), nullptr, false, TEXT("ORVANE_BACKEND_URL") },
+		{ "project setting, user and password", nullptr, TEXT("https://user:secret@shared.example.test"), false, TEXT("The Custom URL setting (Project Settings > Plugins > OrvaneAI)") },
+		{ "environment, upper-case loopback", TEXT("HTTP://LOCALHOST:9"), nullptr, true, nullptr },
 	};
 	for (const FRow& Row : Rows)
 	{
@@ -486,7 +489,7 @@ TEST_F(FAuthTest, PlainHttpBackendsOtherThanLoopbackGetNoToken)
 		if (!Row.bAllowed)
 		{
 			EXPECT_TRUE(Log.Contains(TEXT("LogOrvaneAIAuth"), ELogVerbosity::Warning,
-				FString(Row.Setting) + TEXT(" is not used: an endpoint URL must use https (plain http only for localhost, 127.0.0.1 or [::1]).")))
+				FString(Row.Setting) + TEXT(" is not used: an endpoint URL must use https (plain http only for localhost, 127.0.0.1 or [::1]) and carry no user name or password.")))
 				<< Row.Name;
 		}
 		OrvaneAIAuth::Logout();

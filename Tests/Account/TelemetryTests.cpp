@@ -11,6 +11,9 @@
 #include "Serialization/JsonReader.h"
 #include "Serialization/JsonSerializer.h"
 
+#include <filesystem>
+#include <functional>
+
 using namespace OrvaneAccountTest;
 using OrvaneAITelemetryInternal::ECategory;
 
@@ -317,6 +320,69 @@ TEST_F(FTelemetryTest, CrashScanReportsNewFoldersOnce)
 	FFileHelper::SaveStringToFile(TEXT("not a time"), *OrvaneAITelemetryInternal::CrashSeenMarkerPath());
 	OrvaneAITelemetryInternal::ScanCrashFolders();
 	EXPECT_EQ(RecordsFor(TEXT("/api/v1/telemetry/crashes")).Num(), 4);
+}
+
+TEST_F(FTelemetryTest, LinksPlantedInSavedAreNeitherReadNorWrittenThrough)
+{
+	namespace fs = std::filesystem;
+	OrvaneAITelemetry::Initialize();
+	Settle();
+	const std::string Saved = Utf8(FPaths::ConvertRelativePathToFull(FPaths::ProjectSavedDir()));
+	const std::string Outside = Utf8(Home.Path() / TEXT("outside"));
+	const std::string Secret = "-----BEGIN PRIVATE KEY----- telemetry-secret";
+	const std::string Marker = Utf8(OrvaneAITelemetryInternal::CrashSeenMarkerPath());
+	struct FRow
+	{
+		const char* Name;
+		std::function<void()> Plant;
+		/** The crash records the local log shows (none when it cannot be written). */
+		const char* ReportedFolder;
+	};
+	const FRow Rows[] = {
+		{ "a crash folder linked out", [&] { fs::create_directory_symlink(Outside + "/crash", Saved + "/Crashes/Linked"); }, "" },
+		{ "the Crashes folder linked out", [&] { fs::remove_all(Saved + "/Crashes"); fs::create_directory_symlink(Outside, Saved + "/Crashes"); }, "" },
+		{ "crash files linked out of a real folder", [&]
+			{
+				fs::create_directories(Saved + "/Crashes/Real");
+				fs::create_symlink(Outside + "/crash/CrashContext.runtime-xml", Saved + "/Crashes/Real/CrashContext.runtime-xml");
+				fs::create_symlink(Outside + "/crash/OrvaneAI.log", Saved + "/Crashes/Real/OrvaneAI.log");
+			}, "Real" },
+		{ "the Logs folder linked out (marker and local log)", [&]
+			{
+				UE::StandIn::Test::WriteFileBytes(Saved + "/Crashes/Real/OrvaneAI.log", "a real crash");
+				fs::remove_all(Saved + "/Logs");
+				fs::create_directory_symlink(Outside, Saved + "/Logs");
+			}, "" },
+		{ "the marker and the local log linked out", [&]
+			{
+				UE::StandIn::Test::WriteFileBytes(Saved + "/Crashes/Real/OrvaneAI.log", "a real crash");
+				fs::create_directories(Saved + "/Logs");
+				fs::create_symlink(Outside + "/marker.txt", Marker);
+				fs::create_symlink(Outside + "/OrvaneAI-telemetry.jsonl", Utf8(OrvaneAITelemetry::GetLocalLogPath()));
+			}, "" },
+	};
+	for (const FRow& Row : Rows)
+	{
+		for (const std::string& Folder : { Saved + "/Crashes", Saved + "/Logs", Outside }) { fs::remove_all(Folder); }
+		UE::StandIn::Test::WriteFileBytes(Outside + "/crash/CrashContext.runtime-xml", "<ctx>" + Secret + "</ctx>");
+		UE::StandIn::Test::WriteFileBytes(Outside + "/crash/OrvaneAI.log", Secret);
+		UE::StandIn::Test::WriteFileBytes(Outside + "/marker.txt", "2001-01-01T00:00:00.000Z");
+		UE::StandIn::Test::WriteFileBytes(Outside + "/OrvaneAI-telemetry.jsonl", "outside log\n");
+		fs::create_directories(Saved + "/Crashes");
+		fs::create_directories(Saved + "/Logs");
+		Row.Plant();
+
+		OrvaneAITelemetryInternal::ScanCrashFolders();
+		OrvaneAITelemetry::ReportEvent(TEXT("probe"), MakeShared<FJsonObject>());
+		TArray<FString> Folders;
+		for (const TSharedPtr<FJsonObject>& Record : RecordsFor(TEXT("/api/v1/telemetry/crashes"))) { Folders.Add(Record->GetObjectField(TEXT("body"))->GetStringField(TEXT("folder"))); }
+		EXPECT_EQ(FString::Join(Folders, TEXT(",")), Str(Row.ReportedFolder)) << Row.Name;
+		const std::string Local = UE::StandIn::Test::ReadFileBytes(Utf8(OrvaneAITelemetry::GetLocalLogPath()));
+		EXPECT_EQ(Local.find("telemetry-secret"), std::string::npos) << Row.Name;
+		EXPECT_EQ(UE::StandIn::Test::ReadFileBytes(Outside + "/marker.txt"), "2001-01-01T00:00:00.000Z") << Row.Name << ": the marker was written through a link";
+		EXPECT_EQ(UE::StandIn::Test::ReadFileBytes(Outside + "/OrvaneAI-telemetry.jsonl"), "outside log\n") << Row.Name << ": the local log was appended through a link";
+		EXPECT_EQ(UE::StandIn::Test::ReadFileBytes(Outside + "/crash/OrvaneAI.log"), Secret) << Row.Name;
+	}
 }
 
 TEST_F(FTelemetryTest, NothingLeavesBeforeTheAccountAnswersAndARefusedConsentHolds)

@@ -92,6 +92,22 @@ namespace
 		return Bytes;
 	}
 
+	/** The first entry's record changed in both of its headers: 32-bit fields at these offsets of the local and central ones. */
+	std::string WithFirstEntryField(std::string Zip, size_t LocalOffset, size_t CentralOffset, uint32 Value)
+	{
+		const size_t Central = Zip.find(std::string("PK\x01\x02", 4));
+		for (const size_t At : { LocalOffset, Central + CentralOffset })
+		{
+			for (int Byte = 0; Byte < 4; ++Byte) { Zip[At + Byte] = char((Value >> (8 * Byte)) & 0xFF); }
+		}
+		return Zip;
+	}
+	std::string WithRecordedSize(const std::string& Zip, uint32 Size, bool bCompressedToo)
+	{
+		const std::string Unpacked = WithFirstEntryField(Zip, 22, 24, Size);
+		return bCompressedToo ? WithFirstEntryField(Unpacked, 18, 20, Size) : Unpacked;
+	}
+
 	std::string Sha256Hex(const std::string& Bytes)
 	{
 		uint8 Digest[FSHA256::DigestSize];
@@ -403,6 +419,28 @@ TEST_F(FUpdaterTest, HostilePackagesAndAddressesAreRefusedBeforeAnySwap)
 				FHttpFakeTransport::AddReply(TEXT("GET"), TEXT("http://downloads.example.test/"), FFakeHttpReply::Bytes(200, ToBytes(Good)));
 				return InstallOffered();
 			}, "Network error" },
+		{ "a stored entry recorded shorter than its data", [&]
+			{
+				const std::string Cut = WithRecordedSize(MakeZip({ { "OrvaneAI/Data/marker.txt", "NEW-AND-THE-REST" } }), 3, true);
+				return Install(Cut, (int64)Cut.size());
+			}, "Read failed for entry: OrvaneAI/Data/marker.txt" },
+		{ "a deflated entry recorded shorter than its data", [&]
+			{
+				const std::string Cut = WithRecordedSize(MakeDeflatedZip("OrvaneAI/Data/marker.txt", "NEW-AND-THE-REST", 1), 3, false);
+				return Install(Cut, (int64)Cut.size());
+			}, "Read failed for entry: OrvaneAI/Data/marker.txt" },
+		{ "an entry whose checksum differs", [&]
+			{
+				const std::string Altered = WithFirstEntryField(MakeZip({ { "OrvaneAI/Data/marker.txt", "NEW" } }), 14, 16, Crc32("NEW") ^ 1u);
+				return Install(Altered, (int64)Altered.size());
+			}, "Read failed for entry: OrvaneAI/Data/marker.txt" },
+		{ "the offered address in other letter case", [&]
+			{
+				Offer((int64)Good.size());
+				const FString Other = FString(PackageUrl).ToLower();
+				FHttpFakeTransport::AddReply(TEXT("GET"), Other, FFakeHttpReply::Bytes(200, ToBytes(Good)));
+				return InstallOffered(Other);
+			}, "not the package" },
 		{ "an https address the check did not offer", [&]
 			{
 				Offer((int64)Good.size());

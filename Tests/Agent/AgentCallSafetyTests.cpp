@@ -99,7 +99,7 @@ TEST_F(AgentCallSafetyTest, ProviderErrorEchoingTheKeyIsRedactedInEventLogAndSes
 	}
 }
 
-TEST_F(AgentCallSafetyTest, RequestFilesAreOwnerOnlyWhileTheCallRuns)
+TEST_F(AgentCallSafetyTest, RequestAndResponseFilesAreOwnerOnlyWhileTheCallRuns)
 {
 	FScriptedReply Held = Sse(TextAnswer("ok"));
 	Held.bHold = true;
@@ -112,11 +112,14 @@ TEST_F(AgentCallSafetyTest, RequestFilesAreOwnerOnlyWhileTheCallRuns)
 	const TArray<FString> Headers = FilesStartingWith(OrvaneSavedDir(), TEXT("request_headers_"));
 	const int BodyMode = Bodies.Num() == 1 ? ModeOf(FPaths::Combine(OrvaneSavedDir(), Bodies[0])) : -1;
 	const int HeaderMode = Headers.Num() == 1 ? ModeOf(FPaths::Combine(OrvaneSavedDir(), Headers[0])) : -1;
+	const TArray<FString> Responses = FilesStartingWith(OrvaneSavedDir(), TEXT("response_sse_"));
+	const int ResponseMode = Responses.Num() == 1 ? ModeOf(FPaths::Combine(OrvaneSavedDir(), Responses[0])) : -1;
 	Server.Release();
 	Finished.get();
 
 	EXPECT_EQ(BodyMode, 0600) << "the body holds the conversation";
 	EXPECT_EQ(HeaderMode, 0600) << "the headers hold the key";
+	EXPECT_EQ(ResponseMode, 0600) << "the answer is there, owner-only, before curl writes into it";
 }
 
 TEST_F(AgentCallSafetyTest, RequestFilesThatCannotBeWrittenWholeStartNoCall)

@@ -8,6 +8,7 @@
 #include "Agent/OrvaneAIMessageQueue.h"
 #include "Agent/OrvaneAIPlanFile.h"
 #include "Agent/OrvaneAITruncation.h"
+#include "Persistence/OrvaneAIProjectContext.h"
 
 using namespace AgentTest;
 
@@ -268,6 +269,35 @@ TEST_F(AgentDataFileTest, ProjectContextAndExtendedToolsComposeTheRequest)
 	for (const TSharedPtr<FJsonValue>& Tool : Tools) { Marked += Tool->AsObject()->HasField(TEXT("cache_control")) ? 1 : 0; }
 	EXPECT_EQ(Marked, 1);
 	EXPECT_EQ(Utf8(Tools.Last()->AsObject()->GetStringField(TEXT("name"))), "manage_blueprint");
+}
+
+TEST_F(AgentDataFileTest, AContextFileOverTheImportCapIsNotPutIntoThePrompt)
+{
+	const size_t Cap = (size_t)FOrvaneAIProjectContext::FImportBudget::MaxFileBytes;
+	struct FRow
+	{
+		const char* Name;
+		size_t AgentsBytes;
+		bool bClaude;
+		/** The context the prompt ends with; empty: no context at all. */
+		std::string Context;
+	};
+	const FRow Rows[] = {
+		{ "a file over the cap gives way to the next", Cap + 1, true, "second" },
+		{ "a file at the cap is loaded", Cap, true, std::string(Cap, 'a') },
+		{ "a file over the cap alone", Cap + 1, false, "" },
+	};
+	for (const FRow& Row : Rows)
+	{
+		UE::StandIn::Test::WriteFileBytes(Utf8(FPaths::Combine(ProjectDir, TEXT("AGENTS.md"))), std::string(Row.AgentsBytes, 'a'));
+		IFileManager::Get().Delete(*FPaths::Combine(ProjectDir, TEXT("CLAUDE.md")));
+		if (Row.bClaude) { UE::StandIn::Test::WriteFileBytes(Utf8(FPaths::Combine(ProjectDir, TEXT("CLAUDE.md"))), "second"); }
+		TUniquePtr<FOrvaneAIAgent> Agent = MakeAgent();
+		Agent->LoadConfigFiles();
+		const FString Prompt = Agent->GetSystemPrompt();
+		if (Row.Context.empty()) { EXPECT_FALSE(Prompt.Contains(TEXT("## Project Context"), ESearchCase::CaseSensitive)) << Row.Name; }
+		else { EXPECT_TRUE(Prompt.EndsWith(TEXT("\n\n## Project Context\n") + Str(Row.Context), ESearchCase::CaseSensitive)) << Row.Name; }
+	}
 }
 
 TEST_F(AgentDataFileTest, TodosAndOperationsTextRepair)

@@ -24,7 +24,9 @@ function startHost(program, pagePath) {
 // A raw request with chosen headers (a browser would not let a page set Host or Origin).
 function rawRequest(url, { method = 'GET', headers = {}, body } = {}) {
   return new Promise((resolveStatus, rejectStatus) => {
-    const req = request(url, { method, headers }, (res) => { res.resume(); resolveStatus(res.statusCode); });
+    // With its length, as a browser sends a body (the server takes no chunked bodies).
+    const sized = body ? { ...headers, 'Content-Length': Buffer.byteLength(body) } : headers;
+    const req = request(url, { method, headers: sized }, (res) => { res.resume(); resolveStatus(res.statusCode); });
     req.on('error', rejectStatus);
     if (body) req.write(body);
     req.end();

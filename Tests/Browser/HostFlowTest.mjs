@@ -10,7 +10,7 @@ import assert from 'node:assert/strict';
 import { waitFor } from './BrowserHarness.mjs';
 
 // The real host answers through its game thread, next to the other tests of a busy CI machine.
-const hostWait = 20000;
+const hostWait = 60000;
 
 function listen(handler) {
   const server = createServer((req, res) => {
@@ -50,8 +50,16 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
     if (req.url === '/auth/plugin/poll') return json(200, { status: 'claimed', token: 'session-token', user: { id: 'u1', email: 'flow@example.com', display_name: 'Flow' } });
     return json(503, { error: 'not here' });
   });
-  // The reply follows from the conversation so far (the agent may add turns of its own, such as a nudge).
+  // A reply the test lets go when it is done with the run it belongs to.
+  let releaseHeldReply;
+  const heldReply = new Promise((r) => { releaseHeldReply = r; });
+  // The reply follows from the conversation so far (the agent may add turns of its own, such as a nudge); the
+  // later steps go by the newest user message alone.
   const modelReply = (body) => {
+    const newest = body.slice(body.lastIndexOf('"role":"user"'));
+    if (newest.includes('Reload during this')) return heldReply.then(() => textReply(['Slow answer after the reload.']));
+    if (newest.includes('queued after the reload')) return textReply(['Queued one answered.']);
+    if (newest.includes('Which model runs this')) return textReply(['Kept message answered.']);
     if (body.includes('"call_id":"call_insert"')) return textReply(['Added a Print String.']);
     if (body.includes('Add a print to')) return functionCallReply('insert_node', { blueprint: '/Game/Blueprints/BP_Door', node: 'Print String' }, 'call_insert');
     if (body.includes('Hold on a while')) return new Promise((r) => setTimeout(() => r(textReply(['Too late.'])), 4000));
@@ -59,7 +67,10 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
     if (body.includes('Take your time')) return new Promise((r) => setTimeout(() => r(textReply(['Slow answer.'])), 4000));
     if (body.includes('"call_id":"call_question"')) return textReply(['You chose ', 'well.']);
     if (body.includes('Paint it')) return functionCallReply('ask_user', { questions: [{ question: 'Which colour?', options: ['Red', 'Blue'] }] }, 'call_question');
-    if (body.includes('"call_id":"call_search"')) return textReply(['Found the **assets**. ', 'Markup stays text: <img src=x onerror="window.__pwned=1"> ', '<script>window.__pwned=2</script>']);
+    if (body.includes('"call_id":"call_search"')) {
+      return textReply(['Found the **assets**. ', 'Markup stays text: <img src=x onerror="window.__pwned=1"> ', '<script>window.__pwned=2</script>',
+        '\n\n' + Array.from({ length: 40 }, (_, i) => '- /Game/Blueprints/Asset_' + i).join('\n')]);
+    }
     if (body.includes('Which assets are there?')) return functionCallReply('search_assets', { query: 'BP' }, 'call_search');
     return textReply(['Nothing scripted.']);
   };
@@ -92,6 +103,7 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
     setTimeout(() => { clearInterval(timer); resolveLine(null); }, 30000);
   });
   const cleanUp = async () => {
+    releaseHeldReply();
     if (host.exitCode === null) { host.kill('SIGINT'); await new Promise((r) => host.on('exit', r)); }
     backend.close(); model.close();
     rmSync(work, { recursive: true, force: true });
@@ -111,6 +123,12 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
     return (await answer.json()).data.t3d;
   };
   const nodeCount = (text) => (text.match(/Begin Object/g) || []).length;
+  // The conversation shows its end; two frames give the page's scroll after layout its turn.
+  const atEnd = () => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => {
+    const c = document.querySelector('#conversation');
+    done(c.scrollHeight > c.clientHeight && c.scrollHeight - c.scrollTop - c.clientHeight <= 2);
+  }))));
+  const typeAndEnter = async (text) => { await page.focus('#input'); await page.keyboard.type(text); await page.keyboard.press('Enter'); };
   return [
     ['full flow: ./orvane serve prints the chat panel address', async () => {
       assert.match(printed || '', /^http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{64}\/\d+\/$/, output);
@@ -149,6 +167,8 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
       assert.match(answer.html, /<strong>assets<\/strong>/);
       assert.match(answer.text, /<img src=x onerror="window.__pwned=1">/);
       assert.equal(await page.evaluate(() => window.__pwned), undefined);
+      assert.ok(await atEnd(), 'the long answer is followed to its end');
+      assert.equal(await page.$eval('#input', (i) => i.value), '', 'the message left the composer once its run started');
       await page.screenshot({ path: join(shots, '15-flow-answer-with-tool-call.png') });
     }],
     ['full flow: the agent asks a question and the answer goes back to the model', async () => {
@@ -156,6 +176,8 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
       await page.keyboard.type('Paint it');
       await page.keyboard.press('Enter');
       await page.waitForSelector('.question input[value="Blue"]', { timeout: hostWait });
+      assert.ok(await atEnd(), 'the question comes into view');
+      await page.screenshot({ path: join(shots, '25-flow-follows-to-the-question.png') });
       await page.click('.question input[value="Blue"]');
       await (await page.$$('xpath/.//div[contains(@class,"question")]//button[text()="Answer"]'))[0].click();
       await waitFor(page, () => [...document.querySelectorAll('.msg.assistant')].some((m) => /You chose well/.test(m.textContent)), null, 'the answer after the question', hostWait);
@@ -168,6 +190,9 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
       await page.keyboard.type('Take your time');
       await page.keyboard.press('Enter');
       await waitFor(page, () => document.querySelector('#send-button').textContent === 'Queue', null, 'the running state', hostWait);
+      assert.match(await page.$eval('#working', (w) => (w.hidden ? '' : w.textContent)), /Working/, 'the composer shows the agent at work');
+      assert.equal(await page.$eval('#stop-button', (b) => b.hidden), false);
+      await page.screenshot({ path: join(shots, '26-flow-working.png') });
       await page.keyboard.type('and steer to this');
       await page.keyboard.press('Enter');
       await page.waitForSelector('#queue:not([hidden]) .item', { timeout: hostWait });
@@ -198,6 +223,20 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
         at = found;
       }
     }],
+    ['full flow: a page loaded again during a run queues the next message, and the run goes on', async () => {
+      await typeAndEnter('Reload during this');
+      await waitFor(page, () => document.querySelector('#send-button').textContent === 'Queue', null, 'the running state', hostWait);
+      await page.reload({ waitUntil: 'load' });
+      await waitFor(page, () => document.querySelector('#send-button').textContent === 'Queue' && !document.querySelector('#stop-button').hidden
+        && !document.querySelector('#steer-button').hidden, null, 'queue, steer and stop after the reload', hostWait);
+      await typeAndEnter('queued after the reload');
+      await page.waitForSelector('#queue:not([hidden]) .item', { timeout: hostWait });
+      await page.screenshot({ path: join(shots, '27-flow-reloaded-during-a-run.png') });
+      releaseHeldReply();
+      await waitFor(page, () => /Queued one answered\./.test(document.querySelector('#conversation').textContent), null, 'the queued message\'s answer', hostWait);
+      await waitFor(page, () => document.querySelector('#send-button').textContent === 'Send', null, 'the end of the runs', hostWait);
+      assert.match(await page.$eval('#conversation', (c) => c.textContent), /Slow answer after the reload\./);
+    }],
     ['full flow: an agent change to a mentioned Blueprint is reviewed: reject takes it back, re-apply and accept keep it', async () => {
       const before = await doorText();
       await page.focus('#input');
@@ -209,28 +248,38 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
       await page.keyboard.press('Enter'); // sends
       const reviewSays = (pattern) => waitFor(page, (p) => new RegExp(p).test(document.querySelector('#review').textContent), pattern, 'the review: ' + pattern, hostWait)
         .catch(async (e) => { throw new Error(e.message + ' / review: ' + await page.$eval('#review', (r) => r.textContent) + ' / chat: ' + (await page.$eval('#conversation', (c) => c.textContent)).slice(-400)); });
-      await reviewSays('1 change by the agent await');
+      await reviewSays('1 change by the agent awaits');
       assert.equal(nodeCount(await doorText()), nodeCount(before) + 1);
       await page.screenshot({ path: join(shots, '19-flow-review-open.png') });
       await (await page.$$('xpath/.//div[@id="review"]//button[text()="Reject"]'))[0].click();
       await reviewSays('Changes rejected');
       assert.equal(await doorText(), before, 'reject restores the graph as it was');
       await (await page.$$('xpath/.//div[@id="review"]//button[text()="Re-apply"]'))[0].click();
-      await reviewSays('1 change by the agent await');
+      await reviewSays('1 change by the agent awaits');
       assert.equal(nodeCount(await doorText()), nodeCount(before) + 1);
       await (await page.$$('xpath/.//div[@id="review"]//button[text()="Accept"]'))[0].click();
       await waitFor(page, () => document.querySelector('#review').hidden, null, 'the closed review', hostWait);
       assert.equal(nodeCount(await doorText()), nodeCount(before) + 1, 'accept keeps the change');
     }],
-    ['full flow: switching to a model without a key asks for the key and stores it', async () => {
+    ['full flow: a message to a model without a key stays in the composer; the key is asked for and stored; then it goes', async () => {
       const claude = await page.$$eval('#model-picker option', (o) => o.map((x) => x.value).find((v) => /^claude-sonnet/.test(v)));
       await page.select('#model-picker', claude);
       await page.waitForSelector('#api-key-input', { timeout: hostWait });
+      await typeAndEnter('Which model runs this?');
+      await waitFor(page, () => /Not sent: No Anthropic API key/.test(document.querySelector('#send-status').textContent), null, 'the reason it was not sent', hostWait);
+      assert.equal(await page.$eval('#input', (i) => i.value), 'Which model runs this?');
+      await page.screenshot({ path: join(shots, '28-flow-message-kept.png') });
       await page.type('#api-key-input', 'sk-ant-flow-test');
       await page.click('#api-key-save');
       await waitFor(page, () => /API key saved/.test(document.querySelector('#notices').textContent), null, 'the saved key', hostWait);
       await page.screenshot({ path: join(shots, '16-flow-key-saved.png') });
       await page.select('#model-picker', 'gpt-5.4');
+      await page.focus('#input');
+      await page.keyboard.press('Enter');
+      await waitFor(page, () => /Kept message answered\./.test(document.querySelector('#conversation').textContent), null, 'the kept message\'s answer', hostWait);
+      assert.equal(await page.$eval('#input', (i) => i.value), '');
+      assert.equal(await page.$eval('#send-status', (s) => s.hidden), true);
+      await waitFor(page, () => document.querySelector('#send-button').textContent === 'Send', null, 'the end of the run', hostWait);
     }],
     ['full flow: a new conversation, then the earlier one resumed from the history', async () => {
       await page.click('#open-history');
@@ -243,11 +292,15 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
       assert.match(await page.$eval('#conversation', (c) => c.textContent), /You chose well/);
       await page.screenshot({ path: join(shots, '17-flow-history-resumed.png') });
     }],
-    ['full flow: the host stops cleanly', async () => {
-      await page.close();
+    ['full flow: the host stops cleanly; a message sent to the stopped editor stays in the composer', async () => {
       host.kill('SIGINT');
       const code = await new Promise((r) => (host.exitCode !== null ? r(host.exitCode) : host.on('exit', r)));
       assert.equal(code, 0, output.slice(-2000));
+      await typeAndEnter('Anyone there?');
+      await waitFor(page, () => /Not sent: the editor could not be reached/.test(document.querySelector('#send-status').textContent), null, 'the reason it was not sent', hostWait);
+      assert.equal(await page.$eval('#input', (i) => i.value), 'Anyone there?');
+      await page.screenshot({ path: join(shots, '29-flow-editor-gone.png') });
+      await page.close();
       await cleanUp();
     }],
   ];

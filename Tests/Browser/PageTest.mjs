@@ -1,5 +1,6 @@
 // The chat page (Config/ui.html) in headless Chromium against a fake bridge with the editor's contract.
 import { readFileSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { pathToFileURL, fileURLToPath } from 'node:url';
 import assert from 'node:assert/strict';
@@ -8,19 +9,35 @@ import { waitFor } from './BrowserHarness.mjs';
 const fakeBridge = readFileSync(join(fileURLToPath(new URL('.', import.meta.url)), 'FakeBridge.js'), 'utf8');
 
 const INITIAL_OK = "window.onInitialState('/Game/BP_Hero', true, true, 'Sonnet 4.5', 'adaptive', 'Adaptive', 0, 'medium', true, 'dev@example.com', true, 'https://example.invalid/eula', '2026-05-07', true, true)";
+// The initial state with chosen account values: agreement accepted, session, consent known, consented, run active.
+const initialWith = ({ eula = true, session = true, known = true, consented = true, running = false, eulaUrl = 'https://example.invalid/eula' } = {}) =>
+  `window.onInitialState('/Game/BP_Hero', true, true, 'Sonnet 4.5', 'adaptive', 'Adaptive', 0, 'medium', ${session}, '${session ? 'dev@example.com' : ''}', ${eula}, '${eulaUrl}', '2026-05-07', ${known}, ${consented}, ${running})`;
+// Generous: the page runs beside every other test of a loaded machine.
+const pageWait = 30000;
+
+// The page as a browser tab gets it from the editor: over HTTP on 127.0.0.1, beside two plain pages to open.
+function servePage(pagePath) {
+  const pages = { '/': readFileSync(pagePath, 'utf8'), '/eula': '<p>agreement</p>', '/verify': '<p>verify</p>' };
+  const server = createServer((req, res) => {
+    const body = pages[req.url];
+    res.writeHead(body ? 200 : 404, { 'Content-Type': 'text/html; charset=utf-8' });
+    res.end(body || '');
+  });
+  return new Promise((resolveServer) => server.listen(0, '127.0.0.1', () => resolveServer({ base: 'http://127.0.0.1:' + server.address().port, close: () => server.close() })));
+}
 
 export function pageCases(browser, pagePath, shots) {
 let page;
 const problems = [];
-async function openPage(initial = INITIAL_OK) {
+async function openPage(initial = INITIAL_OK, { url = pathToFileURL(pagePath).href, width = 900 } = {}) {
   if (page) await page.close();
   page = await browser.newPage();
-  await page.setViewport({ width: 900, height: 700 });
+  await page.setViewport({ width, height: 700 });
   page.on('console', (m) => { if (m.type() === 'error') problems.push('console: ' + m.text()); });
   page.on('pageerror', (e) => problems.push('page error: ' + e.message));
   page.on('dialog', (d) => d.accept());
   await page.evaluateOnNewDocument(fakeBridge);
-  await page.goto(pathToFileURL(pagePath).href, { waitUntil: 'load' });
+  await page.goto(url, { waitUntil: 'load' });
   if (initial) await page.evaluate(initial);
 }
 const calls = (name) => page.evaluate((n) => window.__calls.filter((c) => c.name === n).map((c) => c.args), name);
@@ -29,6 +46,21 @@ const shot = (name) => page.screenshot({ path: join(shots, name + '.png') });
 async function typeAndEnter(text) { await page.focus('#input'); await page.keyboard.type(text); await page.keyboard.press('Enter'); }
 async function stream(events) {
   await page.evaluate((evs) => { for (const [t, e] of evs) window.onAgentEvent(t, e); }, events);
+}
+// What the editor sends when it starts a run for a message.
+const runStarts = (text) => page.evaluate((t) => { window.onUserMessageBroadcast(t); window.onAgentStarted(); }, text);
+const inputText = () => page.$eval('#input', (i) => i.value);
+const sendStatus = () => page.$eval('#send-status', (s) => (s.hidden ? '' : s.textContent));
+const visible = (selector) => page.$eval(selector, (n) => !n.hidden && n.getClientRects().length > 0);
+// The conversation shows its end; two frames give the page's scroll after layout its turn.
+const atEnd = () => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => {
+  const c = document.querySelector('#conversation');
+  done(c.scrollHeight - c.scrollTop - c.clientHeight <= 2);
+}))));
+async function clickButton(text, within = '') {
+  const [b] = await page.$$(`xpath/.//${within ? `*[@id="${within}"]//` : ''}button[text()="${text}"]`);
+  assert.ok(b, 'a button "' + text + '"');
+  await b.click();
 }
 
 return [
@@ -77,7 +109,11 @@ return [
     assert.equal(text, 'first line\nsecond line');
     assert.deepEqual(JSON.parse(refs), [{ path: '/Game/BP_Hero', name: 'BP_Hero', class: 'Blueprint', focused: true }]);
     assert.equal(images, '[]');
-    assert.equal(await page.$eval('#input', (i) => i.value), '');
+    assert.equal(await inputText(), 'first line\nsecond line', 'kept until the run starts');
+    assert.equal(await page.$eval('#working', (w) => w.textContent), 'Sending');
+    await runStarts('first line\nsecond line');
+    assert.equal(await inputText(), '');
+    await page.evaluate(() => window.onAgentStopped(false));
   }],
   ['streamed answer renders Markdown; thinking and tool calls are collapsed', async () => {
     await page.evaluate(() => { window.onUserMessageBroadcast('Add a health variable'); window.onAgentStarted(); });
@@ -106,9 +142,12 @@ return [
     const [steer] = await page.$$('xpath/.//div[@id="queue"]//button[text()="Steer now"]');
     await steer.click();
     assert.deepEqual(await lastCall('steerqueued'), ['q1']);
+    assert.equal(await inputText(), '', 'queued: the editor has it');
     await page.focus('#input'); await page.keyboard.type('stop and do this');
     await page.click('#steer-button');
     assert.equal((await lastCall('steernow'))[0], 'stop and do this');
+    await page.evaluate(() => window.onQueueState([{ id: 's1', text: 'stop and do this' }]));
+    assert.equal(await inputText(), '');
     await page.focus('#input'); await page.keyboard.press('Escape');
     assert.equal((await calls('abort')).length, 1);
     await page.evaluate(() => { window.onQueueState([]); window.onAgentStopped(false); });
@@ -162,9 +201,10 @@ return [
     await page.evaluate(() => {
       window.__answers.listsessions = JSON.stringify([{ id: 'S-OLD', title: 'Make a door', model: 'm', created: '', modified: '2026-01-01T00:00:00.000Z', cost_usd: 0.5, turn_count: 3 }]);
       window.__answers.loadsession = JSON.stringify([
-        { type: 'user_message', content: 'Make a door' },
-        { type: 'assistant_message', content: [{ type: 'text', text: 'Door **done**' }, { type: 'tool_use', id: 't1', name: 'create_asset', input: { name: 'BP_Door' } }] },
-        { type: 'tool_result_message', results: [{ type: 'tool_result', tool_use_id: 't1', content: '{"success":true}' }] }]);
+        { type: 'user_message', content: '<references>\n- blueprint /Game/BP_Hero.BP_Hero (focused) (parent: Character)\n</references>\n\nMake a door' },
+        { type: 'assistant_message', content: [{ type: 'thinking', thinking: '**Plan**: make it' }, { type: 'text', text: 'Door **done**' }, { type: 'tool_use', id: 't1', name: 'create_asset', input: { name: 'BP_Door' } }] },
+        { type: 'tool_result_message', results: [{ type: 'tool_result', tool_use_id: 't1', content: '{"success":true}' }] },
+        { type: 'user_message', synthetic: true, content: 'Continue exactly where you stopped.' }]);
     });
     await page.click('#open-history');
     await page.waitForSelector('#session-list li[data-id="S-OLD"]');
@@ -173,6 +213,8 @@ return [
     await waitFor(page, () => document.querySelector('#conversation').textContent.includes('Door done'), null, 'the resumed conversation');
     assert.deepEqual(await lastCall('loadsession'), ['S-OLD']);
     assert.equal(await page.$$eval('#conversation details.tool', (d) => d.length), 1);
+    assert.deepEqual(await page.$$eval('#conversation .msg.user', (m) => m.map((x) => x.textContent)), ['Make a door'], 'the user\'s words, not the references block or the agent\'s own request');
+    assert.equal(await page.$eval('details.thinking .body strong', (b) => b.textContent), 'Plan');
     await page.click('#session-list li[data-id="S-OLD"] button.danger');
     assert.deepEqual(await lastCall('deletesession'), ['S-OLD']);
   }],
@@ -188,7 +230,10 @@ return [
   }],
   ['reviewed changes are accepted, rejected and re-applied', async () => {
     await page.evaluate(() => window.onDiffReady(2, false));
-    assert.match(await page.$eval('#review', (r) => r.textContent), /2 changes/);
+    assert.match(await page.$eval('#review', (r) => r.textContent), /2 changes by the agent await your review/);
+    await page.evaluate(() => window.onDiffReady(1, false));
+    assert.match(await page.$eval('#review', (r) => r.textContent), /^1 change by the agent awaits your review\./);
+    await page.evaluate(() => window.onDiffReady(2, false));
     await shot('10-review');
     let [b] = await page.$$('xpath/.//div[@id="review"]//button[text()="Accept"]'); await b.click();
     assert.equal((await calls('acceptchanges')).length, 1);
@@ -212,6 +257,8 @@ return [
     const [text, refs] = await lastCall('sendmessagewithrefs');
     assert.equal(text, 'open @BP_Door now');
     assert.deepEqual(JSON.parse(refs)[0], { path: '/Game/BP_Door.BP_Door', name: 'BP_Door', class: 'Blueprint' });
+    await runStarts(text);
+    await page.evaluate(() => window.onAgentStopped(false));
   }],
   ['a pasted image goes along with the next message', async () => {
     await page.evaluate(() => {
@@ -224,7 +271,10 @@ return [
     await typeAndEnter('what is this');
     const [, , images] = await lastCall('sendmessagewithrefs');
     assert.deepEqual(JSON.parse(images), [{ media_type: 'image/png', data: 'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==' }]);
+    assert.equal(await page.$$eval('#chips img', (i) => i.length), 1, 'kept until the run starts');
+    await runStarts('what is this');
     assert.equal(await page.$$eval('#chips img', (i) => i.length), 0);
+    await page.evaluate(() => window.onAgentStopped(false));
   }],
   ['update notice, plan and to-dos are shown', async () => {
     await page.evaluate(() => window.onUpdateCheckResult({ current: '1.0.0', latest: '1.1.0', hasUpdate: true, hasMatchingAsset: true, url: 'https://example.invalid/p.zip', size: 1, notes: '', error: '' }));
@@ -239,6 +289,216 @@ return [
     [b] = await page.$$('xpath/.//button[text()="Build this plan"]'); await b.click();
     assert.deepEqual(await lastCall('buildplan'), ['/tmp/plan.md']);
     await shot('12-plan-todos-update');
+  }],
+  ['the conversation follows each answer that arrives in one burst, and stays where the user scrolled up', async () => {
+    await openPage();
+    // One model call: the user's message, a tool call, its result and the whole answer in one task, as they come.
+    const burst = (n) => page.evaluate((i) => {
+      window.onUserMessageBroadcast('Step ' + i);
+      window.onAgentStarted();
+      for (const [t, e] of [['tool_call', { step: i, tool: 'read_blueprint', args: { blueprint: '/Game/BP_Hero' } }],
+        ['tool_result', { step: i, result: { success: true } }], ['text_start', {}],
+        ['text_delta', { text: Array.from({ length: 12 }, (_, k) => '- line ' + k + ' of answer ' + i).join('\n') }], ['text_end', {}]]) window.onAgentEvent(t, e);
+      window.onAgentStopped(false);
+    }, n);
+    for (let i = 1; i <= 3; i++) { await burst(i); assert.ok(await atEnd(), 'the end of answer ' + i + ' is in view'); }
+    await stream([['plan_ready', { title: 'Long plan', plan: Array.from({ length: 30 }, (_, k) => (k + 1) + '. Step').join('\n'), file_path: '/tmp/p.md' }],
+      ['question', { question_id: 'Q', questions: [{ question: 'Which?', options: ['A', 'B'] }] }]]);
+    assert.ok(await atEnd(), 'a plan and a question come into view');
+    await page.evaluate(() => window.onAgentStopped(false));
+    await shot('20-follows-the-answer');
+    await page.evaluate(() => { document.querySelector('#conversation').scrollTop = 0; });
+    await atEnd();
+    await burst(4);
+    await atEnd();
+    assert.equal(await page.$eval('#conversation', (c) => c.scrollTop), 0, 'reading further up, the view stays put');
+    await page.evaluate(() => { const c = document.querySelector('#conversation'); c.scrollTop = c.scrollHeight; });
+    await atEnd();
+    await burst(5);
+    assert.ok(await atEnd(), 'back at the end, it follows again');
+  }],
+  ['the composer shows the agent at work from the start of a run to its stop, beside Stop', async () => {
+    assert.equal(await visible('#working'), false);
+    await page.evaluate(() => window.onAgentStarted());
+    assert.equal(await visible('#working'), true);
+    assert.match(await page.$eval('#working', (w) => w.textContent), /Working/);
+    assert.equal(await visible('#stop-button'), true);
+    await shot('21-working');
+    await page.evaluate(() => window.onAgentStopped(true));
+    assert.equal(await visible('#working'), true, 'a queued message starts next');
+    await page.evaluate(() => window.onAgentStopped(false));
+    assert.equal(await visible('#working'), false);
+    assert.equal(await visible('#stop-button'), false);
+  }],
+  ['a message that does not start stays in the composer, with the reason', async () => {
+    const outcomes = [
+      ['no key', () => window.onAgentEvent('error', { type: 'error', http_status: 0, error_code: 'no_api_key', code: 'no_api_key', message: 'No Anthropic API key configured. Open Settings to add one.' }), /No Anthropic API key/],
+      ['session rejected', (state) => window.onInitialState(...state), /sign in/i],
+      ['editor gone', null, /could not be reached/],
+    ];
+    for (const [what, refuse, reason] of outcomes) {
+      await openPage();
+      if (what === 'editor gone') await page.evaluate(() => { window.__answers.sendmessagewithrefs = () => Promise.reject(new Error('connection refused')); });
+      await typeAndEnter('keep me: ' + what);
+      if (refuse) await page.evaluate(refuse, ['/Game/BP_Hero', true, true, 'Sonnet 4.5', 'adaptive', 'Adaptive', 0, 'medium', false, '', true, 'u', 'v', true, true]);
+      await waitFor(page, () => !document.querySelector('#send-status').hidden, null, 'the reason (' + what + ')', pageWait);
+      assert.match(await sendStatus(), reason, what);
+      assert.equal(await visible('#working'), false, what);
+      if (what === 'session rejected') {
+        assert.equal(await visible('#gate'), true);
+        await page.evaluate(INITIAL_OK);
+      }
+      assert.equal(await inputText(), 'keep me: ' + what, what);
+      if (what === 'no key') {
+        await shot('22-message-kept');
+        assert.equal(await page.$$eval('#conversation .msg.error', (m) => m.length), 0, 'said once, beside the message');
+      }
+    }
+    // Sent again, it starts; what was typed meanwhile stays.
+    await page.evaluate(() => { window.__answers.sendmessagewithrefs = undefined; });
+    await page.keyboard.press('Enter');
+    await page.keyboard.type(' and more');
+    await runStarts('keep me: editor gone');
+    assert.equal(await inputText(), 'and more');
+    assert.equal(await sendStatus(), '');
+  }],
+  ['a page loaded again during a run offers queue, steer and stop', async () => {
+    await openPage(initialWith({ running: true }));
+    assert.equal(await page.$eval('#send-button', (b) => b.textContent), 'Queue');
+    assert.equal(await visible('#stop-button'), true);
+    assert.equal(await visible('#steer-button'), true);
+    assert.equal(await visible('#working'), true);
+    await typeAndEnter('after this run');
+    assert.deepEqual((await lastCall('enqueuemessage')).slice(0, 1), ['after this run']);
+    assert.equal((await calls('sendmessagewithrefs')).length, 0);
+    await page.evaluate(initialWith({ running: false }));
+    assert.equal(await page.$eval('#send-button', (b) => b.textContent), 'Send');
+  }],
+  ['the usage-data notice shows when consent is known and not given, and never hides the chat otherwise', async () => {
+    await openPage(null);
+    const rows = [];
+    for (const eula of [false, true]) for (const session of [false, true]) for (const known of [false, true]) for (const consented of [false, true]) {
+      await page.evaluate(initialWith({ eula, session, known, consented }));
+      const gate = await page.$eval('#gate', (g) => (g.hidden ? '' : g.textContent));
+      const notice = /Usage data/.test(gate);
+      const chat = await visible('#conversation') && await visible('#composer');
+      rows.push({ eula, session, known, consented, notice, chat });
+    }
+    const expected = rows.map(({ eula, session, known, consented }) => {
+      const notice = eula && session && known && !consented;
+      return { eula, session, known, consented, notice, chat: eula && session && !notice };
+    });
+    assert.deepEqual(rows, expected);
+    await page.evaluate(initialWith({ known: true, consented: false }));
+    await clickButton('Acknowledge', 'gate');
+    assert.equal((await calls('accepttelemetryconsent')).length, 1);
+  }],
+  ['after signing out the header button signs in', async () => {
+    await openPage();
+    await page.click('#account-button');
+    assert.equal((await calls('orvanelogout')).length, 1);
+    assert.equal(await page.$eval('#account-button', (b) => b.textContent), 'Sign in');
+    assert.match(await page.$eval('#gate', (g) => g.textContent), /Sign in to Orvane/);
+    await page.click('#account-button');
+    assert.equal((await calls('beginorvanelogin')).length, 1);
+    assert.equal((await calls('orvanelogout')).length, 1, 'not asked to sign out again');
+  }],
+  ['a question closes when its run stops', async () => {
+    await openPage();
+    await page.evaluate(() => window.onAgentStarted());
+    await stream([['question', { question_id: 'QX', questions: [{ question: 'Which type?', options: [{ label: 'float' }, { label: 'int' }] }] }]]);
+    await page.evaluate(() => window.onAgentStopped(false));
+    const question = await page.$eval('.question', (q) => ({ enabled: [...q.querySelectorAll('input,button')].filter((i) => !i.disabled).length, text: q.textContent }));
+    assert.equal(question.enabled, 0);
+    assert.match(question.text, /stopped before this was answered/);
+    assert.equal((await calls('answerquestion')).length, 0);
+  }],
+  ['a focused Blueprint that is also mentioned is referenced once, as focused', async () => {
+    await page.evaluate(() => { window.__answers.searchassets = JSON.stringify([{ path: '/Game/BP_Hero.BP_Hero', name: 'BP_Hero', class: 'Blueprint' }]); });
+    await page.focus('#input');
+    await page.keyboard.type('fix @BP_H');
+    await page.waitForSelector('#mention-popup:not([hidden]) div', { timeout: pageWait });
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Enter');
+    const [, refs] = await lastCall('sendmessagewithrefs');
+    assert.deepEqual(JSON.parse(refs), [{ path: '/Game/BP_Hero.BP_Hero', name: 'BP_Hero', class: 'Blueprint', focused: true }]);
+  }],
+  ['the layout fits narrow panels: the history opens over the chat, nothing scrolls sideways', async () => {
+    for (const width of [420, 320]) {
+      await openPage(INITIAL_OK, { width });
+      await page.evaluate(() => {
+        window.__answers.listsessions = JSON.stringify([{ id: 'S1', title: 'A conversation with a long title that does not fit', model: 'm', modified: '', cost_usd: 0, turn_count: 2 }]);
+        window.onAgentStarted();
+        window.onQueueState([{ id: 'q', text: 'a queued message with a long text that goes on' }]);
+        window.onDiffReady(3, false);
+        window.onUserMessageBroadcast('/Game/Some/Very/Long/Folder/Path/To/An/Asset/BP_WithAVeryLongNameThatDoesNotBreak.BP_WithAVeryLongNameThatDoesNotBreak');
+      });
+      await stream([['text_start', {}], ['text_delta', { text: '| a | b | c | d |\n|---|---|---|---|\n| one long cell | another long cell | a third long cell | and a fourth |\n\n```\na code line that is much longer than the narrow panel is wide, and scrolls in its own box\n```\n' }], ['text_end', {}],
+        ['plan_ready', { title: 'Plan', plan: 'Do it', file_path: '/a/very/long/path/to/the/plan/file/in/the/saved/folder/of/the/project/plan.md' }]]);
+      await page.click('#open-history');
+      await page.waitForSelector('#session-list li', { timeout: pageWait });
+      const layout = await page.evaluate(() => {
+        const wide = [...document.querySelectorAll('body *')].filter((n) => {
+          if (n.closest('pre, table') || n.getClientRects().length === 0) return false;
+          const r = n.getBoundingClientRect();
+          return r.right > window.innerWidth + 0.5 || (n.scrollWidth > n.clientWidth + 1 && getComputedStyle(n).overflowX !== 'hidden' && n.tagName !== 'SELECT');
+        }).map((n) => n.tagName + '#' + n.id + '.' + n.className);
+        return { wide, page: document.documentElement.scrollWidth - window.innerWidth, chat: document.querySelector('#conversation').getBoundingClientRect().width,
+          history: document.querySelector('#history').getBoundingClientRect().right };
+      });
+      assert.deepEqual(layout.wide, [], width + ' px');
+      assert.equal(layout.page, 0, width + ' px');
+      assert.ok(layout.chat >= width - 1, width + ' px: the chat keeps the width (' + layout.chat + ')');
+      assert.ok(layout.history <= width, width + ' px: the history is in view');
+      await shot('23-narrow-' + width + '-history');
+      await page.click('#session-list li .title');
+      assert.equal(await page.$eval('#history', (h) => h.hidden), true, 'picking a conversation shows it');
+    }
+  }],
+  ['small things: an empty chat says what to do, thinking reads as Markdown', async () => {
+    await openPage();
+    assert.equal(await visible('#empty-hint'), true);
+    assert.match(await page.$eval('#empty-hint', (h) => h.textContent), /@ to mention an asset/);
+    await page.evaluate(() => window.onAgentStarted());
+    await stream([['thinking_delta', { text: '**Reading** the ' }], ['thinking_delta', { text: 'graph' }], ['thinking', { text: '**Reading** the graph' }],
+      ['thinking_delta', { text: '*Cut short* by a tool call' }], ['tool_call', { step: 1, tool: 'read_blueprint', args: {} }]]);
+    assert.equal(await visible('#empty-hint'), false);
+    assert.deepEqual(await page.$$eval('details.thinking .body', (b) => b.map((x) => x.innerHTML.replace(/\s+/g, ' ').trim())),
+      ['<p><strong>Reading</strong> the graph</p>', '<p><em>Cut short</em> by a tool call</p>']);
+  }],
+  ['in a browser tab the agreement, the sign-in page and plans open in new tabs; the editor\'s key window is not offered', async () => {
+    const served = await servePage(pagePath);
+    try {
+      // A tab that opens: its page, closed once seen.
+      const opened = (test) => browser.waitForTarget((t) => test(t.url()), { timeout: pageWait }).then(async (t) => { const p = await t.page(); if (p) await p.close(); });
+      await openPage(initialWith({ eula: false, session: false, eulaUrl: served.base + '/eula' }), { url: served.base + '/' });
+      const agreement = opened((u) => u === served.base + '/eula');
+      await clickButton('Read the agreement', 'gate');
+      await agreement;
+      assert.equal((await calls('openinbrowser')).length, 0);
+      await page.evaluate(initialWith({ session: false }));
+      await clickButton('Sign in', 'gate');
+      await page.evaluate((base) => window.onOrvaneLoginResult({ code: 'C', confirm_number: '4711', verification_url: base + '/verify', expires_in_seconds: 600, poll_interval_seconds: 60 }), served.base);
+      assert.match(await page.$eval('#login-status', (s) => s.textContent), new RegExp('4711.*' + served.base + '/verify'));
+      await shot('24-browser-tab-sign-in');
+      const verify = opened((u) => u === served.base + '/verify');
+      await page.click('#login-status a');
+      await verify;
+      await page.evaluate(initialWith());
+      await stream([['plan_ready', { title: 'Door plan', plan: '# Steps\n1. Make the door', file_path: '/tmp/plan.md' }]]);
+      const plan = browser.waitForTarget((t) => t.url().startsWith('blob:' + served.base), { timeout: pageWait });
+      await clickButton('Open plan file');
+      const planPage = await (await plan).page();
+      try { await waitFor(planPage, () => document.body && /Make the door/.test(document.body.innerText), null, 'the plan in its tab', pageWait); }
+      finally { await planPage.close(); }
+      assert.equal((await calls('openplanineditor')).length, 0);
+      await page.evaluate(() => { window.__answers.hasapikey = false; });
+      await page.evaluate(initialWith().replace("true, true, 'Sonnet", "true, false, 'Sonnet"));
+      await page.waitForSelector('#api-key-input', { timeout: pageWait });
+      assert.deepEqual(await page.$$eval('#notices button', (b) => b.map((x) => x.textContent).filter((t) => /Keystore/.test(t))), []);
+    } finally {
+      served.close();
+    }
   }],
   // Chromium reports the sanitiser's inert parse of hostile text as a blocked handler; nothing runs (see above).
   ['no page errors over the whole run', async () => { assert.deepEqual(problems.filter((p) => !/inline event handler violates/.test(p)), []); }],

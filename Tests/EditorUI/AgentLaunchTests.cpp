@@ -153,6 +153,21 @@ TEST_F(FAgentLaunchTest, SendDuringARunIsRefusedAloudAndAbortedRunShowsNoNotific
 	EXPECT_EQ(BroadcastTexts(Panel), TArray<FString>{ TEXT("first") });
 }
 
+TEST_F(FAgentLaunchTest, APageLoadedDuringARunIsToldThatTheRunIsActive)
+{
+	FRecordingPanel& Panel = OpenPanel();
+	ASSERT_TRUE(Panel.CallsOf(TEXT("onInitialState")).Last().EndsWith(TEXT(", false)")));
+	StartHeldRun(TEXT("first"));
+	UE::StandIn::CompleteBrowserLoad(*Panel.Panel->GetBrowser()); // the page is loaded again
+	UE::StandIn::PumpGameThreadUntilIdle();
+	EXPECT_TRUE(Panel.CallsOf(TEXT("onInitialState")).Last().EndsWith(TEXT(", true)"))) << AgentTest::Utf8(Panel.CallsOf(TEXT("onInitialState")).Last());
+
+	Module->AbortAgent();
+	WaitForIdle();
+	Panel.Panel->PushInitialState();
+	EXPECT_TRUE(Panel.CallsOf(TEXT("onInitialState")).Last().EndsWith(TEXT(", false)")));
+}
+
 TEST_F(FAgentLaunchTest, QueuedAndSteeringMessagesRunInOrderInTheSameSessionWithQueueStates)
 {
 	FRecordingPanel& Panel = OpenPanel();

@@ -586,14 +586,21 @@ TEST_F(FBridgeTest, ClipboardImageFilesAreReadByPlainNameOnly)
 	FRecordingPanel& Panel = OpenPanel();
 	EXPECT_EQ(CallString(Panel, TEXT("GetClipboardImage")), FString());
 	ASSERT_TRUE(UE::StandIn::PumpUntil([&] { return Panel.CallsOf(TEXT("onClipboardImageEmpty")).Num() == 1; }, 30.0)) << "no image program here";
-	EXPECT_TRUE(FPaths::FileExists(FPaths::Combine(UOrvaneAIBridge::GetClipboardDir(), TEXT("clipboard_image_0.swift")))) << "the first paste is number 0";
+	TArray<FString> Scripts;
+	IFileManager::Get().FindFiles(Scripts, *FPaths::Combine(UOrvaneAIBridge::GetClipboardDir(), TEXT("*.swift")), true, false);
+	EXPECT_EQ(Scripts.Num(), 0) << "the paste's script is removed after use";
 
 	IFileManager::Get().MakeDirectory(*UOrvaneAIBridge::GetClipboardDir(), true);
 	ASSERT_TRUE(FFileHelper::SaveStringToFile(FString(TEXT(" QUJD \n")), *FPaths::Combine(UOrvaneAIBridge::GetClipboardDir(), TEXT("clipboard_7.png.b64"))));
 	ASSERT_TRUE(FFileHelper::SaveStringToFile(FString(TEXT("secret")), *FPaths::Combine(ProjectDir, TEXT("Saved"), TEXT("OrvaneAI"), TEXT("x.b64"))));
+	// A cloned project's Saved/ may link a clipboard name to any file of the user's.
+	const FString Outside = FPaths::Combine(ProjectDir, TEXT("outside.txt"));
+	ASSERT_TRUE(FFileHelper::SaveStringToFile(FString(TEXT("PRIVATE KEY")), *Outside));
+	std::filesystem::create_symlink(Utf8(Outside), Utf8(FPaths::Combine(UOrvaneAIBridge::GetClipboardDir(), TEXT("clipboard_8.png.b64"))));
 	struct FCase { const TCHAR* Name; const TCHAR* Answer; };
 	const FCase Cases[] = {
 		{ TEXT("clipboard_7.png"), TEXT("QUJD") },
+		{ TEXT("clipboard_8.png"), TEXT("") },
 		{ TEXT("../x"), TEXT("") },
 		{ TEXT("sub/x"), TEXT("") },
 		{ TEXT("c:x"), TEXT("") },
@@ -611,6 +618,7 @@ TEST_F(FBridgeTest, OpenInBrowserOpensWebAddressesOnly)
 	struct FCase { const TCHAR* Url; bool bOpened; };
 	const FCase Cases[] = {
 		{ TEXT("https://example.com/docs"), true },
+		{ TEXT("https://example.com@evil.example.test/docs"), false },
 		{ TEXT("HTTP://example.com"), true },
 		{ TEXT("file:///etc/passwd"), false },
 		{ TEXT("javascript:alert(1)"), false },

@@ -1,5 +1,6 @@
 // The API-key window on the key store and the bug-report window with its submission to the fake backend.
 #include "EditorUITestSupport.h"
+#include "../Persistence/PersistenceTestSupport.h"
 
 #include "Framework/Application/SlateApplication.h"
 #include "HAL/FileManager.h"
@@ -20,6 +21,23 @@ using UE::StandIn::FSlateTestDriver;
 namespace
 {
 	const FString SessionId(TEXT("6f1d2c3b-4a59-4e8d-9c7b-0a1b2c3d4e5f"));
+
+	/** Notes whether session files are opened for reading on the game thread while it is installed. */
+	class FSessionReadThreads : public PersistenceTest::FCountingPlatformFile
+	{
+	public:
+		IFileHandle* OpenRead(const TCHAR* Filename, bool bAllowWrite) override
+		{
+			if (FString(Filename).EndsWith(TEXT(".jsonl")))
+			{
+				++Reads;
+				bOnGameThread = bOnGameThread || IsInGameThread();
+			}
+			return FCountingPlatformFile::OpenRead(Filename, bAllowWrite);
+		}
+		std::atomic<int32> Reads{ 0 };
+		std::atomic<bool> bOnGameThread{ false };
+	};
 
 	class FDialogTest : public FEditorUITest
 	{
@@ -208,12 +226,16 @@ TEST_F(FDialogTest, BackendAnswersAndMissingSignInShowTheirMessagesAndLeaveSubmi
 	EXPECT_FALSE(Data->HasField(TEXT("session_id")));
 	EXPECT_FALSE(Data->HasField(TEXT("telemetry")));
 
-	// No backend at all: a network failure.
-	Environment.Set(TEXT("ORVANE_BACKEND_URL"), FString::Printf(TEXT("http://127.0.0.1:%d"), OrvaneAITest::FreeLoopbackPort()));
-	SignIn(); // the stored session belongs to a backend address
-	const TSharedPtr<SOrvaneAIBugReportDialog> Offline = SubmitReport(TEXT("It broke"), false);
-	WaitForStatusOtherThanSubmitting(Offline);
-	EXPECT_EQ(TextOf(Offline->GetStatusText()), TEXT("Failed: network error. Please try again."));
+	// No backend at all, or an address whose user info hides the host curl would reach: a network failure.
+	for (const FString& Url : { FString::Printf(TEXT("http://127.0.0.1:%d"), OrvaneAITest::FreeLoopbackPort()), TEXT("http://localhost\\@") + Backend.BaseUrl().RightChop(7) })
+	{
+		Environment.Set(TEXT("ORVANE_BACKEND_URL"), Url);
+		SignIn(); // the stored session belongs to a backend address
+		const TSharedPtr<SOrvaneAIBugReportDialog> Offline = SubmitReport(TEXT("It broke"), false);
+		WaitForStatusOtherThanSubmitting(Offline);
+		EXPECT_EQ(TextOf(Offline->GetStatusText()), TEXT("Failed: network error. Please try again.")) << Utf8(Url);
+	}
+	EXPECT_EQ(Backend.ReceivedOn("/api/v1/bugs/report").size(), 4u) << "the hidden host got the report";
 }
 
 TEST_F(FDialogTest, DescriptionChecksCounterAndTelemetryPreview)
@@ -274,6 +296,28 @@ TEST_F(FDialogTest, OversizedTelemetryDropsTheOldestRecordsInBlocksAndEndsWithAM
 	Kept.Pop();
 	EXPECT_LE(SOrvaneAIBugReportDialog::JsonArrayToString(Kept).Len(), SOrvaneAIBugReportDialog::MaxTelemetryLength);
 	EXPECT_EQ((int32)Kept[0]->AsObject()->GetNumberField(TEXT("index")), Dropped) << "the oldest records go first";
+
+	// Submitted, the same trimming runs on a worker: the game thread never reads the session.
+	SignIn();
+	Backend.Reply("/api/v1/bugs/report", 200, "{}");
+	SOrvaneAIBugReportDialog::OpenAsWindow(SessionId);
+	const TSharedPtr<SOrvaneAIBugReportDialog> Dialog = FindInLastWindow<SOrvaneAIBugReportDialog>(TEXT("SOrvaneAIBugReportDialog"));
+	ASSERT_TRUE(Dialog.IsValid());
+	FSlateTestDriver::SetCheckState(*Dialog->GetTelemetryCheckBox(), ECheckBoxState::Checked); // the preview reads it here
+	FSlateTestDriver::TypeText(*Dialog->GetDescriptionBox(), FText::FromString(TEXT("Long session")));
+	{
+		FSessionReadThreads Reads;
+		FSlateTestDriver::Click(*Dialog->GetSubmitButton());
+		WaitForStatusOtherThanSubmitting(Dialog);
+		EXPECT_GT(Reads.Reads.load(), 0);
+		EXPECT_FALSE(Reads.bOnGameThread.load()) << "the game thread read the session";
+	}
+	EXPECT_EQ(TextOf(Dialog->GetStatusText()), TEXT("Reported. Thank you!"));
+	const std::vector<OrvaneAccountTest::FReceived> Received = Backend.ReceivedOn("/api/v1/bugs/report");
+	ASSERT_EQ(Received.size(), 1u);
+	const TArray<TSharedPtr<FJsonValue>> Sent = AgentTest::ParseObject(Str(Received[0].Body))->GetObjectField(TEXT("data"))->GetArrayField(TEXT("telemetry"));
+	ASSERT_EQ(Sent.Num(), Telemetry.Num());
+	EXPECT_EQ((int32)Sent.Last()->AsObject()->GetNumberField(TEXT("dropped_count")), Dropped);
 }
 
 TEST_F(FDialogTest, TelemetryOfAnEmptySessionAndOfANewestRecordBeyondTheLimit)

@@ -190,9 +190,15 @@ namespace EndToEnd
 
 	bool FEditorHostProcess::Start()
 	{
+		return Launch(UE::StandIn::Test::PickFreeLoopbackPort()) && WaitUntilServing();
+	}
+
+	bool FEditorHostProcess::Launch(int Port)
+	{
 		if (Pid > 0) { return false; }
-		CurrentPort = UE::StandIn::Test::PickFreeLoopbackPort();
+		CurrentPort = Port;
 		std::vector<std::string> Args{ ORVANE_EDITOR_HOST, "--project", Project, "--port", std::to_string(CurrentPort) };
+		Args.insert(Args.end(), ExtraArguments.begin(), ExtraArguments.end());
 		std::vector<std::string> Env = HostEnvironment(Home, ExtraEnvironment);
 		std::vector<char*> Argv, Envp;
 		for (std::string& S : Args) { Argv.push_back(S.data()); }
@@ -210,7 +216,21 @@ namespace EndToEnd
 			::_exit(127);
 		}
 		::close(OutputFile);
-		return WaitUntilServing();
+		return Pid > 0;
+	}
+
+	bool FEditorHostProcess::WaitForOutput(const std::string& Text, int TimeoutSeconds) const
+	{
+		const auto Deadline = FClock::now() + std::chrono::seconds(TimeoutSeconds);
+		while (FClock::now() < Deadline)
+		{
+			if (Output().find(Text) != std::string::npos || Log().find(Text) != std::string::npos) { return true; }
+			// Looked at without reaping it, so that Stop still sees how it ended.
+			siginfo_t Info{};
+			if (Pid <= 0 || (::waitid(P_PID, (id_t)Pid, &Info, WEXITED | WNOHANG | WNOWAIT) == 0 && Info.si_pid == Pid)) { return Output().find(Text) != std::string::npos || Log().find(Text) != std::string::npos; }
+			std::this_thread::sleep_for(std::chrono::milliseconds(25));
+		}
+		return false;
 	}
 
 	bool FEditorHostProcess::WaitUntilServing()

@@ -69,6 +69,16 @@ namespace EndToEnd
 
 		/** Starts the host on a free port; true once /api/v1/status answers with the launch token. */
 		bool Start();
+		/** Starts the host on the given port without waiting for its server (which may fail to bind); false when
+		 *  the process could not be started. */
+		bool Launch(int Port);
+		/** Waits until the host's output (standard output and error) or its editor log holds Text; false when it
+		 *  exits first or TimeoutSeconds pass. */
+		bool WaitForOutput(const std::string& Text, int TimeoutSeconds = 60) const;
+		/** Command-line arguments added to every start (before Start), e.g. "--browser". */
+		void AddArgument(const std::string& Argument) { ExtraArguments.push_back(Argument); }
+		/** Runs the host with another host's HOME (before Start): both share the user's configuration folder. */
+		void ShareHomeWith(const FEditorHostProcess& Other) { Home = Other.Home; }
 		/** The stop signal (SIGINT unless told), then waits for the exit; the exit status (nullopt: killed after the
 		 *  time-out or not running). */
 		std::optional<int> Stop(int Signal = SIGINT);
@@ -107,6 +117,7 @@ namespace EndToEnd
 		int BackendPort = 0;
 		int Pid = -1;
 		std::map<std::string, std::string> ExtraEnvironment;
+		std::vector<std::string> ExtraArguments;
 	};
 
 	/** Files under Dir (recursive), each with a hash of its bytes. */

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,40 +23,8 @@ namespace
 {
 	using FClock = std::chrono::steady_clock;
 
-	int ConnectLoopback(int Port)
-	{
-		const int Socket = socket(AF_INET, SOCK_STREAM, 0);
-		sockaddr_in Address{};
-		Address.sin_family = AF_INET;
-		Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-		Address.sin_port = htons((uint16_t)Port);
-		timeval Timeout{ 15, 0 };
-		setsockopt(Socket, SOL_SOCKET, SO_RCVTIMEO, &Timeout, sizeof(Timeout));
-		setsockopt(Socket, SOL_SOCKET, SO_SNDTIMEO, &Timeout, sizeof(Timeout));
-		if (connect(Socket, (sockaddr*)&Address, sizeof(Address)) != 0) { close(Socket); return -1; }
-		return Socket;
-	}
-
-	bool SendAll(int Socket, const std::string& Bytes)
-	{
-		size_t Done = 0;
-		while (Done < Bytes.size())
-		{
-			const ssize_t Sent = send(Socket, Bytes.data() + Done, Bytes.size() - Done, MSG_NOSIGNAL);
-			if (Sent <= 0) { return false; }
-			Done += (size_t)Sent;
-		}
-		return true;
-	}
-
-	/** Everything the server sends until it closes the connection (or the socket's time-out). */
-	std::string ReadUntilClosed(int Socket)
-	{
-		std::string Received;
-		char Buffer[8192];
-		for (ssize_t Count; (Count = recv(Socket, Buffer, sizeof(Buffer), 0)) > 0;) { Received.append(Buffer, (size_t)Count); }
-		return Received;
-	}
+	using UE::StandIn::Test::FRawConnection;
+	using UE::StandIn::Test::StatusLineOf;
 
 	/**
 	 * Sends the headers, then body bytes in 64 KiB pieces (at most BodyBytesToTry) until the server answers or stops
@@ -63,19 +32,15 @@ namespace
 	 */
 	std::string SendAndReadStatus(int Port, const std::string& Headers, size_t BodyBytesToTry)
 	{
-		const int Socket = ConnectLoopback(Port);
-		if (Socket < 0) { return "connect failed"; }
-		bool bOpen = SendAll(Socket, Headers);
+		FRawConnection Connection(Port);
+		if (!Connection.IsOpen()) { return "connect failed"; }
+		bool bOpen = Connection.Send(Headers);
 		const std::string Piece(64 * 1024, 'x');
-		for (size_t Sent = 0; bOpen && Sent < BodyBytesToTry; Sent += Piece.size())
+		for (size_t Sent = 0; bOpen && Sent < BodyBytesToTry && !Connection.HasAnswered(); Sent += Piece.size())
 		{
-			pollfd Poll{ Socket, POLLIN, 0 };
-			if (poll(&Poll, 1, 0) > 0) { break; } // answered already
-			bOpen = SendAll(Socket, Piece);
+			bOpen = Connection.Send(Piece);
 		}
-		const std::string Reply = ReadUntilClosed(Socket);
-		close(Socket);
-		return Reply.substr(0, Reply.find("\r\n"));
+		return StatusLineOf(Connection.ReadUntilClosed());
 	}
 
 	long ResidentKilobytes(int Pid)
@@ -122,47 +87,41 @@ TEST_F(FServerAttackTest, HostileRequestsAreRefusedCheaplyAndNeitherCrashNorBloa
 	EXPECT_LT(ResidentAfter - ResidentBefore, 64 * 1024) << "resident memory grew from " << ResidentBefore << " KB to " << ResidentAfter << " KB";
 }
 
-TEST_F(FServerAttackTest, SlowClientsDoNotStarveALegitimateOne)
+namespace
 {
+	/** Slow clients of the tool server: every second one trickles header lines without the token, the others a
+	 *  body with it, each coming back when dropped. */
+	std::unique_ptr<UE::StandIn::Test::FTricklingClients> StartSlowClients(int Port, const std::string& Token, size_t Count)
+	{
+		return std::make_unique<UE::StandIn::Test::FTricklingClients>(Port, Count,
+			[Token](size_t Client, int) { return Client % 2 == 1
+				? "POST /api/v1/describe_graph HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Orvane-Token: " + Token + "\r\nContent-Length: 1000\r\n\r\n"
+				: std::string("GET /api/v1/status HTTP/1.1\r\n"); },
+			[](size_t Client, int Step) { return Client % 2 == 1 ? std::string("x") : "X-Slow-" + std::to_string(Step) + ": 1\r\n"; });
+	}
+}
+
+TEST_F(FServerAttackTest, SlowClientsThatReconnectDoNotStarveLegitimateOnes)
+{
+	UE::StandIn::Test::RaiseOpenFileLimit();
 	const int Port = Host.Port();
 	const std::string Token = Host.LaunchToken();
-	// 64 clients trickle a header line (or, with the token, a body byte) every 2 s, reconnecting when dropped,
-	// for longer than the server's deadline for one request.
-	std::atomic<bool> bStop{ false };
-	std::vector<std::thread> Attackers;
-	for (int Index = 0; Index < 64; ++Index)
+	// Each row runs for longer than the server's deadline for one request, so that dropped clients come back.
+	// Legitimate requests must all be answered; how fast is measured by the benchmark, not here.
+	for (const int Count : { 64, 1000 })
 	{
-		Attackers.emplace_back([&, Index]
+		const std::unique_ptr<UE::StandIn::Test::FTricklingClients> Attackers = StartSlowClients(Port, Token, (size_t)Count);
+		int Answered = 0;
+		int Asked = 0;
+		const auto AttackEnd = FClock::now() + std::chrono::seconds(14);
+		while (FClock::now() < AttackEnd)
 		{
-			const bool bBody = Index % 2 == 1;
-			while (!bStop)
-			{
-				const int Socket = ConnectLoopback(Port);
-				if (Socket < 0) { std::this_thread::sleep_for(std::chrono::milliseconds(200)); continue; }
-				bool bOpen = SendAll(Socket, bBody
-					? "POST /api/v1/describe_graph HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Orvane-Token: " + Token + "\r\nContent-Length: 1000\r\n\r\n"
-					: std::string("GET /api/v1/status HTTP/1.1\r\n"));
-				for (int Step = 0; bOpen && !bStop; ++Step)
-				{
-					for (int Tick = 0; Tick < 20 && !bStop; ++Tick) { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
-					bOpen = SendAll(Socket, bBody ? std::string("x") : "X-Slow-" + std::to_string(Step) + ": 1\r\n");
-				}
-				close(Socket);
-			}
-		});
+			++Asked;
+			Answered += SendAndReadStatus(Port, StatusRequest(Token), 0) == "HTTP/1.1 200 OK" ? 1 : 0;
+			std::this_thread::sleep_for(std::chrono::milliseconds(500));
+		}
+		EXPECT_EQ(Answered, Asked) << Count << " slow clients";
+		EXPECT_GE(Asked, 5) << Count << " slow clients";
+		EXPECT_GT(Attackers->Reconnections(), 0) << Count << " slow clients: none was dropped";
 	}
-
-	int Answered = 0;
-	const auto AttackEnd = FClock::now() + std::chrono::seconds(16);
-	while (FClock::now() < AttackEnd)
-	{
-		const auto Started = FClock::now();
-		EXPECT_EQ(SendAndReadStatus(Port, StatusRequest(Token), 0), "HTTP/1.1 200 OK");
-		EXPECT_LT(FClock::now() - Started, std::chrono::seconds(3)) << "a legitimate request waited behind the slow clients";
-		++Answered;
-		std::this_thread::sleep_for(std::chrono::milliseconds(500));
-	}
-	bStop = true;
-	for (std::thread& Attacker : Attackers) { Attacker.join(); }
-	EXPECT_GE(Answered, 10);
 }

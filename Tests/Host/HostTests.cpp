@@ -345,7 +345,7 @@ TEST_F(EditorHostTest, KilledEditorLeavesNoModelCallRunningAndItsKeyFilesAreSwep
 			Files.push_back(Entry.path().filename().string());
 			EXPECT_EQ(fs::status(Entry.path()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write) << Files.back();
 		}
-		EXPECT_EQ(Files.size(), 2u) << "the request body and headers";
+		EXPECT_EQ(Files.size(), 3u) << "the request body and headers, and the answer curl writes into";
 
 		Host.Signal(SIGKILL);
 		EXPECT_FALSE(Host.WaitForExit().has_value()) << "killed, not exited";

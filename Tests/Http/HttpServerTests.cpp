@@ -6,10 +6,14 @@
 #include "HttpServerRequest.h"
 #include "HttpServerResponse.h"
 #include "Async/Async.h"
+#include "StandIn/LoopbackHttpServer.h"
+#include "TestSupport.h"
 
 #include <httplib.h>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <memory>
+#include <thread>
 #include <vector>
 
 using namespace UE::Http::Test;
@@ -598,4 +602,56 @@ TEST_F(FHttpServerTest, NothingListensOnAnyAddressButLoopback)
 		GTEST_SKIP() << "this machine has no IPv4 address besides loopback";
 	}
 	EXPECT_TRUE(IsConnectionRefused(OtherAddress, Port)) << OtherAddress;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The connection loop under the listeners
+
+namespace
+{
+	/** A loopback server whose every request is answered at once with its path. */
+	std::unique_ptr<UE::StandIn::FLoopbackHttpServer> StartEchoServer(const UE::StandIn::FHttpServerLimits& Limits)
+	{
+		UE::StandIn::FLoopbackHttpServer::FHandlers Handlers;
+		Handlers.CheckHead = [](const UE::StandIn::FHttpRequestHead&, const UE::StandIn::FHttpHeadVerdict& Verdict) { Verdict.Accept(); };
+		Handlers.Serve = [](UE::StandIn::FHttpRequestHead&& Head, std::string&&, const UE::StandIn::FHttpResponder& Responder)
+		{
+			UE::StandIn::FHttpReply Reply;
+			Reply.Body = Head.Path;
+			Responder.Reply(MoveTemp(Reply));
+		};
+		Handlers.MakeError = [](int Status, const char*, const char* Message) { UE::StandIn::FHttpReply Reply; Reply.Status = Status; Reply.Body = Message; return Reply; };
+		auto Server = std::make_unique<UE::StandIn::FLoopbackHttpServer>(Limits, MoveTemp(Handlers));
+		EXPECT_TRUE(Server->Bind(0));
+		Server->Start();
+		return Server;
+	}
+}
+
+TEST(LoopbackHttpServerTest, PipelinedRequestsAreAnsweredInOrderOnOneConnection)
+{
+	const auto Server = StartEchoServer(UE::StandIn::FHttpServerLimits());
+	const std::string Reply = SendRaw(Server->GetPort(), "GET /first HTTP/1.1\r\nHost: x\r\n\r\n\r\nGET /second HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 10.0);
+	const size_t First = Reply.find("/first");
+	EXPECT_NE(First, std::string::npos) << Reply;
+	EXPECT_NE(Reply.find("/second", First), std::string::npos) << Reply;
+	EXPECT_EQ(Reply.find("Connection: close"), Reply.rfind("Connection: close")) << "only the last answer closes";
+}
+
+TEST(LoopbackHttpServerTest, AtTheConnectionLimitTheClientWaitingLongestForItsRequestMakesRoom)
+{
+	UE::StandIn::FHttpServerLimits Limits;
+	Limits.MaxConnections = 8;
+	const auto Server = StartEchoServer(Limits);
+	std::vector<std::unique_ptr<UE::StandIn::Test::FRawConnection>> Idle;
+	for (int Index = 0; Index < 8; ++Index)
+	{
+		Idle.push_back(std::make_unique<UE::StandIn::Test::FRawConnection>(Server->GetPort()));
+		Idle.back()->Send("GET /slow HTTP/1.1\r\n"); // a head that never ends
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+	const std::string Reply = SendRaw(Server->GetPort(), "GET /served HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 30.0);
+	EXPECT_NE(Reply.find("/served"), std::string::npos) << Reply;
+	EXPECT_EQ(Idle.front()->ReadUntilClosed(), "") << "the oldest waiting client was dropped";
+	EXPECT_FALSE(Idle.back()->HasAnswered()) << "the newest one still waits";
 }

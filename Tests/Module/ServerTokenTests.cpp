@@ -163,3 +163,30 @@ TEST_F(FServerTokenDeathTest, RequestsBeforeTheTokenExistGet500)
 		ExitChild();
 	}, ::testing::ExitedWithCode(0), "");
 }
+
+// Another editor already serves the port: this one runs without a server and leaves that editor's token file as it
+// is, so the running editor's clients keep their access; the file is written once this editor does get the port.
+TEST_F(FServerTokenDeathTest, ATokenFileIsWrittenOnlyByTheEditorThatHoldsThePort)
+{
+	EXPECT_EXIT({
+		FChildWorld World;
+		WriteFileBytes(Utf8(World.TokenFile()), "token-of-the-running-editor");
+		UE::StandIn::FLogCapture Log;
+		FOrvaneAIModule Module;
+		{
+			const FPortHolder RunningEditor(World.Port);
+			ChildExpect(RunningEditor.IsHeld(), "the port is held");
+			Module.StartupModule();
+			ChildExpect(!Module.IsServerRunning(), "no server on a taken port");
+			ChildExpect(Log.Contains(TEXT("LogOrvaneAI"), ELogVerbosity::Error, FString::Printf(TEXT("Failed to start HTTP server on port %d"), World.Port)), "bind failure logged");
+			ChildExpect(ReadFileBytes(Utf8(World.TokenFile())) == "token-of-the-running-editor", "the running editor's token file is untouched");
+			ChildExpect(Log.CountIn(TEXT("LogOrvaneAIServerAuth"), ELogVerbosity::Log) == 0, "nothing written, nothing logged");
+		}
+		Module.StartHttpServer(); // the port is free again
+		const std::string Token = ReadFileBytes(Utf8(World.TokenFile()));
+		ChildExpect(Module.IsServerRunning() && Token.size() == 64, "the file now names this editor's server: '" + Token + "'");
+		ChildExpect(World.StatusWith(Token) == 200, "and its token opens it");
+		Module.ShutdownModule();
+		ExitChild();
+	}, ::testing::ExitedWithCode(0), "");
+}

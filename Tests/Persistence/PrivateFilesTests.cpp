@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 using namespace PersistenceTest;
 
 TEST(PrivateFilesTest, ReplacedFileGetsTheAskedModeWhateverTheUmask)
@@ -69,4 +71,69 @@ TEST(PrivateFilesTest, PrivateDirectoryIsMadeWithItsParentsOrReportsWhyNot)
 	int32 ErrorNumber = 0;
 	EXPECT_FALSE(OrvaneAIPrivateFiles::MakePrivateDirectory(FPaths::Combine(FileInTheWay, TEXT("sub")), &ErrorNumber));
 	EXPECT_EQ(ErrorNumber, ENOTDIR);
+}
+
+TEST(PrivateFilesTest, NoLinkIsFollowedBelowTheSavedOrTheConfigurationFolder)
+{
+	namespace fs = std::filesystem;
+	const FTempWorld World;
+	FString Saved = FPaths::ConvertRelativePathToFull(FPaths::ProjectSavedDir());
+	Saved.RemoveFromEnd(TEXT("/"));
+	const FString Config = FPaths::Combine(World.HomeDir, TEXT(".orvane"));
+	const std::string Outside = Utf8(FPaths::Combine(World.Temp.Path(), TEXT("outside")));
+	const std::string Target = Outside + "/x.txt";
+	struct FRow
+	{
+		const char* Name;
+		FString Path;
+		/** The link: where it stands, and whether it is the file itself (else a folder on the way). */
+		FString Link;
+		bool bFileLink;
+	};
+	const FRow Rows[] = {
+		{ "a file in Saved", Saved / TEXT("OrvaneAI/x.txt"), Saved / TEXT("OrvaneAI/x.txt"), true },
+		{ "a folder in Saved", Saved / TEXT("OrvaneAI/x.txt"), Saved / TEXT("OrvaneAI"), false },
+		{ "a folder deeper in Saved", Saved / TEXT("OrvaneAI/clipboard/x.txt"), Saved / TEXT("OrvaneAI"), false },
+		{ "a file in the configuration folder", Config / TEXT("x.txt"), Config / TEXT("x.txt"), true },
+		{ "a folder in the legacy configuration folder", World.HomeDir / TEXT(".orvaneai/keys/x.txt"), World.HomeDir / TEXT(".orvaneai/keys"), false },
+	};
+	for (const FRow& Row : Rows)
+	{
+		SCOPED_TRACE(Row.Name);
+		for (const FString& Root : { Saved, Config, World.HomeDir / TEXT(".orvaneai") }) { fs::remove_all(Utf8(Root)); }
+		WriteFileBytes(Target, "SECRET");
+		WriteFileBytes(Outside + "/clipboard/x.txt", "SECRET");
+		fs::create_directories(fs::path(Utf8(Row.Link)).parent_path());
+		if (Row.bFileLink) { fs::create_symlink(Target, Utf8(Row.Link)); }
+		else { fs::create_directory_symlink(Outside, Utf8(Row.Link)); }
+
+		TArray<uint8> Bytes;
+		FString Text;
+		EXPECT_FALSE(OrvaneAIPrivateFiles::ReadRegularFile(Row.Path, Bytes));
+		EXPECT_FALSE(OrvaneAIPrivateFiles::ReadRegularFileTail(Row.Path, Bytes, 3));
+		EXPECT_FALSE(OrvaneAIPrivateFiles::LoadRegularFileToString(Text, Row.Path));
+		EXPECT_FALSE(OrvaneAIPrivateFiles::IsRegularFileNoFollow(Row.Path));
+		EXPECT_EQ(OrvaneAIPrivateFiles::IsFolderNoFollow(FPaths::GetPath(Row.Path)), Row.bFileLink) << "its folder is reached through no link";
+		EXPECT_EQ(OrvaneAIPrivateFiles::OpenNoFollow(Row.Path, O_RDONLY), -1);
+		EXPECT_EQ(OrvaneAIPrivateFiles::RegularFilesIn(FPaths::GetPath(Row.Path), { TEXT("x.txt") }).Num(), 0) << "listed as a file";
+		EXPECT_FALSE(OrvaneAIPrivateFiles::AppendToFile(Row.Path, "+", 1));
+		// A link at the file itself is replaced or removed, never written through; through a linked folder nothing is done.
+		EXPECT_EQ(OrvaneAIPrivateFiles::ReplaceTextFile(Row.Path, TEXT("NEW")), Row.bFileLink);
+		EXPECT_EQ(OrvaneAIPrivateFiles::RemoveFile(Row.Path), Row.bFileLink);
+		EXPECT_EQ(ReadFileBytes(Target), "SECRET");
+		EXPECT_EQ(ReadFileBytes(Outside + "/clipboard/x.txt"), "SECRET");
+		EXPECT_TRUE(fs::exists(fs::symlink_status(Utf8(Row.Link))) != Row.bFileLink) << "only the link itself went";
+	}
+
+	// The trees' roots themselves may be links (Saved/ on another disk), and elsewhere a link is followed unless refused.
+	fs::remove_all(Utf8(Saved));
+	fs::create_directory_symlink(Outside, Utf8(Saved));
+	EXPECT_TRUE(OrvaneAIPrivateFiles::AppendToFile(Saved / TEXT("x.txt"), "+", 1));
+	EXPECT_EQ(ReadFileBytes(Target), "SECRET+");
+	EXPECT_EQ(OrvaneAIPrivateFiles::RegularFilesIn(Saved, { TEXT("x.txt"), TEXT("clipboard"), TEXT("missing") }), TArray<FString>{ TEXT("x.txt") });
+	const FString ProjectFile = World.ProjectDir / TEXT("linked.md");
+	fs::create_symlink(Target, Utf8(ProjectFile));
+	TArray<uint8> Bytes;
+	EXPECT_TRUE(OrvaneAIPrivateFiles::ReadRegularFile(ProjectFile, Bytes));
+	EXPECT_FALSE(OrvaneAIPrivateFiles::ReadRegularFile(ProjectFile, Bytes, 100, OrvaneAIPrivateFiles::ELinks::Refuse));
 }

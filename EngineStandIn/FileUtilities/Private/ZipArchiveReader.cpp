@@ -1,6 +1,7 @@
 #include "FileUtilities/ZipArchiveReader.h"
 
 #include <zip.h>
+#include <zlib.h>
 
 namespace
 {
@@ -74,9 +75,14 @@ bool FZipArchiveReader::TryReadFile(const FString& FileName, TArray<uint8>& OutD
 		if (Read <= 0) { break; }
 		Total += Read;
 	}
-	// A checksum mismatch shows up on the last read or on close.
+	// Reading on to the entry's end shows data beyond its recorded size and makes libzip check the checksum; the
+	// checksum is compared here as well, so an entry is never taken cut short or altered.
+	uint8 Beyond = 0;
+	const bool bEndsAsRecorded = Total == (zip_int64_t)Stat.size && zip_fread(Entry, &Beyond, 1) == 0;
+	const bool bChecksumMatches = (Stat.valid & ZIP_STAT_CRC)
+		&& crc32(crc32(0L, Z_NULL, 0), OutData.GetData(), (uInt)OutData.Num()) == Stat.crc;
 	const bool bClosed = zip_fclose(Entry) == 0;
-	if (!bClosed || Total != (zip_int64_t)Stat.size)
+	if (!bClosed || !bEndsAsRecorded || !bChecksumMatches)
 	{
 		OutData.Reset();
 		return false;

@@ -2,9 +2,13 @@
 // provides window.ue.<name> as the engine's page-side bridge does. Calls of bound functions come in as JSON and
 // run on the game thread; ExecuteJavascript statements reach the page through a server-sent event stream that
 // announces them and a script request that fetches them in order. Every request must carry the per-launch secret
-// in its path, name this server as its Host and, when it has an Origin, come from this server's own origin.
+// in its path, name this server as its Host and, when it has an Origin, come from this server's own origin; these
+// are checked on the headers, before any body is read. The server has the tool server's connection handling
+// (bounded heads and bodies, a deadline for each request, no thread held by a slow client or an open stream).
+// The secret never leaves the browser: what the page reports to the editor's console has it taken out.
 #include "WebBrowserPageServer.h"
 #include "SWebBrowser.h"
+#include "StandIn/LoopbackHttpServer.h"
 #include "StandIn/WebBrowserSeams.h"
 #include "Async/Async.h"
 #include "Misc/FileHelper.h"
@@ -12,30 +16,31 @@
 #include "Serialization/JsonReader.h"
 #include "Serialization/JsonSerializer.h"
 
-#include <httplib.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 DEFINE_LOG_CATEGORY_STATIC(LogWebBrowserPages, Log, All);
+
+using UE::StandIn::FHttpEventStream;
+using UE::StandIn::FHttpHeadVerdict;
+using UE::StandIn::FHttpReply;
+using UE::StandIn::FHttpRequestHead;
+using UE::StandIn::FHttpResponder;
 
 namespace
 {
 	std::string ToUtf8(const FString& Text) { return std::string(TCHAR_TO_UTF8(*Text)); }
 	FString FromUtf8(const std::string& Text) { return FString(UTF8_TO_TCHAR(Text.c_str())); }
 
-	/** What the server threads know of one browser's page. Guarded by FPageServer::Mutex. */
+	/** What the server knows of one browser's page. Guarded by FPageServer::Mutex. */
 	struct FPageState
 	{
 		FString Url;
@@ -43,14 +48,29 @@ namespace
 		/** Statements not yet fetched by the page's view, with their sequence numbers. */
 		std::vector<std::pair<int64, std::string>> Scripts;
 		int64 LastSequence = 0;
+		/** Each load of the page in a browser is a new view; only the newest one gets the event stream. */
+		int64 View = 0;
+		std::vector<std::shared_ptr<FHttpEventStream>> Streams;
 	};
 
 	constexpr size_t MaxQueuedScripts = 100000;
+	// The model APIs take requests of at most 32 MB, so no message with its pasted images is larger.
+	constexpr uint64 MaxCallBodyBytes = 32 * 1024 * 1024;
+	constexpr std::chrono::seconds StreamHeartbeat(10);
+
+	const UE::StandIn::FHttpServerLimits PageServerLimits = []
+	{
+		UE::StandIn::FHttpServerLimits Limits;
+		Limits.MaxBodyBytes = MaxCallBodyBytes;
+		return Limits;
+	}();
 
 	constexpr const char* BridgeScript = R"JS((() => {
   'use strict';
   const base = location.pathname.replace(/[^/]*$/, '');
-  const start = Number(new URL(document.currentScript.src).searchParams.get('start')) || 0;
+  const params = new URL(document.currentScript.src).searchParams;
+  const start = Number(params.get('start')) || 0;
+  const view = Number(params.get('view')) || 0;
   const post = (what, body) => fetch(base + what, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
   const reject = (text) => { throw new Error(text); };
   const boundObject = (object) => new Proxy({}, {
@@ -75,14 +95,16 @@ namespace
     s.onerror = () => { s.remove(); setTimeout(() => { loading = false; fetchScripts(); }, 1000); };
     document.head.appendChild(s);
   }
-  new EventSource(base + 'events').onmessage = (e) => { announced = Math.max(announced, Number(e.data)); fetchScripts(); };
+  new EventSource(base + 'events?view=' + view).onmessage = (e) => { announced = Math.max(announced, Number(e.data)); fetchScripts(); };
 
+  // Sources are told relative to the page (its address carries the launch secret): '' is the page itself.
+  const relative = (address) => String(address || '').split(location.origin + base).join('');
   const severities = { debug: 'Debug', log: 'Default', info: 'Info', warn: 'Warning', error: 'Error' };
   for (const level of Object.keys(severities)) {
     const original = console[level].bind(console);
-    console[level] = (...args) => { original(...args); post('console', { message: args.map(String).join(' '), source: location.href, line: 0, severity: severities[level] }).catch(() => {}); };
+    console[level] = (...args) => { original(...args); post('console', { message: args.map(String).join(' '), source: '', line: 0, severity: severities[level] }).catch(() => {}); };
   }
-  window.addEventListener('error', (e) => post('console', { message: String(e.message), source: String(e.filename || ''), line: e.lineno || 0, severity: 'Error' }).catch(() => {}));
+  window.addEventListener('error', (e) => post('console', { message: String(e.message), source: relative(e.filename), line: e.lineno || 0, severity: 'Error' }).catch(() => {}));
   window.addEventListener('load', () => post('loaded', {}));
 })();
 )JS";
@@ -120,16 +142,48 @@ namespace
 
 	/** The page as a real browser gets it: the bridge script first in the head, and a page policy that also
 	 *  admits the bridge script and its requests (both from this server only). */
-	std::string PageForRealBrowser(FString Html, int64 StartSequence)
+	std::string PageForRealBrowser(FString Html, int64 StartSequence, int64 View)
 	{
 		Html.ReplaceInline(TEXT("script-src "), TEXT("script-src 'self' "), ESearchCase::CaseSensitive);
 		Html.ReplaceInline(TEXT("connect-src 'none'"), TEXT("connect-src 'self'"), ESearchCase::CaseSensitive);
-		const FString Tag = FString::Printf(TEXT("<script src=\"bridge.js?start=%lld\"></script>"), (long long)StartSequence);
+		const FString Tag = FString::Printf(TEXT("<script src=\"bridge.js?start=%lld&view=%lld\"></script>"), (long long)StartSequence, (long long)View);
 		const int32 Head = Html.Find(TEXT("<head>"), ESearchCase::IgnoreCase);
 		if (Head != INDEX_NONE) { Html.InsertAt(Head + 6, Tag); }
 		else { Html = Tag + Html; }
 		return ToUtf8(Html);
 	}
+
+	FHttpReply MakeReply(int Status, std::string Body = std::string(), const char* ContentType = "text/plain; charset=utf-8")
+	{
+		FHttpReply Reply;
+		Reply.Status = Status;
+		Reply.Headers = { { "Cache-Control", "no-store" }, { "X-Content-Type-Options", "nosniff" }, { "Referrer-Policy", "no-referrer" } };
+		if (!Body.empty()) { Reply.Headers.emplace_back("Content-Type", ContentType); }
+		Reply.Body = MoveTemp(Body);
+		return Reply;
+	}
+
+	FHttpReply MakeError(int Status, const char*, const char* Message) { return MakeReply(Status, Message); }
+
+	/** The value of a query parameter (undecoded; the page's own parameters are plain numbers). */
+	std::string QueryValue(const std::string& Query, const std::string& Name)
+	{
+		size_t Start = 0;
+		while (Start <= Query.size())
+		{
+			const size_t End = std::min(Query.find('&', Start), Query.size());
+			if (Query.compare(Start, Name.size() + 1, Name + "=") == 0) { return Query.substr(Start + Name.size() + 1, End - Start - Name.size() - 1); }
+			Start = End + 1;
+		}
+		return std::string();
+	}
+
+	/** What a request asks for: "/<secret>/<page id>/<what>". */
+	struct FPageRequest
+	{
+		int32 PageId = 0;
+		std::string What;
+	};
 
 	class FPageServer
 	{
@@ -137,37 +191,29 @@ namespace
 		bool Start()
 		{
 			Secret = RandomSecret();
-			bStopping = false;
-			Server = std::make_unique<httplib::Server>();
-			Server->set_pre_routing_handler([this](const httplib::Request& Request, httplib::Response& Response) { return Screen(Request, Response); });
-			Server->Get(R"(/[0-9a-f]+/(\d+)/)", [this](const httplib::Request& Request, httplib::Response& Response) { ServePage(PageIdOf(Request), Response); });
-			Server->Get(R"(/[0-9a-f]+/(\d+)/bridge\.js)", [](const httplib::Request&, httplib::Response& Response) { Response.set_content(BridgeScript, "text/javascript; charset=utf-8"); });
-			Server->Get(R"(/[0-9a-f]+/(\d+)/scripts\.js)", [this](const httplib::Request& Request, httplib::Response& Response) { ServeScripts(Request, Response); });
-			Server->Get(R"(/[0-9a-f]+/(\d+)/events)", [this](const httplib::Request& Request, httplib::Response& Response) { ServeEvents(PageIdOf(Request), Response); });
-			Server->Post(R"(/[0-9a-f]+/(\d+)/call)", [this](const httplib::Request& Request, httplib::Response& Response) { ServeCall(PageIdOf(Request), Request.body, Response); });
-			Server->Post(R"(/[0-9a-f]+/(\d+)/loaded)", [this](const httplib::Request& Request, httplib::Response& Response) { ServeLoaded(PageIdOf(Request), Response); });
-			Server->Post(R"(/[0-9a-f]+/(\d+)/console)", [this](const httplib::Request& Request, httplib::Response& Response) { ServeConsole(PageIdOf(Request), Request.body, Response); });
-			const char* Port = std::getenv("ORVANE_BROWSER_PORT");
-			Bound = (Port && *Port) ? (Server->bind_to_port("127.0.0.1", std::atoi(Port)) ? std::atoi(Port) : -1) : Server->bind_to_any_port("127.0.0.1");
-			if (Bound <= 0)
+			UE::StandIn::FLoopbackHttpServer::FHandlers Handlers;
+			Handlers.CheckHead = [this](const FHttpRequestHead& Head, const FHttpHeadVerdict& Verdict) { Screen(Head, Verdict); };
+			Handlers.Serve = [this](FHttpRequestHead&& Head, std::string&& Body, const FHttpResponder& Responder) { Serve(Head, MoveTemp(Body), Responder); };
+			Handlers.MakeError = MakeError;
+			Server = std::make_unique<UE::StandIn::FLoopbackHttpServer>(PageServerLimits, MoveTemp(Handlers));
+			const char* FixedPort = std::getenv("ORVANE_BROWSER_PORT");
+			const int Port = (FixedPort && *FixedPort) ? std::atoi(FixedPort) : 0;
+			if (Port < 0 || Port > 65535 || (FixedPort && *FixedPort && Port == 0) || !Server->Bind((uint16)Port))
 			{
 				Server.reset();
 				return false;
 			}
-			Listener = std::thread([this] { Server->listen_after_bind(); });
+			Bound = Server->GetPort();
+			Server->Start();
 			return true;
 		}
 
 		void Stop()
 		{
-			{
-				std::lock_guard<std::mutex> Lock(Mutex);
-				bStopping = true;
-			}
-			Changed.notify_all();
-			if (Server) { Server->stop(); }
-			if (Listener.joinable()) { Listener.join(); }
+			if (Server) { Server->Stop(); }
 			Server.reset();
+			std::lock_guard<std::mutex> Lock(Mutex);
+			for (auto& [Id, Page] : Pages) { Page.Streams.clear(); }
 		}
 
 		FString BaseUrl() const { return FString::Printf(TEXT("http://127.0.0.1:%d/%s/"), Bound, *FromUtf8(Secret)); }
@@ -184,146 +230,219 @@ namespace
 		void RemovePage(int32 PageId)
 		{
 			std::lock_guard<std::mutex> Lock(Mutex);
-			Pages.erase(PageId);
+			const auto Found = Pages.find(PageId);
+			if (Found == Pages.end()) { return; }
+			for (const std::shared_ptr<FHttpEventStream>& Stream : Found->second.Streams) { Stream->Close(); }
+			Pages.erase(Found);
 		}
 
 		void PushScript(int32 PageId, const FString& Script)
 		{
+			std::lock_guard<std::mutex> Lock(Mutex);
+			const auto Found = Pages.find(PageId);
+			if (Found == Pages.end()) { return; }
+			FPageState& Page = Found->second;
+			// Without a real browser on the page nothing fetches statements; keep the newest, not all.
+			if (Page.Scripts.size() >= MaxQueuedScripts) { Page.Scripts.erase(Page.Scripts.begin()); }
+			Page.Scripts.emplace_back(++Page.LastSequence, ToUtf8(Script));
+			Announce(Page);
+		}
+
+		/** Where a console message came from, as the editor is told: the page's own address is the address the
+		 *  widget loaded ("" stands for it too), any other address on this server the part after the secret. */
+		FString SourceForEditor(const FString& Source, int32 PageId, const FString& PageUrl) const
+		{
+			for (const FString& Base : ServedBases())
 			{
-				std::lock_guard<std::mutex> Lock(Mutex);
-				const auto Found = Pages.find(PageId);
-				if (Found == Pages.end()) { return; }
-				// Without a real browser on the page nothing fetches statements; keep the newest, not all.
-				if (Found->second.Scripts.size() >= MaxQueuedScripts) { Found->second.Scripts.erase(Found->second.Scripts.begin()); }
-				Found->second.Scripts.emplace_back(++Found->second.LastSequence, ToUtf8(Script));
+				if (Source.StartsWith(Base, ESearchCase::CaseSensitive) && IsPageItself(Source.RightChop(Base.Len()))) { return PageUrl; }
 			}
-			Changed.notify_all();
+			return Source.IsEmpty() ? PageUrl : WithoutSecret(Source, PageId);
+		}
+
+		/** Takes the launch secret out of a text the page sent (a stack trace names the page's scripts), so that it
+		 *  reaches no log: the page's addresses become relative to the page. */
+		FString WithoutSecret(FString Text, int32 PageId) const
+		{
+			for (const FString& Base : ServedBases())
+			{
+				Text.ReplaceInline(*(Base + FString::FromInt(PageId) + TEXT("/")), TEXT(""), ESearchCase::CaseSensitive);
+				Text.ReplaceInline(*Base, TEXT(""), ESearchCase::CaseSensitive);
+			}
+			Text.ReplaceInline(*FromUtf8(Secret), TEXT("[secret]"), ESearchCase::IgnoreCase);
+			return Text;
 		}
 
 	private:
-		static int32 PageIdOf(const httplib::Request& Request) { return std::atoi(Request.matches[1].str().c_str()); }
+		TArray<FString> ServedBases() const
+		{
+			return { FString::Printf(TEXT("http://127.0.0.1:%d/%s/"), Bound, *FromUtf8(Secret)), FString::Printf(TEXT("http://localhost:%d/%s/"), Bound, *FromUtf8(Secret)) };
+		}
+
+		/** "<id>/" with nothing after it but a query or fragment: the page, not one of its scripts. */
+		static bool IsPageItself(const FString& AfterSecret)
+		{
+			int32 Slash = INDEX_NONE;
+			if (!AfterSecret.FindChar(TCHAR('/'), Slash) || Slash == 0) { return false; }
+			const FString Rest = AfterSecret.RightChop(Slash + 1);
+			return AfterSecret.Left(Slash).IsNumeric() && (Rest.IsEmpty() || Rest[0] == TCHAR('?') || Rest[0] == TCHAR('#'));
+		}
 
 		bool IsOwnAuthority(const std::string& Authority) const
 		{
 			return Authority == "127.0.0.1:" + std::to_string(Bound) || Authority == "localhost:" + std::to_string(Bound);
 		}
 
-		httplib::Server::HandlerResponse Screen(const httplib::Request& Request, httplib::Response& Response)
+		bool ParseRequest(const std::string& Path, FPageRequest& Out) const
 		{
-			Response.set_header("Cache-Control", "no-store");
-			Response.set_header("X-Content-Type-Options", "nosniff");
-			Response.set_header("Referrer-Policy", "no-referrer");
 			const std::string Prefix = "/" + Secret + "/";
-			const bool bSecretOk = Request.path.size() > Prefix.size() && SameSecret(Request.path.substr(0, Prefix.size()), Prefix);
-			const std::string Origin = Request.get_header_value("Origin");
-			const bool bOriginOk = Origin.empty() || Origin == "http://127.0.0.1:" + std::to_string(Bound) || Origin == "http://localhost:" + std::to_string(Bound);
-			// Browsers say where a request comes from even where they send no Origin (a script element, a link).
-			const std::string FetchSite = Request.get_header_value("Sec-Fetch-Site");
-			const bool bSiteOk = FetchSite.empty() || FetchSite == "same-origin" || FetchSite == "none";
-			if (!bSecretOk || !IsOwnAuthority(Request.get_header_value("Host")) || !bOriginOk || !bSiteOk)
-			{
-				Response.status = bSecretOk ? 403 : 404;
-				Response.set_content(bSecretOk ? "forbidden" : "not found", "text/plain");
-				return httplib::Server::HandlerResponse::Handled;
-			}
-			return httplib::Server::HandlerResponse::Unhandled;
+			if (Path.size() <= Prefix.size() || !SameSecret(Path.substr(0, Prefix.size()), Prefix)) { return false; }
+			const size_t Slash = Path.find('/', Prefix.size());
+			const std::string Id = Path.substr(Prefix.size(), Slash == std::string::npos ? std::string::npos : Slash - Prefix.size());
+			if (Slash == std::string::npos || Id.empty() || Id.size() > 9 || Id.find_first_not_of("0123456789") != std::string::npos) { return false; }
+			Out.PageId = std::atoi(Id.c_str());
+			Out.What = Path.substr(Slash + 1);
+			return true;
 		}
 
-		void ServePage(int32 PageId, httplib::Response& Response)
+		static bool IsKnownRoute(const FHttpRequestHead& Head, const std::string& What)
+		{
+			if (Head.Method == "GET") { return What.empty() || What == "bridge.js" || What == "scripts.js" || What == "events"; }
+			if (Head.Method == "POST") { return What == "call" || What == "loaded" || What == "console"; }
+			return false;
+		}
+
+		/** Loop thread, on the headers alone: a wrong secret or page gets 404, a foreign Host, Origin or site 403. */
+		void Screen(const FHttpRequestHead& Head, const FHttpHeadVerdict& Verdict) const
+		{
+			FPageRequest Request;
+			if (!ParseRequest(Head.Path, Request) || !IsKnownRoute(Head, Request.What))
+			{
+				Verdict.Refuse(MakeReply(404, "not found"));
+				return;
+			}
+			const std::string* Host = Head.FindHeader("Host");
+			const std::string* Origin = Head.FindHeader("Origin");
+			const bool bOriginOk = !Origin || Origin->empty() || *Origin == "http://127.0.0.1:" + std::to_string(Bound) || *Origin == "http://localhost:" + std::to_string(Bound);
+			// Browsers say where a request comes from even where they send no Origin (a script element, a link).
+			const std::string* FetchSite = Head.FindHeader("Sec-Fetch-Site");
+			const bool bSiteOk = !FetchSite || FetchSite->empty() || *FetchSite == "same-origin" || *FetchSite == "none";
+			if (!Host || !IsOwnAuthority(*Host) || !bOriginOk || !bSiteOk)
+			{
+				Verdict.Refuse(MakeReply(403, "forbidden"));
+				return;
+			}
+			Verdict.Accept();
+		}
+
+		/** Loop thread: quick answers here; calls into the widget go to the game thread, which answers later. */
+		void Serve(const FHttpRequestHead& Head, std::string&& Body, const FHttpResponder& Responder)
+		{
+			FPageRequest Request;
+			ParseRequest(Head.Path, Request);
+			if (Request.What.empty()) { ServePage(Request.PageId, Responder); }
+			else if (Request.What == "bridge.js") { Responder.Reply(MakeReply(200, BridgeScript, "text/javascript; charset=utf-8")); }
+			else if (Request.What == "scripts.js") { ServeScripts(Request.PageId, std::atoll(QueryValue(Head.Query, "after").c_str()), Responder); }
+			else if (Request.What == "events") { ServeEvents(Request.PageId, std::atoll(QueryValue(Head.Query, "view").c_str()), Responder); }
+			else if (Request.What == "call") { ServeCall(Request.PageId, MoveTemp(Body), Responder); }
+			else if (Request.What == "loaded") { ServeLoaded(Request.PageId, Responder); }
+			else { ServeConsole(Request.PageId, MoveTemp(Body), Responder); }
+		}
+
+		void ServePage(int32 PageId, const FHttpResponder& Responder)
 		{
 			FString Url, Contents;
-			int64 Start = 0;
+			int64 Start = 0, View = 0;
 			{
 				std::lock_guard<std::mutex> Lock(Mutex);
 				const auto Found = Pages.find(PageId);
-				if (Found == Pages.end()) { Response.status = 404; return; }
-				// A new view of the page: statements meant for an earlier view are not replayed.
-				Found->second.Scripts.clear();
-				Url = Found->second.Url;
-				Contents = Found->second.Contents;
-				Start = Found->second.LastSequence;
+				if (Found == Pages.end()) { Responder.Reply(MakeReply(404, "not found")); return; }
+				FPageState& Page = Found->second;
+				// A new view of the page: statements meant for an earlier view are not replayed, and the earlier
+				// view's event stream ends (a browser has few connections per server; old tabs must not hold them).
+				Page.Scripts.clear();
+				Url = Page.Url;
+				Contents = Page.Contents;
+				Start = Page.LastSequence;
+				View = ++Page.View;
+				for (const std::shared_ptr<FHttpEventStream>& Stream : Page.Streams) { Stream->Close(); }
+				Page.Streams.clear();
 			}
 			if (Contents.IsEmpty() && Url.StartsWith(TEXT("file://")) && !FFileHelper::LoadFileToString(Contents, *Url.Mid(7)))
 			{
-				Response.status = 404;
-				Response.set_content("the page file cannot be read", "text/plain");
+				Responder.Reply(MakeReply(404, "the page file cannot be read"));
 				return;
 			}
-			Response.set_content(PageForRealBrowser(Contents, Start), "text/html; charset=utf-8");
+			Responder.Reply(MakeReply(200, PageForRealBrowser(Contents, Start, View), "text/html; charset=utf-8"));
 		}
 
-		void ServeScripts(const httplib::Request& Request, httplib::Response& Response)
+		void ServeScripts(int32 PageId, long long After, const FHttpResponder& Responder)
 		{
-			const int32 PageId = PageIdOf(Request);
-			const long long After = std::atoll(Request.get_param_value("after").c_str());
 			std::string Body;
-			std::lock_guard<std::mutex> Lock(Mutex);
-			const auto Found = Pages.find(PageId);
-			if (Found == Pages.end()) { Response.status = 404; return; }
-			auto& Scripts = Found->second.Scripts;
-			// Statements up to After have run in the page; each later one runs on its own, as one ExecuteJavascript.
-			Scripts.erase(std::remove_if(Scripts.begin(), Scripts.end(), [After](const auto& Entry) { return Entry.first <= After; }), Scripts.end());
-			int64 Last = After;
-			for (const auto& [Sequence, Script] : Scripts)
-			{
-				Body += "try {\n" + Script + "\n} catch (e) { console.error(String(e && e.stack || e)); }\n";
-				Last = Sequence;
-			}
-			Body += "window.__standInScriptsDone(" + std::to_string(Last) + ");\n";
-			Response.set_content(Body, "text/javascript; charset=utf-8");
-		}
-
-		void ServeEvents(int32 PageId, httplib::Response& Response)
-		{
-			Response.set_header("Content-Type", "text/event-stream");
-			auto Sent = std::make_shared<int64>(-1);
-			Response.set_chunked_content_provider("text/event-stream", [this, PageId, Sent](size_t, httplib::DataSink& Sink)
-				{
-					std::unique_lock<std::mutex> Lock(Mutex);
-					Changed.wait_for(Lock, std::chrono::seconds(10), [&] { return bStopping || Pages.count(PageId) == 0 || Pages[PageId].LastSequence != *Sent; });
-					if (bStopping || Pages.count(PageId) == 0) { return false; }
-					const int64 Last = Pages[PageId].LastSequence;
-					Lock.unlock();
-					const std::string Event = Last != *Sent ? "data: " + std::to_string(Last) + "\n\n" : ": keep-alive\n\n";
-					*Sent = Last;
-					return Sink.write(Event.data(), Event.size());
-				});
-		}
-
-		/** Runs Work on the game thread and waits for its answer (the page's call stays pending meanwhile). */
-		std::string OnGameThread(TFunction<std::string()> Work)
-		{
-			auto Promise = std::make_shared<std::promise<std::string>>();
-			std::future<std::string> Answer = Promise->get_future();
-			AsyncTask(ENamedThreads::GameThread, [Promise, Work = MoveTemp(Work)]() { Promise->set_value(Work()); });
-			// A task dropped at shut-down never answers: stop waiting when the server stops.
-			while (Answer.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
 			{
 				std::lock_guard<std::mutex> Lock(Mutex);
-				if (bStopping) { return std::string(); }
+				const auto Found = Pages.find(PageId);
+				if (Found == Pages.end()) { Responder.Reply(MakeReply(404, "not found")); return; }
+				auto& Scripts = Found->second.Scripts;
+				// Statements up to After have run in the page; each later one runs on its own, as one ExecuteJavascript.
+				Scripts.erase(std::remove_if(Scripts.begin(), Scripts.end(), [After](const auto& Entry) { return Entry.first <= After; }), Scripts.end());
+				int64 Last = After;
+				for (const auto& [Sequence, Script] : Scripts)
+				{
+					Body += "try {\n" + Script + "\n} catch (e) { console.error(String(e && e.stack || e)); }\n";
+					Last = Sequence;
+				}
+				Body += "window.__standInScriptsDone(" + std::to_string(Last) + ");\n";
 			}
-			return Answer.get();
+			Responder.Reply(MakeReply(200, MoveTemp(Body), "text/javascript; charset=utf-8"));
 		}
 
-		void ServeCall(int32 PageId, const std::string& Body, httplib::Response& Response)
+		void ServeEvents(int32 PageId, long long View, const FHttpResponder& Responder)
 		{
-			TSharedPtr<FJsonObject> Call;
-			const TArray<TSharedPtr<FJsonValue>>* Args = nullptr;
-			FString Object, Function, ArgsJson = TEXT("[]");
-			if (!FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(FromUtf8(Body)), Call) || !Call.IsValid()
-				|| !Call->TryGetStringField(TEXT("object"), Object) || !Call->TryGetStringField(TEXT("function"), Function))
+			std::lock_guard<std::mutex> Lock(Mutex);
+			const auto Found = Pages.find(PageId);
+			if (Found == Pages.end() || View != Found->second.View)
 			{
-				Response.status = 400;
+				// 204 tells an event source of an earlier view to stop connecting again.
+				Responder.Reply(MakeReply(Found == Pages.end() ? 404 : 204));
 				return;
 			}
-			if (Call->TryGetArrayField(TEXT("args"), Args))
-			{
-				ArgsJson.Reset();
-				const TSharedRef<TJsonWriter<>> Writer = TJsonWriterFactory<>::Create(&ArgsJson);
-				FJsonSerializer::Serialize(*Args, Writer);
-			}
-			const std::string Answer = OnGameThread([this, PageId, Object, Function, ArgsJson]() -> std::string
+			FHttpReply Head = MakeReply(200);
+			Head.Headers.emplace_back("Content-Type", "text/event-stream");
+			std::shared_ptr<FHttpEventStream> Stream = Responder.ReplyWithStream(MoveTemp(Head), ": keep-alive\n\n", StreamHeartbeat);
+			Stream->Send("data: " + std::to_string(Found->second.LastSequence) + "\n\n");
+			Found->second.Streams.push_back(MoveTemp(Stream));
+		}
+
+		/** Tells the page's view that statements wait; streams its browser closed are let go. Mutex held. */
+		static void Announce(FPageState& Page)
+		{
+			const std::string Event = "data: " + std::to_string(Page.LastSequence) + "\n\n";
+			Page.Streams.erase(std::remove_if(Page.Streams.begin(), Page.Streams.end(), [&Event](const std::shared_ptr<FHttpEventStream>& Stream) { return !Stream->Send(Event); }),
+				Page.Streams.end());
+		}
+
+		void ServeCall(int32 PageId, std::string&& Body, const FHttpResponder& Responder)
+		{
+			// Parsed on the game thread, where the engine's bridge delivers calls too: a large argument does not
+			// hold up the connection loop.
+			AsyncTask(ENamedThreads::GameThread, [this, PageId, Body = MoveTemp(Body), Responder]()
 				{
+					if (Responder.IsAbandoned()) { return; }
+					TSharedPtr<FJsonObject> Call;
+					const TArray<TSharedPtr<FJsonValue>>* Args = nullptr;
+					FString Object, Function, ArgsJson = TEXT("[]");
+					if (!FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(FromUtf8(Body)), Call) || !Call.IsValid()
+						|| !Call->TryGetStringField(TEXT("object"), Object) || !Call->TryGetStringField(TEXT("function"), Function))
+					{
+						Responder.Reply(MakeReply(400, "a call is a JSON object with \"object\" and \"function\""));
+						return;
+					}
+					if (Call->TryGetArrayField(TEXT("args"), Args))
+					{
+						ArgsJson.Reset();
+						const TSharedRef<TJsonWriter<>> Writer = TJsonWriterFactory<>::Create(&ArgsJson);
+						FJsonSerializer::Serialize(*Args, Writer);
+					}
 					SWebBrowser* Browser = FindBrowser(PageId);
 					const UE::StandIn::FBoundCallResult Result = Browser ? UE::StandIn::CallBoundFunction(*Browser, Object, Function, ArgsJson) : UE::StandIn::FBoundCallResult{ false, FString(), TEXT("the browser is gone") };
 					const TSharedRef<FJsonObject> Out = MakeShared<FJsonObject>();
@@ -332,31 +451,29 @@ namespace
 					Out->SetStringField(TEXT("error"), Result.Error);
 					FString Text;
 					FJsonSerializer::Serialize(Out, TJsonWriterFactory<>::Create(&Text));
-					return ToUtf8(Text);
+					Responder.Reply(MakeReply(200, ToUtf8(Text), "application/json"));
 				});
-			if (Answer.empty()) { Response.status = 503; return; }
-			Response.set_content(Answer, "application/json");
 		}
 
-		void ServeLoaded(int32 PageId, httplib::Response& Response)
+		void ServeLoaded(int32 PageId, const FHttpResponder& Responder)
 		{
 			AsyncTask(ENamedThreads::GameThread, [this, PageId]() { if (SWebBrowser* Browser = FindBrowser(PageId)) { UE::StandIn::CompleteBrowserLoad(*Browser); } });
-			Response.status = 204;
+			Responder.Reply(MakeReply(204));
 		}
 
-		void ServeConsole(int32 PageId, const std::string& Body, httplib::Response& Response)
+		void ServeConsole(int32 PageId, std::string&& Body, const FHttpResponder& Responder)
 		{
-			TSharedPtr<FJsonObject> Message;
-			if (!FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(FromUtf8(Body)), Message) || !Message.IsValid()) { Response.status = 400; return; }
-			const FString Text = Message->GetStringField(TEXT("message"));
-			const FString Source = Message->GetStringField(TEXT("source"));
-			const int32 Line = (int32)Message->GetNumberField(TEXT("line"));
-			const EWebBrowserConsoleLogSeverity Severity = SeverityFromName(Message->GetStringField(TEXT("severity")));
-			AsyncTask(ENamedThreads::GameThread, [this, PageId, Text, Source, Line, Severity]()
+			AsyncTask(ENamedThreads::GameThread, [this, PageId, Body = MoveTemp(Body)]()
 				{
-					if (SWebBrowser* Browser = FindBrowser(PageId)) { UE::StandIn::SendBrowserConsoleMessage(*Browser, Text, Source, Line, Severity); }
+					TSharedPtr<FJsonObject> Message;
+					SWebBrowser* Browser = FindBrowser(PageId);
+					if (!Browser || !FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(FromUtf8(Body)), Message) || !Message.IsValid()) { return; }
+					const FString PageUrl = Browser->GetUrl();
+					UE::StandIn::SendBrowserConsoleMessage(*Browser, WithoutSecret(Message->GetStringField(TEXT("message")), PageId),
+						SourceForEditor(Message->GetStringField(TEXT("source")), PageId, PageUrl), (int32)Message->GetNumberField(TEXT("line")),
+						SeverityFromName(Message->GetStringField(TEXT("severity"))));
 				});
-			Response.status = 204;
+			Responder.Reply(MakeReply(204));
 		}
 
 	public:
@@ -370,14 +487,11 @@ namespace
 		int32 NextPageId = 1;
 
 	private:
-		std::unique_ptr<httplib::Server> Server;
-		std::thread Listener;
+		std::unique_ptr<UE::StandIn::FLoopbackHttpServer> Server;
 		std::string Secret;
 		int Bound = 0;
 		std::mutex Mutex;
-		std::condition_variable Changed;
 		std::map<int32, FPageState> Pages;
-		bool bStopping = false;
 	};
 
 	/** Never destroyed: browser widgets that live until static destruction still unregister from it. */

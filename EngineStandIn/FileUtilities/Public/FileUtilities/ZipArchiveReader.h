@@ -3,7 +3,7 @@
 // ZIP-1: the reader owns the handle; names come in central-directory order exactly as stored (folders end in
 // "/"; no normalisation, so "../x", "/abs" and "C:x" reach the caller); stored and deflated entries are read; a
 // malformed, truncated or encrypted archive makes IsValid false; TryReadFile of a missing or corrupt entry is
-// false. The archive is read into memory when the reader is made (zip64 archives too).
+// false, and so is an entry whose data is longer or shorter than its record says or whose CRC-32 differs. The archive is read into memory when the reader is made (zip64 archives too).
 #pragma once
 
 #include "CoreMinimal.h"

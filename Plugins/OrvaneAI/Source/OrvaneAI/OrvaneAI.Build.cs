@@ -45,5 +45,7 @@ public class OrvaneAI : ModuleRules
 		AddEngineThirdPartyPrivateStaticDependencies(Target, "libzip");
 		// read_logs bounds user patterns with ICU's matcher limits, which the engine's regex wrapper does not expose.
 		AddEngineThirdPartyPrivateStaticDependencies(Target, "ICU");
+		// Every address from outside is read by libcurl's URL parser, the one the transfers use.
+		AddEngineThirdPartyPrivateStaticDependencies(Target, "libcurl");
 	}
 }

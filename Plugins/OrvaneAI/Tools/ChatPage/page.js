@@ -7,12 +7,26 @@
   const el = (tag, cls, text) => { const n = document.createElement(tag); if (cls) n.className = cls; if (text !== undefined) n.textContent = text; return n; };
   const button = (label, onClick, cls) => { const b = el('button', cls, label); b.addEventListener('click', onClick); return b; };
   const bridge = () => (window.ue && window.ue.orvaneai) || null;
-  // Calls a bridge function by its lower-case name; a missing bridge or function answers undefined.
+  // Calls a bridge function by its lower-case name; the Promise fails when the editor cannot be reached.
+  function callChecked(name, ...args) {
+    const b = bridge();
+    if (!b || typeof b[name] !== 'function') return Promise.reject(new Error('the editor is not connected'));
+    try { return Promise.resolve(b[name](...args)); } catch (e) { return Promise.reject(e); }
+  }
+  // The same for calls whose failure the user need not hear of: a missing bridge or function answers undefined.
   function call(name, ...args) {
     const b = bridge();
     if (!b || typeof b[name] !== 'function') return Promise.resolve(undefined);
-    try { return Promise.resolve(b[name](...args)).catch((e) => { console.error('bridge ' + name + ': ' + e); }); }
-    catch (e) { console.error('bridge ' + name + ': ' + e); return Promise.resolve(undefined); }
+    return callChecked(name, ...args).catch((e) => { console.error('bridge ' + name + ': ' + e); });
+  }
+  // Served over HTTP the page is in a browser tab, the user's only window: web pages open in new tabs there, and
+  // the editor's own windows cannot be seen. In the editor the page is a local file and pages open in the system
+  // browser.
+  const inBrowserTab = /^https?:$/.test(location.protocol);
+  function openWebPage(url) {
+    if (!/^https?:\/\//i.test(url || '')) return;
+    if (inBrowserTab) window.open(url, '_blank', 'noopener,noreferrer');
+    else call('openinbrowser', url);
   }
   const parseJson = (text, fallback) => { if (typeof text !== 'string') return text ?? fallback; try { return JSON.parse(text); } catch (e) { return fallback; } };
 
@@ -44,20 +58,35 @@
     if (!a) return;
     ev.preventDefault();
     const href = a.getAttribute('href') || '';
-    if (/^https?:\/\//i.test(href)) call('openinbrowser', href);
+    if (/^https?:\/\//i.test(href)) openWebPage(href);
     else if (href.startsWith('/')) call('openasset', href);
   });
 
   // ---- State -----------------------------------------------------------------------------------------------
   const state = {
     running: false, sessionId: '', focused: '', refs: [], images: [], current: null, models: [],
-    login: null, loginTimer: 0, queue: [], initial: null, gateDismissed: {},
+    login: null, loginTimer: 0, queue: [], initial: null, gateDismissed: {}, pendingSend: null,
   };
 
   // ---- Conversation ----------------------------------------------------------------------------------------
-  const conv = $('conversation');
-  function atBottom() { return conv.scrollHeight - conv.scrollTop - conv.clientHeight < 40; }
-  function append(node) { const stick = atBottom(); conv.appendChild(node); if (stick) conv.scrollTop = conv.scrollHeight; return node; }
+  const scroller = $('conversation');
+  const conv = $('messages');
+  // The conversation follows new content while its end is in view. That is known from the user's own scrolling,
+  // before anything renders: an answer arrives in one burst, and a look after it would find the end gone. The
+  // scroll then comes after layout, whatever grew (a message, a tool result, a plan) or shrank the view.
+  const follow = { on: true, autoTop: 0 };
+  const atBottom = () => scroller.scrollHeight - scroller.scrollTop - scroller.clientHeight < 40;
+  function scrollToEnd() { scroller.scrollTop = scroller.scrollHeight; follow.autoTop = scroller.scrollTop; }
+  function followFromHere() { follow.on = true; scrollToEnd(); }
+  // The page's own scrolls land at or below the last place it scrolled to; only the user moves the view above it.
+  scroller.addEventListener('scroll', () => {
+    follow.on = atBottom() || scroller.scrollTop >= follow.autoTop - 1;
+    if (!follow.on) follow.autoTop = Infinity;
+  });
+  const sizeWatch = new ResizeObserver(() => { if (follow.on) scrollToEnd(); });
+  sizeWatch.observe(scroller);
+  sizeWatch.observe(conv);
+  function append(node) { return conv.appendChild(node); }
   function addUser(text) { return append(el('div', 'msg user', text)); }
   function addError(text) { return append(el('div', 'msg error', text)); }
   function newAssistant() {
@@ -89,16 +118,22 @@
     requestAnimationFrame(() => {
       if (!a.pending) return;
       a.pending = false;
-      const stick = atBottom();
       renderStreaming(a);
-      if (stick) conv.scrollTop = conv.scrollHeight;
     });
   }
+  // Thinking streams in as plain text and is shown as the Markdown it is once it is complete.
   function addThinking(text) {
     const d = append(el('details', 'thinking'));
     d.appendChild(el('summary', '', 'Thinking'));
-    const body = d.appendChild(el('div', 'body', text || ''));
-    return { d, body };
+    const body = d.appendChild(el('div', 'body'));
+    const thinking = { d, body, text: '' };
+    if (text) finishThinking(thinking, text);
+    return thinking;
+  }
+  function finishThinking(thinking, text) {
+    if (text !== undefined) thinking.text = text;
+    thinking.body.classList.add('md');
+    renderMarkdown(thinking.body, thinking.text);
   }
   const pretty = (v) => typeof v === 'string' ? v : JSON.stringify(v, null, 2);
   function addToolCall(name, args) {
@@ -135,6 +170,7 @@
       box.appendChild(free);
       inputs.push({ label, name, free });
     });
+    box.dataset.open = 'true';
     const submit = button('Answer', () => {
       const answers = {};
       for (const q of inputs) {
@@ -142,10 +178,19 @@
         answers[q.label] = q.free.value.trim() || (picked ? picked.value : '');
       }
       call('answerquestion', ev.question_id || '', JSON.stringify(answers));
-      box.classList.add('answered');
-      for (const i of box.querySelectorAll('input,button')) i.disabled = true;
+      closeQuestion(box, 'answered');
     }, 'primary');
     box.appendChild(submit);
+  }
+  function closeQuestion(box, how, note) {
+    delete box.dataset.open;
+    box.classList.add(how);
+    for (const i of box.querySelectorAll('input,button')) i.disabled = true;
+    if (note) box.appendChild(el('div', 'closed-note', note));
+  }
+  // A question belongs to its run: once the run has stopped nobody waits for the answer.
+  function closeOpenQuestions() {
+    for (const box of conv.querySelectorAll('.question[data-open]')) closeQuestion(box, 'closed', 'The run stopped before this was answered.');
   }
   function showTodos(todos) {
     const box = $('todos');
@@ -168,16 +213,26 @@
     const actions = box.appendChild(el('div', 'actions'));
     const editors = el('select'); editors.title = 'Open the plan with';
     editors.appendChild(new Option('System default', 'system'));
-    Promise.all([call('getsourcecodeeditors'), call('getplaneditor')]).then(([list, chosen]) => {
-      for (const e of parseJson(list, [])) editors.appendChild(new Option(e.label || e.name, e.name));
-      if (chosen) editors.value = chosen;
-    });
+    editors.hidden = inBrowserTab;
+    if (!inBrowserTab) {
+      Promise.all([call('getsourcecodeeditors'), call('getplaneditor')]).then(([list, chosen]) => {
+        for (const e of parseJson(list, [])) editors.appendChild(new Option(e.label || e.name, e.name));
+        if (chosen) editors.value = chosen;
+      });
+    }
     editors.addEventListener('change', () => call('setplaneditor', editors.value));
     actions.append(
       button('Build this plan', () => { call('buildplan', ev.file_path || ''); }, 'primary'),
-      button('Open plan file', () => call('openplanineditor', ev.file_path || '', editors.value)),
+      button('Open plan file', () => openPlan(ev, editors.value)),
       editors);
     if (ev.file_path) actions.appendChild(el('span', 'meta', ev.file_path));
+  }
+  // The editor opens a plan file in an editor application; a browser tab shows the plan's text in a new tab.
+  function openPlan(ev, editorName) {
+    if (!inBrowserTab) { call('openplanineditor', ev.file_path || '', editorName); return; }
+    const url = URL.createObjectURL(new Blob([ev.plan || ''], { type: 'text/plain;charset=utf-8' }));
+    window.open(url, '_blank', 'noopener');
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
   }
   function setUsage(ev) {
     const pct = ev.context_pct !== undefined ? Number(ev.context_pct).toFixed(1) + '% context' : '';
@@ -185,36 +240,57 @@
     $('usage').textContent = [pct, cost, ev.input !== undefined ? (ev.input + ' in / ' + ev.output + ' out') : ''].filter(Boolean).join(' · ');
   }
 
+  // The refusals of a message that could not start (the run never began), as the editor names them.
+  const launchRefusals = new Set(['agent_busy', 'invalid_session_id', 'agreement_required', 'not_signed_in', 'no_api_key']);
+  function endThinking(cur) { if (cur.thinking) finishThinking(cur.thinking); cur.thinking = null; }
   function handleEvent(type, ev) {
     ev = parseJson(ev, {}) || {};
     const cur = state.current || (state.current = { assistant: null, thinking: null, tools: {}, lastTool: null });
     switch (type) {
       case 'session_start': if (ev.session_id) state.sessionId = ev.session_id; break;
-      case 'text_start': cur.assistant = newAssistant(); break;
+      case 'text_start': endThinking(cur); cur.assistant = newAssistant(); break;
       case 'text_delta': if (!cur.assistant) cur.assistant = newAssistant(); cur.assistant.text += ev.text || ''; scheduleRender(cur.assistant); break;
       case 'text_end': if (cur.assistant) finishAssistant(cur.assistant); cur.assistant = null; break;
-      case 'thinking_delta': if (!cur.thinking) cur.thinking = addThinking(''); cur.thinking.body.textContent += ev.text || ''; break;
-      case 'thinking': if (cur.thinking) cur.thinking.body.textContent = ev.text || ''; else addThinking(ev.text); cur.thinking = null; break;
-      case 'tool_call': cur.lastTool = cur.tools[ev.step] = addToolCall(ev.tool || 'tool', ev.args); cur.thinking = null; break;
+      case 'thinking_delta':
+        if (!cur.thinking) cur.thinking = addThinking('');
+        cur.thinking.text += ev.text || '';
+        cur.thinking.body.textContent = cur.thinking.text;
+        break;
+      case 'thinking': if (cur.thinking) finishThinking(cur.thinking, ev.text || ''); else addThinking(ev.text); cur.thinking = null; break;
+      case 'tool_call': endThinking(cur); cur.lastTool = cur.tools[ev.step] = addToolCall(ev.tool || 'tool', ev.args); break;
       case 'tool_result': setToolResult(cur.tools[ev.step] || cur.lastTool, ev.result); break;
       case 'token_stats': setUsage(ev); break;
       case 'question': addQuestion(ev); break;
       case 'todos': showTodos(ev.todos); break;
       case 'plan_ready': addPlan(ev); if (ev.todos) showTodos(ev.todos); break;
-      case 'error': addError(ev.message || ev.error || ev.error_message || JSON.stringify(ev)); break;
+      case 'error': {
+        const text = ev.message || ev.error || ev.error_message || JSON.stringify(ev);
+        const pending = state.pendingSend;
+        if (pending && (!state.running || launchRefusals.has(ev.error_code || ev.code))) sendFailed(pending, text);
+        else addError(text);
+        break;
+      }
       case 'done': if (ev.status === 'max_steps') addNotice('The run stopped after its step limit.', 'warn'); break;
       default: break;
     }
   }
 
+  // A stored user message starts with the references block the editor put before the user's own words.
+  function userWords(content) {
+    const text = typeof content === 'string' ? content : pretty(content);
+    const block = /^<references>[\s\S]*?<\/references>\s*/i.exec(text);
+    return block ? text.slice(block[0].length) : text;
+  }
   // Session history entries as stored: user_message, assistant_message (blocks), tool_result_message, error.
+  // User messages the agent wrote itself (a request to continue a cut-off answer) are not the user's.
   function renderHistory(entries) {
     conv.textContent = '';
     state.current = null;
+    follow.on = true;
     const toolsById = {};
     for (const e of entries || []) {
       if (!e || typeof e !== 'object') continue;
-      if (e.type === 'user_message') addUser(typeof e.content === 'string' ? e.content : pretty(e.content));
+      if (e.type === 'user_message') { if (!e.synthetic) addUser(userWords(e.content)); }
       else if (e.type === 'assistant_message') {
         const blocks = Array.isArray(e.content) ? e.content : [{ type: 'text', text: String(e.content || '') }];
         for (const b of blocks) {
@@ -227,7 +303,7 @@
       } else if (e.type === 'error') addError(e.message || e.error || e.error_code || 'Error');
       else if (e.type === 'token_stats') setUsage(e);
     }
-    conv.scrollTop = conv.scrollHeight;
+    followFromHere();
   }
 
   // ---- Notices ---------------------------------------------------------------------------------------------
@@ -248,6 +324,19 @@
     $('send-button').textContent = running ? 'Queue' : 'Send';
     $('send-button').title = running ? 'Queue this message for after the current run (Enter)' : 'Send (Enter)';
     document.body.classList.toggle('running', running);
+    showWorking();
+  }
+  // From a send to the first answer may take seconds: the composer says that the message is on its way, then
+  // that the agent works, until the run stops.
+  function showWorking() {
+    const sending = state.pendingSend && !state.pendingSend.expired;
+    const text = sending ? 'Sending' : state.running ? 'Working' : '';
+    const w = $('working');
+    w.hidden = !text;
+    w.textContent = text;
+    w.className = text ? 'running-dot' : '';
+    $('send-button').disabled = !!sending;
+    $('steer-button').disabled = !!sending;
   }
   function showQueue(items) {
     state.queue = parseJson(items, []) || [];
@@ -271,26 +360,60 @@
 
   // ---- Composer: send, @-mentions, images ------------------------------------------------------------------
   const input = $('input');
+  // A mention names an object path ("/Game/BP_Door.BP_Door"), the focused Blueprint its package ("/Game/BP_Door"):
+  // the same asset either way, and referenced once.
+  const packageOf = (path) => String(path || '').split('.')[0].toLowerCase();
   function refsJson() {
-    const refs = state.refs.map((r) => ({ path: r.path, name: r.name, class: r.class }));
-    if (state.focused && !refs.some((r) => r.path === state.focused)) {
+    const focused = packageOf(state.focused);
+    const refs = state.refs.map((r) => Object.assign({ path: r.path, name: r.name, class: r.class }, state.focused && packageOf(r.path) === focused ? { focused: true } : {}));
+    if (state.focused && !refs.some((r) => r.focused)) {
       const name = state.focused.split('.').pop().split('/').pop();
       refs.push({ path: state.focused, name, class: 'Blueprint', focused: true });
     }
     return JSON.stringify(refs);
   }
   function imagesJson() { return JSON.stringify(state.images.map((i) => ({ media_type: i.media_type, data: i.data }))); }
-  function clearComposer() { input.value = ''; state.refs = []; state.images = []; renderChips(); }
+
+  // A message stays in the composer until the editor has started it (or queued it). One that the editor refuses
+  // (no key, signed out) or never gets (the editor is gone) is still there to send again, with the reason.
+  const sendConfirmMs = 30000;
   function send(mode) {
+    if (state.pendingSend && !state.pendingSend.expired) return;
     const text = input.value.trim();
     if (!text && !state.images.length) return;
-    const args = [text, refsJson(), imagesJson()];
-    if (mode === 'steer') call('steernow', ...args);
-    else if (state.running) call('enqueuemessage', ...args);
-    else call('sendmessagewithrefs', ...args);
-    clearComposer();
-    saveTabs();
+    const queued = mode === 'steer' || state.running;
+    const name = mode === 'steer' ? 'steernow' : state.running ? 'enqueuemessage' : 'sendmessagewithrefs';
+    const pending = state.pendingSend = { text, typed: input.value, refs: state.refs.slice(), images: state.images.slice(), queued, expired: false, timer: 0 };
+    pending.timer = setTimeout(() => {
+      pending.expired = true;
+      if (state.pendingSend === pending) { setSendStatus('The editor has not started this message yet; it is kept here.'); showWorking(); }
+    }, sendConfirmMs);
+    setSendStatus('');
+    followFromHere();
+    showWorking();
+    callChecked(name, text, refsJson(), imagesJson())
+      .catch((e) => sendFailed(pending, 'the editor could not be reached (' + ((e && e.message) || e) + '). Send it again when the editor is back.'));
   }
+  // The editor took the message: what was sent leaves the composer, anything typed since stays.
+  function sendTaken(pending) {
+    if (!pending || pending !== state.pendingSend) return;
+    clearTimeout(pending.timer);
+    state.pendingSend = null;
+    if (input.value.startsWith(pending.typed)) input.value = input.value.slice(pending.typed.length).replace(/^\s+/, '');
+    state.refs = state.refs.filter((r) => !pending.refs.includes(r));
+    state.images = state.images.filter((i) => !pending.images.includes(i));
+    renderChips();
+    saveTabs();
+    showWorking();
+  }
+  function sendFailed(pending, reason) {
+    if (!pending || pending !== state.pendingSend) return;
+    clearTimeout(pending.timer);
+    state.pendingSend = null;
+    setSendStatus('Not sent: ' + reason);
+    showWorking();
+  }
+  function setSendStatus(text) { const s = $('send-status'); s.textContent = text; s.hidden = !text; }
   function renderChips() {
     const box = $('chips');
     box.textContent = '';
@@ -336,7 +459,7 @@
     if (!a) return;
     const before = input.value.slice(0, mention.start), after = input.value.slice(input.selectionStart);
     input.value = before + '@' + a.name + ' ' + after;
-    if (!state.refs.some((r) => r.path === a.path)) state.refs.push(a);
+    if (!state.refs.some((r) => packageOf(r.path) === packageOf(a.path))) state.refs.push(a);
     $('mention-popup').hidden = true;
     renderChips();
     input.focus();
@@ -376,6 +499,8 @@
   $('stop-button').addEventListener('click', () => call('abort'));
 
   // ---- Sessions and tabs -----------------------------------------------------------------------------------
+  // In a narrow panel the history opens over the chat (see the style) and closes once a conversation is picked.
+  const narrowPanel = matchMedia('(max-width: 699px)');
   function saveTabs() { call('savetabstate', JSON.stringify({ session: state.sessionId, draft: input.value })); }
   function refreshSessions() {
     call('listsessions').then((list) => {
@@ -387,7 +512,7 @@
         const t = li.appendChild(el('span', 'title', s.title || s.id));
         t.title = (s.title || '') + '\n' + (s.modified || '') + ' · ' + (s.model || '') + ' · $' + Number(s.cost_usd || 0).toFixed(4);
         li.appendChild(el('span', 'meta', String(s.turn_count ?? '')));
-        li.addEventListener('click', () => resumeSession(s.id));
+        li.addEventListener('click', () => { if (narrowPanel.matches) $('history').hidden = true; resumeSession(s.id); });
         const remove = li.appendChild(button('×', (ev) => {
           ev.stopPropagation();
           if (!confirm('Delete this conversation?')) return;
@@ -441,7 +566,9 @@
         call('setapikey', field.value).then((ok) => { if (ok) { keyNotice.remove(); keyNotice = null; addNotice('API key saved.'); } else addNotice('The key was not accepted.', 'error'); });
       }, 'primary');
       save.id = 'api-key-save';
-      keyNotice = addNotice('No API key is set for the selected model\'s provider.', 'warn', [field, save, button('Keystore…', () => call('opensettings'))]);
+      // The key window is the editor's; a browser tab cannot show it, and the field here does the same.
+      const keystore = inBrowserTab ? [] : [button('Keystore…', () => call('opensettings'))];
+      keyNotice = addNotice('No API key is set for the selected model\'s provider.', 'warn', [field, save, ...keystore]);
     });
   }
 
@@ -450,30 +577,34 @@
     const gate = $('gate');
     gate.textContent = '';
     gate.hidden = !build;
-    conv.hidden = !!build;
+    scroller.hidden = !!build;
     $('composer').hidden = !!build;
     if (build) build(gate);
   }
+  // The usage-data notice asks when the backend has said that the user has not acknowledged it. A consent that
+  // is not known (the account check failed) never keeps the user from the chat.
+  const consentNoticeDue = (s) => s.eulaAccepted && s.hasSession && s.consentKnown && !s.consented && !state.gateDismissed.consent;
   function updateGate(s) {
     if (!s.eulaAccepted) return showGate((g) => {
       g.appendChild(el('h2', '', 'End-user agreement'));
       g.appendChild(el('p', '', 'Please read and accept the agreement (version ' + s.eulaVersion + ') to use Orvane.'));
-      g.append(button('Read the agreement', () => call('openinbrowser', s.eulaUrl)), ' ',
+      g.append(button('Read the agreement', () => openWebPage(s.eulaUrl)), ' ',
         button('Accept', () => call('accepteula'), 'primary'));
     });
     if (!s.hasSession) return showGate((g) => {
       g.appendChild(el('h2', '', 'Sign in to Orvane'));
       const status = g.appendChild(el('p', '', 'Sign in with your browser to continue.'));
       status.id = 'login-status';
-      g.appendChild(button('Sign in', () => { status.textContent = 'Starting sign-in…'; call('beginorvanelogin'); }, 'primary'));
+      g.appendChild(button('Sign in', startLogin, 'primary'));
     });
-    if (!s.consentKnown && !state.gateDismissed.consent) return showGate((g) => {
+    if (consentNoticeDue(s)) return showGate((g) => {
       g.appendChild(el('h2', '', 'Usage data'));
       g.appendChild(el('p', '', 'Orvane sends usage data and error reports to improve the product.'));
       g.appendChild(button('Acknowledge', () => call('accepttelemetryconsent'), 'primary'));
     });
     showGate(null);
   }
+  function startLogin() { setLoginStatus('Starting sign-in…'); call('beginorvanelogin'); }
   function stopLoginPolling() { if (state.loginTimer) clearTimeout(state.loginTimer); state.loginTimer = 0; }
   function pollLogin() {
     const l = state.login;
@@ -482,21 +613,29 @@
     call('pollorvanelogin', l.code);
     state.loginTimer = setTimeout(pollLogin, l.interval);
   }
-  function setLoginStatus(text, code) {
+  // The sign-in page's address is shown as well: a browser tab cannot open it by itself (pop-ups need a click).
+  function setLoginStatus(text, code, url) {
     const s = $('login-status');
     if (!s) return;
     s.textContent = text;
     if (code) { s.appendChild(el('br')); s.appendChild(el('span', 'code', code)); }
+    if (/^https?:\/\//i.test(url || '')) {
+      const link = el('a', 'verification-url', url);
+      link.href = url;
+      s.append(el('br'), 'Sign-in page: ', link);
+    }
   }
 
-  function updateAccount(s) {
-    const b = $('account-button');
-    b.textContent = s.hasSession ? (s.email || 'Signed in') : 'Sign in';
-    b.onclick = () => {
-      if (!s.hasSession) { call('beginorvanelogin'); return; }
-      if (confirm('Sign out of ' + (s.email || 'Orvane') + '?')) { call('orvanelogout'); updateGate(Object.assign({}, s, { hasSession: false })); b.textContent = 'Sign in'; }
-    };
-  }
+  // The header's account button acts on the account state of the moment it is clicked.
+  function updateAccount(s) { $('account-button').textContent = s.hasSession ? (s.email || 'Signed in') : 'Sign in'; }
+  $('account-button').addEventListener('click', () => {
+    const s = state.initial;
+    if (!s) return;
+    if (!s.hasSession) { startLogin(); return; }
+    if (!confirm('Sign out of ' + (s.email || 'Orvane') + '?')) return;
+    call('orvanelogout');
+    showAccountState(Object.assign({}, s, { hasSession: false, email: '' }));
+  });
 
   // ---- Change review ---------------------------------------------------------------------------------------
   function showReview(build) { const r = $('review'); r.textContent = ''; r.hidden = !build; if (build) build(r); }
@@ -521,35 +660,51 @@
   }
 
   // ---- Callbacks from native code --------------------------------------------------------------------------
+  function showAccountState(s) {
+    state.initial = s;
+    updateAccount(s);
+    updateGate(s);
+  }
   window.onInitialState = function (focused, serverRunning, hasKey, modelName, thinkingMode, thinkingName, budget, effort,
-    hasSession, email, eulaAccepted, eulaUrl, eulaVersion, consentKnown, consented) {
+    hasSession, email, eulaAccepted, eulaUrl, eulaVersion, consentKnown, consented, runActive) {
     // The editor binds the bridge once the page has loaded and sends this state right after: the first one is
     // the moment the bridge can be called.
     if (!state.initial) start();
     const s = { focused, serverRunning, hasKey, modelName, thinkingMode, thinkingName, budget, effort, hasSession, email, eulaAccepted, eulaUrl, eulaVersion, consentKnown, consented };
-    state.initial = s;
     window.onBlueprintChanged(focused);
     $('server-dot').classList.toggle('on', !!serverRunning);
     $('server-dot').title = serverRunning ? 'Local tool server running' : 'Local tool server stopped';
     if (thinkingMode) $('thinking-picker').value = thinkingMode;
     if (effort) $('effort-picker').value = effort;
-    updateAccount(s);
-    updateGate(s);
+    // A page loaded again during a run queues and steers like the page that started it.
+    if (typeof runActive === 'boolean') setRunning(runActive);
+    showAccountState(s);
+    // The editor answers a refused send with this state; its gates say why.
+    if (state.pendingSend && (!eulaAccepted || !hasSession)) sendFailed(state.pendingSend, eulaAccepted ? 'sign in to Orvane first; the message is kept for then.' : 'accept the agreement first; the message is kept for then.');
     if (!hasKey) checkApiKey(); else if (keyNotice) { keyNotice.remove(); keyNotice = null; }
   };
   window.onBlueprintChanged = function (path) {
     state.focused = path || '';
-    $('focused-bp').textContent = state.focused ? 'Focused: ' + state.focused : '';
+    // The name fits a narrow panel; the whole path is in the tooltip.
+    $('focused-bp').textContent = state.focused ? 'Focused: ' + state.focused.split('.')[0].split('/').pop() : '';
+    $('focused-bp').title = state.focused;
   };
   window.onAgentStarted = function () { state.current = null; setRunning(true); };
-  window.onAgentStopped = function (queuedNext) { state.current = null; setRunning(!!queuedNext); refreshSessionsIfOpen(); };
-  window.onUserMessageBroadcast = function (text) { addUser(text); };
+  window.onAgentStopped = function (queuedNext) { state.current = null; closeOpenQuestions(); setRunning(!!queuedNext); refreshSessionsIfOpen(); };
+  window.onUserMessageBroadcast = function (text) {
+    addUser(text);
+    if (state.pendingSend && state.pendingSend.text === text) sendTaken(state.pendingSend);
+  };
   window.onAgentEvent = function (type, ev) { handleEvent(type, ev); };
   window.onSessionIdAssigned = function (id) { state.sessionId = id; saveTabs(); refreshSessionsIfOpen(); };
-  window.onQueueState = function (items) { showQueue(items); };
+  window.onQueueState = function (items) {
+    showQueue(items);
+    const pending = state.pendingSend;
+    if (pending && pending.queued && state.queue.some((item) => item && item.text === pending.text)) sendTaken(pending);
+  };
   window.onDiffReady = function (count) {
     showReview((r) => {
-      r.appendChild(el('span', 'grow', count + ' change' + (count === 1 ? '' : 's') + ' by the agent await your review.'));
+      r.appendChild(el('span', 'grow', count === 1 ? '1 change by the agent awaits your review.' : count + ' changes by the agent await your review.'));
       r.append(button('Accept', () => call('acceptchanges'), 'primary'), button('Reject', () => call('rejectchanges'), 'danger'));
     });
   };
@@ -562,8 +717,11 @@
     r = parseJson(r, {}) || {};
     if (r.error) { setLoginStatus('Sign-in failed: ' + r.error); addNotice('Sign-in failed: ' + r.error, 'error'); return; }
     state.login = { code: r.code, interval: Math.max(1, Number(r.poll_interval_seconds) || 5) * 1000, expires: Date.now() + (Number(r.expires_in_seconds) || 600) * 1000 };
-    setLoginStatus('Confirm the number below on the page that opened, then come back here.', r.confirm_number || r.code);
-    if (r.verification_url) call('openinbrowser', r.verification_url);
+    if (inBrowserTab) setLoginStatus('Open the sign-in page below and confirm this number there, then come back here.', r.confirm_number || r.code, r.verification_url);
+    else {
+      setLoginStatus('Confirm the number below on the sign-in page that opened in your browser, then come back here.', r.confirm_number || r.code, r.verification_url);
+      if (r.verification_url) call('openinbrowser', r.verification_url);
+    }
     stopLoginPolling();
     state.loginTimer = setTimeout(pollLogin, state.login.interval);
   };

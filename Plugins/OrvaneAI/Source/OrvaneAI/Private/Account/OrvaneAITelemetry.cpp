@@ -106,10 +106,10 @@ namespace
 		Record->SetStringField(TEXT("endpoint"), Endpoint);
 		Record->SetStringField(TEXT("machine_id"), GMachineId);
 		if (Body.IsValid()) { Record->SetObjectField(TEXT("body"), Body); }
-		const FString Text = ToPrettyJson(Record) + TEXT("\n");
+		const std::string Text = OrvaneAIPrivateFiles::ToUtf8(ToPrettyJson(Record) + TEXT("\n"));
 
 		FScopeLock Lock(&GAppendLock);
-		FFileHelper::SaveStringToFile(Text, *Path, FFileHelper::EEncodingOptions::ForceUTF8WithoutBOM, &IFileManager::Get(), FILEWRITE_Append);
+		OrvaneAIPrivateFiles::AppendToFile(Path, Text.data(), Text.size());
 	}
 
 	void SendRecord(const FString& Endpoint, const TSharedPtr<FJsonObject>& Body, const FOrvaneAIAuthSession& Session)
@@ -309,7 +309,7 @@ namespace OrvaneAITelemetryInternal
 	{
 		const FString CrashesDir = FPaths::Combine(FPaths::ProjectSavedDir(), TEXT("Crashes"));
 		IFileManager& FileManager = IFileManager::Get();
-		if (!FileManager.DirectoryExists(*CrashesDir)) { return; }
+		if (!OrvaneAIPrivateFiles::IsFolderNoFollow(CrashesDir)) { return; }
 
 		FDateTime LastSeen(0);
 		FString MarkerText;
@@ -325,6 +325,8 @@ namespace OrvaneAITelemetryInternal
 		for (const FString& Name : FolderNames)
 		{
 			const FString Folder = FPaths::Combine(CrashesDir, Name);
+			// A linked crash folder would make the scan read (and upload) whatever lies where it points.
+			if (!OrvaneAIPrivateFiles::IsFolderNoFollow(Folder)) { continue; }
 			// The marker keeps milliseconds; finer stamps would make the newest folder look new at every start.
 			const int64 Ticks = FileManager.GetTimeStamp(*Folder).GetTicks();
 			const FDateTime Stamp(Ticks - Ticks % ETimespan::TicksPerMillisecond);
@@ -334,7 +336,8 @@ namespace OrvaneAITelemetryInternal
 		}
 		if (MaxSeen > LastSeen)
 		{
-			FFileHelper::SaveStringToFile(MaxSeen.ToIso8601(), *CrashSeenMarkerPath());
+			FileManager.MakeDirectory(*FPaths::GetPath(CrashSeenMarkerPath()), true);
+			OrvaneAIPrivateFiles::ReplaceTextFile(CrashSeenMarkerPath(), MaxSeen.ToIso8601());
 		}
 	}
 }

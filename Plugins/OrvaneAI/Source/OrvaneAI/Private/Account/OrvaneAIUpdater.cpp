@@ -1,5 +1,7 @@
 #include "Account/OrvaneAIUpdater.h"
 
+#include "Common/OrvaneAIEndpointUrl.h"
+
 #include "Async/Async.h"
 #include "Dom/JsonObject.h"
 #include "Dom/JsonValue.h"
@@ -359,11 +361,17 @@ namespace
 		return BytesToHex(Digest, FSHA256::DigestSize);
 	}
 
+	/** Addresses differ in the path even by letter case alone, so only the very same text is the same package. */
+	bool IsSameAddress(const FString& Offered, const FString& Requested)
+	{
+		return !Offered.IsEmpty() && Offered.Equals(Requested, ESearchCase::CaseSensitive);
+	}
+
 	/** True when the last completed release check offered exactly this package. */
 	bool IsOfferedPackage(const FString& AssetUrl)
 	{
 		FScopeLock Lock(&GOfferedLock);
-		return !GOffered.Url.IsEmpty() && GOffered.Url == AssetUrl;
+		return IsSameAddress(GOffered.Url, AssetUrl);
 	}
 
 	void HandleDownload(const FString& AssetUrl, const FString& PluginDir, FHttpResponsePtr Response, bool bConnected, TFunction<void(bool, FString)> OnDone)
@@ -389,7 +397,7 @@ namespace
 			FScopeLock Lock(&GOfferedLock);
 			Offered = GOffered;
 		}
-		if (Offered.Url.IsEmpty() || Offered.Url != AssetUrl || (int64)Body.Num() != Offered.Size)
+		if (!IsSameAddress(Offered.Url, AssetUrl) || (int64)Body.Num() != Offered.Size)
 		{
 			FinishInstall(false, TEXT("Downloaded package does not match the release manifest (unknown package or wrong size)."), MoveTemp(OnDone));
 			return;
@@ -520,9 +528,9 @@ void FOrvaneAIUpdater::InstallAsync(const FString& AssetUrl, TFunction<void(bool
 		}
 		OnDone(false, Error);
 	};
-	if (!AssetUrl.StartsWith(TEXT("https://"), ESearchCase::IgnoreCase))
+	if (!OrvaneAIEndpointUrl::IsAllowed(AssetUrl, OrvaneAIEndpointUrl::EReach::SecureOnly))
 	{
-		Refuse(TEXT("Refusing to download the update: the package URL must use https."));
+		Refuse(TEXT("Refusing to download the update: the package URL must use https and carry no user name or password."));
 		return;
 	}
 	// Checked before the download: a page must not make the editor fetch (and hold) any other https address.

@@ -1090,6 +1090,17 @@ namespace
 		return FChar::IsAlnum(Char) || Char == TEXT('-') || Char == TEXT('_') || Char == TEXT('*');
 	}
 
+	/** The keys a request may carry, long enough to be worth cutting out wherever they appear. */
+	TArray<const FString*> ConfiguredKeys(const FOrvaneAIAgentConfig& InConfig)
+	{
+		TArray<const FString*> Keys;
+		for (const FString* Key : { &InConfig.AnthropicApiKey, &InConfig.OpenAIApiKey, &InConfig.MinimaxApiKey, &InConfig.CodexProxyKey })
+		{
+			if (Key->Len() >= MinRedactedKeyLength) { Keys.Add(Key); }
+		}
+		return Keys;
+	}
+
 	/** "sk-..." keys (masked echoes included) and long opaque tokens of letters and digits. */
 	bool IsKeyShaped(const FString& Token)
 	{
@@ -1106,10 +1117,7 @@ namespace
 FString FOrvaneAIAgent::RedactSecrets(const FString& Text, const FOrvaneAIAgentConfig& InConfig)
 {
 	FString Out = Text;
-	for (const FString* Key : { &InConfig.AnthropicApiKey, &InConfig.OpenAIApiKey, &InConfig.MinimaxApiKey, &InConfig.CodexProxyKey })
-	{
-		if (Key->Len() >= MinRedactedKeyLength) { Out.ReplaceInline(**Key, RedactedMarker, ESearchCase::CaseSensitive); }
-	}
+	for (const FString* Key : ConfiguredKeys(InConfig)) { Out.ReplaceInline(**Key, RedactedMarker, ESearchCase::CaseSensitive); }
 	FString Result;
 	Result.Reserve(Out.Len());
 	for (int32 Index = 0; Index < Out.Len();)
@@ -1122,6 +1130,27 @@ FString FOrvaneAIAgent::RedactSecrets(const FString& Text, const FOrvaneAIAgentC
 		Index = End;
 	}
 	return Result;
+}
+
+void FOrvaneAIAgent::RedactConfiguredKeys(TArray<uint8>& Answer, const FOrvaneAIAgentConfig& InConfig)
+{
+	const FTCHARToUTF8 Marker(RedactedMarker);
+	for (const FString* Key : ConfiguredKeys(InConfig))
+	{
+		const FTCHARToUTF8 Utf8Key(**Key, Key->Len());
+		const std::string_view Needle(Utf8Key.Get(), (size_t)Utf8Key.Length());
+		std::string_view Haystack(reinterpret_cast<const char*>(Answer.GetData()), (size_t)Answer.Num());
+		if (Haystack.find(Needle) == std::string_view::npos) { continue; }
+		TArray<uint8> Redacted;
+		Redacted.Reserve(Answer.Num());
+		for (size_t Found; (Found = Haystack.find(Needle)) != std::string_view::npos; Haystack.remove_prefix(Found + Needle.size()))
+		{
+			Redacted.Append(reinterpret_cast<const uint8*>(Haystack.data()), (int32)Found);
+			Redacted.Append(reinterpret_cast<const uint8*>(Marker.Get()), Marker.Length());
+		}
+		Redacted.Append(reinterpret_cast<const uint8*>(Haystack.data()), (int32)Haystack.size());
+		Answer = MoveTemp(Redacted);
+	}
 }
 
 // -------------------------------------------------------------------------------------------------

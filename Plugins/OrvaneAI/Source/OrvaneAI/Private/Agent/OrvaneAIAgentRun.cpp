@@ -8,7 +8,6 @@
 #include "HAL/PlatformProcess.h"
 #include "Internationalization/Regex.h"
 #include "Misc/App.h"
-#include "Misc/FileHelper.h"
 #include "Misc/Guid.h"
 #include "Misc/Paths.h"
 #include "Misc/ScopeLock.h"
@@ -17,6 +16,7 @@
 #include "Agent/OrvaneAIEmbeddedConfig.h"
 #include "Agent/OrvaneAIPlanFile.h"
 #include "Common/OrvaneAIPrivateFiles.h"
+#include "Persistence/OrvaneAIProjectContext.h"
 #include "Persistence/OrvaneAISessionStorage.h"
 #include "Account/OrvaneAITelemetry.h"
 #include "Serialization/JsonReader.h"
@@ -855,13 +855,15 @@ namespace
 
 	const TCHAR* const RequestFilePrefixes[] = { TEXT("request_body_"), TEXT("request_headers_"), TEXT("response_sse_") };
 
-	/** Both request files complete and owner-only (the headers hold the key, the body the conversation). */
+	/**
+	 * Both request files complete and owner-only (the headers hold the key, the body the conversation), and an
+	 * empty owner-only response file: curl writes into the file it finds, so the answer is never readable by others.
+	 */
 	bool WriteRequestFiles(const FRequestFiles& Files, const FString& BodyText, const FString& HeaderLines)
 	{
-		const std::string BodyBytes = OrvaneAIPrivateFiles::ToUtf8(BodyText);
-		const std::string HeaderBytes = OrvaneAIPrivateFiles::ToUtf8(HeaderLines);
-		return OrvaneAIPrivateFiles::ReplaceFile(OrvaneAIPrivateFiles::ToUtf8(Files.Body), BodyBytes.data(), BodyBytes.size(), OrvaneAIPrivateFiles::OwnerOnlyMode)
-			&& OrvaneAIPrivateFiles::ReplaceFile(OrvaneAIPrivateFiles::ToUtf8(Files.Headers), HeaderBytes.data(), HeaderBytes.size(), OrvaneAIPrivateFiles::OwnerOnlyMode);
+		using OrvaneAIPrivateFiles::OwnerOnlyMode;
+		return OrvaneAIPrivateFiles::ReplaceTextFile(Files.Body, BodyText, OwnerOnlyMode) && OrvaneAIPrivateFiles::ReplaceTextFile(Files.Headers, HeaderLines, OwnerOnlyMode)
+			&& OrvaneAIPrivateFiles::ReplaceTextFile(Files.Response, FString(), OwnerOnlyMode);
 	}
 
 	/**
@@ -909,7 +911,7 @@ void FOrvaneAIAgent::SweepStaleRequestFiles()
 		{
 			if (Name.StartsWith(Prefix, ESearchCase::CaseSensitive))
 			{
-				Removed += IFileManager::Get().Delete(*FPaths::Combine(Folder, Name), false, true, true) ? 1 : 0;
+				Removed += OrvaneAIPrivateFiles::RemoveFile(FPaths::Combine(Folder, Name)) ? 1 : 0;
 				break;
 			}
 		}
@@ -1012,8 +1014,10 @@ FAnthropicCallOutcome FOrvaneAIAgent::CallLLMOnce(const TArray<TSharedPtr<FJsonV
 	UE_LOG(LogOrvaneAIAgent, Log, TEXT("curl done: exit=%d, http=%d, exec=%d, aborted=%d"), ReturnCode, HttpStatus, bStarted ? 1 : 0, bAborted ? 1 : 0);
 
 	TArray<uint8> ResponseBytes;
-	FFileHelper::LoadFileToArray(ResponseBytes, *Files.Response);
+	OrvaneAIPrivateFiles::ReadRegularFile(Files.Response, ResponseBytes, MAX_int32);
 	Files.DeleteAll();
+	// Providers echo the key in some errors: it leaves the answer before anything decodes, logs or stores it.
+	RedactConfiguredKeys(ResponseBytes, Config);
 	UE_LOG(LogOrvaneAIAgent, Log, TEXT("Response: %d bytes"), ResponseBytes.Num());
 	const FUTF8ToTCHAR Decoded(reinterpret_cast<const ANSICHAR*>(ResponseBytes.GetData()), ResponseBytes.Num());
 	if (ResponseBytes.Num() > 0 && HttpStatus == 200)
@@ -1062,7 +1066,7 @@ FAnthropicCallOutcome FOrvaneAIAgent::CallLLMOnce(const TArray<TSharedPtr<FJsonV
 		return Outcome;
 	}
 
-	// Providers echo the key in some errors: nothing of the answer is kept or logged before the keys are out.
+	// Masked echoes and other key-shaped tokens of an error answer go too.
 	const FString ResponseText = RedactSecrets(FString(Decoded.Length(), Decoded.Get()), Config);
 	UE_LOG(LogOrvaneAIAgent, Error, TEXT("LLM API returned status %d (curl exit %d): %s"), HttpStatus, ReturnCode, *ResponseText.Left(2000));
 	if (const TSharedPtr<FJsonObject> ErrorBody = ParseObject(ResponseText)) { Provider->ParseErrorBody(ErrorBody, Outcome); }
@@ -1183,16 +1187,11 @@ void FOrvaneAIAgent::LoadConfigFiles()
 	}
 	if (!Load(TEXT("compact_prompt.txt"), CompactPrompt, Path)) { UE_LOG(LogOrvaneAIAgent, Warning, TEXT("Failed to load compact prompt from %s"), *Path); }
 
-	static const TCHAR* const ProjectContextCandidates[] = { TEXT("ORVANE.md"), TEXT("AGENTS.md"), TEXT("CLAUDE.md"), TEXT("GEMINI.md"), TEXT("ORVANEAI.md") };
-	for (const TCHAR* Name : ProjectContextCandidates)
+	FString ContextFileName, Context;
+	if (FOrvaneAIProjectContext::LoadContextFile(FPaths::ProjectDir(), ContextFileName, Context))
 	{
-		FString Context;
-		if (OrvaneAIPrivateFiles::LoadRegularFileToString(Context, FPaths::Combine(FPaths::ProjectDir(), Name)))
-		{
-			SystemPrompt += TEXT("\n\n## Project Context\n") + Context;
-			UE_LOG(LogOrvaneAIAgent, Log, TEXT("Loaded project context from %s"), Name);
-			break;
-		}
+		SystemPrompt += TEXT("\n\n## Project Context\n") + Context;
+		UE_LOG(LogOrvaneAIAgent, Log, TEXT("Loaded project context from %s"), *ContextFileName);
 	}
 
 	CoreTools.Empty();

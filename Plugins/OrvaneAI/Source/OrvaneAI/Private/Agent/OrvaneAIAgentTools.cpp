@@ -13,6 +13,7 @@
 #include "Agent/OrvaneAIAgentRunState.h"
 #include "Module/OrvaneAIModule.h"
 #include "Agent/OrvaneAIPlanFile.h"
+#include "Common/OrvaneAIPrivateFiles.h"
 #include "Account/OrvaneAITelemetry.h"
 #include "Agent/OrvaneAITruncation.h"
 #include "Validation/OrvaneAIValidation.h"
@@ -390,7 +391,7 @@ FString FOrvaneAIAgent::ExecuteTool(const FString& ToolName, TSharedPtr<FJsonObj
 		const FString Folder = FPaths::ConvertRelativePathToFull(FPaths::Combine(FPaths::ProjectSavedDir(), TEXT("OrvaneAI"), TEXT("plans")));
 		const FString Path = FPaths::Combine(Folder, FOrvaneAIPlanFile::MakeFileName(Slug, Hash));
 		IFileManager::Get().MakeDirectory(*Folder, true);
-		if (!FFileHelper::SaveStringToFile(Markdown, *Path, FFileHelper::EEncodingOptions::ForceUTF8WithoutBOM))
+		if (!OrvaneAIPrivateFiles::ReplaceTextFile(Path, Markdown))
 		{
 			return WrapError(ErrorJson(TEXT("PLAN_WRITE_FAILED"), FString::Printf(TEXT("Failed to write plan file to '%s'."), *Path)));
 		}

@@ -1178,6 +1178,8 @@ namespace ReadLogsHelpers
 	/** The window's lines (empty lines kept); bCutAtStart when the window does not reach the file's start. */
 	bool ReadLogWindow(const FString& LogPath, TArray<FString>& OutLines, bool& bCutAtStart)
 	{
+		// The log lies in Saved/, which a cloned project may ship with a link in place of the file.
+		if (!OrvaneAIPrivateFiles::IsRegularFileNoFollow(LogPath)) { return false; }
 		std::unique_ptr<FArchive> Reader(IFileManager::Get().CreateFileReader(*LogPath, FILEREAD_Silent | FILEREAD_AllowWrite));
 		if (!Reader) { return false; }
 		const int64 Size = FMath::Max<int64>(Reader->TotalSize(), 0);

@@ -6,31 +6,142 @@
 #include "Misc/FileHelper.h"
 #include "Misc/Guid.h"
 #include "Misc/Paths.h"
+#include "Module/OrvaneAIModule.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
-	/** Makes a finished rename survive a crash of the machine, not only of the process. */
-	void SyncDirectoryOf(const std::string& Path)
+	/** Closes the descriptor it holds, keeping errno as the failure that matters left it. */
+	struct FDescriptor
 	{
-		const std::string::size_type Slash = Path.find_last_of('/');
-		const std::string Directory = Slash == std::string::npos ? std::string(".") : Path.substr(0, Slash == 0 ? 1 : Slash);
-		const int FileDescriptor = ::open(Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-		if (FileDescriptor >= 0)
+		int Fd = -1;
+		explicit FDescriptor(int InFd) : Fd(InFd) {}
+		~FDescriptor()
 		{
-			(void)::fsync(FileDescriptor);
-			::close(FileDescriptor);
+			if (Fd < 0) { return; }
+			const int ErrorNumber = errno;
+			::close(Fd);
+			errno = ErrorNumber;
 		}
+		FDescriptor(const FDescriptor&) = delete;
+		FDescriptor& operator=(const FDescriptor&) = delete;
+		bool IsOpen() const { return Fd >= 0; }
+	};
+
+	/** The private trees: below these folders nothing follows a link. */
+	TArray<FString> PrivateRoots()
+	{
+		TArray<FString> Roots = FOrvaneAIModule::GetConfigDirCandidates();
+		Roots.Add(FPaths::ProjectSavedDir());
+		for (FString& Root : Roots)
+		{
+			Root = FPaths::ConvertRelativePathToFull(Root);
+			while (Root.Len() > 1 && Root.EndsWith(TEXT("/"))) { Root.LeftChopInline(1); }
+		}
+		return Roots;
+	}
+
+	/**
+	 * How a path is reached: the folder opened as the start (links followed, as the user set it up) and the names
+	 * below it, the last being the entry itself. Inside a private tree the start is the tree's root; elsewhere it
+	 * is the entry's own folder.
+	 */
+	struct FRoute
+	{
+		std::string Start;
+		std::vector<std::string> Steps;
+		bool bInPrivateTree = false;
+	};
+
+	bool RouteTo(const FString& Path, FRoute& Out)
+	{
+		Out.bInPrivateTree = false;
+		const FString Full = FPaths::ConvertRelativePathToFull(Path);
+		FString Start = FPaths::GetPath(Full);
+		FString Below = FPaths::GetCleanFilename(Full);
+		for (const FString& Root : PrivateRoots())
+		{
+			if (Full.StartsWith(Root + TEXT("/"), ESearchCase::CaseSensitive))
+			{
+				Start = Root;
+				Below = Full.RightChop(Root.Len() + 1);
+				Out.bInPrivateTree = true;
+				break;
+			}
+		}
+		Out.Start = OrvaneAIPrivateFiles::ToUtf8(Start.IsEmpty() ? FString(TEXT("/")) : Start);
+		Out.Steps.clear();
+		TArray<FString> Names;
+		Below.ParseIntoArray(Names, TEXT("/"), true);
+		for (const FString& Name : Names)
+		{
+			if (Name == TEXT(".")) { continue; }
+			if (Name == TEXT("..")) { errno = EACCES; return false; }
+			Out.Steps.push_back(OrvaneAIPrivateFiles::ToUtf8(Name));
+		}
+		if (Out.Steps.empty()) { errno = EISDIR; return false; }
+		return true;
+	}
+
+	/** The folder holding the route's entry, opened one step at a time without following a link; -1 with errno set. */
+	int OpenFolderOf(const FRoute& Route)
+	{
+		int Folder = ::open(Route.Start.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+		for (size_t Index = 0; Folder >= 0 && Index + 1 < Route.Steps.size(); ++Index)
+		{
+			const int Next = ::openat(Folder, Route.Steps[Index].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+			const int ErrorNumber = errno;
+			::close(Folder);
+			errno = ErrorNumber;
+			Folder = Next;
+		}
+		return Folder;
+	}
+
+	/** The entry's folder (opened) and its own name; Folder.Fd is -1 (errno set) when it cannot be reached. */
+	struct FEntry
+	{
+		FDescriptor Folder{ -1 };
+		std::string Name;
+	};
+
+	void OpenEntry(const FString& Path, FEntry& Out)
+	{
+		FRoute Route;
+		if (!RouteTo(Path, Route)) { return; }
+		Out.Name = Route.Steps.back();
+		Out.Folder.Fd = OpenFolderOf(Route);
+	}
+
+	/**
+	 * What is at the path; a link at it is followed only where Links allows it, never inside a private tree. Only a
+	 * look, not an open: each folder on the way is looked at without following it, which costs a call per folder
+	 * where opening them one by one would cost three.
+	 */
+	bool StatEntry(const FString& Path, OrvaneAIPrivateFiles::ELinks Links, struct stat& OutStatus)
+	{
+		FRoute Route;
+		if (!RouteTo(Path, Route)) { return false; }
+		std::string Walked = Route.Start;
+		for (size_t Index = 0; Index + 1 < Route.Steps.size(); ++Index)
+		{
+			Walked += "/" + Route.Steps[Index];
+			if (::lstat(Walked.c_str(), &OutStatus) != 0 || !S_ISDIR(OutStatus.st_mode)) { return false; }
+		}
+		Walked += "/" + Route.Steps.back();
+		const bool bFollow = Links == OrvaneAIPrivateFiles::ELinks::Follow && !Route.bInPrivateTree;
+		return (bFollow ? ::stat(Walked.c_str(), &OutStatus) : ::lstat(Walked.c_str(), &OutStatus)) == 0;
 	}
 
 	/** A name beside the target that no other writer picks; O_EXCL refuses it should one exist anyway. */
-	std::string TemporaryPathFor(const std::string& TargetPath)
+	std::string TemporaryNameFor(const std::string& TargetName)
 	{
-		return TargetPath + ".tmp-" + OrvaneAIPrivateFiles::ToUtf8(FGuid::NewGuid().ToString(EGuidFormats::DigitsLower));
+		return TargetName + ".tmp-" + OrvaneAIPrivateFiles::ToUtf8(FGuid::NewGuid().ToString(EGuidFormats::DigitsLower));
 	}
 
 	bool WriteAndSetMode(int FileDescriptor, const void* Bytes, size_t Count, int32 Mode)
@@ -52,9 +163,7 @@ namespace
 	int64 RegularFileSize(const FString& Path, OrvaneAIPrivateFiles::ELinks Links)
 	{
 		struct stat Status {};
-		const std::string Native = OrvaneAIPrivateFiles::ToUtf8(Path);
-		const int Result = Links == OrvaneAIPrivateFiles::ELinks::Refuse ? ::lstat(Native.c_str(), &Status) : ::stat(Native.c_str(), &Status);
-		return (Result == 0 && S_ISREG(Status.st_mode)) ? (int64)Status.st_size : -1;
+		return (StatEntry(Path, Links, Status) && S_ISREG(Status.st_mode)) ? (int64)Status.st_size : -1;
 	}
 
 	/** Reads the whole file, or its last MaxBytes when bTail; through the engine's file layer like every other read. */
@@ -113,21 +222,61 @@ bool OrvaneAIPrivateFiles::MakePrivateDirectory(const FString& Directory, int32*
 
 bool OrvaneAIPrivateFiles::ReplaceFile(const std::string& TargetPath, const void* Bytes, size_t Count, int32 Mode)
 {
-	const std::string Temporary = TemporaryPathFor(TargetPath);
+	FEntry Target;
+	OpenEntry(FString(UTF8_TO_TCHAR(TargetPath.c_str())), Target);
+	if (!Target.Folder.IsOpen()) { return false; }
+	const std::string Temporary = TemporaryNameFor(Target.Name);
 	const mode_t CreateMode = Mode == UserDefaultMode ? 0666 : 0600;
-	const int FileDescriptor = ::open(Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, CreateMode);
+	const int FileDescriptor = ::openat(Target.Folder.Fd, Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, CreateMode);
 	if (FileDescriptor < 0) { return false; }
 	bool bWritten = WriteAndSetMode(FileDescriptor, Bytes, Count, Mode);
 	bWritten = (::close(FileDescriptor) == 0) && bWritten;
-	if (!bWritten || ::rename(Temporary.c_str(), TargetPath.c_str()) != 0)
+	if (!bWritten || ::renameat(Target.Folder.Fd, Temporary.c_str(), Target.Folder.Fd, Target.Name.c_str()) != 0)
 	{
 		const int ErrorNumber = errno;
-		::unlink(Temporary.c_str());
+		::unlinkat(Target.Folder.Fd, Temporary.c_str(), 0);
 		errno = ErrorNumber;
 		return false;
 	}
-	SyncDirectoryOf(TargetPath);
+	// Makes the finished rename survive a crash of the machine, not only of the process.
+	(void)::fsync(Target.Folder.Fd);
 	return true;
+}
+
+bool OrvaneAIPrivateFiles::ReplaceTextFile(const FString& TargetPath, const FString& Text, int32 Mode)
+{
+	const std::string Bytes = ToUtf8(Text);
+	return ReplaceFile(ToUtf8(TargetPath), Bytes.data(), Bytes.size(), Mode);
+}
+
+int OrvaneAIPrivateFiles::OpenNoFollow(const FString& Path, int Flags, int32 Mode)
+{
+	FEntry Entry;
+	OpenEntry(Path, Entry);
+	if (!Entry.Folder.IsOpen()) { return -1; }
+	const int FileDescriptor = ::openat(Entry.Folder.Fd, Entry.Name.c_str(), Flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, (mode_t)Mode);
+	if (FileDescriptor < 0) { return -1; }
+	struct stat Status {};
+	if (::fstat(FileDescriptor, &Status) != 0 || !S_ISREG(Status.st_mode))
+	{
+		::close(FileDescriptor);
+		errno = EINVAL;
+		return -1;
+	}
+	return FileDescriptor;
+}
+
+bool OrvaneAIPrivateFiles::AppendToFile(const FString& Path, const void* Bytes, size_t Count, int32 Mode)
+{
+	const FDescriptor File(OpenNoFollow(Path, O_WRONLY | O_APPEND | O_CREAT, Mode));
+	return File.IsOpen() && WriteAll(File.Fd, Bytes, Count);
+}
+
+bool OrvaneAIPrivateFiles::RemoveFile(const FString& Path)
+{
+	FEntry Entry;
+	OpenEntry(Path, Entry);
+	return Entry.Folder.IsOpen() && (::unlinkat(Entry.Folder.Fd, Entry.Name.c_str(), 0) == 0 || errno == ENOENT);
 }
 
 bool OrvaneAIPrivateFiles::ReadRegularFile(const FString& Path, TArray<uint8>& OutBytes, int64 MaxBytes, ELinks Links)
@@ -140,10 +289,10 @@ bool OrvaneAIPrivateFiles::ReadRegularFileTail(const FString& Path, TArray<uint8
 	return ReadRange(Path, Links, OutBytes, FMath::Clamp<int64>(MaxBytes, 0, MAX_int32), true);
 }
 
-bool OrvaneAIPrivateFiles::LoadRegularFileToString(FString& OutText, const FString& Path, int64 MaxBytes)
+bool OrvaneAIPrivateFiles::LoadRegularFileToString(FString& OutText, const FString& Path, int64 MaxBytes, ELinks Links)
 {
 	TArray<uint8> Bytes;
-	if (!ReadRegularFile(Path, Bytes, MaxBytes)) { return false; }
+	if (!ReadRegularFile(Path, Bytes, MaxBytes, Links)) { return false; }
 	FFileHelper::BufferToString(OutText, Bytes.GetData(), Bytes.Num());
 	return true;
 }
@@ -151,7 +300,29 @@ bool OrvaneAIPrivateFiles::LoadRegularFileToString(FString& OutText, const FStri
 bool OrvaneAIPrivateFiles::IsRegularFileNoFollow(const FString& Path)
 {
 	struct stat Status {};
-	return ::lstat(ToUtf8(Path).c_str(), &Status) == 0 && S_ISREG(Status.st_mode);
+	return StatEntry(Path, ELinks::Refuse, Status) && S_ISREG(Status.st_mode);
+}
+
+bool OrvaneAIPrivateFiles::IsFolderNoFollow(const FString& Path)
+{
+	struct stat Status {};
+	return StatEntry(Path, ELinks::Refuse, Status) && S_ISDIR(Status.st_mode);
+}
+
+TArray<FString> OrvaneAIPrivateFiles::RegularFilesIn(const FString& Folder, const TArray<FString>& Names)
+{
+	TArray<FString> Regular;
+	// Opened as the holder of a name inside it, so a tree's root may be a link and nothing below it may.
+	FRoute Route;
+	const FDescriptor Opened(RouteTo(FPaths::Combine(Folder, TEXT("entry")), Route) ? OpenFolderOf(Route) : -1);
+	if (!Opened.IsOpen()) { return Regular; }
+	for (const FString& Name : Names)
+	{
+		struct stat Status {};
+		const bool bPlainName = !Name.IsEmpty() && !Name.Contains(TEXT("/"));
+		if (bPlainName && ::fstatat(Opened.Fd, ToUtf8(Name).c_str(), &Status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(Status.st_mode)) { Regular.Add(Name); }
+	}
+	return Regular;
 }
 
 bool OrvaneAIPrivateFiles::HoldsNonFolder(const FString& Path)

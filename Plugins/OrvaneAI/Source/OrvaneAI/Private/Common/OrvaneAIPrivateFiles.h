@@ -1,7 +1,11 @@
-// The file steps that the key store, the server token, the session files and the project context share: whole
-// writes to a descriptor, folders only the user can enter, replacing a file through a temporary file and a
-// rename so that a failed or interrupted write never leaves the old file torn or empty, and reads that open
-// regular files only, so a FIFO or a device planted under a known name can neither hang nor feed the editor.
+// The file steps that the key store, the server token, the session files, telemetry, the clipboard and the project
+// context share: whole writes to a descriptor, folders only the user can enter, replacing a file through a temporary
+// file and a rename so that a failed or interrupted write never leaves the old file torn or empty, and reads that
+// open regular files only, so a FIFO or a device planted under a known name can neither hang nor feed the editor.
+//
+// Private trees: the project's Saved folder and the user's configuration folder. A cloned project can ship Saved/,
+// so below those two folders no link is ever followed, neither at the file nor at any folder between the tree's
+// root and the file, whatever the caller asks; a link there reads as missing and cannot be written through.
 #pragma once
 
 #include "CoreMinimal.h"
@@ -30,16 +34,36 @@ namespace OrvaneAIPrivateFiles
 
 	/**
 	 * Writes Bytes into a new file beside TargetPath (a native path), flushes it and renames it over the target,
-	 * so the target holds either its old content or the new one. Mode is OwnerOnlyMode, UserDefaultMode or any
-	 * permission bits (such as those of the file being replaced); unless it is UserDefaultMode the new file is
-	 * created owner-only and given Mode only after it was written, so no one else ever reads a partial file.
-	 * On failure the target is untouched and no temporary file is left behind.
+	 * so the target holds either its old content or the new one; a link at the target is replaced, never written
+	 * through. Mode is OwnerOnlyMode, UserDefaultMode or any permission bits (such as those of the file being
+	 * replaced); unless it is UserDefaultMode the new file is created owner-only and given Mode only after it was
+	 * written, so no one else ever reads a partial file. On failure the target is untouched and no temporary file
+	 * is left behind.
 	 */
 	bool ReplaceFile(const std::string& TargetPath, const void* Bytes, size_t Count, int32 Mode);
 
+	/** ReplaceFile with a text written as UTF-8 without a byte-order mark. */
+	bool ReplaceTextFile(const FString& TargetPath, const FString& Text, int32 Mode = UserDefaultMode);
+
+	/**
+	 * Appends Bytes in one write to a regular file, created with Mode (less the umask) when missing. False
+	 * (errno set) for a link, a FIFO or anything else that is not a regular file, and when the write fails.
+	 */
+	bool AppendToFile(const FString& Path, const void* Bytes, size_t Count, int32 Mode = 0666);
+
+	/** Removes the entry at Path (a link itself, never its target); true when nothing is there afterwards. */
+	bool RemoveFile(const FString& Path);
+
+	/**
+	 * Opens a regular file with open(2) Flags (O_NOFOLLOW, O_NONBLOCK and O_CLOEXEC are added) and Mode for a
+	 * new file. Never through a link at the path, nor inside a private tree through a linked folder. -1 with
+	 * errno set otherwise, also for a FIFO, a socket, a device or a folder.
+	 */
+	int OpenNoFollow(const FString& Path, int Flags, int32 Mode = 0600);
+
 	enum class ELinks : uint8
 	{
-		/** A link is followed to a regular file. */
+		/** A link is followed to a regular file (not inside a private tree). */
 		Follow,
 		/** The path itself must be a regular file: a link is refused. */
 		Refuse,
@@ -50,7 +74,8 @@ namespace OrvaneAIPrivateFiles
 
 	/**
 	 * The bytes of a regular file of at most MaxBytes. False, with OutBytes empty, for a missing file, a FIFO,
-	 * a socket, a device, a folder, a larger file, or a link when Links refuses them; opening never blocks.
+	 * a socket, a device, a folder, a larger file, or a link when Links refuses them or the file lies in a
+	 * private tree; opening never blocks.
 	 */
 	bool ReadRegularFile(const FString& Path, TArray<uint8>& OutBytes, int64 MaxBytes = DefaultMaxReadBytes, ELinks Links = ELinks::Follow);
 
@@ -58,10 +83,19 @@ namespace OrvaneAIPrivateFiles
 	bool ReadRegularFileTail(const FString& Path, TArray<uint8>& OutBytes, int64 MaxBytes, ELinks Links = ELinks::Follow);
 
 	/** ReadRegularFile decoded as the engine's text loader decodes (byte-order marks, else UTF-8). */
-	bool LoadRegularFileToString(FString& OutText, const FString& Path, int64 MaxBytes = DefaultMaxReadBytes);
+	bool LoadRegularFileToString(FString& OutText, const FString& Path, int64 MaxBytes = DefaultMaxReadBytes, ELinks Links = ELinks::Follow);
 
-	/** True when the path itself (not a link's target) is a regular file. */
+	/** True when the path itself (not a link's target) is a regular file, reached without a linked folder in a private tree. */
 	bool IsRegularFileNoFollow(const FString& Path);
+
+	/** True when the path itself is a folder, reached without a linked folder in a private tree. */
+	bool IsFolderNoFollow(const FString& Path);
+
+	/**
+	 * Those of Names that are regular files directly in Folder (a link under a name is left out), in their order;
+	 * none when Folder is not a folder reached without links. One look at the folder serves every name.
+	 */
+	TArray<FString> RegularFilesIn(const FString& Folder, const TArray<FString>& Names);
 
 	/** True when something other than a folder is at the path: a file, a FIFO, a link (even a dangling one). */
 	bool HoldsNonFolder(const FString& Path);

@@ -14,10 +14,11 @@
 #include "HAL/PlatformProcess.h"
 #include "ISourceCodeAccessModule.h"
 #include "ISourceCodeAccessor.h"
-#include "Misc/FileHelper.h"
 #include "Misc/Paths.h"
 #include "Assets/OrvaneAIAssetTools.h"
 #include "Account/OrvaneAIAuth.h"
+#include "Common/OrvaneAIEndpointUrl.h"
+#include "Common/OrvaneAIPrivateFiles.h"
 #include "Account/OrvaneAIEula.h"
 #include "Module/OrvaneAIModule.h"
 #include "Persistence/OrvaneAIProjectContext.h"
@@ -131,6 +132,8 @@ namespace
 		if (Error || !std::filesystem::is_regular_file(File, Error)) { return false; }
 		const std::filesystem::path Relative = File.lexically_relative(Plans);
 		if (Relative.empty() || *Relative.begin() == "..") { return false; }
+		// Resolving links above proved the file lies in the plans folder; none may lie on the way from Saved/ to it.
+		if (!OrvaneAIPrivateFiles::IsRegularFileNoFollow(FPaths::Combine(UOrvaneAIBridge::GetPlansDir(), UTF8_TO_TCHAR(Relative.string().c_str())))) { return false; }
 		OutPath = UTF8_TO_TCHAR(File.string().c_str());
 		return true;
 	}
@@ -206,11 +209,13 @@ print(png.base64EncodedString())
 		FString StdOut;
 		FString StdErr;
 		const bool bQuotable = !ScriptPath.Contains(TEXT("\"")) && !PngPath.Contains(TEXT("\""));
-		if (bQuotable && FFileHelper::SaveStringToFile(ClipboardImageScript, *ScriptPath, FFileHelper::EEncodingOptions::ForceUTF8WithoutBOM))
+		// The program writes the PNG itself: whatever lay under its name (a link too) goes first, so it makes a new file.
+		if (bQuotable && OrvaneAIPrivateFiles::RemoveFile(PngPath) && OrvaneAIPrivateFiles::ReplaceTextFile(ScriptPath, ClipboardImageScript))
 		{
 			const FString Params = QuoteArgument(ScriptPath) + TEXT(" ") + QuoteArgument(PngPath);
 			if (!FPlatformProcess::ExecProcess(TEXT("/usr/bin/swift"), *Params, &ExitCode, &StdOut, &StdErr)) { ExitCode = -1; }
 		}
+		OrvaneAIPrivateFiles::RemoveFile(ScriptPath);
 		UE_LOG(LogTemp, Log, TEXT("[OrvaneAI] GetClipboardImage: exit=%d, stdout=%d chars"), ExitCode, StdOut.Len());
 
 		if (ExitCode != 0 || StdOut.TrimStartAndEnd().IsEmpty())
@@ -218,7 +223,7 @@ print(png.base64EncodedString())
 			AsyncTask(ENamedThreads::GameThread, [Panel]() { RunInPanel(Panel, TEXT("window.onClipboardImageEmpty && window.onClipboardImageEmpty()")); });
 			return;
 		}
-		FFileHelper::SaveStringToFile(StdOut.TrimStartAndEnd(), *(PngPath + TEXT(".b64")), FFileHelper::EEncodingOptions::ForceUTF8WithoutBOM);
+		OrvaneAIPrivateFiles::ReplaceTextFile(PngPath + TEXT(".b64"), StdOut.TrimStartAndEnd());
 		const TSharedRef<FJsonObject> Image = MakeShared<FJsonObject>();
 		Image->SetStringField(TEXT("filename"), FPaths::GetCleanFilename(PngPath));
 		Image->SetStringField(TEXT("path"), TEXT("file://") + FPaths::ConvertRelativePathToFull(PngPath));
@@ -275,23 +280,12 @@ FString UOrvaneAIBridge::ToJsString(const FString& Text)
 
 bool UOrvaneAIBridge::IsWebUrl(const FString& Url)
 {
-	FString Rest;
-	if (Url.StartsWith(TEXT("https://"), ESearchCase::IgnoreCase)) { Rest = Url.Mid(8); }
-	else if (Url.StartsWith(TEXT("http://"), ESearchCase::IgnoreCase)) { Rest = Url.Mid(7); }
-	else { return false; }
-	int32 HostEnd = Rest.Len();
-	for (int32 Index = 0; Index < Rest.Len(); ++Index)
-	{
-		const TCHAR C = Rest[Index];
-		if (C == TEXT('/') || C == TEXT('?') || C == TEXT('#')) { HostEnd = Index; break; }
-	}
-	const FString Host = Rest.Left(HostEnd);
-	if (Host.IsEmpty()) { return false; }
+	// The address also lands in a script string and on a command line: characters that could leave either are refused.
 	for (const TCHAR C : Url)
 	{
 		if (C <= 0x20 || C == 0x7F || C == TEXT('"') || C == TEXT('\\') || C == TEXT('<') || C == TEXT('>')) { return false; }
 	}
-	return true;
+	return OrvaneAIEndpointUrl::IsAllowed(Url, OrvaneAIEndpointUrl::EReach::Web);
 }
 
 FString UOrvaneAIBridge::GetClipboardDir()
@@ -354,20 +348,20 @@ void UOrvaneAIBridge::SaveTabState(const FString& Json)
 {
 	const FString Path = GetTabStatePath();
 	IFileManager::Get().MakeDirectory(*FPaths::GetPath(Path), true);
-	FFileHelper::SaveStringToFile(Json, *Path, FFileHelper::EEncodingOptions::ForceUTF8WithoutBOM);
+	OrvaneAIPrivateFiles::ReplaceTextFile(Path, Json);
 }
 
 FString UOrvaneAIBridge::LoadTabState()
 {
 	FString Text;
-	return FFileHelper::LoadFileToString(Text, *GetTabStatePath()) ? Text : FString();
+	return OrvaneAIPrivateFiles::LoadRegularFileToString(Text, GetTabStatePath()) ? Text : FString();
 }
 
 void UOrvaneAIBridge::BuildPlan(const FString& FilePath)
 {
 	FString PlanPath;
 	FString PlanText;
-	if (!ResolvePlanFile(FilePath, PlanPath) || !FFileHelper::LoadFileToString(PlanText, *PlanPath))
+	if (!ResolvePlanFile(FilePath, PlanPath) || !OrvaneAIPrivateFiles::LoadRegularFileToString(PlanText, PlanPath))
 	{
 		UE_LOG(LogTemp, Warning, TEXT("BuildPlan: could not read plan file %s"), *FilePath);
 		return;
@@ -773,7 +767,7 @@ FString UOrvaneAIBridge::ReadImageBase64(const FString& Filename)
 		return FString();
 	}
 	FString Text;
-	return FFileHelper::LoadFileToString(Text, *FPaths::Combine(GetClipboardDir(), Filename + TEXT(".b64"))) ? Text.TrimStartAndEnd() : FString();
+	return OrvaneAIPrivateFiles::LoadRegularFileToString(Text, FPaths::Combine(GetClipboardDir(), Filename + TEXT(".b64"))) ? Text.TrimStartAndEnd() : FString();
 }
 
 void UOrvaneAIBridge::OpenInBrowser(const FString& Url)

@@ -254,45 +254,55 @@ void SOrvaneAIBugReportDialog::DispatchSubmit(const FString& Description, bool b
 		return;
 	}
 
-	const TSharedRef<FJsonObject> Data = MakeShared<FJsonObject>();
-	Data->SetStringField(TEXT("description"), Description);
-	if (!SessionId.IsEmpty()) { Data->SetStringField(TEXT("session_id"), SessionId); }
-	if (bIncludeTelemetry && !SessionId.IsEmpty()) { Data->SetArrayField(TEXT("telemetry"), BuildTelemetry(SessionId)); }
-
 	const TSharedRef<FJsonObject> Report = MakeShared<FJsonObject>();
 	Report->SetStringField(TEXT("machine_id"), OrvaneAIAuth::GetMachineId());
 	Report->SetStringField(TEXT("os"), TEXT("mac"));
 	Report->SetStringField(TEXT("plugin_version"), PluginVersion());
 	Report->SetStringField(TEXT("ue_version"), FEngineVersion::Current().ToString(EVersionComponent::Branch));
-	Report->SetObjectField(TEXT("data"), Data);
+	const TWeakPtr<SOrvaneAIBugReportDialog> WeakDialog = StaticCastSharedRef<SOrvaneAIBugReportDialog>(AsShared());
+	// Reading, trimming and writing out a long session takes seconds: a worker does it, and the request starts
+	// back on the game thread (it is sent even if the window was closed meanwhile, as a started request would be).
+	Async(EAsyncExecution::ThreadPool, [Report, Description, ForSessionId = SessionId, bIncludeTelemetry, Token = Session.Token, WeakDialog]()
+	{
+		const TSharedRef<FJsonObject> Data = MakeShared<FJsonObject>();
+		Data->SetStringField(TEXT("description"), Description);
+		if (!ForSessionId.IsEmpty()) { Data->SetStringField(TEXT("session_id"), ForSessionId); }
+		if (bIncludeTelemetry && !ForSessionId.IsEmpty()) { Data->SetArrayField(TEXT("telemetry"), BuildTelemetry(ForSessionId)); }
+		Report->SetObjectField(TEXT("data"), Data);
+		AsyncTask(ENamedThreads::GameThread, [Body = PrettyJson(Report), Token, WeakDialog]() { SendReport(Body, Token, WeakDialog); });
+	});
+}
 
+void SOrvaneAIBugReportDialog::SendReport(const FString& Body, const FString& Token, const TWeakPtr<SOrvaneAIBugReportDialog>& WeakDialog)
+{
 	const TSharedRef<IHttpRequest, ESPMode::ThreadSafe> Request = FHttpModule::Get().CreateRequest();
 	Request->SetVerb(TEXT("POST"));
-	Request->SetURL(OrvaneAIAuthInternal::JoinUrl(OrvaneAIAuth::GetBackendUrl(), TEXT("/api/v1/bugs/report")));
-	Request->SetHeader(TEXT("Authorization"), FString::Printf(TEXT("Bearer %s"), *Session.Token));
+	// A refused backend address gets no request: it fails to start and reads as a network error.
+	const FString Base = OrvaneAIAuthInternal::GetRequestBackendUrl();
+	Request->SetURL(Base.IsEmpty() ? FString() : OrvaneAIAuthInternal::JoinUrl(Base, TEXT("/api/v1/bugs/report")));
+	Request->SetHeader(TEXT("Authorization"), FString::Printf(TEXT("Bearer %s"), *Token));
 	Request->SetHeader(TEXT("Content-Type"), TEXT("application/json"));
 	Request->SetHeader(TEXT("Accept"), TEXT("application/json"));
 	Request->SetTimeout(30.0f);
-	Request->SetContentAsString(PrettyJson(Report));
+	Request->SetContentAsString(Body);
 	const FString Bypass = FPlatformMisc::GetEnvironmentVariable(TEXT("ORVANE_VERCEL_BYPASS"));
 	if (!Bypass.IsEmpty()) { Request->SetHeader(TEXT("x-vercel-protection-bypass"), Bypass); }
 
-	const TWeakPtr<SOrvaneAIBugReportDialog> WeakDialog = StaticCastSharedRef<SOrvaneAIBugReportDialog>(AsShared());
 	Request->OnProcessRequestComplete().BindLambda([WeakDialog](FHttpRequestPtr, FHttpResponsePtr Response, bool bConnected)
 	{
 		const bool bAnswered = bConnected && Response.IsValid();
 		const int32 Status = bAnswered ? Response->GetResponseCode() : 0;
-		const FString Body = bAnswered ? Response->GetContentAsString() : FString();
+		const FString Answer = bAnswered ? Response->GetContentAsString() : FString();
 		// Always a new game-thread task, also when the completion already runs there.
-		AsyncTask(ENamedThreads::GameThread, [WeakDialog, bAnswered, Status, Body]
+		AsyncTask(ENamedThreads::GameThread, [WeakDialog, bAnswered, Status, Answer]
 		{
-			if (const TSharedPtr<SOrvaneAIBugReportDialog> Dialog = WeakDialog.Pin()) { Dialog->HandleAnswer(bAnswered, Status, Body); }
+			if (const TSharedPtr<SOrvaneAIBugReportDialog> Dialog = WeakDialog.Pin()) { Dialog->HandleAnswer(bAnswered, Status, Answer); }
 		});
 	});
 	if (!Request->ProcessRequest())
 	{
 		Request->OnProcessRequestComplete().Unbind();
-		HandleAnswer(false, 0, FString());
+		if (const TSharedPtr<SOrvaneAIBugReportDialog> Dialog = WeakDialog.Pin()) { Dialog->HandleAnswer(false, 0, FString()); }
 	}
 }
 

@@ -57,6 +57,8 @@ private:
 	void SetButtonsEnabled(bool bEnabled);
 	void CloseHostingWindow();
 	void DispatchSubmit(const FString& Description, bool bIncludeTelemetry);
+	/** Starts the report's request on the game thread; its answer reaches the dialog if it still exists. */
+	static void SendReport(const FString& Body, const FString& Token, const TWeakPtr<SOrvaneAIBugReportDialog>& WeakDialog);
 	void HandleAnswer(bool bConnected, int32 Status, const FString& Body);
 	void StartDelayedClose();
 

@@ -9,11 +9,11 @@
 #include "HAL/FileManager.h"
 #include "HAL/PlatformProcess.h"
 #include "Interfaces/IPluginManager.h"
-#include "Misc/FileHelper.h"
 #include "Misc/Paths.h"
 #include "Modules/ModuleManager.h"
 #include "Agent/OrvaneAIAgent.h"
 #include "Account/OrvaneAIAuth.h"
+#include "Common/OrvaneAIPrivateFiles.h"
 #include "EditorUI/OrvaneAIBridge.h"
 #include "Agent/OrvaneAIEmbeddedConfig.h"
 #include "Account/OrvaneAIEula.h"
@@ -228,7 +228,7 @@ void SOrvaneAIPanel::LoadHTML()
 
 	const FString CopyPath = GetPageCopyPath();
 	IFileManager::Get().MakeDirectory(*FPaths::GetPath(CopyPath), true);
-	if (!FFileHelper::SaveStringToFile(Html, *CopyPath, FFileHelper::EEncodingOptions::ForceUTF8WithoutBOM))
+	if (!OrvaneAIPrivateFiles::ReplaceTextFile(CopyPath, Html))
 	{
 		UE_LOG(LogOrvaneAIPanel, Error, TEXT("Failed to write temp ui.html to %s"), *CopyPath);
 		LocalPageUrl = TEXT("about:orvaneai");
@@ -338,7 +338,8 @@ void SOrvaneAIPanel::PushInitialState()
 	const bool bHasSession = OrvaneAIAuth::LoadSession(Session) && !Session.Token.IsEmpty();
 	FOrvaneAIModule& Module = FOrvaneAIModule::Get();
 	const FOrvaneAIAgentConfig& Config = Module.GetConfig();
-	const FString Script = FString::Printf(TEXT("window.onInitialState && window.onInitialState(%s, %s, %s, %s, %s, %s, %d, %s, %s, %s, %s, %s, %s, %s, %s)"),
+	// The last value tells a page loaded during a run that a send now queues or steers.
+	const FString Script = FString::Printf(TEXT("window.onInitialState && window.onInitialState(%s, %s, %s, %s, %s, %s, %d, %s, %s, %s, %s, %s, %s, %s, %s, %s)"),
 		*UOrvaneAIBridge::ToJsString(FocusedBlueprint),
 		JsBool(Module.IsServerRunning()),
 		JsBool(HasKeyForConfiguredModel(Config)),
@@ -353,7 +354,8 @@ void SOrvaneAIPanel::PushInitialState()
 		*UOrvaneAIBridge::ToJsString(OrvaneAIEula::PublicUrl()),
 		*UOrvaneAIBridge::ToJsString(OrvaneAIEula::CurrentVersion()),
 		JsBool(OrvaneAITelemetry::IsConsentKnown()),
-		JsBool(OrvaneAITelemetry::HasConsented()));
+		JsBool(OrvaneAITelemetry::HasConsented()),
+		JsBool(Module.IsAgentRunning()));
 	ExecuteJavascriptSafe(Script);
 }
 

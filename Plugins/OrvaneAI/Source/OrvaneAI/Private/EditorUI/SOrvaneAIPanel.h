@@ -30,7 +30,7 @@ public:
 
 	/** Runs one JavaScript statement in the page at once when it has loaded, else queues it until then. */
 	void ExecuteJavascriptSafe(const FString& Script);
-	/** Sends the page the panel's whole state (focused Blueprint, server, key, model, reasoning, account gates). */
+	/** Sends the page the panel's whole state (focused Blueprint, server, key, model, reasoning, account gates, run under way). */
 	void PushInitialState();
 	/** Launches a run in the current session with the page's references. */
 	void LaunchAgentWithRefs(const FString& Text, const FString& RefsJson, const FString& ImagesJson);

@@ -28,12 +28,18 @@ FString FOrvaneAIModule::GetHomeDir()
 	return FString();
 }
 
-FString FOrvaneAIModule::GetConfigDir()
+TArray<FString> FOrvaneAIModule::GetConfigDirCandidates()
 {
 	const FString Home = GetHomeDir();
-	const FString Preferred = FPaths::Combine(Home, TEXT(".orvane"));
-	if (IFileManager::Get().DirectoryExists(*Preferred)) { return Preferred; }
-	const FString Legacy = FPaths::Combine(Home, TEXT(".orvaneai"));
-	if (IFileManager::Get().DirectoryExists(*Legacy)) { return Legacy; }
-	return Preferred;
+	return { FPaths::Combine(Home, TEXT(".orvane")), FPaths::Combine(Home, TEXT(".orvaneai")) };
+}
+
+FString FOrvaneAIModule::GetConfigDir()
+{
+	const TArray<FString> Candidates = GetConfigDirCandidates();
+	for (const FString& Candidate : Candidates)
+	{
+		if (IFileManager::Get().DirectoryExists(*Candidate)) { return Candidate; }
+	}
+	return Candidates[0];
 }

@@ -48,6 +48,8 @@ public:
 	// Configuration folder and settings file
 	/** The user configuration folder: $HOME/.orvane, else an existing $HOME/.orvaneai. Creates nothing. */
 	static FString GetConfigDir();
+	/** Both places the configuration folder may be: $HOME/.orvane, then the older $HOME/.orvaneai. */
+	static TArray<FString> GetConfigDirCandidates();
 	/** HOME, or the user's entry in the password database when HOME is unset or empty. */
 	static FString GetHomeDir();
 	static FString GetSettingsPath();

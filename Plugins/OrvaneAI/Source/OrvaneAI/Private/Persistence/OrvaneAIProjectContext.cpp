@@ -182,23 +182,29 @@ namespace
 	};
 
 	/**
-	 * Writes Text as UTF-8 without a byte-order mark through a new file that replaces the target only once it
-	 * is whole, so a failed write never leaves the user's file half written. A linked target is written where
-	 * the link points, and an existing file keeps its mode.
+	 * A target is written only as a file of the project itself: a link (or anything else that is not a regular
+	 * file) at its name could make an import append the rule text to a file anywhere on the machine.
 	 */
-	bool ReplaceTextFile(const FString& Path, const FString& Text)
+	bool IsWritableTarget(const FString& Root, const FString& Path)
 	{
-		std::string Target = ToUtf8(Path);
-		int32 Mode = OrvaneAIPrivateFiles::UserDefaultMode;
+		if (!OrvaneAIPrivateFiles::HoldsNonFolder(Path)) { return !IFileManager::Get().DirectoryExists(*Path); }
+		return OrvaneAIPrivateFiles::IsRegularFileNoFollow(Path) && ResolvesInsideRoot(Root, Path);
+	}
+
+	FString DescribeUnwritableTarget(const FString& TargetFileName)
+	{
+		return FString::Printf(TEXT("Failed to write %s: it is a link or not a plain file of the project, and was left as it is."), *TargetFileName);
+	}
+
+	/**
+	 * Writes Text as UTF-8 without a byte-order mark through a new file that replaces the target only once it
+	 * is whole, so a failed write never leaves the user's file half written; an existing file keeps its mode.
+	 */
+	bool ReplaceTargetFile(const FString& Path, const FString& Text)
+	{
 		struct stat Status {};
-		if (::stat(Target.c_str(), &Status) == 0)
-		{
-			const std::string Resolved = RealPath(Path);
-			if (!Resolved.empty()) { Target = Resolved; }
-			Mode = (int32)(Status.st_mode & 07777);
-		}
-		const std::string Bytes = ToUtf8(Text);
-		return OrvaneAIPrivateFiles::ReplaceFile(Target, Bytes.data(), Bytes.size(), Mode);
+		const int32 Mode = ::lstat(ToUtf8(Path).c_str(), &Status) == 0 ? (int32)(Status.st_mode & 07777) : OrvaneAIPrivateFiles::UserDefaultMode;
+		return OrvaneAIPrivateFiles::ReplaceTextFile(Path, Text, Mode);
 	}
 
 	FString ToCondensedJson(const TSharedRef<FJsonObject>& Object)
@@ -237,6 +243,26 @@ FOrvaneAIProjectContext::FScanResult FOrvaneAIProjectContext::ScanProjectRoot(co
 		if (RuleDirCounts(ProjectRoot, Source.Path)) { Scan.Importable.Add(FString(Source.Path) + TEXT("/")); }
 	}
 	return Scan;
+}
+
+bool FOrvaneAIProjectContext::LoadContextFile(const FString& ProjectRoot, FString& OutFileName, FString& OutText)
+{
+	for (const TCHAR* Name : ChainFiles)
+	{
+		const FString Path = FPaths::Combine(ProjectRoot, Name);
+		const int64 Size = IFileManager::Get().FileSize(*Path);
+		if (Size > FImportBudget::MaxFileBytes)
+		{
+			UE_LOG(LogTemp, Warning, TEXT("Project context: skipped %s (%lld bytes; at most %lld)"), Name, Size, FImportBudget::MaxFileBytes);
+			continue;
+		}
+		if (OrvaneAIPrivateFiles::LoadRegularFileToString(OutText, Path, FImportBudget::MaxFileBytes))
+		{
+			OutFileName = Name;
+			return true;
+		}
+	}
+	return false;
 }
 
 FString FOrvaneAIProjectContext::FindExistingTarget(const FString& ProjectRoot)
@@ -315,6 +341,12 @@ FOrvaneAIProjectContext::FInitResult FOrvaneAIProjectContext::InitProjectContext
 		return Result;
 	}
 
+	if (!IsWritableTarget(ProjectRoot, Result.TargetPath))
+	{
+		Result.Message = DescribeUnwritableTarget(TargetName);
+		return Result;
+	}
+
 	if (Scan.Importable.Num() > 0)
 	{
 		FCombinedImport Combined;
@@ -329,7 +361,7 @@ FOrvaneAIProjectContext::FInitResult FOrvaneAIProjectContext::InitProjectContext
 		}
 		if (!Combined.Text.IsEmpty())
 		{
-			if (!ReplaceTextFile(Result.TargetPath, InitHeader + Combined.Text))
+			if (!ReplaceTargetFile(Result.TargetPath, InitHeader + Combined.Text))
 			{
 				Result.Message = TEXT("Failed to write AGENTS.md.");
 				return Result;
@@ -341,7 +373,7 @@ FOrvaneAIProjectContext::FInitResult FOrvaneAIProjectContext::InitProjectContext
 		}
 	}
 
-	if (!ReplaceTextFile(Result.TargetPath, BuildTemplate()))
+	if (!ReplaceTargetFile(Result.TargetPath, BuildTemplate()))
 	{
 		Result.Message = TEXT("Failed to write AGENTS.md.");
 		return Result;
@@ -358,6 +390,11 @@ FOrvaneAIProjectContext::FInitResult FOrvaneAIProjectContext::ImportSelected(con
 	FInitResult Result;
 	Result.TargetPath = FPaths::ConvertRelativePathToFull(FPaths::Combine(ProjectRoot, Target));
 	Result.Status = StatusFailed;
+	if (!IsWritableTarget(ProjectRoot, Result.TargetPath))
+	{
+		Result.Message = DescribeUnwritableTarget(Target);
+		return Result;
+	}
 
 	auto IsChosen = [&SelectedIds, &Target](const FString& Id) { return ContainsIgnoringCase(SelectedIds, Id) && !Id.Equals(Target, ESearchCase::IgnoreCase); };
 	FCombinedImport Combined;
@@ -399,7 +436,7 @@ FOrvaneAIProjectContext::FInitResult FOrvaneAIProjectContext::ImportSelected(con
 		NewText = ImportHeader + Combined.Text;
 	}
 
-	if (!ReplaceTextFile(Result.TargetPath, NewText))
+	if (!ReplaceTargetFile(Result.TargetPath, NewText))
 	{
 		Result.Message = FString::Printf(TEXT("Failed to write %s."), *Target);
 		return Result;

@@ -100,17 +100,12 @@ namespace
 	 */
 	bool AppendLine(const FString& Path, std::string Line, int32& OutErrno)
 	{
-		const int FileDescriptor = ::open(ToUtf8(Path).c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-		if (FileDescriptor < 0)
+		const int FileDescriptor = OrvaneAIPrivateFiles::OpenNoFollow(Path, O_RDWR | O_APPEND | O_CREAT, 0600);
+		struct stat Status {};
+		if (FileDescriptor < 0 || ::fstat(FileDescriptor, &Status) != 0)
 		{
 			OutErrno = errno;
-			return false;
-		}
-		struct stat Status {};
-		if (::fstat(FileDescriptor, &Status) != 0 || !S_ISREG(Status.st_mode))
-		{
-			OutErrno = EINVAL;
-			::close(FileDescriptor);
+			if (FileDescriptor >= 0) { ::close(FileDescriptor); }
 			return false;
 		}
 		const off_t SizeBefore = Status.st_size;
@@ -395,11 +390,9 @@ bool FOrvaneAISessionStorage::AppendEntry(const FString& SessionId, TSharedPtr<F
 void FOrvaneAISessionStorage::EnsurePrivateMode(const FString& Path)
 {
 	// Through a no-follow descriptor: a link in the sessions folder must not carry the mode to its target.
-	const int FileDescriptor = ::open(ToUtf8(Path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-	struct stat Status {};
-	const bool bRegular = FileDescriptor >= 0 && ::fstat(FileDescriptor, &Status) == 0 && S_ISREG(Status.st_mode);
-	const bool bChanged = bRegular && ::fchmod(FileDescriptor, 0600) == 0;
-	const int32 ErrorNumber = FileDescriptor < 0 || bRegular ? errno : EINVAL;
+	const int FileDescriptor = OrvaneAIPrivateFiles::OpenNoFollow(Path, O_RDONLY);
+	const bool bChanged = FileDescriptor >= 0 && ::fchmod(FileDescriptor, 0600) == 0;
+	const int32 ErrorNumber = errno;
 	if (FileDescriptor >= 0) { ::close(FileDescriptor); }
 	if (!bChanged)
 	{
@@ -513,11 +506,10 @@ TArray<FOrvaneAISessionInfo> FOrvaneAISessionStorage::ListSessions(int32 MaxCoun
 	TArray<FString> Names;
 	FileManager.FindFiles(Names, *FPaths::Combine(Directory, TEXT("*.jsonl")), true, false);
 	TArray<FSessionFile> Files;
-	for (const FString& Name : Names)
+	for (const FString& Name : OrvaneAIPrivateFiles::RegularFilesIn(Directory, Names))
 	{
-		const FString Path = FPaths::Combine(Directory, Name);
-		const FFileStatData Stat = FileManager.GetStatData(*Path);
-		if (Stat.bIsValid && OrvaneAIPrivateFiles::IsRegularFileNoFollow(Path)) { Files.Add({ Name, Stat.ModificationTime }); }
+		const FFileStatData Stat = FileManager.GetStatData(*FPaths::Combine(Directory, Name));
+		if (Stat.bIsValid) { Files.Add({ Name, Stat.ModificationTime }); }
 	}
 	Algo::Sort(Files, [](const FSessionFile& A, const FSessionFile& B) { return A.Modified > B.Modified; });
 
@@ -562,12 +554,12 @@ FOrvaneAISessionStorage::FSweepResult FOrvaneAISessionStorage::SweepExpiredSessi
 	TArray<FString> Names;
 	FileManager.FindFiles(Names, *FPaths::Combine(Directory, TEXT("*.jsonl")), true, false);
 	const FDateTime Now = FDateTime::UtcNow();
-	for (const FString& Name : Names)
+	// Only the sessions' own files: a link or a FIFO under a session name is neither swept nor chmodded.
+	for (const FString& Name : OrvaneAIPrivateFiles::RegularFilesIn(Directory, Names))
 	{
 		const FString Path = FPaths::Combine(Directory, Name);
 		const FFileStatData Stat = FileManager.GetStatData(*Path);
-		// Only the sessions' own files: a link or a FIFO under a session name is neither swept nor chmodded.
-		if (!Stat.bIsValid || !OrvaneAIPrivateFiles::IsRegularFileNoFollow(Path)) { continue; }
+		if (!Stat.bIsValid) { continue; }
 		const double AgeDays = (double)(Now.GetTicks() - Stat.ModificationTime.GetTicks()) / TicksPerDay;
 		if (RetentionDays >= 1 && AgeDays > (double)RetentionDays)
 		{

@@ -604,7 +604,7 @@ void FOrvaneAIModule::LoadDiffStates()
 {
 	const FString Path = GetDiffStatePath();
 	FString Text;
-	if (!FPaths::FileExists(Path) || !FFileHelper::LoadFileToString(Text, *Path)) { return; }
+	if (!FPaths::FileExists(Path) || !OrvaneAIPrivateFiles::LoadRegularFileToString(Text, Path, MAX_int32)) { return; }
 	TSharedPtr<FJsonObject> Root;
 	const TSharedPtr<FJsonObject>* Sessions = nullptr;
 	if (!FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(Text), Root) || !Root.IsValid() || !Root->TryGetObjectField(TEXT("sessions"), Sessions))

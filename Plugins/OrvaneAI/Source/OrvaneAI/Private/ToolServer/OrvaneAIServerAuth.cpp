@@ -18,6 +18,7 @@ namespace
 {
 	// Process-wide: a second start-up of the module in the same process keeps the first token.
 	bool bInitialized = false;
+	bool bPublished = false;
 	FString Token;
 
 	const FString OriginHeader = TEXT("Origin");
@@ -93,15 +94,23 @@ void OrvaneAIServerAuth::Initialize()
 	{
 		Token = FromEnvironment;
 		bInitialized = true;
+		bPublished = true; // the user's own token: no file is written
 		UE_LOG(LogOrvaneAIServerAuth, Log, TEXT("Using ORVANEAI_SERVER_TOKEN from environment"));
 		return;
 	}
 
 	Token = GenerateToken();
+	bInitialized = true;
+}
+
+void OrvaneAIServerAuth::PublishToken()
+{
+	// Nothing to publish for a token from the environment (bPublished stays set) or before Initialize.
+	if (!bInitialized || bPublished) { return; }
+	bPublished = true;
 	const FString Path = TokenPath();
 	if (WriteTokenFile(Path)) { UE_LOG(LogOrvaneAIServerAuth, Log, TEXT("Wrote per-launch token to %s"), *Path); }
 	else { UE_LOG(LogOrvaneAIServerAuth, Warning, TEXT("Failed to persist server token to %s (auth will still work for in-process callers)"), *Path); }
-	bInitialized = true;
 }
 
 bool OrvaneAIServerAuth::CheckRequest(const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete)

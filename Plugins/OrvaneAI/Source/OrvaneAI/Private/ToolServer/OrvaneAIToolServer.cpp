@@ -220,6 +220,8 @@ void FOrvaneAIModule::StartHttpServer()
 		UE_LOG(LogOrvaneAI, Error, TEXT("Failed to start HTTP server on port %d"), Port);
 		return;
 	}
+	// Only now: an editor that lost the port to another must not replace the running one's token.
+	OrvaneAIServerAuth::PublishToken();
 	BindToolRoutes();
 	// The same check again before routing: the server answers a refused request without reading its body.
 	RequestCheckHandle = HttpRouter->RegisterRequestPreprocessor([](const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete)
