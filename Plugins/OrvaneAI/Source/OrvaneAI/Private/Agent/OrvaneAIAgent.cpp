@@ -957,7 +957,11 @@ namespace
 		return Ids;
 	}
 
-	/** The assistant turns kept so far, by tool_use id, to tell a turn written twice from one that reuses an id. */
+	/**
+	 * The assistant turns kept so far, by tool_use id, to tell a turn written twice from one that reuses an id. A
+	 * turn's text is written only once one of its ids comes up again, and is looked up by hash: a provider that
+	 * numbers every turn's calls "call_1" costs one text per turn, not a comparison with every earlier turn.
+	 */
 	class FRepeatedTurnFinder
 	{
 	public:
@@ -965,24 +969,35 @@ namespace
 		{
 			for (const FString& Id : Ids)
 			{
-				const TArray<TSharedPtr<FJsonObject>>* Kept = KeptById.Find(Id);
-				if (!Kept) { continue; }
+				FTurnsOfId* Turns = KeptById.Find(Id);
+				if (!Turns) { continue; }
+				for (const TSharedPtr<FJsonObject>& Earlier : Turns->NotYetWritten) { Turns->ByText.FindOrAdd(ContentText(Earlier)).Add(ContentText(Earlier)); }
+				Turns->NotYetWritten.Empty();
 				const FString Text = ContentText(Message);
-				for (const TSharedPtr<FJsonObject>& Turn : *Kept)
-				{
-					if (ContentText(Turn).Equals(Text, ESearchCase::CaseSensitive)) { return true; }
-				}
+				// The text map compares without regard to case; a repeat is exact.
+				const TArray<FString>* Candidates = Turns->ByText.Find(Text);
+				if (Candidates && Candidates->ContainsByPredicate([&Text](const FString& Candidate) { return Candidate.Equals(Text, ESearchCase::CaseSensitive); })) { return true; }
 			}
 			return false;
 		}
 
 		void Keep(const TSharedPtr<FJsonObject>& Message, const TArray<FString>& Ids)
 		{
-			for (const FString& Id : Ids) { KeptById.FindOrAdd(Id).AddUnique(Message); }
+			for (const FString& Id : Ids)
+			{
+				FTurnsOfId& Turns = KeptById.FindOrAdd(Id);
+				if (const FString* Known = Texts.Find(Message.Get())) { Turns.ByText.FindOrAdd(*Known).Add(*Known); }
+				else { Turns.NotYetWritten.AddUnique(Message); }
+			}
 		}
 
 	private:
-		/** Written once per message, and only for messages whose ids repeat. */
+		struct FTurnsOfId
+		{
+			TArray<TSharedPtr<FJsonObject>> NotYetWritten;
+			TMap<FString, TArray<FString>> ByText;
+		};
+
 		FString ContentText(const TSharedPtr<FJsonObject>& Message)
 		{
 			if (const FString* Known = Texts.Find(Message.Get())) { return *Known; }
@@ -990,7 +1005,7 @@ namespace
 			return Texts.Add(Message.Get(), Blocks ? OrvaneAIConversation::TurnTextWithoutIds(*Blocks) : FString());
 		}
 
-		TMap<FString, TArray<TSharedPtr<FJsonObject>>> KeptById;
+		TMap<FString, FTurnsOfId> KeptById;
 		TMap<const FJsonObject*, FString> Texts;
 	};
 
