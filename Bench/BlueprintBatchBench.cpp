@@ -11,6 +11,7 @@
 #include "Engine/BlueprintGeneratedClass.h"
 #include "Kismet2/BlueprintEditorUtils.h"
 #include "Kismet2/KismetEditorUtilities.h"
+#include "BenchEditor.h"
 #include "Module/OrvaneAIModule.h"
 #include "StandIn/EditorSeams.h"
 #include "StandIn/ObjectSystem.h"
@@ -31,28 +32,6 @@
 namespace
 {
 	constexpr int32 BatchSize = 200;
-
-	/** The module and the editor in a temporary project, for the whole run. */
-	struct FEditor
-	{
-		FEditor()
-		{
-			UE::StandIn::InitializeObjectSystem();
-			UE::StandIn::CreateEditorEngine();
-			char ProjectTemplate[] = "/tmp/orvane-batch-bench-XXXXXX";
-			const FString Root = UTF8_TO_TCHAR(::mkdtemp(ProjectTemplate));
-			UE::StandIn::SetProjectFile(Root / TEXT("Bench.uproject"));
-			Module = std::make_unique<FOrvaneAIModule>();
-		}
-
-		std::unique_ptr<FOrvaneAIModule> Module;
-	};
-
-	FEditor& Editor()
-	{
-		static FEditor Instance;
-		return Instance;
-	}
 
 	int32 GBlueprintCount = 0;
 
@@ -112,7 +91,7 @@ namespace
 	/** range(0): variables the Blueprint has before; range(1): operations in all, in batches of 200. */
 	void BM_AddVariables(benchmark::State& State)
 	{
-		FEditor& Host = Editor();
+		BenchEditor::FEditor& Host = BenchEditor::Editor();
 		const int32 Existing = int32(State.range(0));
 		const int32 Operations = int32(State.range(1));
 		int64 Retained = 0;

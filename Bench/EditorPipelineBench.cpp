@@ -1,7 +1,8 @@
 // The editor pipeline around the layout solver, on Blueprints of Print String nodes in exec chains of ten (100 to
 // 2,000 nodes): Format Graph of an already formatted graph in-process, and export_t3d and layout_graph through the
-// running tool server (a loopback HTTP request per iteration). Goals: Format Graph and export_t3d of 2,000 nodes
-// under 50 ms each.
+// running tool server (a loopback HTTP request per iteration). Also Format Graph of one connected part of 500 to
+// 2,000 nodes whose data wires span many columns (the layout tests' shape), from every node at the origin. Goals:
+// Format Graph and export_t3d of 2,000 nodes under 50 ms each, one part included, in time linear in the graph.
 #include "CoreMinimal.h"
 #include "EdGraph/EdGraph.h"
 #include "EdGraphSchema_K2.h"
@@ -12,6 +13,7 @@
 #include "Kismet2/KismetEditorUtilities.h"
 #include "Layout/OrvaneAILayout.h"
 #include "Module/OrvaneAIModule.h"
+#include "BlueprintShapes.h"
 #include "PrintStringBlueprints.h"
 #include "StandIn/Environment.h"
 #include "StandIn/GameThread.h"
@@ -98,6 +100,28 @@ static void BM_FormatFormattedGraph(benchmark::State& State)
 	State.SetComplexityN(State.range(0));
 }
 
+// One part with long data wires, laid out from scratch every time, as after a model wrote it.
+static void BM_FormatOnePart(benchmark::State& State)
+{
+	Server();
+	static TMap<int32, UEdGraph*> Made;
+	const int32 NodeCount = int32(State.range(0));
+	UEdGraph* Graph = Made.FindRef(NodeCount);
+	if (!Graph)
+	{
+		Graph = Made.Add(NodeCount, OrvaneLayoutShapes::NewEventGraph(FString::Printf(TEXT("BP_OnePart%d"), NodeCount)));
+		OrvaneLayoutShapes::Generate(Graph, OrvaneLayoutShapes::EShape::OnePart, NodeCount, 1000u + uint32(NodeCount));
+	}
+	for (auto _ : State)
+	{
+		State.PauseTiming();
+		for (UEdGraphNode* Node : Graph->Nodes) { Node->NodePosX = 0; Node->NodePosY = 0; }
+		State.ResumeTiming();
+		FOrvaneAILayout::FormatNodes(Graph, {}, false, false);
+	}
+	State.SetComplexityN(State.range(0));
+}
+
 // The two halves of export_t3d in-process: the engine's text export of every node, and its compaction.
 static void BM_EngineExportText(benchmark::State& State)
 {
@@ -151,6 +175,7 @@ static void BM_LayoutGraphThroughTheRoute(benchmark::State& State)
 }
 
 BENCHMARK(BM_FormatFormattedGraph)->Arg(100)->Arg(500)->Arg(800)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_FormatOnePart)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_EngineExportText)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StripExportText)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportT3DThroughTheRoute)->Arg(100)->Arg(500)->Arg(800)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);

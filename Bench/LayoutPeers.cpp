@@ -1,158 +1,55 @@
-// The Format Graph pipeline against general layered-layout programs, on the same Blueprint-like graphs.
+// The Format Graph pipeline against general layered-layout programs, on the same Blueprint-like graphs of several
+// shapes generated from a seed.
 //
-//   LayoutPeers generate DIR            writes DIR/graph-N.json for N = 100, 500, 2000, 10000
+//   LayoutPeers generate DIR [SEED]     writes DIR/<shape>.json for every shape of the table (see Shapes)
 //   LayoutPeers ours GRAPH OUT          lays the graph out with Format Graph, writes OUT (positions and time)
 //   LayoutPeers score GRAPH LAYOUT      one line of measures of a layout: every program is scored by this code
-//   LayoutPeers table SCORES            the side-by-side table of a file of "nodes<TAB>program<TAB>measures" lines
+//   LayoutPeers table SCORES            the table, shape by shape under the goal line, from a file of
+//                                       "shape<TAB>program<TAB>settings<TAB>measures" lines
 //
 // A graph file lists nodes (id, kind, estimated width and height, input and output pins with their vertical offset
-// and whether they are exec pins) and wires (node and pin at each end). A layout file holds "time_ms" and, per node
-// id, the top-left corner [x, y]. Wires are scored as straight lines from an output pin on the right edge of its node
-// to an input pin on the left edge of its node.
+// and whether they are exec pins) and wires (node and pin at each end, and whether it is an exec wire). A layout file
+// holds "time_ms" and, per node id, the top-left corner [x, y]. Wires are scored as straight lines from an output pin
+// on the right edge of its node to an input pin on the left edge of its node.
+#include "BlueprintShapes.h"
 #include "CoreMinimal.h"
 #include "Dom/JsonObject.h"
 #include "Dom/JsonValue.h"
 #include "EdGraph/EdGraph.h"
 #include "EdGraphSchema_K2.h"
-#include "Engine/BlueprintGeneratedClass.h"
-#include "K2Node_CallFunction.h"
-#include "K2Node_CustomEvent.h"
-#include "K2Node_ExecutionSequence.h"
-#include "K2Node_IfThenElse.h"
-#include "Kismet2/BlueprintEditorUtils.h"
-#include "Kismet2/KismetEditorUtilities.h"
 #include "Misc/FileHelper.h"
 #include "Layout/OrvaneAILayout.h"
 #include "Serialization/JsonReader.h"
 #include "Serialization/JsonSerializer.h"
 #include "Serialization/JsonWriter.h"
 #include "StandIn/ObjectSystem.h"
-#include "UObject/Package.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <random>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace
 {
 	using K2 = UEdGraphSchema_K2;
+	using OrvaneLayoutShapes::EShape;
 
-	UEdGraph* NewEventGraph(const FString& Name)
+	/** The shapes of the table: many small parts, one part of 500 and of 2,000 nodes, deep branching. */
+	struct FShapeRow
 	{
-		UPackage* Package = CreatePackage(*(TEXT("/Game/LayoutPeers/") + Name));
-		UBlueprint* Blueprint = FKismetEditorUtilities::CreateBlueprint(FindObject<UClass>(nullptr, TEXT("/Script/Engine.Actor")), Package, FName(*Name),
-			BPTYPE_Normal, UBlueprint::StaticClass(), UBlueprintGeneratedClass::StaticClass());
-		UEdGraph* Graph = FBlueprintEditorUtils::FindEventGraph(Blueprint);
-		Graph->Nodes.Reset();
-		return Graph;
-	}
-
-	UFunction* LibraryFunction(const TCHAR* Name)
-	{
-		for (const TCHAR* Library : { TEXT("/Script/Engine.KismetSystemLibrary"), TEXT("/Script/Engine.KismetMathLibrary"), TEXT("/Script/Engine.KismetStringLibrary") })
-		{
-			if (UClass* Class = FindObject<UClass>(nullptr, Library))
-			{
-				if (UFunction* Function = Class->FindFunctionByName(FName(Name))) { return Function; }
-			}
-		}
-		return nullptr;
-	}
-
-	/** A node of a kind the graph files name: an event, a function call, a branch or a sequence. */
-	UEdGraphNode* AddNodeOfKind(UEdGraph* Graph, const FString& Kind, const FString& Name)
-	{
-		UEdGraphNode* Node = nullptr;
-		if (Kind == TEXT("Event"))
-		{
-			FGraphNodeCreator<UK2Node_CustomEvent> Creator(*Graph);
-			UK2Node_CustomEvent* Event = Creator.CreateNode(false);
-			Event->CustomFunctionName = FName(*Name);
-			Creator.Finalize();
-			Node = Event;
-		}
-		else if (Kind == TEXT("Branch"))
-		{
-			FGraphNodeCreator<UK2Node_IfThenElse> Creator(*Graph);
-			Node = Creator.CreateNode(false);
-			Creator.Finalize();
-		}
-		else if (Kind == TEXT("Sequence"))
-		{
-			FGraphNodeCreator<UK2Node_ExecutionSequence> Creator(*Graph);
-			Node = Creator.CreateNode(false);
-			Creator.Finalize();
-		}
-		else
-		{
-			FGraphNodeCreator<UK2Node_CallFunction> Creator(*Graph);
-			UK2Node_CallFunction* Call = Creator.CreateNode(false);
-			Call->SetFromFunction(LibraryFunction(*Kind));
-			Creator.Finalize();
-			Node = Call;
-		}
-		Node->Rename(*Name, nullptr);
-		return Node;
-	}
-
-	UEdGraphPin* VisiblePin(UEdGraphNode* Node, EEdGraphPinDirection Direction, bool bExec, int32 Skip)
-	{
-		for (UEdGraphPin* Pin : Node->Pins)
-		{
-			if (Pin && !Pin->bHidden && Pin->Direction == Direction && (Pin->PinType.PinCategory == K2::PC_Exec) == bExec && Skip-- == 0) { return Pin; }
-		}
-		return nullptr;
-	}
-
-	/**
-	 * Event chains of Print String calls with branches and sequences; pure additions feed the calls, often from several
-	 * columns back; about 1.5 wires per node. Every wire runs from an older node to a newer one.
-	 */
-	void GenerateGraph(UEdGraph* Graph, int32 NodeCount, uint32 Seed)
-	{
-		std::mt19937 Random(Seed);
-		auto Between = [&Random](int32 Low, int32 High) { return Low + int32(Random() % uint32(High - Low + 1)); };
-		int32 Counter = 0;
-		auto Name = [&Counter](const TCHAR* Prefix) { return FString::Printf(TEXT("%s_%05d"), Prefix, Counter++); };
-		TArray<UEdGraphPin*> OpenExec;
-		TArray<UEdGraphPin*> IntOutputs;
-		while (Graph->Nodes.Num() < NodeCount)
-		{
-			if (OpenExec.Num() == 0 || Between(0, 99) < 4)
-			{
-				UEdGraphNode* Event = AddNodeOfKind(Graph, TEXT("Event"), Name(TEXT("Event")));
-				OpenExec = { VisiblePin(Event, EGPD_Output, true, 0) };
-				IntOutputs.Reset();
-				continue;
-			}
-			const int32 Roll = Between(0, 99);
-			const TCHAR* Kind = Roll < 12 ? TEXT("Branch") : Roll < 18 ? TEXT("Sequence") : Roll < 60 ? TEXT("PrintString") : TEXT("Add_IntInt");
-			UEdGraphNode* Node = AddNodeOfKind(Graph, Kind, Name(Kind));
-			if (FCString::Strcmp(Kind, TEXT("Add_IntInt")) == 0)
-			{
-				for (int32 Input = 0; Input < 2; ++Input)
-				{
-					if (IntOutputs.Num() > 0 && Between(0, 99) < 90) { IntOutputs[Between(0, IntOutputs.Num() - 1)]->MakeLinkTo(VisiblePin(Node, EGPD_Input, false, Input)); }
-				}
-				IntOutputs.Add(VisiblePin(Node, EGPD_Output, false, 0));
-				continue;
-			}
-			const int32 From = Between(FMath::Max(0, OpenExec.Num() - 3), OpenExec.Num() - 1);
-			OpenExec[From]->MakeLinkTo(VisiblePin(Node, EGPD_Input, true, 0));
-			OpenExec.RemoveAt(From);
-			for (int32 Output = 0; UEdGraphPin* Pin = VisiblePin(Node, EGPD_Output, true, Output); ++Output) { OpenExec.Add(Pin); }
-			if (FCString::Strcmp(Kind, TEXT("PrintString")) == 0 && IntOutputs.Num() > 0 && Between(0, 99) < 90)
-			{
-				UEdGraphNode* Convert = AddNodeOfKind(Graph, TEXT("Conv_IntToString"), Name(TEXT("ToString")));
-				IntOutputs[Between(0, IntOutputs.Num() - 1)]->MakeLinkTo(VisiblePin(Convert, EGPD_Input, false, 0));
-				VisiblePin(Convert, EGPD_Output, false, 0)->MakeLinkTo(Node->FindPin(TEXT("InString")));
-			}
-		}
-	}
+		const TCHAR* Name;
+		EShape Shape;
+		int32 Nodes;
+	};
+	const FShapeRow Shapes[] = {
+		{ TEXT("small-parts-2000"), EShape::ManySmallParts, 2000 },
+		{ TEXT("one-part-500"), EShape::OnePart, 500 },
+		{ TEXT("one-part-2000"), EShape::OnePart, 2000 },
+		{ TEXT("deep-branching-1000"), EShape::DeepBranching, 1000 },
+	};
 
 	TSharedRef<FJsonObject> PinJson(const UEdGraphNode* Node, const UEdGraphPin* Pin)
 	{
@@ -174,9 +71,7 @@ namespace
 			const FNodeSize Size = FOrvaneAILayout::EstimateNodeSize(Node);
 			const TSharedRef<FJsonObject> Entry = MakeShared<FJsonObject>();
 			Entry->SetStringField(TEXT("id"), Node->GetName());
-			const UK2Node_CallFunction* Call = Cast<UK2Node_CallFunction>(Node);
-			Entry->SetStringField(TEXT("kind"), Call ? Call->FunctionReference.GetMemberName().ToString()
-				: Node->IsA<UK2Node_CustomEvent>() ? TEXT("Event") : Node->IsA<UK2Node_IfThenElse>() ? TEXT("Branch") : TEXT("Sequence"));
+			Entry->SetStringField(TEXT("kind"), OrvaneLayoutShapes::KindOf(Node));
 			Entry->SetNumberField(TEXT("width"), Size.Width);
 			Entry->SetNumberField(TEXT("height"), Size.Height);
 			TArray<TSharedPtr<FJsonValue>> Inputs;
@@ -193,6 +88,7 @@ namespace
 					Edge->SetStringField(TEXT("fromPin"), Pin->PinName.ToString());
 					Edge->SetNumberField(TEXT("to"), Index[Linked->GetOwningNode()]);
 					Edge->SetStringField(TEXT("toPin"), Linked->PinName.ToString());
+					Edge->SetBoolField(TEXT("exec"), Pin->PinType.PinCategory == K2::PC_Exec);
 					Edges.Add(MakeShared<FJsonValueObject>(Edge));
 				}
 			}
@@ -222,16 +118,20 @@ namespace
 		return Object;
 	}
 
-	int Generate(const FString& Folder)
+	/** Every shape of the table from one seed, and DIR/shapes.txt naming them in table order. */
+	int Generate(const FString& Folder, uint32 Seed)
 	{
-		for (const int32 Count : { 100, 500, 2000, 10000 })
+		FString Names;
+		for (int32 Index = 0; Index < UE_ARRAY_COUNT(Shapes); ++Index)
 		{
-			UEdGraph* Graph = NewEventGraph(FString::Printf(TEXT("BP_Generated%d"), Count));
-			GenerateGraph(Graph, Count, 1000u + uint32(Count));
-			const FString Path = FString::Printf(TEXT("%s/graph-%d.json"), *Folder, Count);
+			const FShapeRow& Row = Shapes[Index];
+			UEdGraph* Graph = OrvaneLayoutShapes::NewEventGraph(FString::Printf(TEXT("BP_%s"), Row.Name).Replace(TEXT("-"), TEXT("_")));
+			OrvaneLayoutShapes::Generate(Graph, Row.Shape, Row.Nodes, Seed * 7919u + uint32(Index));
+			const FString Path = FString::Printf(TEXT("%s/%s.json"), *Folder, Row.Name);
 			if (!WriteJson(GraphJson(Graph), Path)) { std::fprintf(stderr, "cannot write %s\n", TCHAR_TO_UTF8(*Path)); return 1; }
+			Names += FString(Row.Name) + TEXT("\n");
 		}
-		return 0;
+		return FFileHelper::SaveStringToFile(Names, *(Folder / TEXT("shapes.txt"))) ? 0 : 1;
 	}
 
 	/** The graph of the file rebuilt from its node kinds and wires, every node at (0, 0) as a model writes them. */
@@ -241,7 +141,7 @@ namespace
 		for (const TSharedPtr<FJsonValue>& Value : File.GetArrayField(TEXT("nodes")))
 		{
 			const TSharedPtr<FJsonObject> Entry = Value->AsObject();
-			Nodes.Add(AddNodeOfKind(Graph, Entry->GetStringField(TEXT("kind")), Entry->GetStringField(TEXT("id"))));
+			Nodes.Add(OrvaneLayoutShapes::AddNodeOfKind(Graph, Entry->GetStringField(TEXT("kind")), Entry->GetStringField(TEXT("id"))));
 		}
 		for (const TSharedPtr<FJsonValue>& Value : File.GetArrayField(TEXT("edges")))
 		{
@@ -257,7 +157,7 @@ namespace
 	{
 		const TSharedPtr<FJsonObject> File = ReadJson(GraphPath);
 		if (!File) { return 1; }
-		UEdGraph* Graph = NewEventGraph(TEXT("BP_Ours"));
+		UEdGraph* Graph = OrvaneLayoutShapes::NewEventGraph(TEXT("BP_Ours"));
 		const TArray<UEdGraphNode*> Nodes = Rebuild(Graph, *File);
 		double Best = 1e300;
 		for (int32 Run = 0; Run < 3; ++Run)
@@ -374,50 +274,113 @@ namespace
 		int64 Crossings = 0;
 		SweepPairs(Wires, [](const FWire& W) { return std::min(W.X1, W.X2); }, [](const FWire& W) { return std::max(W.X1, W.X2); },
 			[&Crossings](const FWire& A, const FWire& B) { Crossings += WiresCross(A, B) ? 1 : 0; });
-		std::printf("{\"time_ms\": %.3f, \"overlaps\": %lld, \"crossings\": %lld, \"straight_exec\": %.4f, \"backward\": %lld, \"length\": %.0f}\n",
-			Layout->GetNumberField(TEXT("time_ms")), (long long)Overlaps, (long long)Crossings, ExecWires ? double(Straight) / double(ExecWires) : 1.0,
-			(long long)Backward, Length);
+		std::printf("{\"time_ms\": %.3f, \"nodes\": %d, \"wires\": %d, \"exec_wires\": %lld, \"overlaps\": %lld, \"crossings\": %lld, "
+			"\"straight_exec\": %.4f, \"backward\": %lld, \"length\": %.0f}\n",
+			Layout->GetNumberField(TEXT("time_ms")), int32(Boxes.size()), int32(Wires.size()), (long long)ExecWires, (long long)Overlaps, (long long)Crossings,
+			ExecWires ? double(Straight) / double(ExecWires) : 1.0, (long long)Backward, Length);
 		return 0;
 	}
 
-	FString Ratio(double Peer, double Ours, bool bFloat = false)
+	struct FScoreRow
 	{
-		if (Ours == 0.0) { return Peer == 0.0 ? TEXT("=") : TEXT("n/a"); }
-		return FString::Printf(bFloat ? TEXT("%.2fx") : TEXT("%.1fx"), Peer / Ours);
+		FString Program;
+		FString Settings;
+		TSharedPtr<FJsonObject> Measures; // null when the program gave no layout
+		FString Failure;
+
+		double Get(const TCHAR* Field) const { return Measures->GetNumberField(Field); }
+	};
+
+	const char* Met(bool bMet) { return bMet ? "met" : "NOT met"; }
+
+	/** The verdict lines of one shape: where ours stands against the best peer on each measure of the goal. */
+	void PrintVerdict(const TArray<FScoreRow>& Rows, int32& OutGoalsMet, int32& OutDoneMet)
+	{
+		const FScoreRow* Ours = Rows.FindByPredicate([](const FScoreRow& Row) { return Row.Program == TEXT("ours") && Row.Measures; });
+		const FScoreRow* FewestCrossings = nullptr;
+		const FScoreRow* MostStraight = nullptr;
+		const FScoreRow* Fastest = nullptr;
+		for (const FScoreRow& Row : Rows)
+		{
+			if (!Row.Measures || Row.Program == TEXT("ours")) { continue; }
+			if (!FewestCrossings || Row.Get(TEXT("crossings")) < FewestCrossings->Get(TEXT("crossings"))) { FewestCrossings = &Row; }
+			if (!MostStraight || Row.Get(TEXT("straight_exec")) > MostStraight->Get(TEXT("straight_exec"))) { MostStraight = &Row; }
+			if (!Fastest || Row.Get(TEXT("time_ms")) < Fastest->Get(TEXT("time_ms"))) { Fastest = &Row; }
+		}
+		if (!Ours || !FewestCrossings)
+		{
+			std::printf("  no verdict: %s\n", Ours ? "no peer gave a layout" : "ours gave no layout");
+			return;
+		}
+		const double Crossings = Ours->Get(TEXT("crossings"));
+		const double BestCrossings = FewestCrossings->Get(TEXT("crossings"));
+		const double Straight = Ours->Get(TEXT("straight_exec"));
+		const double BestStraight = MostStraight->Get(TEXT("straight_exec"));
+		const double Speedup = Fastest->Get(TEXT("time_ms")) / FMath::Max(Ours->Get(TEXT("time_ms")), 1e-3);
+		const bool bFewer = Crossings < BestCrossings;
+		const bool bWithinTenPercent = Crossings <= BestCrossings * 1.1;
+		const bool bStraighter = Straight > BestStraight;
+		const bool bMostStraight = Straight >= BestStraight;
+		const bool bFaster = Speedup >= 30.0;
+		std::printf("  crossings: ours %.0f, best peer %.0f (%s): %+.1f%% -> goal %s; within 10%%: %s\n", Crossings, BestCrossings,
+			TCHAR_TO_UTF8(*FewestCrossings->Program), BestCrossings > 0 ? 100.0 * (Crossings - BestCrossings) / BestCrossings : 0.0, Met(bFewer),
+			Met(bWithinTenPercent));
+		std::printf("  straight exec wires: ours %.1f%%, best peer %.1f%% (%s) -> goal %s; most: %s\n", 100.0 * Straight, 100.0 * BestStraight,
+			TCHAR_TO_UTF8(*MostStraight->Program), Met(bStraighter), Met(bMostStraight));
+		std::printf("  time: ours %.1f ms, fastest peer %.1f ms (%s): %.0fx faster -> goal (30x) %s\n", Ours->Get(TEXT("time_ms")),
+			Fastest->Get(TEXT("time_ms")), TCHAR_TO_UTF8(*Fastest->Program), Speedup, Met(bFaster));
+		OutGoalsMet += (bFewer && bStraighter && bFaster) ? 1 : 0;
+		OutDoneMet += (bWithinTenPercent && bMostStraight) ? 1 : 0;
 	}
 
-	/** One row per size and program; every peer's row also gives its measures as a multiple of ours. */
+	/** Shape by shape, in the order of the file, under the goal line; every program's row, then the verdict. */
 	int PrintTable(const FString& ScoresPath)
 	{
 		TArray<FString> Lines;
 		if (!FFileHelper::LoadFileToStringArray(Lines, *ScoresPath)) { return 1; }
-		std::printf("%-6s %-9s %10s %9s %10s %9s %9s %12s   %s\n", "nodes", "program", "time ms", "overlaps", "crossings", "straight", "backward",
-			"wire length", "vs ours: time, crossings, straight, length");
-		TMap<FString, TSharedPtr<FJsonObject>> Ours;
+		TArray<FString> ShapeOrder;
+		TMap<FString, TArray<FScoreRow>> ByShape;
 		for (const FString& Line : Lines)
 		{
 			TArray<FString> Parts;
-			if (Line.ParseIntoArray(Parts, TEXT("\t")) != 3) { continue; }
-			TSharedPtr<FJsonObject> M;
-			const bool bMeasured = FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(Parts[2]), M) && M.IsValid();
-			if (!bMeasured)
+			Line.ParseIntoArray(Parts, TEXT("\t"), false);
+			if (Parts.Num() != 4) { continue; }
+			FScoreRow Row { Parts[1], Parts[2], nullptr, FString() };
+			if (!FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(Parts[3]), Row.Measures) || !Row.Measures.IsValid())
 			{
-				std::printf("%-6s %-9s %s\n", TCHAR_TO_UTF8(*Parts[0]), TCHAR_TO_UTF8(*Parts[1]), TCHAR_TO_UTF8(*Parts[2]));
-				continue;
+				Row.Measures.Reset();
+				Row.Failure = Parts[3];
 			}
-			if (Parts[1] == TEXT("ours")) { Ours.Add(Parts[0], M); }
-			FString Versus;
-			if (const TSharedPtr<FJsonObject>* Base = Ours.Find(Parts[0]); Base && Parts[1] != TEXT("ours"))
-			{
-				Versus = FString::Printf(TEXT("%s slower, %s, %s, %s"), *Ratio(M->GetNumberField(TEXT("time_ms")), (*Base)->GetNumberField(TEXT("time_ms"))),
-					*Ratio(M->GetNumberField(TEXT("crossings")), (*Base)->GetNumberField(TEXT("crossings")), true),
-					*Ratio(M->GetNumberField(TEXT("straight_exec")), (*Base)->GetNumberField(TEXT("straight_exec")), true),
-					*Ratio(M->GetNumberField(TEXT("length")), (*Base)->GetNumberField(TEXT("length")), true));
-			}
-			std::printf("%-6s %-9s %10.1f %9lld %10lld %8.1f%% %9lld %12.0f   %s\n", TCHAR_TO_UTF8(*Parts[0]), TCHAR_TO_UTF8(*Parts[1]), M->GetNumberField(TEXT("time_ms")),
-				(long long)M->GetNumberField(TEXT("overlaps")), (long long)M->GetNumberField(TEXT("crossings")), 100.0 * M->GetNumberField(TEXT("straight_exec")),
-				(long long)M->GetNumberField(TEXT("backward")), M->GetNumberField(TEXT("length")), TCHAR_TO_UTF8(*Versus));
+			if (!ByShape.Contains(Parts[0])) { ShapeOrder.Add(Parts[0]); }
+			ByShape.FindOrAdd(Parts[0]).Add(MoveTemp(Row));
 		}
+
+		std::printf("Goal: on every shape, fewer crossings and more straight exec wires than every peer, and at least 30x faster than the fastest peer.\n");
+		std::printf("Done when: on every shape, ours has the most straight exec wires and no more than 10%% more crossings than the best peer.\n");
+		int32 GoalsMet = 0;
+		int32 DoneMet = 0;
+		for (const FString& Shape : ShapeOrder)
+		{
+			const TArray<FScoreRow>& Rows = ByShape[Shape];
+			const FScoreRow* Any = Rows.FindByPredicate([](const FScoreRow& Row) { return Row.Measures.IsValid(); });
+			std::printf("\n%s", TCHAR_TO_UTF8(*Shape));
+			if (Any) { std::printf(": %.0f nodes, %.0f wires (%.0f exec)", Any->Get(TEXT("nodes")), Any->Get(TEXT("wires")), Any->Get(TEXT("exec_wires"))); }
+			std::printf("\n  %-9s %10s %9s %10s %9s %9s %12s   %s\n", "program", "time ms", "overlaps", "crossings", "straight", "backward", "wire length",
+				"settings");
+			for (const FScoreRow& Row : Rows)
+			{
+				if (!Row.Measures)
+				{
+					std::printf("  %-9s %s   %s\n", TCHAR_TO_UTF8(*Row.Program), TCHAR_TO_UTF8(*Row.Failure), TCHAR_TO_UTF8(*Row.Settings));
+					continue;
+				}
+				std::printf("  %-9s %10.1f %9.0f %10.0f %8.1f%% %9.0f %12.0f   %s\n", TCHAR_TO_UTF8(*Row.Program), Row.Get(TEXT("time_ms")), Row.Get(TEXT("overlaps")),
+					Row.Get(TEXT("crossings")), 100.0 * Row.Get(TEXT("straight_exec")), Row.Get(TEXT("backward")), Row.Get(TEXT("length")),
+					TCHAR_TO_UTF8(*Row.Settings));
+			}
+			PrintVerdict(Rows, GoalsMet, DoneMet);
+		}
+		std::printf("\ngoal met on %d of %d shapes; done criterion met on %d of %d shapes\n", GoalsMet, ShapeOrder.Num(), DoneMet, ShapeOrder.Num());
 		return 0;
 	}
 }
@@ -426,10 +389,10 @@ int main(int Argc, char** Argv)
 {
 	UE::StandIn::InitializeObjectSystem();
 	const std::string Mode = Argc > 1 ? Argv[1] : "";
-	if (Mode == "generate" && Argc == 3) { return Generate(UTF8_TO_TCHAR(Argv[2])); }
-	if (Mode == "ours" && Argc == 4) { return LayOutOurs(UTF8_TO_TCHAR(Argv[2]), UTF8_TO_TCHAR(Argv[3])); }
+	if (Mode == "generate" && (Argc == 3 || Argc == 4)) { return Generate(UTF8_TO_TCHAR(Argv[2]), Argc == 4 ? uint32(std::strtoul(Argv[3], nullptr, 10)) : 1u); }
+	if (Mode == "ours" && (Argc == 4 || Argc == 5)) { return LayOutOurs(UTF8_TO_TCHAR(Argv[2]), UTF8_TO_TCHAR(Argv[3])); }
 	if (Mode == "score" && Argc == 4) { return Score(UTF8_TO_TCHAR(Argv[2]), UTF8_TO_TCHAR(Argv[3])); }
 	if (Mode == "table" && Argc == 3) { return PrintTable(UTF8_TO_TCHAR(Argv[2])); }
-	std::fprintf(stderr, "usage: LayoutPeers generate DIR | ours GRAPH OUT | score GRAPH LAYOUT | table SCORES\n");
+	std::fprintf(stderr, "usage: LayoutPeers generate DIR [SEED] | ours GRAPH OUT [SETTINGS] | score GRAPH LAYOUT | table SCORES\n");
 	return 2;
 }

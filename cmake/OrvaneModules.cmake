@@ -3,6 +3,9 @@
 
 set(ORVANE_PCH_HEADER <CoreMinimal.h>)
 
+# The shared fixtures (real editor text) beside the repository; a worktree elsewhere names them.
+set(ORVANE_SHARED_DIR "${CMAKE_SOURCE_DIR}/../shared" CACHE PATH "Folder of the shared fixtures")
+
 # orvane_engine_module(Name [DEPS a b ...] [LIBS x y ...])
 function(orvane_engine_module name)
   cmake_parse_arguments(ARG "" "" "DEPS;LIBS" ${ARGN})
@@ -64,7 +67,7 @@ function(orvane_test_area area)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} StandInTestSupport GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${target} PRIVATE
     ORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    ORVANE_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared"
+    ORVANE_SHARED_DIR="${ORVANE_SHARED_DIR}"
     ORVANE_BUILD_DIR="${CMAKE_BINARY_DIR}")
   target_precompile_headers(${target} PRIVATE ${ORVANE_PCH_HEADER})
   add_test(NAME ${area} COMMAND ${target} --gtest_brief=1)

@@ -1,21 +1,38 @@
-// elkjs's layered layout of a graph file (see LayoutPeers.cpp): pins as ports at their fixed places, left to right.
-const fs = require('fs');
+// elkjs's layered layout of a graph file (see LayoutPeers.cpp), left to right: pins are ports at their fixed places,
+// exec wires carry straightness and shortness priorities, and the settings pick its crossing minimisation
+// ("thoroughness", greedy switch always on with "greedySwitch=TWO_SIDED") and its node placement ("placement").
+// Usage: node elk.js GRAPH OUT [SETTINGS]
 const path = require('path');
+const { readGraph, parseSettings, timeRuns, writeLayout } = require('./common');
 const ELK = require(path.join(process.env.PEERS_DIR, 'node_modules', 'elkjs', 'lib', 'elk.bundled.js'));
 
-const [graphPath, outPath] = process.argv.slice(2);
-const graph = JSON.parse(fs.readFileSync(graphPath, 'utf8'));
+const [graphPath, outPath, settingsText] = process.argv.slice(2);
+const graph = readGraph(graphPath);
+const settings = parseSettings(settingsText);
+const execPriority = String(settings.execPriority || 10);
 const portId = (node, side, name) => `n${node}_${side}_${name}`;
+
+function layoutOptions() {
+  const options = {
+    'elk.algorithm': 'layered',
+    'elk.direction': 'RIGHT',
+    'elk.spacing.nodeNode': '80',
+    'elk.layered.spacing.nodeNodeBetweenLayers': '80',
+    'elk.layered.thoroughness': String(settings.thoroughness || 7),
+    'elk.layered.nodePlacement.strategy': settings.placement || 'NETWORK_SIMPLEX',
+    'elk.layered.nodePlacement.favorStraightEdges': 'true',
+  };
+  if (settings.greedySwitch) {
+    options['elk.layered.crossingMinimization.greedySwitch.type'] = settings.greedySwitch;
+    options['elk.layered.crossingMinimization.greedySwitch.activationThreshold'] = '0';
+  }
+  return options;
+}
 
 function elkGraph() {
   return {
     id: 'root',
-    layoutOptions: {
-      'elk.algorithm': 'layered',
-      'elk.direction': 'RIGHT',
-      'elk.spacing.nodeNode': '80',
-      'elk.layered.spacing.nodeNodeBetweenLayers': '80',
-    },
+    layoutOptions: layoutOptions(),
     children: graph.nodes.map((node, index) => ({
       id: `n${index}`,
       width: node.width,
@@ -30,22 +47,17 @@ function elkGraph() {
       id: `e${index}`,
       sources: [portId(edge.from, 'o', edge.fromPin)],
       targets: [portId(edge.to, 'i', edge.toPin)],
+      layoutOptions: edge.exec
+        ? { 'elk.layered.priority.straightness': execPriority, 'elk.layered.priority.shortness': execPriority }
+        : {},
     })),
   };
 }
 
 (async () => {
   const elk = new ELK();
-  const runs = graph.nodes.length <= 2000 ? 3 : 1;
-  let best = Infinity;
-  let laidOut = null;
-  for (let run = 0; run < runs; ++run) {
-    const input = elkGraph();
-    const start = performance.now();
-    laidOut = await elk.layout(input);
-    best = Math.min(best, performance.now() - start);
-  }
+  const { best, result: laidOut } = await timeRuns(() => elk.layout(elkGraph()));
   const positions = {};
   laidOut.children.forEach((child) => { positions[graph.nodes[Number(child.id.slice(1))].id] = [child.x, child.y]; });
-  fs.writeFileSync(outPath, JSON.stringify({ time_ms: best, positions }));
+  writeLayout(outPath, best, positions);
 })();

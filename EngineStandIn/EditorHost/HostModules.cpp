@@ -7,7 +7,7 @@ const TArray<FName>& GetHostEngineModuleNames()
 		TEXT("Projects"), TEXT("DeveloperSettings"), TEXT("FileUtilities"), TEXT("RHI"), TEXT("SourceCodeAccess"), TEXT("ApplicationCore"),
 		TEXT("InputCore"), TEXT("SlateCore"), TEXT("Slate"), TEXT("ToolMenus"), TEXT("WebBrowser"),
 		TEXT("Engine"), TEXT("AnimGraphRuntime"), TEXT("UnrealEd"), TEXT("BlueprintGraph"), TEXT("Kismet"), TEXT("GraphEditor"),
-		TEXT("AssetTools"), TEXT("AnimGraph"), TEXT("MaterialEditor"), TEXT("UMG"), TEXT("UMGEditor"),
+		TEXT("AssetTools"), TEXT("AnimGraph"), TEXT("MaterialEditor"), TEXT("UMG"), TEXT("UMGEditor"), TEXT("GameplayTags"), TEXT("GameplayTagsEditor"),
 	};
 	return Names;
 }

@@ -34,6 +34,24 @@ namespace UE::StandIn::Test
 
 	std::string FTempDir::PathUtf8() const { return TCHAR_TO_UTF8(*Dir); }
 
+	FScopedFullDisk::FScopedFullDisk()
+	{
+		struct sigaction Ignore {};
+		Ignore.sa_handler = SIG_IGN;
+		sigemptyset(&Ignore.sa_mask);
+		sigaction(SIGXFSZ, &Ignore, &PreviousAction);
+		getrlimit(RLIMIT_FSIZE, &PreviousLimit);
+		struct rlimit Full = PreviousLimit;
+		Full.rlim_cur = 0;
+		setrlimit(RLIMIT_FSIZE, &Full);
+	}
+
+	FScopedFullDisk::~FScopedFullDisk()
+	{
+		setrlimit(RLIMIT_FSIZE, &PreviousLimit);
+		sigaction(SIGXFSZ, &PreviousAction, nullptr);
+	}
+
 	std::string ReadFileBytes(const std::string& Path)
 	{
 		std::ifstream In(Path, std::ios::binary);

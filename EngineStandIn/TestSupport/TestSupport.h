@@ -5,9 +5,11 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <signal.h>
+#include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
-#include <string>
 
 namespace UE::StandIn::Test
 {
@@ -37,6 +39,24 @@ namespace UE::StandIn::Test
 	 * then released by opening the FIFO's other end, so a failing test ends instead of hanging.
 	 */
 	bool FinishesWithoutBlockingOnFifo(const std::string& FifoPath, const std::function<void()>& Step);
+
+	/**
+	 * While it lives, every write that would make a file longer fails, as on a full disk, for the whole process:
+	 * the plugin's own file calls and the platform file layer alike. It is the process's file size limit set to
+	 * zero (the kernel refuses such writes with EFBIG; SIGXFSZ is ignored meanwhile so they fail instead of ending
+	 * the process), which needs no privilege. Opening, truncating, renaming and deleting still work.
+	 */
+	class FScopedFullDisk
+	{
+	public:
+		FScopedFullDisk();
+		~FScopedFullDisk();
+		FScopedFullDisk(const FScopedFullDisk&) = delete;
+		FScopedFullDisk& operator=(const FScopedFullDisk&) = delete;
+	private:
+		struct rlimit PreviousLimit {};
+		struct sigaction PreviousAction {};
+	};
 
 	/** A loopback port that was free a moment ago (the kernel's pick). */
 	int PickFreeLoopbackPort();

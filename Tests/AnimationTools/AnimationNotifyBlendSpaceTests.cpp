@@ -164,7 +164,8 @@ TEST_F(FAnimationEditTest, MontageInputIsBoundedAndNamesMustExist)
 	const FRow Rows[] = {
 		// A far notify track would add every track up to it (300000 tracks: seconds of work and a 22 MB package).
 		{ TEXT("{\"action\":\"add_notify\",\"name\":\"Hit\",\"track\":300000}"), "INVALID_VALUE" },
-		{ TEXT("{\"action\":\"add_notify\",\"name\":\"Hit\",\"track\":-1}"), "INVALID_VALUE" },
+		// A negative track is the first one.
+		{ TEXT("{\"action\":\"add_notify\",\"name\":\"Hit\",\"track\":-1}"), "" },
 		{ TEXT("{\"action\":\"add_notify\",\"name\":\"Hit\",\"track\":1e20}"), "INVALID_VALUE" },
 		{ TEXT("{\"action\":\"add_notify\",\"name\":\"Hit\",\"track\":1}"), "" },
 		// Whole numbers out of range are refused, never stored or converted with undefined behaviour.
@@ -184,7 +185,9 @@ TEST_F(FAnimationEditTest, MontageInputIsBoundedAndNamesMustExist)
 		EXPECT_EQ(Utf8(Result->GetStringField(TEXT("error_code"))), Row.Code) << Utf8(Row.Operation) << "\n" << Utf8(Answer.Raw);
 	}
 	EXPECT_EQ(Montage->AnimNotifyTracks.Num(), 2);
-	EXPECT_EQ(Montage->Notifies.Num(), 1);
+	ASSERT_EQ(Montage->Notifies.Num(), 2);
+	EXPECT_EQ(Montage->Notifies[0].TrackIndex, 0);
+	EXPECT_EQ(Montage->Notifies[1].TrackIndex, 1);
 	EXPECT_EQ(Montage->SyncSlotIndex, 0);
 	EXPECT_TRUE(Montage->SlotAnimTracks.Num() == 0 || Montage->SlotAnimTracks[0].AnimTrack.AnimSegments.Num() == 0);
 	ASSERT_EQ(Montage->CompositeSections.Num(), 2);

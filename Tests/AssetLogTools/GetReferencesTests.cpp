@@ -114,3 +114,53 @@ TEST_F(FGetReferencesTest, MissingAssetsAndBadBodies)
 	EXPECT_EQ(References(TEXT("{\"asset_path\":\"/Game/Nope.Nope\"}")).Message, TEXT("Asset not found: '/Game/Nope.Nope'"));
 	EXPECT_EQ(CallWithText(&FOrvaneAIModule::HandleGetReferences, TEXT("nope")).ErrorCode, TEXT("INVALID_JSON"));
 }
+
+namespace
+{
+	/** A package file of one enum whose package names the given packages as dependencies. */
+	std::string EnumPackage(const std::string& Name, std::initializer_list<std::string> Dependencies)
+	{
+		std::string Text = "StandInPackage 1\nAsset Name=\"" + Name + "\" Class=/Script/Engine.UserDefinedEnum\nDependency /Script/Engine\n";
+		for (const std::string& Dependency : Dependencies) { Text += "Dependency " + Dependency + "\n"; }
+		return Text + "Begin Object Class=/Script/Engine.UserDefinedEnum Name=\"" + Name + "\" Flags=Public|Standalone\nEnd Object\n";
+	}
+}
+
+TEST_F(FGetReferencesTest, CyclesEnginePackagesPathOnlyEntriesAndTheLimitClamps)
+{
+	// A <-> B, A also uses an engine package and a package that holds no asset on disk.
+	WriteProjectFile(TEXT("Content/Cycle/E_A.uasset"), EnumPackage("E_A", { "/Game/Cycle/E_B", "/Engine/Shapes/E_Cube", "/Game/Cycle/Ghost" }));
+	WriteProjectFile(TEXT("Content/Cycle/E_B.uasset"), EnumPackage("E_B", { "/Game/Cycle/E_A" }));
+	WriteEngineFile(TEXT("Content/Shapes/E_Cube.uasset"), EnumPackage("E_Cube", {}));
+	// 205 packages that use one hub.
+	WriteProjectFile(TEXT("Content/Hub/E_Hub.uasset"), EnumPackage("E_Hub", {}));
+	for (int32 Index = 0; Index < 205; ++Index)
+	{
+		const std::string Name = "E_Spoke" + std::to_string(1000 + Index);
+		WriteProjectFile(FString::Printf(TEXT("Content/Hub/%hs.uasset"), Name.c_str()), EnumPackage(Name, { "/Game/Hub/E_Hub" }));
+	}
+	UE::StandIn::RescanAssetRegistry();
+
+	FToolAnswer Answer = References(TEXT("{\"asset_path\":\"/Game/Cycle/E_A.E_A\",\"direction\":\"both\",\"recursive\":true}"));
+	ASSERT_TRUE(Answer.bSuccess) << Utf8(Answer.Raw);
+	EXPECT_EQ(Paths(Answer, TEXT("dependencies")), (TArray<FString>{ TEXT("/Game/Cycle/E_B"), TEXT("/Game/Cycle/Ghost") })) << "B once, A never, the engine filtered";
+	EXPECT_EQ(Paths(Answer, TEXT("referencers")), TArray<FString>{ TEXT("/Game/Cycle/E_B") });
+	const TArray<TSharedPtr<FJsonValue>>& Dependencies = Answer.Data->GetArrayField(TEXT("dependencies"));
+	ASSERT_EQ(Dependencies.Num(), 2);
+	EXPECT_EQ(Utf8(Dependencies[0]->AsObject()->GetStringField(TEXT("class"))), "UserDefinedEnum");
+	TArray<FString> GhostKeys;
+	for (const auto& Field : Dependencies[1]->AsObject()->Values) { GhostKeys.Add(Field.Key); }
+	EXPECT_EQ(GhostKeys, TArray<FString>{ TEXT("path") }) << "a package with no asset on disk is listed by its path alone";
+
+	Answer = References(TEXT("{\"asset_path\":\"/Game/Cycle/E_A\",\"direction\":\"dependencies\",\"filter_engine\":false}"));
+	EXPECT_EQ(Paths(Answer, TEXT("dependencies")), (TArray<FString>{ TEXT("/Game/Cycle/E_B"), TEXT("/Engine/Shapes/E_Cube"), TEXT("/Game/Cycle/Ghost") }))
+		<< "engine packages listed, script packages still left out";
+
+	struct FClamp { const TCHAR* Limit; int32 Count; };
+	for (const FClamp& Clamp : { FClamp{ TEXT("0"), 50 }, FClamp{ TEXT("300"), 200 }, FClamp{ TEXT("-4"), 1 }, FClamp{ TEXT("7.9"), 7 } })
+	{
+		Answer = References(FString::Printf(TEXT("{\"asset_path\":\"/Game/Hub/E_Hub\",\"limit\":%s}"), Clamp.Limit));
+		EXPECT_EQ(Paths(Answer, TEXT("referencers")).Num(), Clamp.Count) << Utf8(Clamp.Limit);
+		EXPECT_EQ(Answer.Data->GetNumberField(TEXT("referencers_count")), Clamp.Count) << Utf8(Clamp.Limit);
+	}
+}

@@ -85,3 +85,13 @@ TEST_F(FReferencesBlockTest, EmptyAndMalformedInputGiveNoBlock)
 	EXPECT_TRUE(BlueprintPaths.IsEmpty());
 	EXPECT_TRUE(Log.Contains(TEXT("LogOrvaneAI"), ELogVerbosity::Warning, TEXT("ResolveRefs: failed to parse RefsJson \u2014 treating as empty refs")));
 }
+
+TEST_F(FReferencesBlockTest, APathNoAssetCanHaveIsListedMissingWithoutALookup)
+{
+	// The chat page sends what the user typed: a path longer than any engine name must not reach a lookup.
+	const FString Long = TEXT("/Game/") + FString::ChrN(2000, TEXT('A'));
+	TArray<FString> BlueprintPaths;
+	const FString Block = BuildReferencesBlock(FString::Printf(TEXT(R"([{"path":"%s","class":"Blueprint"},{"path":"/Game/A\u0000B","class":"Blueprint"}])"), *Long), BlueprintPaths);
+	EXPECT_TRUE(Block.Contains(TEXT("- (missing) ") + Long + TEXT("\n"))) << Utf8(Block.Left(200));
+	EXPECT_EQ(BlueprintPaths.Num(), 0);
+}

@@ -165,3 +165,23 @@ TEST_F(FInspectClassTest, Errors)
 	EXPECT_EQ(Utf8(Answer.Message), "Could not parse request body");
 	EXPECT_EQ(Answer.Suggestions.Num(), 0);
 }
+
+TEST_F(FInspectClassTest, ListsTheInterfacesTheClassImplementsAndTheCategoryOfItsFunctions)
+{
+	UBlueprint* Door = UE::StandIn::BuildActorBlueprintFixture(TEXT("/Game/Tests/BP_Door"));
+	ASSERT_NE(Door, nullptr);
+	const FToolAnswer Added = ManageBlueprint(TEXT("/Game/Tests/BP_Door"), TEXT(R"([{"action":"add_function","name":"Dim","category":"Lights"}])"));
+	ASSERT_TRUE(Added.bSuccess) << Utf8(Added.Raw);
+	// The list is the class's own: what the compiler gave it (an interface without a class is skipped).
+	UClass* Generated = Door->GeneratedClass.Get();
+	Generated->Interfaces.Add(FImplementedInterface(FindClass(TEXT("/Script/CoreUObject.Interface")), 0, true));
+	Generated->Interfaces.Add(FImplementedInterface(nullptr, 0, true));
+	const FToolAnswer Answer = Inspect(TEXT("{\"class_name\":\"/Game/Tests/BP_Door.BP_Door_C\",\"filter\":\"functions\"}"));
+	ASSERT_TRUE(Answer.bSuccess) << Utf8(Answer.Raw);
+	TArray<FString> Interfaces;
+	for (const TSharedPtr<FJsonValue>& Value : Answer.Data->GetArrayField(TEXT("interfaces"))) { Interfaces.Add(Value->AsString()); }
+	EXPECT_EQ(Interfaces, TArray<FString>{ TEXT("Interface") });
+	const TSharedPtr<FJsonObject> Dim = Entry(Answer, TEXT("functions"), TEXT("Dim"));
+	ASSERT_TRUE(Dim.IsValid()) << Utf8(Answer.Raw);
+	EXPECT_EQ(Str(Dim, TEXT("category")), "Lights");
+}

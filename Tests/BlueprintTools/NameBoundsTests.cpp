@@ -114,7 +114,7 @@ TEST_F(FNameBoundsTest, OverlongNamesInT3DTextAreRefusedNamingTheirField)
 		const FToolAnswer Answer = Call(&FOrvaneAIModule::HandleInjectT3D, Body({ { TEXT("blueprint"), TEXT("/Game/Tests/BP_Test") }, { TEXT("graph"), TEXT("EventGraph") }, { TEXT("t3d"), Case.T3D } }));
 		EXPECT_FALSE(Answer.bSuccess);
 		EXPECT_TRUE(Answer.Message.Contains(Case.Field)) << Utf8(Answer.Message.Left(300));
-		EXPECT_TRUE(Answer.Message.Contains(TEXT("at most 1023"))) << Utf8(Answer.Message.Left(300));
+		EXPECT_TRUE(Answer.Message.Contains(TEXT("is too long: 1024 characters"))) << Utf8(Answer.Message.Left(300));
 	}
 	const FToolAnswer LongDefault = Call(&FOrvaneAIModule::HandleInjectT3D, Body({ { TEXT("blueprint"), TEXT("/Game/Tests/BP_Test") }, { TEXT("graph"), TEXT("EventGraph") },
 		{ TEXT("t3d"), Text(TEXT("A"), TEXT("PrintString"), TEXT("execute"), TEXT(""), TooLong + TEXT(" free text")) } }));

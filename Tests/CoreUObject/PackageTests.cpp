@@ -7,6 +7,8 @@
 #include "StandIn/LogCapture.h"
 #include "StandIn/Project.h"
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <filesystem>
 #include <unistd.h>
 #include <sys/stat.h>
@@ -119,6 +121,9 @@ TEST_F(FPackageTest, LongPackageNamesAndTheirFiles)
 	EXPECT_EQ(FPackageName::ObjectPathToPackageName(TEXT("/Game/Dir/Asset.Asset:Sub")), TEXT("/Game/Dir/Asset"));
 	EXPECT_EQ(FPackageName::ObjectPathToObjectName(TEXT("/Game/Dir/Asset.Asset:Sub")), TEXT("Sub"));
 	EXPECT_EQ(FPackageName::ExportTextPathToObjectPath(TEXT("/Script/Engine.Blueprint'/Game/BP.BP'")), TEXT("/Game/BP.BP"));
+	EXPECT_EQ(FPackageName::ExportTextPathToObjectPath(TEXT("/Script/Engine.MaterialExpressionSaturate'MaterialGraphNode_2.MaterialExpressionSaturate_3'")),
+		TEXT("MaterialGraphNode_2.MaterialExpressionSaturate_3")) << "pasted text names objects of the paste by relative paths";
+	EXPECT_EQ(FPackageName::ExportTextPathToObjectPath(TEXT("/Game/BP.BP:Say'hi'")), TEXT("/Game/BP.BP:Say'hi'")) << "quotes inside a name are not a class form";
 	EXPECT_FALSE(FPackageName::DoesPackageExist(TEXT("/Game/Dir/Asset")));
 	EXPECT_FALSE(FPackageName::DoesPackageExist(TEXT("/Script/CoreUObject")));
 }
@@ -170,6 +175,10 @@ TEST_F(FPackageTest, FindNeverLoadsWhileLoadReadsTheFileOnce)
 	EXPECT_EQ(LoadObject<UStandInTestPart>(nullptr, TEXT("/Game/Load/Rich.Rich")), nullptr) << "wrong class";
 	EXPECT_EQ(StaticLoadObject(UObject::StaticClass(), nullptr, TEXT("/Game/Load/Missing.Missing")), nullptr);
 	EXPECT_EQ(StaticLoadObject(UObject::StaticClass(), nullptr, TEXT("not a path")), nullptr);
+	// Paths longer than a name are looked up name by name; a name or package name that long is none.
+	EXPECT_EQ(StaticLoadObject(UObject::StaticClass(), nullptr, *(TEXT("/Game/") + FString::ChrN(3000, TEXT('a')))), nullptr);
+	EXPECT_EQ(StaticLoadObject(UObject::StaticClass(), nullptr, *(TEXT("/Game/Load/Rich.Rich:Kinds.") + FString::ChrN(2000, TEXT('b')))), nullptr);
+	EXPECT_EQ(StaticFindObject(nullptr, nullptr, *(TEXT("/Game/Load/Rich.Rich:") + FString::ChrN(1100, TEXT('.')))), nullptr);
 	EXPECT_GE(Log.CountIn(TEXT("LogUObjectGlobals"), ELogVerbosity::Warning), 3);
 	EXPECT_EQ(StaticLoadClass(UStandInTestObject::StaticClass(), nullptr, TEXT("/Script/StandInTests.StandInTestChild")), FixtureClass(TEXT("StandInTestChild")));
 	EXPECT_EQ(StaticLoadClass(UStandInTestPart::StaticClass(), nullptr, TEXT("/Script/StandInTests.StandInTestChild"), nullptr, LOAD_Quiet), nullptr);
@@ -212,6 +221,80 @@ TEST_F(FPackageTest, SaveThenLoadGivesBackTheSameObjectsAndValues)
 	UObject* LoadedKinds = StaticFindObject(nullptr, Loaded, TEXT("Kinds"));
 	ASSERT_NE(LoadedKinds, nullptr);
 	for (const TPair<FString, FString>& Value : Before) { EXPECT_EQ(Get(LoadedKinds, *Value.Key), Value.Value) << TCHAR_TO_UTF8(*Value.Key); }
+}
+
+TEST_F(FPackageTest, FloatsAreSavedToReadBackBitForBitWhileExportsKeepTheEditorsText)
+{
+	struct FCase { float Float; double Double; };
+	const FCase Cases[] = {
+		{ 0.1f, 0.1 }, { 1e-7f, 1e-7 }, { 1.0f / 3.0f, 1.0 / 3.0 }, { -0.0f, -0.0 }, { std::numeric_limits<float>::denorm_min(), std::numeric_limits<double>::denorm_min() },
+		{ std::numeric_limits<float>::max(), std::numeric_limits<double>::max() }, { 16777217.0f, 1e98 }, { -2.5f, 123456789.123456789 },
+	};
+	for (int32 Index = 0; Index < UE_ARRAY_COUNT(Cases); ++Index)
+	{
+		const FCase& Case = Cases[Index];
+		SCOPED_TRACE(Index);
+		const FString PackageName = FString::Printf(TEXT("/Game/Floats/Value%d"), Index);
+		UObject* Kinds = NewObject<UObject>(CreatePackage(*PackageName), FixtureClass(TEXT("StandInTestKinds")), FName(*FPackageName::GetShortName(PackageName)), RF_Public | RF_Standalone);
+		FProperty* Float = Kinds->GetClass()->FindPropertyByName(FName(TEXT("Float")));
+		FProperty* Double = Kinds->GetClass()->FindPropertyByName(FName(TEXT("Double")));
+		*Float->ContainerPtrToValuePtr<float>(Kinds) = Case.Float;
+		*Double->ContainerPtrToValuePtr<double>(Kinds) = Case.Double;
+		ASSERT_TRUE(Save(Kinds));
+		UE::StandIn::ResetObjectsForTest();
+
+		UObject* Loaded = LoadObject<UObject>(nullptr, *PackageName);
+		ASSERT_NE(Loaded, nullptr);
+		EXPECT_EQ(std::memcmp(Float->ContainerPtrToValuePtr<float>(Loaded), &Case.Float, sizeof(float)), 0) << *Float->ContainerPtrToValuePtr<float>(Loaded);
+		EXPECT_EQ(std::memcmp(Double->ContainerPtrToValuePtr<double>(Loaded), &Case.Double, sizeof(double)), 0) << *Double->ContainerPtrToValuePtr<double>(Loaded);
+	}
+	// Values that "%f" writes exactly keep that form in the file; exports (pasted text, tool answers) always use it.
+	FString Text;
+	FFileHelper::LoadFileToString(Text, *FPackageName::LongPackageNameToFilename(TEXT("/Game/Floats/Value0"), TEXT(".uasset")));
+	EXPECT_TRUE(Text.Contains(TEXT("Float=0.100000"))) << TCHAR_TO_UTF8(*Text);
+	UObject* Kinds = NewObject<UObject>(GetTransientPackage(), FixtureClass(TEXT("StandInTestKinds")));
+	Set(Kinds, TEXT("Float"), TEXT("1e-7"));
+	EXPECT_EQ(Get(Kinds, TEXT("Float")), TEXT("0.000000"));
+
+	// Files written before hold "%f" text, whole numbers included however long.
+	const FString Old = FString(TEXT("StandInPackage 1\nBegin Object Class=/Script/StandInTests.StandInTestKinds Name=\"Old\" Flags=Public|Standalone\n"))
+		+ TEXT("   Float=0.333333\n   Double=") + FString::Printf(TEXT("%f"), 1e98) + TEXT("\nEnd Object\n");
+	ASSERT_TRUE(FFileHelper::SaveStringToFile(Old, *FPackageName::LongPackageNameToFilename(TEXT("/Game/Floats/Old"), TEXT(".uasset"))));
+	UObject* Loaded = LoadObject<UObject>(nullptr, TEXT("/Game/Floats/Old"));
+	ASSERT_NE(Loaded, nullptr);
+	EXPECT_EQ(*Loaded->GetClass()->FindPropertyByName(FName(TEXT("Float")))->ContainerPtrToValuePtr<float>(Loaded), 0.333333f);
+	EXPECT_EQ(*Loaded->GetClass()->FindPropertyByName(FName(TEXT("Double")))->ContainerPtrToValuePtr<double>(Loaded), 1e98);
+}
+
+TEST_F(FPackageTest, ObjectsWhoseNamesHoldSeparatorsQuotesOrLineBreaksAreFoundAgainByTheirReferences)
+{
+	// The editor refuses such names for new objects, but a package that holds one must load whole.
+	const TCHAR* const Names[] = { TEXT("A.Dot"), TEXT("A:Colon"), TEXT("It's"), TEXT("Ends'"), TEXT("Two\nLines"), TEXT("A,(B)"), TEXT("Say \"hi\"=1"), TEXT("Back\\slash") };
+	for (const TCHAR* Name : Names)
+	{
+		SCOPED_TRACE(TCHAR_TO_UTF8(Name));
+		UPackage* Package = CreatePackage(TEXT("/Game/Names/Holder"));
+		UStandInTestObject* Holder = NewObject<UStandInTestObject>(Package, FName(TEXT("Holder")), RF_Public | RF_Standalone);
+		UObject* Inner = NewObject<UStandInTestObject>(Holder, FName(TEXT("Inner")));
+		UObject* Named = NewObject<UStandInTestObject>(Inner, FName(Name));
+		Holder->NativeRef = Named;
+		UObject* Kinds = NewObject<UObject>(Holder, FixtureClass(TEXT("StandInTestKinds")), FName(TEXT("Kinds")));
+		*Kinds->GetClass()->FindPropertyByName(FName(TEXT("SoftObject")))->ContainerPtrToValuePtr<FSoftObjectPtr>(Kinds) = Named;
+		EXPECT_EQ(StaticFindObject(nullptr, nullptr, *Named->GetPathName()), Named);
+		ASSERT_TRUE(Save(Holder));
+		UE::StandIn::ResetObjectsForTest();
+
+		UStandInTestObject* Loaded = LoadObject<UStandInTestObject>(nullptr, TEXT("/Game/Names/Holder"));
+		ASSERT_NE(Loaded, nullptr);
+		ASSERT_NE(Loaded->NativeRef.Get(), nullptr);
+		EXPECT_EQ(Loaded->NativeRef->GetName(), FString(Name));
+		UObject* LoadedKinds = StaticFindObject(nullptr, Loaded, TEXT("Kinds"));
+		ASSERT_NE(LoadedKinds, nullptr);
+		FSoftObjectPtr* Soft = LoadedKinds->GetClass()->FindPropertyByName(FName(TEXT("SoftObject")))->ContainerPtrToValuePtr<FSoftObjectPtr>(LoadedKinds);
+		EXPECT_EQ(Soft->ToSoftObjectPath().ResolveObject(), Loaded->NativeRef.Get());
+		UE::StandIn::ResetObjectsForTest();
+		IFileManager::Get().Delete(*FPackageName::LongPackageNameToFilename(TEXT("/Game/Names/Holder"), TEXT(".uasset")));
+	}
 }
 
 TEST_F(FPackageTest, ReferencesToOtherPackagesLoadThem)

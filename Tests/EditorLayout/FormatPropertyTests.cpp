@@ -1,6 +1,8 @@
-// Format Graph as properties over generated Blueprint-like graphs (fixed seeds) and the real samples: no two nodes
-// overlap, no two comment boxes overlap unless one holds the other, no exec wire runs backwards, and formatting a
-// formatted graph changes nothing, bit for bit.
+// Format Graph as properties over generated Blueprint-like graphs (fixed seeds, with user comments, knots and large
+// parts with long data wires) and the real samples: no two nodes overlap, no comment box overlaps a node or another
+// box unless it holds it, no exec wire runs backwards, every knot sits in a column of its wire, and formatting a
+// formatted graph changes nothing, bit for bit, comment sizes included.
+#include "BlueprintShapes.h"
 #include "LayoutTestSupport.h"
 
 #include "EdGraphNode_Comment.h"
@@ -15,14 +17,14 @@ using namespace OrvaneLayoutTest;
 
 namespace
 {
-	struct FNodeState
+	/** The user comments a generated graph gets, drawn around nodes where they lie before the format. */
+	enum class ECommentKind : uint8
 	{
-		FString Name;
-		int32 X = 0;
-		int32 Y = 0;
-		int32 Width = 0;
-		int32 Height = 0;
-		bool operator==(const FNodeState&) const = default;
+		None,
+		BranchPaths,     // one comment around each path of a branch (the nodes behind its first and second output)
+		EverySecondNode, // one comment around each second node of a chain
+		AlternateNodes,  // one comment around nodes 0, 2, 4 ... of a chain, framing the ones between
+		AcrossTwoParts,  // one comment around the first nodes of two events' chains
 	};
 
 	class FFormatPropertyTest : public FLayoutTest
@@ -30,7 +32,8 @@ namespace
 	protected:
 		/**
 		 * Event chains with branches and sequences, pure data nodes feeding them and data wires that span several
-		 * columns, a few lone nodes and some wide titles; every wire runs from an older node to a newer one.
+		 * columns, a few lone nodes and some wide titles; every wire runs from an older node to a newer one. Each
+		 * chain's exec nodes go to Sequences and each branch output's nodes to Paths.
 		 */
 		void Generate(UEdGraph* Graph, uint32 Seed, bool bAtOrigin)
 		{
@@ -45,7 +48,9 @@ namespace
 			for (int32 Chain = 0; Chain < Chains; ++Chain)
 			{
 				UEdGraphNode* Event = AddCustomEvent(Graph, *Name(TEXT("Event")), Position(), Position());
+				Sequences.Add({ Event });
 				TArray<UEdGraphPin*> OpenExecOutputs { ExecOut(Event) };
+				TMap<UEdGraphPin*, int32> PathOf; // the branch path an open exec output continues
 				TArray<UEdGraphPin*> DataOutputs;
 				const int32 Length = Between(2, 12);
 				for (int32 Step = 0; Step < Length && OpenExecOutputs.Num() > 0; ++Step)
@@ -57,8 +62,18 @@ namespace
 					if (Chance(10)) { Node->Title = FString::ChrN(Between(30, 70), TEXT('w')); }
 					const int32 From = Between(0, OpenExecOutputs.Num() - 1);
 					Link(OpenExecOutputs[From], ExecIn(Node));
+					const int32* Path = PathOf.Find(OpenExecOutputs[From]);
+					const int32 PathIndex = Path ? *Path : INDEX_NONE;
+					if (PathIndex != INDEX_NONE) { Paths[PathIndex].Add(Node); }
+					Sequences.Last().Add(Node);
 					OpenExecOutputs.RemoveAt(From);
-					for (int32 Out = 0; Out < Pins.ExecOut; ++Out) { OpenExecOutputs.Add(ExecOut(Node, Out)); }
+					for (int32 Out = 0; Out < Pins.ExecOut; ++Out)
+					{
+						UEdGraphPin* Output = ExecOut(Node, Out);
+						OpenExecOutputs.Add(Output);
+						if (Pins.ExecOut == 2) { PathOf.Add(Output, Paths.AddDefaulted()); }
+						else if (PathIndex != INDEX_NONE) { PathOf.Add(Output, PathIndex); }
+					}
 					for (int32 In = 0; In < Pins.DataIn; ++In)
 					{
 						if (DataOutputs.Num() > 0 && Chance(40)) { Link(DataOutputs[Between(0, DataOutputs.Num() - 1)], DataIn(Node, In)); }
@@ -74,85 +89,91 @@ namespace
 			for (int32 Lone = Between(0, 3); Lone > 0; --Lone) { AddNode(Graph, *Name(TEXT("Lone")), Position(), Position(), { .ExecIn = 1 }); }
 		}
 
-		static TArray<FNodeState> States(const UEdGraph* Graph)
+		/** A comment box drawn around the nodes where they lie, 20 units clear of them. */
+		void CommentAround(UEdGraph* Graph, const TArray<UEdGraphNode*>& Nodes)
 		{
-			TArray<FNodeState> Result;
-			for (const UEdGraphNode* Node : Graph->Nodes)
+			if (Nodes.Num() == 0) { return; }
+			FOrvaneAILayout::FRect Box { MAX_int64, MAX_int64, MIN_int64, MIN_int64 };
+			for (const UEdGraphNode* Node : Nodes)
 			{
-				if (Node) { Result.Add({ Node->GetName(), Node->NodePosX, Node->NodePosY, Node->NodeWidth, Node->NodeHeight }); }
+				const FOrvaneAILayout::FRect Rect = FOrvaneAILayout::NodeRect(Node);
+				Box = { FMath::Min(Box.Left, Rect.Left), FMath::Min(Box.Top, Rect.Top), FMath::Max(Box.Right, Rect.Right), FMath::Max(Box.Bottom, Rect.Bottom) };
 			}
-			return Result;
+			AddComment(Graph, int32(Box.Left - 20), int32(Box.Top - 20), int32(Box.Right - Box.Left + 40), int32(Box.Bottom - Box.Top + 40));
 		}
 
-		static FOrvaneAILayout::FRect BoxOf(const UEdGraphNode* Comment)
+		void AddUserComments(UEdGraph* Graph, ECommentKind Kind)
 		{
-			return { Comment->NodePosX, Comment->NodePosY, int64(Comment->NodePosX) + Comment->NodeWidth, int64(Comment->NodePosY) + Comment->NodeHeight };
-		}
-
-		static bool Contains(const FOrvaneAILayout::FRect& Outer, const FOrvaneAILayout::FRect& Inner)
-		{
-			return Outer.Left <= Inner.Left && Outer.Top <= Inner.Top && Inner.Right <= Outer.Right && Inner.Bottom <= Outer.Bottom;
-		}
-
-		/** The properties of a formatted graph; an empty text when all hold. */
-		static std::string Violations(const UEdGraph* Graph)
-		{
-			std::string Found;
-			TArray<const UEdGraphNode*> Nodes;
-			TArray<const UEdGraphNode*> Comments;
-			for (const UEdGraphNode* Node : Graph->Nodes)
+			switch (Kind)
 			{
-				if (Node) { (FOrvaneAILayout::IsCommentNode(Node) ? Comments : Nodes).Add(Node); }
-			}
-			for (int32 A = 0; A < Nodes.Num(); ++A)
-			{
-				for (int32 B = A + 1; B < Nodes.Num(); ++B)
+			case ECommentKind::None: break;
+			case ECommentKind::BranchPaths:
+				for (const TArray<UEdGraphNode*>& Path : Paths) { CommentAround(Graph, Path); }
+				break;
+			case ECommentKind::EverySecondNode:
+				for (const TArray<UEdGraphNode*>& Sequence : Sequences)
 				{
-					if (Overlap(Nodes[A], Nodes[B])) { Found += "overlap " + Utf8(Nodes[A]->GetName()) + " " + Utf8(Nodes[B]->GetName()) + "\n"; }
+					for (int32 Index = 1; Index < Sequence.Num(); Index += 2) { CommentAround(Graph, { Sequence[Index] }); }
 				}
-				for (const UEdGraphPin* Pin : Nodes[A]->Pins)
+				break;
+			case ECommentKind::AlternateNodes:
+				for (const TArray<UEdGraphNode*>& Sequence : Sequences)
 				{
-					if (!Pin || Pin->Direction != EGPD_Output || Pin->PinType.PinCategory != TEXT("exec")) { continue; }
-					for (const UEdGraphPin* Linked : Pin->LinkedTo)
-					{
-						const UEdGraphNode* Target = Linked ? Linked->GetOwningNodeUnchecked() : nullptr;
-						if (Target && Nodes.Contains(Target) && Target->NodePosX <= Nodes[A]->NodePosX) { Found += "backward exec wire from " + Utf8(Nodes[A]->GetName()) + "\n"; }
-					}
+					TArray<UEdGraphNode*> Alternate;
+					for (int32 Index = 0; Index < Sequence.Num(); Index += 2) { Alternate.Add(Sequence[Index]); }
+					if (Alternate.Num() > 1) { CommentAround(Graph, Alternate); }
 				}
+				break;
+			case ECommentKind::AcrossTwoParts:
+				if (Sequences.Num() > 1) { CommentAround(Graph, { Sequences[0].Last(), Sequences[1][0] }); }
+				break;
 			}
-			for (int32 A = 0; A < Comments.Num(); ++A)
-			{
-				for (int32 B = A + 1; B < Comments.Num(); ++B)
-				{
-					const FOrvaneAILayout::FRect RA = BoxOf(Comments[A]);
-					const FOrvaneAILayout::FRect RB = BoxOf(Comments[B]);
-					const bool bOverlap = RA.Right > RB.Left && RA.Left < RB.Right && RA.Bottom > RB.Top && RA.Top < RB.Bottom;
-					if (bOverlap && !Contains(RA, RB) && !Contains(RB, RA)) { Found += "comment boxes overlap without nesting\n"; }
-				}
-			}
-			return Found;
 		}
 
-		/** Format, check the properties, format again: nothing may change. */
-		void FormatTwiceAndCheck(UEdGraph* Graph, bool bGroupEvents, const std::string& Label)
+		/** Format, check the properties, format again: nothing may change, comment sizes and knots included. */
+		void FormatTwiceAndCheck(UEdGraph* Graph, bool bReroutes, bool bGroupEvents, const std::string& Label)
 		{
-			FOrvaneAILayout::FormatNodes(Graph, {}, false, bGroupEvents);
-			EXPECT_EQ(Violations(Graph), "") << Label;
-			const TArray<FNodeState> Formatted = States(Graph);
-			FOrvaneAILayout::FormatNodes(Graph, {}, false, bGroupEvents);
-			EXPECT_TRUE(States(Graph) == Formatted) << Label << ": a second format moved something";
+			FOrvaneAILayout::FormatNodes(Graph, {}, bReroutes, bGroupEvents);
+			EXPECT_EQ(FormatViolations(Graph), "") << Label;
+			const FGraphState Formatted = StateOf(Graph);
+			FOrvaneAILayout::FormatNodes(Graph, {}, bReroutes, bGroupEvents);
+			EXPECT_TRUE(StateOf(Graph) == Formatted) << Label << ": a second format changed " << FirstDifference(Formatted, StateOf(Graph));
 		}
+
+		TArray<TArray<UEdGraphNode*>> Sequences; // per event: the event and its exec nodes in order of creation
+		TArray<TArray<UEdGraphNode*>> Paths;     // per branch output: the nodes behind it, in order of creation
 	};
 }
 
 TEST_F(FFormatPropertyTest, GeneratedGraphsEndWithoutOverlapsAndStayFormatted)
 {
+	const ECommentKind Kinds[] = { ECommentKind::None, ECommentKind::BranchPaths, ECommentKind::EverySecondNode, ECommentKind::AlternateNodes,
+		ECommentKind::AcrossTwoParts };
 	for (uint32 Seed = 1; Seed <= 300; ++Seed)
 	{
 		UEdGraph* Graph = MakeBlueprintGraph(*FString::Printf(TEXT("BP_Generated%u"), Seed));
-		const bool bAtOrigin = Seed % 2 == 0; // as a model writes new nodes, or scattered
+		const ECommentKind Comments = Kinds[Seed % UE_ARRAY_COUNT(Kinds)];
+		// As a model writes new nodes (all at the origin), or scattered; comments are drawn where the nodes lie, most on
+		// a tidy graph as a user draws them, alternate nodes of a chain on a scattered one.
+		const bool bAtOrigin = Comments == ECommentKind::None && Seed % 2 == 0;
+		Sequences.Reset();
+		Paths.Reset();
 		Generate(Graph, Seed, bAtOrigin);
-		FormatTwiceAndCheck(Graph, /*bGroupEvents=*/Seed % 3 != 0, "seed " + std::to_string(Seed));
+		if (Comments != ECommentKind::None && Comments != ECommentKind::AlternateNodes) { FOrvaneAILayout::FormatNodes(Graph, {}, false, false); }
+		AddUserComments(Graph, Comments);
+		FormatTwiceAndCheck(Graph, /*bReroutes=*/Seed % 4 == 1, /*bGroupEvents=*/Seed % 3 != 0, "seed " + std::to_string(Seed));
+		if (HasFailure()) { break; }
+	}
+}
+
+TEST_F(FFormatPropertyTest, LargePartsWithLongDataWiresEndWithoutOverlapsAndStayFormatted)
+{
+	for (uint32 Seed = 1; Seed <= 12; ++Seed)
+	{
+		UEdGraph* Graph = OrvaneLayoutShapes::NewEventGraph(FString::Printf(TEXT("BP_Large%u"), Seed));
+		const OrvaneLayoutShapes::EShape Shape = Seed % 3 == 0 ? OrvaneLayoutShapes::EShape::DeepBranching : OrvaneLayoutShapes::EShape::OnePart;
+		OrvaneLayoutShapes::Generate(Graph, Shape, 200 + 50 * int32(Seed), Seed);
+		FormatTwiceAndCheck(Graph, /*bReroutes=*/Seed % 2 == 1, /*bGroupEvents=*/Seed % 4 == 0, "large seed " + std::to_string(Seed));
 		if (HasFailure()) { break; }
 	}
 }
@@ -173,7 +194,7 @@ TEST_F(FFormatPropertyTest, RealSamplesEndWithoutOverlapsAndStayFormatted)
 		TSet<UEdGraphNode*> Imported;
 		FEdGraphUtilities::ImportNodesFromText(Graph, Text, Imported);
 		if (Imported.Num() == 0) { continue; }
-		FormatTwiceAndCheck(Graph, /*bGroupEvents=*/true, File.filename().string());
+		FormatTwiceAndCheck(Graph, /*bReroutes=*/Index % 2 == 0, /*bGroupEvents=*/true, File.filename().string());
 		++Formatted;
 	}
 	EXPECT_EQ(Formatted, 61);
@@ -205,7 +226,7 @@ TEST_F(FFormatPropertyTest, ExtremePositionsAreClampedWhenReadAndLaidOutWithoutW
 		Link(ExecOut(Head), ExecIn(Tail));
 		Corners.Append({ Head, Tail });
 	}
-	FormatTwiceAndCheck(Graph, /*bGroupEvents=*/true, "extreme positions");
+	FormatTwiceAndCheck(Graph, /*bReroutes=*/true, /*bGroupEvents=*/true, "extreme positions");
 	for (const UEdGraphNode* Node : Corners)
 	{
 		const FOrvaneAILayout::FRect Rect = FOrvaneAILayout::NodeRect(Node);

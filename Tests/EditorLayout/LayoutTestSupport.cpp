@@ -6,6 +6,7 @@
 #include "Engine/BlueprintGeneratedClass.h"
 #include "K2Node_CallFunction.h"
 #include "K2Node_CustomEvent.h"
+#include "K2Node_Knot.h"
 #include "Kismet2/BlueprintEditorUtils.h"
 #include "Kismet2/KismetEditorUtilities.h"
 #include "MaterialGraph/MaterialGraph.h"
@@ -132,9 +133,12 @@ namespace OrvaneLayoutTest
 
 	bool FLayoutTest::Overlap(const UEdGraphNode* A, const UEdGraphNode* B)
 	{
-		const FOrvaneAILayout::FRect RA = FOrvaneAILayout::NodeRect(A);
-		const FOrvaneAILayout::FRect RB = FOrvaneAILayout::NodeRect(B);
-		return RA.Right > RB.Left && RA.Left < RB.Right && RA.Bottom > RB.Top && RA.Top < RB.Bottom;
+		return RectsOverlap(FOrvaneAILayout::NodeRect(A), FOrvaneAILayout::NodeRect(B));
+	}
+
+	bool RectsOverlap(const FOrvaneAILayout::FRect& A, const FOrvaneAILayout::FRect& B)
+	{
+		return A.Right > B.Left && A.Left < B.Right && A.Bottom > B.Top && A.Top < B.Bottom;
 	}
 
 	bool FLayoutTest::AnyOverlap(const TArray<UEdGraphNode*>& Nodes)
@@ -157,5 +161,145 @@ namespace OrvaneLayoutTest
 			Count += (Node && Node->IsA(Class)) ? 1 : 0;
 		}
 		return Count;
+	}
+
+	namespace
+	{
+		bool Holds(const FOrvaneAILayout::FRect& Outer, const FOrvaneAILayout::FRect& Inner)
+		{
+			return Outer.Left <= Inner.Left && Outer.Top <= Inner.Top && Inner.Right <= Outer.Right && Inner.Bottom <= Outer.Bottom;
+		}
+
+		bool IsKnot(const UEdGraphNode* Node) { return Node->IsA<UK2Node_Knot>(); }
+
+		/** The node at the far end of a chain of knots, leaving Pin's node in Pin's direction. */
+		const UEdGraphNode* WireEnd(const UEdGraphNode* Knot, EEdGraphPinDirection Direction)
+		{
+			const UEdGraphNode* Node = Knot;
+			for (int32 Steps = 0; Node && IsKnot(Node) && Steps < 100000; ++Steps)
+			{
+				const UEdGraphPin* Pin = nullptr;
+				for (const UEdGraphPin* Candidate : Node->Pins)
+				{
+					if (Candidate && Candidate->Direction == Direction && Candidate->LinkedTo.Num() > 0) { Pin = Candidate; }
+				}
+				Node = Pin && Pin->LinkedTo[0] ? Pin->LinkedTo[0]->GetOwningNodeUnchecked() : nullptr;
+			}
+			return Node;
+		}
+
+		std::string KnotViolation(const UEdGraphNode* Knot, const TArray<const UEdGraphNode*>& Nodes, const TSet<int64>& ColumnLefts)
+		{
+			const UEdGraphNode* Source = WireEnd(Knot, EGPD_Input);
+			const UEdGraphNode* Target = WireEnd(Knot, EGPD_Output);
+			if (!Source || !Target) { return "knot " + Utf8(Knot->GetName()) + " is not on a wire\n"; }
+			const int64 Low = FMath::Min(Source->NodePosX, Target->NodePosX);
+			const int64 High = FMath::Max(Source->NodePosX, Target->NodePosX);
+			if (Knot->NodePosX <= Low || Knot->NodePosX >= High) { return "knot " + Utf8(Knot->GetName()) + " lies outside its wire's columns\n"; }
+			if (ColumnLefts.Contains(Knot->NodePosX)) { return ""; }
+			// A column without nodes is allowed; the knot must then lie in no column's span.
+			for (const UEdGraphNode* Node : Nodes)
+			{
+				const FOrvaneAILayout::FRect Rect = FOrvaneAILayout::NodeRect(Node);
+				if (!IsKnot(Node) && Rect.Left < Knot->NodePosX && Knot->NodePosX < Rect.Right)
+				{
+					return "knot " + Utf8(Knot->GetName()) + " is not at a column's left edge (inside the span of " + Utf8(Node->GetName()) + ")\n";
+				}
+			}
+			return "";
+		}
+
+		std::string NodeString(const UEdGraphNode* Node, bool bWithName)
+		{
+			const FString Text = FString::Printf(TEXT("%s(%d,%d %dx%d)"), bWithName ? *Node->GetName() : TEXT("knot"), Node->NodePosX, Node->NodePosY,
+				Node->NodeWidth, Node->NodeHeight);
+			return Utf8(Text);
+		}
+	}
+
+	std::string FormatViolations(const UEdGraph* Graph)
+	{
+		std::string Found;
+		TArray<const UEdGraphNode*> Nodes;
+		TArray<const UEdGraphNode*> Comments;
+		TSet<int64> ColumnLefts;
+		for (const UEdGraphNode* Node : Graph->Nodes)
+		{
+			if (!Node) { continue; }
+			(FOrvaneAILayout::IsCommentNode(Node) ? Comments : Nodes).Add(Node);
+			if (!FOrvaneAILayout::IsCommentNode(Node) && !IsKnot(Node)) { ColumnLefts.Add(Node->NodePosX); }
+		}
+		for (int32 A = 0; A < Nodes.Num(); ++A)
+		{
+			const FOrvaneAILayout::FRect RectA = FOrvaneAILayout::NodeRect(Nodes[A]);
+			for (int32 B = A + 1; B < Nodes.Num(); ++B)
+			{
+				if (RectsOverlap(RectA, FOrvaneAILayout::NodeRect(Nodes[B]))) { Found += "overlap " + Utf8(Nodes[A]->GetName()) + " " + Utf8(Nodes[B]->GetName()) + "\n"; }
+			}
+			for (const UEdGraphNode* Comment : Comments)
+			{
+				const FOrvaneAILayout::FRect Box = FOrvaneAILayout::NodeRect(Comment);
+				if (RectsOverlap(Box, RectA) && !Holds(Box, RectA)) { Found += "comment box cuts node " + Utf8(Nodes[A]->GetName()) + "\n"; }
+			}
+			if (IsKnot(Nodes[A])) { Found += KnotViolation(Nodes[A], Nodes, ColumnLefts); }
+			for (const UEdGraphPin* Pin : Nodes[A]->Pins)
+			{
+				if (!Pin || Pin->Direction != EGPD_Output || Pin->PinType.PinCategory != K2::PC_Exec || IsKnot(Nodes[A])) { continue; }
+				for (const UEdGraphPin* Linked : Pin->LinkedTo)
+				{
+					const UEdGraphNode* Target = Linked ? Linked->GetOwningNodeUnchecked() : nullptr;
+					if (Target && Nodes.Contains(Target) && Target->NodePosX <= Nodes[A]->NodePosX) { Found += "backward exec wire from " + Utf8(Nodes[A]->GetName()) + "\n"; }
+				}
+			}
+		}
+		for (int32 A = 0; A < Comments.Num(); ++A)
+		{
+			for (int32 B = A + 1; B < Comments.Num(); ++B)
+			{
+				const FOrvaneAILayout::FRect RA = FOrvaneAILayout::NodeRect(Comments[A]);
+				const FOrvaneAILayout::FRect RB = FOrvaneAILayout::NodeRect(Comments[B]);
+				if (RectsOverlap(RA, RB) && !Holds(RA, RB) && !Holds(RB, RA))
+				{
+					Found += "comment boxes overlap without nesting: " + NodeString(Comments[A], true) + " " + NodeString(Comments[B], true) + "\n";
+				}
+			}
+		}
+		return Found;
+	}
+
+	std::string Describe(const UEdGraphNode* Node)
+	{
+		return NodeString(Node, true);
+	}
+
+	FGraphState StateOf(const UEdGraph* Graph)
+	{
+		FGraphState State;
+		for (const UEdGraphNode* Node : Graph->Nodes)
+		{
+			if (!Node) { continue; }
+			if (IsKnot(Node)) { State.Knots.Add(UTF8_TO_TCHAR(NodeString(Node, false).c_str())); }
+			else { State.Nodes.Add(UTF8_TO_TCHAR(NodeString(Node, true).c_str())); }
+		}
+		State.Knots.Sort();
+		return State;
+	}
+
+	std::string FirstDifference(const FGraphState& Before, const FGraphState& After)
+	{
+		if (Before.Nodes.Num() != After.Nodes.Num() || Before.Knots.Num() != After.Knots.Num())
+		{
+			return "node count " + std::to_string(Before.Nodes.Num()) + " -> " + std::to_string(After.Nodes.Num()) + ", knots " + std::to_string(Before.Knots.Num())
+				+ " -> " + std::to_string(After.Knots.Num());
+		}
+		for (int32 Index = 0; Index < Before.Nodes.Num(); ++Index)
+		{
+			if (Before.Nodes[Index] != After.Nodes[Index]) { return Utf8(Before.Nodes[Index]) + " -> " + Utf8(After.Nodes[Index]); }
+		}
+		for (int32 Index = 0; Index < Before.Knots.Num(); ++Index)
+		{
+			if (Before.Knots[Index] != After.Knots[Index]) { return Utf8(Before.Knots[Index]) + " -> " + Utf8(After.Knots[Index]); }
+		}
+		return "";
 	}
 }

@@ -11,6 +11,7 @@
 
 #include <string>
 
+
 class UEdGraphNode_Comment;
 class UK2Node_CustomEvent;
 class UK2Node_CallFunction;
@@ -64,4 +65,27 @@ namespace OrvaneLayoutTest
 		static bool AnyOverlap(const TArray<UEdGraphNode*>& Nodes);
 		static int32 CountOfClass(const UEdGraph* Graph, const UClass* Class);
 	};
+
+	/** Positive-area overlap; touching edges do not count. */
+	bool RectsOverlap(const FOrvaneAILayout::FRect& A, const FOrvaneAILayout::FRect& B);
+
+	/**
+	 * What a formatted graph must never show, one line each (empty when all hold): two node boxes that overlap, a
+	 * comment box that overlaps a node or another comment box without holding it, an exec wire that runs backwards,
+	 * a knot that is not in a column of its own wire (left of the wire's end, between the nodes' columns).
+	 */
+	std::string FormatViolations(const UEdGraph* Graph);
+	/** Name, place and stored size of a node, for failure messages. */
+	std::string Describe(const UEdGraphNode* Node);
+
+	/** Every node's place and size (comments by their stored size); knots by place only, since every run makes new ones. */
+	struct FGraphState
+	{
+		TArray<FString> Nodes;
+		TArray<FString> Knots;
+		bool operator==(const FGraphState&) const = default;
+	};
+	FGraphState StateOf(const UEdGraph* Graph);
+	/** The first difference between two states, for a failure message. */
+	std::string FirstDifference(const FGraphState& Before, const FGraphState& After);
 }

@@ -47,10 +47,11 @@ TEST_F(FRerouteTest, LongExecWireRunsThroughAKnotInTheSkippedColumn)
 	EXPECT_EQ(Knot->GetOutputPin()->LinkedTo[0], ExecIn(B));
 	EXPECT_FALSE(ExecIn(B)->LinkedTo.Contains(Second));
 
-	EXPECT_EQ(Knot->NodePosX, Start->NodePosX + 300);
+	// In the column the wire crosses (A's), in the lane the layout left beside A, on the grid.
+	EXPECT_EQ(Knot->NodePosX, A->NodePosX);
 	EXPECT_EQ(Knot->NodePosY % 16, 0);
-	EXPECT_GE(Knot->NodePosY, FMath::Min(Start->NodePosY, B->NodePosY) - 16);
-	EXPECT_LE(Knot->NodePosY, FMath::Max(Start->NodePosY, B->NodePosY) + 120);
+	EXPECT_FALSE(Overlap(Knot, A));
+	EXPECT_EQ(FormatViolations(Graph), "");
 }
 
 TEST_F(FRerouteTest, FormattingAgainKeepsTheKnotCount)

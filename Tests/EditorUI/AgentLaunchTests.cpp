@@ -6,6 +6,8 @@
 #include "Editor/EditorEngine.h"
 #include "HttpServerRequest.h"
 #include "HttpServerResponse.h"
+#include "K2Node_CustomEvent.h"
+#include "Kismet2/BlueprintEditorUtils.h"
 #include "Persistence/OrvaneAISessionStorage.h"
 #include "Widgets/Notifications/SNotificationList.h"
 
@@ -396,6 +398,18 @@ TEST_F(FAgentLaunchTest, ReferencedBlueprintsGetAFreshReviewBaselineWhileOtherLa
 	ASSERT_TRUE(Module->LaunchAgent(TEXT("no refs"), FString(), SessionId, FString()));
 	ASSERT_NE(Module->FindDiffState(SessionId), nullptr);
 	EXPECT_EQ(Module->FindDiffState(SessionId)->BlueprintPath, First->GetPathName());
+	WaitForIdle();
+
+	// A launch that takes a new baseline takes the replaced review's marks off its nodes.
+	FGraphNodeCreator<UK2Node_CustomEvent> Creator(*FBlueprintEditorUtils::FindEventGraph(First));
+	UK2Node_CustomEvent* Marked = Creator.CreateNode();
+	Marked->CustomFunctionName = FName(TEXT("Later"));
+	Creator.Finalize();
+	Module->ComputeDiffAndMarkNodes();
+	ASSERT_EQ(Marked->NodeComment, TEXT("Added by Orvane"));
+	Server.Push(Sse(TextAnswer("fresh")));
+	ASSERT_TRUE(Module->LaunchAgent(TEXT("again on both"), FString(), SessionId, RefsJson));
+	EXPECT_TRUE(Marked->NodeComment.IsEmpty());
 	WaitForIdle();
 }
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -206,6 +207,7 @@ namespace EndToEnd
 		Argv.push_back(nullptr);
 		Envp.push_back(nullptr);
 
+		OutputStart = Output().size();
 		const int OutputFile = ::open((Root + "/output.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
 		Pid = ::fork();
 		if (Pid == 0)
@@ -299,6 +301,43 @@ namespace EndToEnd
 		return Request("POST", "/api/v1/" + Route, JsonBody, true);
 	}
 
+	FAnswer FEditorHostProcess::CallPanel(const std::string& Function, const std::string& ArgsJson) const
+	{
+		const auto Deadline = FClock::now() + StartTimeout;
+		const std::regex Printed(R"(Chat panel: http://127\.0\.0\.1:(\d+)(/[0-9a-f]+/\d+/))");
+		std::smatch Page;
+		std::string Text;
+		for (;;)
+		{
+			Text = Output();
+			Text.erase(0, std::min(OutputStart, Text.size()));
+			if (std::regex_search(Text, Page, Printed) || FClock::now() >= Deadline) { break; }
+			std::this_thread::sleep_for(std::chrono::milliseconds(25));
+		}
+		FAnswer Answer;
+		if (Page.empty()) { return Answer; }
+		httplib::Client Client("127.0.0.1", std::stoi(Page[1].str()));
+		Client.set_read_timeout(RequestTimeoutSeconds, 0);
+		const std::string Path = Page[2].str();
+		const std::string Body = R"({"object":"orvaneai","function":)" + Quote(Function) + R"(,"args":)" + ArgsJson + "}";
+		for (bool bOpened = false;;)
+		{
+			httplib::Result Result = Client.Post(Path + "call", Body, "application/json");
+			if (!Result) { return Answer; }
+			Answer.Status = Result->status;
+			Answer.Body = Result->body;
+			// The panel binds its bridge once its page has loaded: open the page as a browser does, then call again.
+			if (Answer.Body.find("no object bound") == std::string::npos || FClock::now() >= Deadline) { break; }
+			if (!bOpened)
+			{
+				bOpened = Client.Get(Path) && Client.Post(Path + "loaded", std::string(), "application/json");
+			}
+			std::this_thread::sleep_for(std::chrono::milliseconds(25));
+		}
+		ParseBody(Answer);
+		return Answer;
+	}
+
 	FAnswer FEditorHostProcess::Get(const std::string& Route) const { return Request("GET", "/api/v1/" + Route, std::string(), true); }
 
 	std::string FEditorHostProcess::Log() const
@@ -385,6 +424,51 @@ namespace EndToEnd
 			if (!Same) { return Same << "\n(" << Reads[Index].Route << " " << Reads[Index].Body << " after the restart)"; }
 		}
 		return SameFiles(Files, Host.SnapshotContent());
+	}
+
+	namespace
+	{
+		const rapidjson::Value* FirstFailedEntry(const rapidjson::Value& Value)
+		{
+			if (Value.IsObject())
+			{
+				if (Value.HasMember("success") && Value["success"].IsFalse() && !Value.HasMember("results")) { return &Value; }
+				for (auto It = Value.MemberBegin(); It != Value.MemberEnd(); ++It)
+				{
+					if (const rapidjson::Value* Found = FirstFailedEntry(It->value)) { return Found; }
+				}
+			}
+			else if (Value.IsArray())
+			{
+				for (const rapidjson::Value& Element : Value.GetArray())
+				{
+					if (const rapidjson::Value* Found = FirstFailedEntry(Element)) { return Found; }
+				}
+			}
+			return nullptr;
+		}
+	}
+
+	std::string RefusalOf(const FAnswer& Answer)
+	{
+		if (Answer.Json->IsNull()) { return "HTTP " + std::to_string(Answer.Status) + " without JSON"; }
+		if (!Answer.Ok()) { return Answer.ErrorCode(); }
+		const rapidjson::Value* Failed = FirstFailedEntry(Answer.Data());
+		if (!Failed) { return std::string(); }
+		return Failed->HasMember("error_code") && (*Failed)["error_code"].IsString() ? (*Failed)["error_code"].GetString() : "FAILED";
+	}
+
+	void LoadEveryAsset(const FEditorHostProcess& Host)
+	{
+		// manage_asset loads the asset it is given before it looks at the action; an action it does not know
+		// changes nothing.
+		const fs::path Content = Host.ProjectDir() + "/Content";
+		for (const fs::directory_entry& Entry : fs::recursive_directory_iterator(Content))
+		{
+			if (Entry.path().extension() != ".uasset") { continue; }
+			const std::string Package = "/Game/" + fs::relative(Entry.path(), Content).replace_extension().string();
+			Host.Call("manage_asset", R"({"action":"load","asset_path":)" + Quote(Package) + "}");
+		}
 	}
 
 	std::string Quote(const std::string& Text)

@@ -87,6 +87,9 @@ namespace EndToEnd
 		bool IsRunning() const { return Pid > 0; }
 
 		FAnswer Call(const std::string& Route, const std::string& JsonBody) const;
+		/** Calls a function of the chat panel's bridge as its page does (window.ue.orvaneai.<Function>(...Args)),
+		 *  on the panel this run printed (needs "--browser"); the answer's JSON has "ok", "result" and "error". */
+		FAnswer CallPanel(const std::string& Function, const std::string& ArgsJson = "[]") const;
 		FAnswer Get(const std::string& Route) const;
 		/** Any method on any path, with or without the token (for the server's own checks). */
 		FAnswer Request(const std::string& Method, const std::string& Path, const std::string& Body, bool bWithToken) const;
@@ -118,6 +121,8 @@ namespace EndToEnd
 		int Pid = -1;
 		std::map<std::string, std::string> ExtraEnvironment;
 		std::vector<std::string> ExtraArguments;
+		/** Where this run's output begins in the output file (the file keeps every run's). */
+		size_t OutputStart = 0;
 	};
 
 	/** Files under Dir (recursive), each with a hash of its bytes. */
@@ -138,6 +143,15 @@ namespace EndToEnd
 	/** Calls every read (each must succeed), restarts the host, calls them again and expects the same answers and
 	 *  the same files under Content/: what the tools wrote was saved and loads back as it was. */
 	::testing::AssertionResult ReadsSurviveRestart(FEditorHostProcess& Host, const std::vector<FRead>& Reads);
+
+	/**
+	 * How a tool refused a request: the envelope's error code, else the "error_code" of the first failed entry of
+	 * its per-operation results ("FAILED" when that entry has none); "" when nothing was refused.
+	 */
+	std::string RefusalOf(const FAnswer& Answer);
+
+	/** Loads every package under the project's Content/ folder in the running host (a tool lookup of each). */
+	void LoadEveryAsset(const FEditorHostProcess& Host);
 
 	/** JSON string literal of Text (quotes and escapes), for building request bodies. */
 	std::string Quote(const std::string& Text);

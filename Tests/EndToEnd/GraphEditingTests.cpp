@@ -81,3 +81,86 @@ TEST_F(FEndToEndTest, BlueprintTextWrittenLaidOutAndCopiedSurvivesARestart)
 		{ "compile", R"({"blueprint":"/Game/Text/BP_TextFirst"})" },
 	}));
 }
+
+namespace
+{
+	struct FBox
+	{
+		long long Left = 0, Top = 0, Right = 0, Bottom = 0;
+	};
+
+	long long Field(const std::string& Block, const char* Name, long long Default)
+	{
+		const size_t At = Block.find(std::string("\n") + Name + "=");
+		return At == std::string::npos ? Default : std::stoll(Block.substr(Block.find('=', At) + 1));
+	}
+
+	/** The comment boxes of an exported graph text, as the editor draws them (at least 100 by 40). */
+	std::vector<FBox> CommentBoxes(std::string Text)
+	{
+		std::vector<FBox> Boxes;
+		for (size_t At = Text.find("Class=/Script/UnrealEd.EdGraphNode_Comment"); At != std::string::npos; At = Text.find("Class=/Script/UnrealEd.EdGraphNode_Comment", At + 1))
+		{
+			std::string Block = Text.substr(At, Text.find("End Object", At) - At);
+			for (char& C : Block) { if (C == ' ') { C = '\n'; } }
+			const long long X = Field(Block, "NodePosX", 0);
+			const long long Y = Field(Block, "NodePosY", 0);
+			Boxes.push_back({ X, Y, X + std::max(100LL, Field(Block, "NodeWidth", 400)), Y + std::max(40LL, Field(Block, "NodeHeight", 100)) });
+		}
+		return Boxes;
+	}
+
+	bool Cut(const FBox& A, const FBox& B)
+	{
+		const bool bOverlap = A.Right > B.Left && A.Left < B.Right && A.Bottom > B.Top && A.Top < B.Bottom;
+		auto Holds = [](const FBox& Outer, const FBox& Inner) {
+			return Outer.Left <= Inner.Left && Outer.Top <= Inner.Top && Inner.Right <= Outer.Right && Inner.Bottom <= Outer.Bottom;
+		};
+		return bOverlap && !Holds(A, B) && !Holds(B, A);
+	}
+}
+
+TEST_F(FEndToEndTest, FormatGraphKeepsUserCommentsAroundABranchsRowsApartAndASecondRunChangesNothing)
+{
+	// A branch whose true row and false row each sit in a comment of the user's, apart before the format.
+	auto Print = [](const char* Name, int X, int Y, const char* In, const char* Then) {
+		return std::string("Begin Object Class=/Script/BlueprintGraph.K2Node_CallFunction Name=\"") + Name + "\"\n"
+			"   FunctionReference=(MemberParent=\"/Script/CoreUObject.Class'/Script/Engine.KismetSystemLibrary'\",MemberName=\"PrintString\")\n"
+			"   NodePosX=" + std::to_string(X) + "\n   NodePosY=" + std::to_string(Y) + "\n"
+			"   CustomProperties Pin (PinId=LINK_" + Name + "In,PinName=\"execute\",PinType.PinCategory=\"exec\"" + In + ")\n"
+			"   CustomProperties Pin (PinId=LINK_" + Name + "Then,PinName=\"then\",Direction=\"EGPD_Output\",PinType.PinCategory=\"exec\"" + Then + ")\n"
+			"End Object\n";
+	};
+	auto Comment = [](int X, int Y) {
+		return "Begin Object Class=/Script/UnrealEd.EdGraphNode_Comment\n   NodePosX=" + std::to_string(X) + "\n   NodePosY=" + std::to_string(Y)
+			+ "\n   NodeWidth=640\n   NodeHeight=240\n   NodeComment=\"Row\"\nEnd Object\n";
+	};
+	const std::string Text =
+		"Begin Object Class=/Script/BlueprintGraph.K2Node_IfThenElse Name=\"Check\"\n   NodePosX=0\n   NodePosY=0\n"
+		"   CustomProperties Pin (PinId=LINK_CheckIn,PinName=\"execute\",PinType.PinCategory=\"exec\")\n"
+		"   CustomProperties Pin (PinId=LINK_CheckCondition,PinName=\"Condition\",PinType.PinCategory=\"bool\",DefaultValue=\"true\")\n"
+		"   CustomProperties Pin (PinId=LINK_CheckThen,PinName=\"then\",Direction=\"EGPD_Output\",PinType.PinCategory=\"exec\",LinkedTo=(T1 LINK_T1In,))\n"
+		"   CustomProperties Pin (PinId=LINK_CheckElse,PinName=\"else\",Direction=\"EGPD_Output\",PinType.PinCategory=\"exec\",LinkedTo=(F1 LINK_F1In,))\n"
+		"End Object\n"
+		+ Print("T1", 300, 0, ",LinkedTo=(Check LINK_CheckThen,)", ",LinkedTo=(T2 LINK_T2In,)") + Print("T2", 600, 0, ",LinkedTo=(T1 LINK_T1Then,)", "")
+		+ Print("F1", 300, 400, ",LinkedTo=(Check LINK_CheckElse,)", ",LinkedTo=(F2 LINK_F2In,)") + Print("F2", 600, 400, ",LinkedTo=(F1 LINK_F1Then,)", "")
+		+ Comment(260, -60) + Comment(260, 340);
+	ASSERT_TRUE(Host.Call("create_asset", R"({"asset_type":"Blueprint","path":"/Game/Layout","parent_class":"Actor","name":"BP_Rows"})").Ok());
+	const std::string Body = R"({"blueprint":"/Game/Layout/BP_Rows"})";
+	const FAnswer Written = Host.Call("inject_t3d", R"({"blueprint":"/Game/Layout/BP_Rows","t3d":)" + Quote(Text) + "}");
+	ASSERT_TRUE(Written.Ok()) << Written.Body;
+	ASSERT_EQ(CommentBoxes(Host.Call("export_t3d", Body).Str("t3d")).size(), 2u);
+
+	const FAnswer First = Host.Call("layout_graph", Body);
+	ASSERT_TRUE(First.Ok()) << First.Body;
+	const FAnswer Formatted = Host.Call("export_t3d", Body);
+	const std::vector<FBox> Boxes = CommentBoxes(Formatted.Str("t3d"));
+	ASSERT_EQ(Boxes.size(), 2u);
+	EXPECT_FALSE(Cut(Boxes[0], Boxes[1])) << Formatted.Body;
+
+	const FAnswer Second = Host.Call("layout_graph", Body);
+	ASSERT_TRUE(Second.Ok()) << Second.Body;
+	EXPECT_EQ(Second.Num("nodes_moved"), 0) << Second.Body;
+	EXPECT_TRUE(SameAnswer(Formatted, Host.Call("export_t3d", Body))) << "comment sizes included";
+	EXPECT_TRUE(ReadsSurviveRestart(Host, { { "export_t3d", Body }, { "describe_graph", Body } }));
+}

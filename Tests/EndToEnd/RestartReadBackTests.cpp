@@ -270,3 +270,58 @@ TEST_F(FRestartReadBackTest, FullBatchOfMemberChangesSurvives)
 	for (size_t Index = 0; Index < Reads.size(); ++Index) { EXPECT_TRUE(SameAnswer(Before[Index], Host.Call(Reads[Index].first, Reads[Index].second))); }
 	EXPECT_TRUE(FilesNamingTransientObjects().empty());
 }
+
+TEST_F(FRestartReadBackTest, WhatTheStandInSavesReadsBackTheSameThroughTheRealHost)
+{
+	// Each row changes something over HTTP; after one restart every row's read must answer as it did before.
+	struct FRow
+	{
+		const char* Name;
+		std::vector<std::pair<std::string, std::string>> Changes;
+		std::pair<std::string, std::string> Read;
+		/** A text the read's answer must hold, before and after the restart. */
+		std::string Expected;
+	};
+	const FRow Rows[] = {
+		{ "a removed component's name is added again",
+			{ { "manage_components", R"({"blueprint":"/Game/Blueprints/BP_Hero","operations":[{"action":"add_component","class":"StaticMeshComponent","name":"Shield"},)"
+				R"({"action":"remove_component","name":"Shield"},{"action":"add_component","class":"StaticMeshComponent","name":"Shield","parent":"Nope"},)"
+				R"({"action":"add_component","class":"StaticMeshComponent","name":"Shield"}]})" } },
+			{ "manage_components", R"({"blueprint":"/Game/Blueprints/BP_Hero","operations":[{"action":"get_component_property","name":"Shield"}]})" },
+			R"("class": "StaticMeshComponent")" },
+		{ "a child follows its parent's new default",
+			{ { "create_asset", R"({"asset_type":"Blueprint","name":"BP_DoorChild","path":"/Game/Blueprints","parent_class":"/Game/Blueprints/BP_Door.BP_Door_C"})" },
+				{ "manage_asset", R"({"action":"save","asset_path":"/Game/Blueprints/BP_DoorChild"})" },
+				{ "manage_blueprint", R"({"blueprint":"/Game/Blueprints/BP_Door","operations":[{"action":"set_class_default","property":"OpenSpeed","value":"33"}]})" },
+				{ "manage_asset", R"({"action":"save","asset_path":"/Game/Blueprints/BP_DoorChild"})" } },
+			{ "manage_blueprint", R"({"blueprint":"/Game/Blueprints/BP_DoorChild","operations":[{"action":"get_class_default","property":"OpenSpeed"}]})" },
+			R"("value": "33.000000")" },
+		{ "a child's parent is the parent's new class",
+			{},
+			{ "inspect_class", R"({"class_name":"/Game/Blueprints/BP_DoorChild.BP_DoorChild_C"})" },
+			R"("parent_class": "BP_Door_C")" },
+		{ "a crossfade of 1e-7 stays 1e-7",
+			{ { "manage_state_machine", R"({"blueprint":"/Game/Characters/ABP_Hero","graph":"AnimGraph/Locomotion","operations":[{"action":"set_transition_properties","from":"Idle","to":"Move","crossfade_duration":1e-7}]})" } },
+			{ "manage_state_machine", R"({"blueprint":"/Game/Characters/ABP_Hero","graph":"AnimGraph/Locomotion","operations":[{"action":"get"}]})" },
+			R"("crossfade_duration": 1.0000000116860974e-07)" },
+		{ "a compiled class lists its interfaces",
+			{},
+			{ "inspect_class", R"({"class_name":"/Game/Blueprints/BP_Lamp.BP_Lamp_C"})" },
+			R"("BPI_Switchable_C")" },
+	};
+	std::vector<FAnswer> Before;
+	for (const FRow& Row : Rows)
+	{
+		for (const auto& [Route, Body] : Row.Changes) { Ok(Route, Body); }
+		Before.push_back(Ok(Row.Read.first, Row.Read.second));
+		EXPECT_NE(Before.back().Body.find(Row.Expected), std::string::npos) << Row.Name << "\n" << Before.back().Body;
+	}
+	RestartHost();
+	for (size_t Index = 0; Index < std::size(Rows); ++Index)
+	{
+		const FAnswer After = Host.Call(Rows[Index].Read.first, Rows[Index].Read.second);
+		EXPECT_TRUE(SameAnswer(Before[Index], After)) << Rows[Index].Name;
+		EXPECT_NE(After.Body.find(Rows[Index].Expected), std::string::npos) << Rows[Index].Name << "\n" << After.Body;
+	}
+	EXPECT_TRUE(FilesNamingTransientObjects().empty());
+}

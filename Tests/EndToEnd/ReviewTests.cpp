@@ -1,5 +1,6 @@
 // The review of an agent run in the real host: a run on a Blueprint adds a node, changes a pin default and deletes
-// a node; the saved review lists exactly the added node and the changed default, and survives a restart.
+// a node; the saved review lists exactly the added node and the changed default, and survives a restart. A reject
+// and a re-apply from the chat panel reach the disk, so the Blueprint reads back after a restart as the review shows.
 #include "FakeResponsesServer.h"
 #include "TestSupport.h"
 
@@ -56,4 +57,84 @@ TEST_F(FReviewEndToEndTest, ARunOnABlueprintLeavesAReviewOfExactlyItsChangesThat
 	ASSERT_TRUE(Host.Restart());
 	EXPECT_NE(Host.Log().find("Loaded diff states for 1 sessions"), std::string::npos) << Host.Log();
 	EXPECT_EQ(ReviewFile(), Saved) << "loading the review changes nothing on disk";
+}
+
+namespace
+{
+	/** A run that adds a Print String and rewords a message, answered from the chat panel (browser mode). */
+	class FReviewAnswerEndToEndTest : public FAgentEndToEndTest
+	{
+	protected:
+		FReviewAnswerEndToEndTest() : FAgentEndToEndTest({
+			FunctionCallReply("insert_node", R"({"blueprint":"/Game/Blueprints/BP_Door","node":"Print String"})", "call_insert"),
+			FunctionCallReply("edit_blueprint", R"({"blueprint":"/Game/Blueprints/BP_Door","operations":[)"
+				R"({"action":"set_pin_default","node":"K2Node_CallFunction_0","pin":"InString","value":"The door is already open"}]})", "call_edit"),
+			TextReply("Reworded the message and added a Print String."),
+		}) {}
+
+		void BeforeStart() override
+		{
+			FAgentEndToEndTest::BeforeStart();
+			Host.AddArgument("--browser");
+		}
+
+		rapidjson::Document Review() const
+		{
+			rapidjson::Document Document;
+			Document.Parse(UE::StandIn::Test::ReadFileBytes(Host.ProjectDir() + "/Saved/OrvaneAI/diff_state.json").c_str());
+			return Document;
+		}
+
+		::testing::AssertionResult Panel(const std::string& Function, const std::string& Args = "[]") const
+		{
+			const FAnswer Answer = Host.CallPanel(Function, Args);
+			if (Answer.Status == 200 && Answer.Json->IsObject() && (*Answer.Json)["ok"].IsTrue()) { return ::testing::AssertionSuccess(); }
+			return ::testing::AssertionFailure() << Function << " " << Answer.Status << " " << Answer.Body;
+		}
+
+		/** The Blueprint's graph as text, and how many of its nodes carry the GUID. */
+		std::string Graph() const { return Host.Call("export_t3d", R"({"blueprint":"/Game/Blueprints/BP_Door"})").Body; }
+		static size_t NodesWithGuid(const std::string& Text, const std::string& Guid)
+		{
+			size_t Count = 0;
+			for (size_t At = Text.find("NodeGuid=" + Guid); At != std::string::npos; At = Text.find("NodeGuid=" + Guid, At + 1)) { ++Count; }
+			return Count;
+		}
+	};
+}
+
+TEST_F(FReviewAnswerEndToEndTest, ARejectReadsBackAfterARestartAndReapplyBringsTheChangesBackOnce)
+{
+	const FAnswer Run = Host.Call("agent/run", std::string(R"({"input":"Reword the open message","blueprint":)") + Quote(Door) + "}");
+	ASSERT_EQ(Run.Status, 200) << Run.Body;
+	const rapidjson::Document Pending = Review();
+	ASSERT_TRUE(Pending.IsObject() && Pending["sessions"].MemberCount() == 1) << Run.Body;
+	const std::string Session = Pending["sessions"].MemberBegin()->name.GetString();
+	const std::string Added = Pending["sessions"].MemberBegin()->value["added_node_guids"][0].GetString();
+	ASSERT_EQ(NodesWithGuid(Graph(), Added), 1u);
+
+	ASSERT_TRUE(Panel("RejectChanges"));
+	const auto ExpectRejected = [&](const char* When)
+	{
+		const std::string Text = Graph();
+		EXPECT_EQ(NodesWithGuid(Text, Added), 0u) << When;
+		EXPECT_NE(Text.find("Already open"), std::string::npos) << When << "\n" << Text;
+		EXPECT_EQ(Text.find("The door is already open"), std::string::npos) << When;
+	};
+	ExpectRejected("after the reject");
+	ASSERT_TRUE(Host.Restart()) << Host.Output();
+	ExpectRejected("after a restart");
+	EXPECT_TRUE(Review()["sessions"][Session.c_str()]["can_reapply"].GetBool());
+
+	ASSERT_TRUE(Panel("SetSessionId", "[" + Quote(Session) + "]"));
+	ASSERT_TRUE(Panel("ReapplyChanges"));
+	const std::string Reapplied = Graph();
+	EXPECT_EQ(NodesWithGuid(Reapplied, Added), 1u) << Reapplied;
+	EXPECT_NE(Reapplied.find("The door is already open"), std::string::npos);
+	const rapidjson::Document Reviewed = Review();
+	const rapidjson::Value& State = Reviewed["sessions"][Session.c_str()];
+	EXPECT_TRUE(State["has_pending_diff"].GetBool());
+	ASSERT_EQ(State["added_node_guids"].Size(), 1u);
+	EXPECT_EQ(State["added_node_guids"][0].GetString(), Added);
+	EXPECT_TRUE(ReadsSurviveRestart(Host, { { "export_t3d", R"({"blueprint":"/Game/Blueprints/BP_Door"})" } }));
 }

@@ -6,10 +6,13 @@
 #include "AnimGraphNode_TwoWayBlend.h"
 #include "Animation/AnimBlueprint.h"
 #include "Dom/JsonValue.h"
+#include "K2Node_Composite.h"
 #include "K2Node_CustomEvent.h"
+#include "K2Node_MacroInstance.h"
 #include "Common/OrvaneAIUtils.h"
 #include "StandIn/BlueprintCompilerSeams.h"
 #include "StandIn/EditorSeams.h"
+#include "StandIn/StandardMacros.h"
 
 using namespace GraphEditTest;
 
@@ -120,6 +123,38 @@ TEST_F(FEditOperationsTest, NodePropertiesFollowADottedPathThroughStructs)
 	const FToolAnswer Named = Edit(Path, FString::Printf(TEXT(R"([{"action": "set_node_property", "node": "%s", "property": "CacheName", "value": "Locomotion"}])"), *Cache->GetName()));
 	EXPECT_TRUE(Result(Named, 0)->GetBoolField(TEXT("success"))) << Utf8(Named.Raw);
 	EXPECT_EQ(Cache->CacheName, TEXT("Locomotion"));
+}
+
+TEST_F(FEditOperationsTest, NodeGuidsAndGraphReferencesAreNeverSet)
+{
+	UE::StandIn::EnsureStandardMacroLibraries();
+	UK2Node_Composite* Collapsed = AddNode<UK2Node_Composite>(Graph, [](UK2Node_Composite*) {});
+	UK2Node_MacroInstance* Loop = AddNode<UK2Node_MacroInstance>(Graph, [](UK2Node_MacroInstance* Node)
+	{
+		Node->SetMacroGraph(LoadObject<UBlueprint>(nullptr, TEXT("/Engine/EditorBlueprintResources/StandardMacros.StandardMacros"))->MacroGraphs[0]);
+	});
+	const UEdGraph* Macro = Loop->GetMacroGraph();
+	const FGuid PrintGuid = Print->NodeGuid;
+	const FString EventGuid = Event->NodeGuid.ToString(EGuidFormats::Digits);
+	const FString GraphPath = Graph->GetPathName();
+	struct FCase { FString Node; const TCHAR* Property; FString Value; };
+	const FCase Cases[] = {
+		{ Print->GetName(), TEXT("NodeGuid"), EventGuid },
+		{ Print->GetName(), TEXT("nodeguid.A"), TEXT("7") },
+		{ Collapsed->GetName(), TEXT("BoundGraph"), GraphPath },
+		{ Loop->GetName(), TEXT("MacroGraphReference"), FString::Printf(TEXT("(MacroGraph=%s)"), *GraphPath) },
+		{ Loop->GetName(), TEXT("MacroGraphReference.MacroGraph"), GraphPath },
+		{ Loop->GetName(), TEXT("MacroGraphReference.GraphGuid"), EventGuid },
+	};
+	for (const FCase& Case : Cases)
+	{
+		const FToolAnswer Answer = Edit(FString::Printf(TEXT(R"([{"action": "set_node_property", "node": "%s", "property": "%s", "value": "%s"}])"), *Case.Node, Case.Property, *Case.Value));
+		ASSERT_TRUE(Answer.bSuccess) << Utf8(Answer.Raw);
+		EXPECT_EQ(Result(Answer, 0)->GetStringField(TEXT("error_code")), TEXT("PROPERTY_NOT_SETTABLE")) << Utf8(Case.Property) << Utf8(Answer.Raw);
+	}
+	EXPECT_EQ(Print->NodeGuid, PrintGuid);
+	EXPECT_EQ(Collapsed->BoundGraph, nullptr);
+	EXPECT_EQ(Loop->GetMacroGraph(), Macro);
 }
 
 TEST_F(FEditOperationsTest, PinVisibilityOnAnimationNodes)

@@ -120,6 +120,34 @@ TEST_F(FEditGraphTest, AtomicBatchWithAFailureIsRolledBackWithoutCompiling)
 	UE::StandIn::DestroyEditorEngine();
 }
 
+TEST_F(FEditGraphTest, ACommittedBatchIsOneUndoStepAndRedoesWhole)
+{
+	UE::StandIn::CreateEditorEngine();
+	UK2Node_CallFunction* Doomed = AddCall(Graph, TEXT("/Script/Engine.KismetSystemLibrary"), TEXT("PrintString"), 800, 0);
+	const FString Original = Pin(Print, TEXT("InString"))->DefaultValue;
+	const FToolAnswer Answer = Edit(FString::Printf(TEXT(R"([%s,
+		{"action": "set_pin_default", "node": "%s", "pin": "InString", "value": "hello"},
+		{"action": "delete_node", "node": "%s"}])"), *Connect(), *Print->GetName(), *Doomed->GetName()));
+	ASSERT_TRUE(Answer.bSuccess) << Utf8(Answer.Raw);
+	ASSERT_EQ(Answer.Data->GetNumberField(TEXT("operations_succeeded")), 3) << Utf8(Answer.Raw);
+	ASSERT_EQ(GEditor->Trans->GetQueueLength(), 1);
+	EXPECT_EQ(GEditor->Trans->GetTransaction(0)->GetTitle().ToString(), TEXT("Orvane: Edit Graph"));
+
+	const auto ExpectBatchApplied = [&](bool bApplied, const char* When)
+	{
+		EXPECT_EQ(Pin(Print, TEXT("execute"))->LinkedTo.Num(), bApplied ? 1 : 0) << When;
+		EXPECT_EQ(Pin(Event, TEXT("then"))->LinkedTo.Num(), bApplied ? 1 : 0) << When;
+		EXPECT_EQ(Pin(Print, TEXT("InString"))->DefaultValue, bApplied ? FString(TEXT("hello")) : Original) << When;
+		EXPECT_EQ(Graph->Nodes.Contains(Doomed), !bApplied) << When;
+	};
+	ExpectBatchApplied(true, "after the batch");
+	ASSERT_TRUE(GEditor->UndoTransaction());
+	ExpectBatchApplied(false, "after one undo");
+	ASSERT_TRUE(GEditor->RedoTransaction());
+	ExpectBatchApplied(true, "after the redo");
+	UE::StandIn::DestroyEditorEngine();
+}
+
 TEST_F(FEditGraphTest, EmptyBatchStillCompilesAndReportsOrphansOfTheWholeGraph)
 {
 	UK2Node_CallFunction* After = AddCall(Graph, TEXT("/Script/Engine.KismetSystemLibrary"), TEXT("PrintString"), 800, 0);

@@ -2,6 +2,8 @@
 // compile and save, and the failure answers.
 #include "GraphEditToolsTestSupport.h"
 
+#include "AnimGraphNode_Root.h"
+#include "AnimGraphNode_TwoWayBlend.h"
 #include "Animation/AnimSequence.h"
 #include "Animation/Skeleton.h"
 #include "AssetRegistry/AssetRegistryModule.h"
@@ -10,10 +12,12 @@
 #include "Editor.h"
 #include "Editor/EditorEngine.h"
 #include "Editor/Transactor.h"
+#include "GraphEdit/OrvaneAIGraphEditTools.h"
 #include "K2Node_CustomEvent.h"
 #include "K2Node_VariableGet.h"
 #include "Kismet2/BlueprintEditorUtils.h"
 #include "Kismet2/KismetEditorUtilities.h"
+#include "Common/OrvaneAIUtils.h"
 #include "Layout/OrvaneAILayout.h"
 #include "StandIn/EditorSeams.h"
 #include "StandIn/StandardMacros.h"
@@ -50,10 +54,11 @@ namespace
 			return AddCall(Graph, TEXT("/Script/Engine.KismetSystemLibrary"), TEXT("PrintString"), X, Y);
 		}
 
-		UEdGraphNode* Inserted(const FToolAnswer& Answer) const
+		/** The node an answer names, in the actor Blueprint's event graph or in the given graph. */
+		UEdGraphNode* Inserted(const FToolAnswer& Answer, const UEdGraph* In = nullptr) const
 		{
 			const FString Name = Answer.Data->GetStringField(TEXT("node_name"));
-			for (UEdGraphNode* Node : Graph->Nodes) { if (Node->GetName() == Name) { return Node; } }
+			for (UEdGraphNode* Node : (In ? In : Graph)->Nodes) { if (Node->GetName() == Name) { return Node; } }
 			return nullptr;
 		}
 
@@ -137,13 +142,28 @@ TEST_F(FInsertNodeTest, ConnectFromReplacesSplicesOrExplainsThePreviousLink)
 	UK2Node_CustomEvent* Lonely = AddNode<UK2Node_CustomEvent>(Graph, [](UK2Node_CustomEvent* Node) { Node->CustomFunctionName = FName(TEXT("Lonely")); });
 	const FToolAnswer Plain = Insert(FString::Printf(TEXT(R"({"blueprint": "%s", "node": "Print String", "connect_from": {"node": "%s", "splice": true}})"), BlueprintPath, *Lonely->GetName()));
 	EXPECT_TRUE(Plain.Data->GetStringField(TEXT("connect_from_result")).EndsWith(TEXT("; splice: source pin had no existing link (plain append)"))) << Utf8(Plain.Raw);
+
+	// A node without a "then" pin continues through its first exec output.
+	UE::StandIn::EnsureStandardMacroLibraries();
+	UK2Node_CustomEvent* Fresh = AddNode<UK2Node_CustomEvent>(Graph, [](UK2Node_CustomEvent* Node) { Node->CustomFunctionName = FName(TEXT("Fresh")); }, 0, 600);
+	UK2Node_CallFunction* Next = AddPrint(400, 600);
+	Link(Fresh, TEXT("then"), Next, TEXT("execute"));
+	const FToolAnswer Gated = Insert(FString::Printf(TEXT(R"({"blueprint": "%s", "node": "DoOnce", "connect_from": {"node": "%s", "splice": true}})"), BlueprintPath, *Fresh->GetName()));
+	UEdGraphNode* Once = Inserted(Gated);
+	ASSERT_NE(Once, nullptr) << Utf8(Gated.Raw);
+	EXPECT_TRUE(Gated.Data->GetStringField(TEXT("connect_from_result")).EndsWith(FString::Printf(TEXT("; spliced: %s.Completed -> %s.execute (previous link re-routed through the new node)"),
+		*Once->GetName(), *Next->GetName()))) << Utf8(Gated.Raw);
+	ASSERT_EQ(Pin(Next, TEXT("execute"))->LinkedTo.Num(), 1);
+	EXPECT_EQ(Pin(Next, TEXT("execute"))->LinkedTo[0]->GetOwningNode(), Once);
 }
 
 TEST_F(FInsertNodeTest, ConnectFromProblemsNeverFailTheInsert)
 {
 	UK2Node_CustomEvent* Event = AddEvent();
+	UK2Node_CallFunction* Not = AddCall(Graph, TEXT("/Script/Engine.KismetMathLibrary"), TEXT("Not_PreBool"), 0, 300);
 	struct FCase { FString Node; FString FromSpec; FString Expected; };
 	const FCase Cases[] = {
+		{ TEXT("Print String"), FString::Printf(TEXT(R"({"node": "%s", "pin": "ReturnValue"})"), *Not->GetName()), FString::Printf(TEXT("connect_from failed: schema rejected %s.ReturnValue -> exec input"), *Not->GetName()) },
 		{ TEXT("NOT Boolean"), FString::Printf(TEXT(R"({"node": "%s", "pin": "nope"})"), *Event->GetName()), FString::Printf(TEXT("connect_from skipped: output pin 'nope' not found on '%s'"), *Event->GetName()) },
 		{ TEXT("NOT Boolean"), FString::Printf(TEXT(R"({"node": "%s"})"), *Event->GetName()), TEXT("connect_from skipped: inserted node has no exec input (it may be a pure node)") },
 		{ TEXT("Print String"), TEXT(R"({"node": "Ghost"})"), TEXT("connect_from skipped: node 'Ghost' not found in graph") },
@@ -157,6 +177,7 @@ TEST_F(FInsertNodeTest, ConnectFromProblemsNeverFailTheInsert)
 		EXPECT_NE(Inserted(Answer), nullptr);
 	}
 	EXPECT_EQ(Pin(Event, TEXT("then"))->LinkedTo.Num(), 0);
+	EXPECT_EQ(Pin(Not, TEXT("ReturnValue"))->LinkedTo.Num(), 0) << "a refused connect_from leaves the source as it was";
 }
 
 TEST_F(FInsertNodeTest, ConnectToWiresTheFirstFittingPairAndPlacesTheNodeLeft)
@@ -266,6 +287,53 @@ TEST_F(FInsertAnimNodeTest, AnimationGraphTakesPoseAndPureNodesOnly)
 	const FToolAnswer Nothing = Insert(TEXT(R"({"blueprint": "/Game/Anim/ABP_Test", "node": "zzqx"})"));
 	EXPECT_EQ(Nothing.Message, TEXT("No spawnable node matches 'zzqx' in this animation graph."));
 	EXPECT_EQ(Nothing.Suggestions.Num(), 3);
+}
+
+TEST_F(FInsertAnimNodeTest, PoseWiringTakesTheFirstPoseOutputAndSaysWhyItCouldNot)
+{
+	UEdGraph* AnimGraph = OrvaneAIUtils::FindAnimGraph(AnimBlueprint);
+	UAnimGraphNode_TwoWayBlend* Source = AddNode<UAnimGraphNode_TwoWayBlend>(AnimGraph, [](UAnimGraphNode_TwoWayBlend*) {}, -600, 0);
+	UK2Node_CallFunction* Not = AddCall(AnimGraph, TEXT("/Script/Engine.KismetMathLibrary"), TEXT("Not_PreBool"), -600, 400);
+	const FString S = Source->GetName();
+	const FString N = Not->GetName();
+	// "%s" in Expected stands for the inserted node's name.
+	struct FCase { const TCHAR* Node; FString FromSpec; FString Expected; };
+	const FCase Cases[] = {
+		{ TEXT("Blend"), FString::Printf(TEXT(R"({"node": "%s", "splice": true})"), *S), FString::Printf(TEXT("wired pose %s.Pose -> %%s.A"), *S) },
+		{ TEXT("NOT Boolean"), FString::Printf(TEXT(R"({"node": "%s"})"), *S), TEXT("connect_from skipped: inserted node '%s' has no pose input (it is a pure data node) \u2014 wire its value output with edit_blueprint") },
+		{ TEXT("Blend"), FString::Printf(TEXT(R"({"node": "%s"})"), *N), FString::Printf(TEXT("connect_from skipped: no pose output found on '%s'"), *N) },
+		{ TEXT("Blend"), FString::Printf(TEXT(R"({"node": "%s", "pin": "Nope"})"), *S), FString::Printf(TEXT("connect_from skipped: no pose output 'Nope' found on '%s'"), *S) },
+		{ TEXT("Blend"), FString::Printf(TEXT(R"({"node": "%s", "pin": "returnvalue"})"), *N), FString::Printf(TEXT("connect_from skipped: pin 'ReturnValue' on '%s' is not a pose pin"), *N) },
+		{ TEXT("Blend"), TEXT(R"({"node": "Ghost"})"), TEXT("connect_from skipped: node 'Ghost' not found in graph") },
+	};
+	for (const FCase& Case : Cases)
+	{
+		const FToolAnswer Answer = Insert(FString::Printf(TEXT(R"({"blueprint": "/Game/Anim/ABP_Test", "node": "%s", "connect_from": %s})"), Case.Node, *Case.FromSpec));
+		ASSERT_TRUE(Answer.bSuccess) << Utf8(Answer.Raw);
+		UEdGraphNode* Node = Inserted(Answer, AnimGraph);
+		ASSERT_NE(Node, nullptr) << Utf8(Answer.Raw);
+		EXPECT_EQ(Answer.Data->GetStringField(TEXT("connect_from_result")), Case.Expected.Replace(TEXT("%s"), *Node->GetName())) << Utf8(Case.FromSpec);
+	}
+	const UEdGraphPin* SourcePose = AnimSpawnerHelpers::GetFirstPoseOutputPin(Source);
+	ASSERT_EQ(SourcePose->LinkedTo.Num(), 1) << "only the first case wired anything";
+	EXPECT_EQ(SourcePose->LinkedTo[0]->PinName, FName(TEXT("A")));
+}
+
+TEST_F(FInsertAnimNodeTest, ConnectToAPoseInputReplacesItsSingleLink)
+{
+	UEdGraph* AnimGraph = OrvaneAIUtils::FindAnimGraph(AnimBlueprint);
+	const auto* Root = AnimGraph->Nodes.FindByPredicate([](const UEdGraphNode* Node) { return Node && Node->IsA<UAnimGraphNode_Root>(); });
+	ASSERT_NE(Root, nullptr);
+	UAnimGraphNode_TwoWayBlend* Earlier = AddNode<UAnimGraphNode_TwoWayBlend>(AnimGraph, [](UAnimGraphNode_TwoWayBlend*) {}, -600, 0);
+	Link(Earlier, TEXT("Pose"), *Root, TEXT("Result"));
+	const FToolAnswer Answer = Insert(FString::Printf(TEXT(R"({"blueprint": "/Game/Anim/ABP_Test", "node": "Blend", "connect_to": {"node": "%s"}})"), *(*Root)->GetName()));
+	ASSERT_TRUE(Answer.bSuccess) << Utf8(Answer.Raw);
+	UEdGraphNode* Node = Inserted(Answer, AnimGraph);
+	EXPECT_EQ(Answer.Data->GetStringField(TEXT("connect_to_result")), FString::Printf(TEXT("wired %s.Pose -> %s.Result"), *Node->GetName(), *(*Root)->GetName()));
+	const UEdGraphPin* Result = Pin(*Root, TEXT("Result"));
+	ASSERT_EQ(Result->LinkedTo.Num(), 1);
+	EXPECT_EQ(Result->LinkedTo[0]->GetOwningNode(), Node);
+	EXPECT_EQ(Pin(Earlier, TEXT("Pose"))->LinkedTo.Num(), 0) << "the earlier source is disconnected";
 }
 
 TEST_F(FInsertAnimNodeTest, AssetPlayerForAnotherSkeletonIsNeverOffered)

@@ -5,7 +5,11 @@
 #include "Dom/JsonValue.h"
 #include "K2Node_CustomEvent.h"
 #include "Misc/FileHelper.h"
+#include "Misc/PackageName.h"
+#include "UObject/Package.h"
 #include "Misc/Paths.h"
+#include "Common/OrvaneAIUtils.h"
+#include "EdGraphUtilities.h"
 #include "Review/OrvaneAIDiffNodeFactory.h"
 #include "Rendering/DrawElements.h"
 #include "EditorUI/SOrvaneAIPanel.h"
@@ -51,6 +55,31 @@ namespace
 			FString Text;
 			FFileHelper::LoadFileToString(Text, *FOrvaneAIModule::GetDiffStatePath());
 			return Text;
+		}
+
+		/** The Blueprint's package file as the last save left it. */
+		FString SavedPackage() const
+		{
+			FString Text;
+			FFileHelper::LoadFileToString(Text, *FPackageName::LongPackageNameToFilename(Blueprint->GetOutermost()->GetName(), FPackageName::GetAssetPackageExtension()));
+			return Text;
+		}
+
+		/** What each tool call of a run does after its change: the Blueprint is saved. */
+		void SaveAsAToolDoes()
+		{
+			Blueprint->MarkPackageDirty();
+			AutoSaveBlueprint(Blueprint);
+		}
+
+		int32 NodesWithGuid(const FGuid& Guid) const
+		{
+			return Graph->Nodes.FilterByPredicate([&Guid](const UEdGraphNode* Node) { return Node && Node->NodeGuid == Guid; }).Num();
+		}
+
+		UK2Node_CustomEvent* AddEvent(const TCHAR* Name)
+		{
+			return AddNode<UK2Node_CustomEvent>(Graph, [Name](UK2Node_CustomEvent* Node) { Node->CustomFunctionName = FName(Name); });
 		}
 
 		SOrvaneAIPanel Panel;
@@ -135,7 +164,7 @@ TEST_F(FReviewTest, RejectRestoresAndReapplyBringsTheChangesBack)
 
 	Module->ReapplyChanges();
 	const auto* Back = Graph->Nodes.FindByPredicate([&](const UEdGraphNode* Node) { return Node && Node->NodeGuid == AddedGuid; });
-	ASSERT_NE(Back, nullptr) << "the node came back with its GUID (its old name is still held by the removed object)";
+	ASSERT_NE(Back, nullptr) << "the node came back with its GUID";
 	EXPECT_EQ((*Back)->NodePosX, AddedX) << "re-applied nodes keep the positions of the stored text";
 	EXPECT_EQ(Pin(Print, TEXT("InString"))->DefaultValue, TEXT("changed"));
 	EXPECT_TRUE(State().bHasPendingDiff);
@@ -151,6 +180,86 @@ TEST_F(FReviewTest, RejectNeverTouchesANewerNodeThatTookARecordedName)
 	EXPECT_TRUE(Module->RejectChanges());
 	EXPECT_TRUE(Graph->Nodes.Contains(Impostor)) << "same name, other GUID: not the node the review recorded";
 	EXPECT_EQ(Pin(Print, TEXT("InString"))->DefaultValue, TEXT("by hand"));
+}
+
+TEST_F(FReviewTest, RejectAndReapplyLeaveTheSavedBlueprintAsTheReviewShows)
+{
+	AddEvent(TEXT("Later"));
+	UK2Node_CallFunction* Added = AddCall(Graph, TEXT("/Script/Engine.KismetSystemLibrary"), TEXT("PrintString"), 800, 0);
+	Pin(Print, TEXT("InString"))->DefaultValue = TEXT("changed");
+	SaveAsAToolDoes();
+	Module->ComputeDiffAndMarkNodes();
+	const FString AddedGuid = Added->NodeGuid.ToString(EGuidFormats::Digits);
+	ASSERT_TRUE(SavedPackage().Contains(AddedGuid));
+
+	ASSERT_TRUE(Module->RejectChanges());
+	EXPECT_FALSE(SavedPackage().Contains(AddedGuid)) << "the rejected node is gone from disk too";
+	EXPECT_FALSE(SavedPackage().Contains(TEXT("DefaultValue=\"changed\"")));
+	EXPECT_FALSE(Blueprint->GetOutermost()->IsDirty());
+
+	Module->ReapplyChanges();
+	ASSERT_TRUE(State().bHasPendingDiff);
+	EXPECT_TRUE(SavedPackage().Contains(AddedGuid));
+	EXPECT_TRUE(SavedPackage().Contains(TEXT("DefaultValue=\"changed\"")));
+	EXPECT_FALSE(SavedPackage().Contains(TEXT("Added by Orvane"))) << "the review's marks never reach the package";
+}
+
+TEST_F(FReviewTest, ReapplyNeverMakesASecondNodeOfAGuidAndReviewsEveryNodeItStandsFor)
+{
+	// Only added nodes: a re-apply that changed nothing but nodes must still be reviewed, not closed as unchanged.
+	UK2Node_CallFunction* First = AddCall(Graph, TEXT("/Script/Engine.KismetSystemLibrary"), TEXT("PrintString"), 800, 0);
+	UK2Node_CallFunction* Second = AddCall(Graph, TEXT("/Script/Engine.KismetSystemLibrary"), TEXT("PrintString"), 800, 300);
+	const FGuid FirstGuid = First->NodeGuid;
+	const FGuid SecondGuid = Second->NodeGuid;
+	Module->ComputeDiffAndMarkNodes();
+	ASSERT_TRUE(Module->RejectChanges());
+
+	// The first node is back in the graph with its GUID (an older reject that never reached the disk brings it back).
+	TSet<UEdGraphNode*> Back;
+	FEdGraphUtilities::ImportNodesFromText(Graph, State().AddedNodesT3D, Back);
+	for (UEdGraphNode* Node : Back)
+	{
+		if (Node->NodeGuid == SecondGuid) { Graph->RemoveNode(Node); }
+	}
+	ASSERT_EQ(NodesWithGuid(FirstGuid), 1);
+	ASSERT_EQ(NodesWithGuid(SecondGuid), 0);
+
+	Module->ReapplyChanges();
+	EXPECT_EQ(NodesWithGuid(FirstGuid), 1) << "no second node with the same GUID";
+	EXPECT_EQ(NodesWithGuid(SecondGuid), 1);
+	EXPECT_TRUE(State().bHasPendingDiff);
+	EXPECT_EQ(TSet<FGuid>(State().AddedNodeGuids), TSet<FGuid>({ FirstGuid, SecondGuid }));
+	EXPECT_EQ(Panel.GetPendingScripts().Last(), TEXT("window.onDiffReady && window.onDiffReady(2, false)"));
+}
+
+TEST_F(FReviewTest, ANewRunClearsTheMarksOfTheReviewItReplaces)
+{
+	UK2Node_CustomEvent* Marked = AddEvent(TEXT("Later"));
+	Event->NodeComment = TEXT("Added by Orvane"); // the user's own comment on a node of the baseline
+	RunChanges();
+	ASSERT_EQ(Marked->NodeComment, TEXT("Added by Orvane"));
+
+	EXPECT_EQ(Module->ArmDiffSessionForRun(Session, BlueprintPath), Session);
+	EXPECT_TRUE(Marked->NodeComment.IsEmpty());
+	EXPECT_FALSE(Marked->bCommentBubbleVisible || Marked->bCommentBubblePinned);
+	EXPECT_EQ(Event->NodeComment, TEXT("Added by Orvane"));
+	EXPECT_FALSE(State().bHasPendingDiff);
+}
+
+TEST_F(FReviewTest, PinChangesSavedWithoutANodeGuidAreFoundByNodeName)
+{
+	const FString Original = Pin(Print, TEXT("InString"))->DefaultValue;
+	RunChanges();
+	const FString Saved = SavedFile();
+	ASSERT_TRUE(Saved.Contains(TEXT("\"node_guid\"")));
+	FFileHelper::SaveStringToFile(Saved.Replace(TEXT("\"node_guid\""), TEXT("\"written_before_guids\"")), *FOrvaneAIModule::GetDiffStatePath());
+
+	FOrvaneAIModule Restarted;
+	Restarted.LoadDiffStates();
+	Restarted.SetCurrentSessionId(Session);
+	ASSERT_TRUE(Restarted.FindDiffState(Session)->bHasPendingDiff);
+	EXPECT_TRUE(Restarted.RejectChanges());
+	EXPECT_EQ(Pin(Print, TEXT("InString"))->DefaultValue, Original);
 }
 
 TEST_F(FReviewTest, RejectOfAGoneBlueprintSaysSoAndSavesTheState)
@@ -235,4 +344,18 @@ TEST_F(FReviewTest, AParkedNodeMovedByHandStaysAndOtherPathsFindNoBaseline)
 	Module->MaybeRepositionOnFirstWire(Graph, BlueprintPath, Parked, Print);
 	EXPECT_EQ(Parked->NodePosX, 1234);
 	EXPECT_TRUE(State().UnanchoredSpawns.IsEmpty());
+}
+
+TEST_F(FReviewTest, AStateSaveThatFailsOnAFullDiskLeavesTheSavedReviewAsItWas)
+{
+	RunChanges();
+	const FString Saved = SavedFile();
+	ASSERT_TRUE(Saved.Contains(TEXT("\"added_node_guids\"")));
+	UE::StandIn::FLogCapture Log;
+	{
+		UE::StandIn::Test::FScopedFullDisk FullDisk;
+		Module->AcceptChanges();
+	}
+	EXPECT_EQ(SavedFile(), Saved) << "the review stays offered after a restart rather than being lost";
+	EXPECT_TRUE(Log.ContainsText(TEXT("Could not save the review state to")));
 }

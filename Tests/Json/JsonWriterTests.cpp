@@ -2,6 +2,7 @@
 // numbers and the writer's own calls.
 #include "CoreMinimal.h"
 #include "Serialization/JsonSerializer.h"
+#include "StandIn/LogCapture.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -213,10 +214,24 @@ TEST(JsonWriter, IntegerAndFloatOverloads)
 	EXPECT_EQ(Utf8(Out), "[9223372036854775807,18446744073709551615,-2147483648,0.699999988079071,false]");
 }
 
-TEST(JsonWriter, NonFiniteNumbersAreWrittenAsPrintfDoes)
+TEST(JsonWriter, NonFiniteNumbersAreWrittenAsNullAndLoggedOnce)
 {
-	EXPECT_EQ(WriteValue<TCondensedJsonPrintPolicy<TCHAR>>(MakeShared<FJsonValueNumber>(std::numeric_limits<double>::infinity())), "inf");
-	EXPECT_EQ(WriteValue<TCondensedJsonPrintPolicy<TCHAR>>(MakeShared<FJsonValueNumber>(-std::numeric_limits<double>::infinity())), "-inf");
+	UE::StandIn::FLogCapture Log;
+	TArray<TSharedPtr<FJsonValue>> Values;
+	for (const double Number : { std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), 1.5 })
+	{
+		Values.Add(MakeShared<FJsonValueNumber>(Number));
+	}
+	EXPECT_EQ(WriteValue<TCondensedJsonPrintPolicy<TCHAR>>(MakeShared<FJsonValueArray>(Values)), "[null,null,null,1.5]");
+	FString Pretty;
+	const auto Writer = TJsonWriterFactory<>::Create(&Pretty);
+	Writer->WriteObjectStart();
+	Writer->WriteValue(TEXT("float"), std::numeric_limits<float>::infinity());
+	Writer->WriteObjectEnd();
+	EXPECT_TRUE(Writer->Close());
+	EXPECT_EQ(Utf8(Pretty), "{\n\t\"float\": null\n}");
+	// Once a run: a test before this one may already have written the line.
+	EXPECT_LE(Log.CountIn(TEXT("LogJson"), ELogVerbosity::Warning), 1);
 }
 
 TEST(JsonWriter, NamedMembersThroughEveryCall)

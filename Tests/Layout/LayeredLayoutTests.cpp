@@ -912,3 +912,62 @@ TEST(LayeredLayoutPhases, ForeignNeighbourListsCannotBreakBlocks)
 	const TArray<float> Centres = Layout.RunBKPass(RankOrders, PrevNbrs, NextNbrs, TSet<int64>(), true, false);
 	EXPECT_EQ(Centres, (TArray<float>{0, 0, 160}));
 }
+
+TEST(LayeredLayoutChains, EdgesLongerThanTheLimitGetNoChain)
+{
+	FLayeredConfig Config;
+	Config.MaxChainSpan = 2;
+	FLayeredLayout Layout(Config);
+	AddSeeded(Layout, { { 0, 0 }, { 2, 0 }, { 3, 0 } });
+	Layout.AddEdge(0, 1, 40.0f, 40.0f, false); // two ranks: one dummy
+	Layout.AddEdge(0, 2, 40.0f, 40.0f, false); // three ranks: drawn straight, no dummies
+	Layout.Solve();
+	EXPECT_EQ(ChainOf(Layout, 0).Num(), 1);
+	EXPECT_EQ(ChainOf(Layout, 1).Num(), 0);
+	EXPECT_EQ(Layout.Vertices.Num(), 4);
+	for (const FLayeredLayout::FCoreVertex& Vertex : Layout.Vertices) { EXPECT_TRUE(std::isfinite(Vertex.Y)); }
+}
+
+TEST(LayeredLayoutGroups, BoxesOfDifferentGroupsKeepRoomForTheirFrames)
+{
+	// One rank of three 80 high boxes: the first two in one group, the third in another; margins 60 above, 40 below.
+	for (const bool bFourDirection : { false, true })
+	{
+		FLayeredConfig Config = ModeConfig(bFourDirection);
+		Config.GroupSpacing = 32.0f;
+		FLayeredLayout Layout(Config);
+		AddSeeded(Layout, { { 0, 0 }, { 0, 1 }, { 0, 2 }, { 0, 3 } });
+		Layout.SetGroup(0, 7, 60.0f, 40.0f);
+		Layout.SetGroup(1, 7, 60.0f, 40.0f);
+		Layout.SetGroup(2, 9, 60.0f, 40.0f);
+		Layout.SetGroup(-1, 9, 60.0f, 40.0f); // ignored
+		Layout.SetGroup(3, -1, NaN, -5.0f); // no group, no margins
+		EXPECT_FLOAT_EQ(Layout.MinimumGap(0, 1), 80.0f);
+		EXPECT_FLOAT_EQ(Layout.MinimumGap(1, 2), 40.0f + 60.0f + 32.0f);
+		EXPECT_FLOAT_EQ(Layout.MinimumGap(2, 3), 80.0f); // a box in no group needs no room from a frame
+		Layout.Solve();
+		const auto Gap = [&Layout](int32 Upper, int32 Lower) { return Layout.Vertices[Lower].Y - Layout.Vertices[Upper].Y - Layout.Vertices[Upper].Height; };
+		EXPECT_NEAR(Gap(0, 1), 80.0f, 0.01f) << bFourDirection;
+		EXPECT_NEAR(Gap(1, 2), 132.0f, 0.01f) << bFourDirection;
+		EXPECT_NEAR(Gap(2, 3), 80.0f, 0.01f) << bFourDirection;
+	}
+}
+
+TEST(LayeredLayoutGroups, LanesOfLongEdgesKeepOutOfFrames)
+{
+	FLayeredConfig Config;
+	Config.GroupSpacing = 32.0f;
+	FLayeredLayout Layout(Config);
+	AddSeeded(Layout, { { 0, 0 }, { 1, 1 }, { 2, 0 } });
+	Layout.SetGroup(1, 5, 60.0f, 40.0f);
+	Layout.AddEdge(0, 2, 40.0f, 40.0f, false); // its dummy shares rank 1 with the framed box
+	Layout.Solve();
+	ASSERT_EQ(ChainOf(Layout, 0).Num(), 1);
+	const int32 Dummy = ChainOf(Layout, 0)[0];
+	EXPECT_FLOAT_EQ(Layout.MinimumGap(Dummy, 1), 60.0f + 32.0f); // above the frame's title
+	EXPECT_FLOAT_EQ(Layout.MinimumGap(1, Dummy), 80.0f);         // 40 + 32 below is less than the node spacing
+	const bool bDummyAbove = Layout.Vertices[Dummy].Y < Layout.Vertices[1].Y;
+	const int32 Upper = bDummyAbove ? Dummy : 1;
+	const int32 Lower = bDummyAbove ? 1 : Dummy;
+	EXPECT_GE(Layout.Vertices[Lower].Y - Layout.Vertices[Upper].Y - Layout.Vertices[Upper].Height, Layout.MinimumGap(Upper, Lower) - 0.01f);
+}

@@ -8,6 +8,7 @@
 #include "MaterialGraph/MaterialGraphNode_Comment.h"
 #include "Materials/MaterialExpressionComment.h"
 #include "Materials/MaterialExpressionScalarParameter.h"
+#include "Materials/MaterialFunction.h"
 #include "Misc/FileHelper.h"
 #include "Misc/PackageName.h"
 #include "StandIn/ObjectSystem.h"
@@ -44,6 +45,35 @@ namespace
 			FSavePackageArgs Args;
 			Args.TopLevelFlags = RF_Public | RF_Standalone;
 			return UPackage::SavePackage(Package, Asset, *File, Args);
+		}
+
+		/** The one comment box a paste of Text makes, or null. */
+		static UMaterialGraphNode_Comment* PasteComment(UMaterialGraph* Graph, const FString& Text)
+		{
+			EXPECT_TRUE(FEdGraphUtilities::CanImportNodesFromText(Graph, Text));
+			TSet<UEdGraphNode*> Imported;
+			FEdGraphUtilities::ImportNodesFromText(Graph, Text, Imported);
+			return Imported.Num() == 1 ? Cast<UMaterialGraphNode_Comment>(*Imported.CreateIterator()) : nullptr;
+		}
+
+		/** A copy nests the comment expression again, which stays where it is. */
+		static void ExpectCopyNestsTheComment(UMaterialGraphNode_Comment* Node)
+		{
+			UObject* Owner = Node->MaterialExpressionComment->GetOuter();
+			FString Copied;
+			FEdGraphUtilities::ExportNodesToText({ Node }, Copied);
+			EXPECT_TRUE(Copied.Contains(TEXT("Class=/Script/Engine.MaterialExpressionComment"))) << Utf8(Copied);
+			EXPECT_EQ(Node->MaterialExpressionComment->GetOuter(), Owner);
+		}
+
+		/** The comment box a rebuilt graph shows, or null. */
+		static const UEdGraphNode* CommentBoxOf(const UMaterialGraph* Graph)
+		{
+			for (const UEdGraphNode* Node : Graph->Nodes)
+			{
+				if (Node && Node->IsA<UMaterialGraphNode_Comment>()) { return Node; }
+			}
+			return nullptr;
 		}
 
 		FTempDir Temp;
@@ -117,11 +147,7 @@ TEST_F(FMaterialSaveLoadTest, APastedCommentJoinsTheMaterialsCommentsAndSurvives
 		"   NodeComment=\"Glow\"\n"
 		"   NodeGuid=5F406E3B5C2D9E8FA01B2C3D4E5F6071\n"
 		"End Object\n");
-	ASSERT_TRUE(FEdGraphUtilities::CanImportNodesFromText(Graph, Text));
-	TSet<UEdGraphNode*> Imported;
-	FEdGraphUtilities::ImportNodesFromText(Graph, Text, Imported);
-	ASSERT_EQ(Imported.Num(), 1);
-	UMaterialGraphNode_Comment* Node = Cast<UMaterialGraphNode_Comment>(*Imported.CreateIterator());
+	UMaterialGraphNode_Comment* Node = PasteComment(Graph, Text);
 	ASSERT_NE(Node, nullptr);
 	ASSERT_EQ(Material->EditorComments.Num(), 1);
 	EXPECT_EQ(Node->MaterialExpressionComment, Material->EditorComments[0]);
@@ -129,11 +155,7 @@ TEST_F(FMaterialSaveLoadTest, APastedCommentJoinsTheMaterialsCommentsAndSurvives
 	EXPECT_EQ(Material->EditorComments[0]->Text, TEXT("Glow"));
 	EXPECT_EQ(Material->GetExpressions().Num(), 0) << "a comment is no expression";
 
-	// A copy nests the comment expression again, and the comment stays in the material.
-	FString Copied;
-	FEdGraphUtilities::ExportNodesToText({ Node }, Copied);
-	EXPECT_TRUE(Copied.Contains(TEXT("Class=/Script/Engine.MaterialExpressionComment"))) << Utf8(Copied);
-	EXPECT_EQ(Material->EditorComments[0]->GetOuter(), Material);
+	ExpectCopyNestsTheComment(Node);
 
 	ASSERT_TRUE(Save(Material));
 	ResetObjectsForTest();
@@ -142,10 +164,40 @@ TEST_F(FMaterialSaveLoadTest, APastedCommentJoinsTheMaterialsCommentsAndSurvives
 	ASSERT_EQ(Loaded->EditorComments.Num(), 1);
 	EXPECT_EQ(Loaded->EditorComments[0]->Text, TEXT("Glow"));
 	EXPECT_EQ(Loaded->EditorComments[0]->SizeX, 400);
-	UMaterialGraph* Rebuilt = UMaterialGraph::StandInCreateGraph(Loaded);
-	const UEdGraphNode* Box = nullptr;
-	for (const UEdGraphNode* Candidate : Rebuilt->Nodes) { if (Candidate && Candidate->IsA<UMaterialGraphNode_Comment>()) { Box = Candidate; } }
+	const UEdGraphNode* Box = CommentBoxOf(UMaterialGraph::StandInCreateGraph(Loaded));
 	ASSERT_NE(Box, nullptr);
 	EXPECT_EQ(Box->NodeComment, TEXT("Glow"));
 	EXPECT_EQ(Box->NodePosX, -640);
+}
+
+TEST_F(FMaterialSaveLoadTest, APastedCommentJoinsTheFunctionsCommentsAndSurvivesASave)
+{
+	FString Text;
+	ASSERT_TRUE(FFileHelper::LoadFileToString(Text, TEXT(ORVANE_SOURCE_DIR "/Tests/Material/NodeTexts/MaterialFunctionComment.t3d")));
+	UMaterialFunction* Function = NewObject<UMaterialFunction>(CreatePackage(TEXT("/Game/Tests/MF_Mask")), TEXT("MF_Mask"), RF_Public | RF_Standalone);
+	UMaterialGraph* Graph = UMaterialGraph::StandInCreateGraph(Function);
+	UMaterialGraphNode_Comment* Node = PasteComment(Graph, Text);
+	ASSERT_NE(Node, nullptr);
+	ASSERT_EQ(Function->FunctionEditorComments.Num(), 1);
+	UMaterialExpressionComment* Comment = Function->FunctionEditorComments[0];
+	EXPECT_EQ(Node->MaterialExpressionComment, Comment);
+	EXPECT_EQ(Comment->GetOuter(), Function);
+	EXPECT_EQ(Comment->Function, Function);
+	EXPECT_EQ(Comment->Text, TEXT("Edge mask"));
+	EXPECT_EQ(Function->GetExpressions().Num(), 0) << "a comment is no expression";
+
+	ExpectCopyNestsTheComment(Node);
+
+	ASSERT_TRUE(Save(Function));
+	ResetObjectsForTest();
+	UMaterialFunction* Loaded = LoadObject<UMaterialFunction>(nullptr, TEXT("/Game/Tests/MF_Mask.MF_Mask"));
+	ASSERT_NE(Loaded, nullptr);
+	ASSERT_EQ(Loaded->FunctionEditorComments.Num(), 1);
+	EXPECT_EQ(Loaded->FunctionEditorComments[0]->Text, TEXT("Edge mask"));
+	EXPECT_EQ(Loaded->FunctionEditorComments[0]->SizeX, 512);
+	const UEdGraphNode* Box = CommentBoxOf(UMaterialGraph::StandInCreateGraph(Loaded));
+	ASSERT_NE(Box, nullptr);
+	EXPECT_EQ(Box->NodeComment, TEXT("Edge mask"));
+	EXPECT_EQ(Box->NodePosX, -832);
+	EXPECT_EQ(Box->NodeHeight, 288);
 }

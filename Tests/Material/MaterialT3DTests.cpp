@@ -6,6 +6,8 @@
 #include "MaterialGraph/MaterialGraph.h"
 #include "MaterialGraph/MaterialGraphNode.h"
 #include "Materials/MaterialExpressionFunctionInput.h"
+#include "Materials/MaterialFunction.h"
+#include "Misc/FileHelper.h"
 #include "StandIn/T3DDocument.h"
 
 using namespace UE::StandIn;
@@ -39,7 +41,7 @@ namespace
 			return Text;
 		}
 
-		/** The text without what names the material the nodes are in (ExportPath attributes, Material lines). */
+		/** The text without what names the material or function the nodes are in (ExportPath attributes, Material and Function lines). */
 		static std::string WithoutMaterialPaths(const FString& Text)
 		{
 			TArray<FT3DBlock> Blocks = ReadT3DDocument(Text);
@@ -47,7 +49,8 @@ namespace
 				Block.Attributes.RemoveAll([](const FT3DAttribute& A) { return A.Key == TEXT("ExportPath"); });
 				for (int32 Index = Block.Properties.Num() - 1; Index >= 0; --Index)
 				{
-					if (Block.Properties[Index].Name == TEXT("Material")) { Block.Properties[Index].RawValue = TEXT("None"); }
+					const FString& Name = Block.Properties[Index].Name;
+					if (Name == TEXT("Material") || Name == TEXT("Function")) { Block.Properties[Index].RawValue = TEXT("None"); }
 				}
 				for (FT3DBlock& Child : Block.Children) { Strip(Child); }
 			};
@@ -141,6 +144,25 @@ TEST_F(FMaterialT3DTest, ExportThenImportGivesTheSameText)
 		const TArray<UMaterialGraphNode*> Again = Import(Second, Exported);
 		ASSERT_EQ(Again.Num(), Imported.Num()) << File;
 		EXPECT_EQ(WithoutMaterialPaths(Export(Again)), WithoutMaterialPaths(Exported)) << File;
+	}
+}
+
+TEST_F(FMaterialT3DTest, AFunctionsCommentExportsAndImportsAgainAsTheSameNode)
+{
+	FString Text;
+	ASSERT_TRUE(FFileHelper::LoadFileToString(Text, TEXT(ORVANE_SOURCE_DIR "/Tests/Material/NodeTexts/MaterialFunctionComment.t3d")));
+	FString Exported;
+	for (const TCHAR* Name : { TEXT("MF_First"), TEXT("MF_Second") })
+	{
+		UMaterialFunction* Function = NewObject<UMaterialFunction>(CreatePackage(*(FString(TEXT("/Game/Tests/")) + Name)), Name, RF_Public | RF_Standalone);
+		TSet<UEdGraphNode*> Imported;
+		FEdGraphUtilities::ImportNodesFromText(UMaterialGraph::StandInCreateGraph(Function), Exported.IsEmpty() ? Text : Exported, Imported);
+		ASSERT_EQ(Imported.Num(), 1) << Utf8(Name);
+		ASSERT_EQ(Function->FunctionEditorComments.Num(), 1) << Utf8(Name);
+		FString Again;
+		FEdGraphUtilities::ExportNodesToText({ *Imported.CreateIterator() }, Again);
+		if (!Exported.IsEmpty()) { EXPECT_EQ(WithoutMaterialPaths(Again), WithoutMaterialPaths(Exported)); }
+		Exported = Again;
 	}
 }
 

@@ -1,6 +1,10 @@
 // "settings.json", the environment the module reads at start-up, and the evaluation overrides.
 #include "ModuleTestSupport.h"
 
+#include "Account/OrvaneAIEula.h"
+#include "Persistence/OrvaneAIKeyStore.h"
+#include "Persistence/OrvaneAISessionStorage.h"
+
 using namespace ModuleTest;
 
 namespace
@@ -335,4 +339,52 @@ TEST_F(FSettingsTest, PickingTheOverriddenValueIsStillSavedAsTheUsersSetting)
 	Module->ApplyUserSetting(TEXT("onboarding_dismissed"), Config);
 	Saved = ParseObject(ReadSettings());
 	EXPECT_EQ(Saved->GetStringField(TEXT("model")), TEXT("claude-opus-4-8"));
+}
+
+TEST_F(FSettingsTest, AWriteThatFailsOnAFullDiskLeavesEveryRewrittenFileAsItWas)
+{
+	// Each writer changes a file that already holds something; with the disk full the write fails and the file keeps
+	// its old bytes, with nothing left beside it.
+	const FString SessionId = FOrvaneAISessionStorage::CreateSessionId();
+	FOrvaneAISessionInfo Meta;
+	Meta.SessionId = SessionId;
+	Meta.Title = TEXT("First");
+	struct FCase
+	{
+		const char* Name;
+		TFunction<FString()> Path;
+		TFunction<bool()> Write;
+	};
+	const FCase Cases[] = {
+		{ "settings.json", [this] { return SettingsPath(); },
+			[this] { FOrvaneAIAgentConfig Config = Module->GetConfig(); Config.PlanEditor += TEXT("x"); Module->SetConfig(Config); Module->SaveSettings(); return FPaths::FileExists(SettingsPath()); } },
+		{ "licence agreement in settings.json", [this] { return SettingsPath(); }, [this] { return OrvaneAIEulaInternal::AcceptAt(SettingsPath()); } },
+		{ "key store", [] { return OrvaneAIKeyStore::GetAnthropicKeyPath(); }, [] { return OrvaneAIKeyStore::SaveAnthropicKey(TEXT("sk-ant-") + FGuid::NewGuid().ToString()); } },
+		{ "session metadata", [SessionId] { return FOrvaneAISessionStorage::GetSessionFilePath(SessionId); }, [SessionId, &Meta] { return FOrvaneAISessionStorage::ReAppendMetadata(SessionId, Meta); } },
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		ASSERT_TRUE(Case.Write());
+		const std::string Before = ReadFileBytes(Utf8(Case.Path()));
+		ASSERT_FALSE(Before.empty());
+		{
+			UE::StandIn::Test::FScopedFullDisk FullDisk;
+			Case.Write();
+		}
+		EXPECT_EQ(ReadFileBytes(Utf8(Case.Path())), Before);
+		std::vector<std::string> Left;
+		for (const auto& Entry : std::filesystem::directory_iterator(Utf8(FPaths::GetPath(Case.Path()))))
+		{
+			if (Entry.path().filename().string().find(".tmp") != std::string::npos) { Left.push_back(Entry.path().filename().string()); }
+		}
+		EXPECT_TRUE(Left.empty()) << Left.front();
+	}
+	// A settings save that could not be written says so.
+	UE::StandIn::FLogCapture Log;
+	{
+		UE::StandIn::Test::FScopedFullDisk FullDisk;
+		Module->SaveSettings();
+	}
+	EXPECT_TRUE(HasWarning(Log, FString::Printf(TEXT("Failed to save settings to %s"), *SettingsPath())));
 }

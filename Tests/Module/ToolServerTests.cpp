@@ -1,6 +1,9 @@
 // The tool server over real loopback sockets: request check, body cap, envelopes, route table, image route.
 #include "ModuleTestSupport.h"
+#include "ToolServer/OrvaneAIAnswerWriter.h"
 #include "ToolServer/OrvaneAIRequestLimits.h"
+
+#include <limits>
 
 using namespace ModuleTest;
 
@@ -102,6 +105,8 @@ TEST_F(FToolServerTest, OverlongNamesAndOversizedBatchesAreRefusedBeforeAnyTool)
 	std::string ManyOperations = "[";
 	for (int Index = 0; Index <= OrvaneAIRequestLimits::MaxBatchOperations; ++Index) { ManyOperations += std::string(Index ? "," : "") + "{\"action\":\"add_variable\",\"name\":\"V\",\"type\":\"int\"}"; }
 	ManyOperations += "]";
+	std::string ManyEntries;
+	for (int Index = 0; Index <= OrvaneAIRequestLimits::MaxListEntries; ++Index) { ManyEntries += std::string(Index ? "," : "") + "\"E" + std::to_string(Index) + "\""; }
 
 	struct FCase { const char* Route; std::string Body; const char* Field; };
 	const FCase Cases[] = {
@@ -109,6 +114,8 @@ TEST_F(FToolServerTest, OverlongNamesAndOversizedBatchesAreRefusedBeforeAnyTool)
 		{ "/api/v1/manage_asset", "{\"action\":\"delete\",\"asset_path\":\"/Game/" + TooLong + "\"}", "'asset_path'" },
 		{ "/api/v1/manage_blueprint", "{\"blueprint\":\"/Game/BP\",\"operations\":[{\"action\":\"rename_variable\",\"name\":\"A\",\"new_name\":\"" + TooLong + "\"}]}", "'operations[0].new_name'" },
 		{ "/api/v1/edit_graph", "{\"blueprint\":\"/Game/BP\",\"operations\":" + ManyOperations + "}", "one call takes at most" },
+		{ "/api/v1/create_asset", "{\"asset_type\":\"UserDefinedEnum\",\"name\":\"E_Many\",\"path\":\"/Game/X\",\"entries\":[" + ManyEntries + "]}", "'entries' holds 201 entries" },
+		{ "/api/v1/manage_blueprint", "{\"blueprint\":\"/Game/BP\",\"operations\":[{\"action\":\"add_variable\",\"name\":\"V\",\"type\":\"int\",\"default_value\":\"1\\u00002\"}]}", "'operations[0].default_value' holds a NUL" },
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -217,6 +224,25 @@ TEST(FEnvelopeTest, SuccessEnvelope)
 	Data->SetStringField(TEXT("name"), TEXT("Grün"));
 	FOrvaneAIModule::SendSuccess(Capture(WithData), Data);
 	EXPECT_EQ(WithData.Body, "{\n\t\"success\": true,\n\t\"data\":\n\t{\n\t\t\"name\": \"Gr\xC3\xBCn\"\n\t}\n}") << "sent as UTF-8";
+}
+
+TEST(FEnvelopeTest, ANumberThatIsNotFiniteIsAnsweredAsNull)
+{
+	// Whatever the engine's writer makes of it, the answer's own layout writes null.
+	FString Direct;
+	FOrvaneAIAnswerPrintPolicy::WriteDouble(Direct, std::numeric_limits<double>::infinity());
+	FOrvaneAIAnswerPrintPolicy::WriteFloat(Direct, -std::numeric_limits<float>::infinity());
+	FOrvaneAIAnswerPrintPolicy::WriteDouble(Direct, 0.5);
+	EXPECT_EQ(Direct, TEXT("nullnull0.5"));
+
+	FCaptured Written;
+	const TSharedRef<FJsonObject> Data = MakeShared<FJsonObject>();
+	Data->SetNumberField(TEXT("crossfade"), std::numeric_limits<double>::quiet_NaN());
+	FOrvaneAIModule::SendSuccess(Capture(Written), Data);
+	EXPECT_EQ(Written.Body, "{\n\t\"success\": true,\n\t\"data\":\n\t{\n\t\t\"crossfade\": null\n\t}\n}");
+	FCaptured Streamed;
+	FOrvaneAIModule::SendSuccessWritten(Capture(Streamed), [](FOrvaneAIAnswerWriter& Writer) { Writer.WriteValue(TEXT("time"), std::numeric_limits<float>::infinity()); });
+	EXPECT_NE(Streamed.Body.find("\"time\": null"), std::string::npos) << Streamed.Body;
 }
 
 TEST(FEnvelopeTest, ErrorEnvelopeAndDefaultSuggestions)

@@ -71,7 +71,8 @@ TEST(ModuleLoad, EveryTypeOfTheHostsModulesIsFoundByPathAndPackagesLoadWithoutPr
 
 	// Node classes of each editor graph family are among them (the list above would pass on an empty host).
 	for (const TCHAR* NodeClass : { TEXT("/Script/BlueprintGraph.K2Node_IfThenElse"), TEXT("/Script/BlueprintGraph.K2Node_Event"),
-		TEXT("/Script/AnimGraph.AnimGraphNode_TwoWayBlend"), TEXT("/Script/UnrealEd.MaterialGraphNode"), TEXT("/Script/UMGEditor.WidgetBlueprint") })
+		TEXT("/Script/AnimGraph.AnimGraphNode_TwoWayBlend"), TEXT("/Script/UnrealEd.MaterialGraphNode"), TEXT("/Script/UMGEditor.WidgetBlueprint"),
+		TEXT("/Script/GameplayTagsEditor.GameplayTagsK2Node_SwitchGameplayTag") })
 	{
 		EXPECT_TRUE(NativePaths.Contains(NodeClass)) << TCHAR_TO_UTF8(NodeClass);
 	}

@@ -88,7 +88,7 @@ TEST_F(FWidgetTreeOperationTest, AddWidgetFailuresNameTheirCause)
 			TEXT("unknown widget class 'WBP_Card' (did you mean: WBP_CardA_C, WBP_CardB_C)") },
 		{ TEXT(R"({"action": "add_widget", "class": "TextBlock", "name": "TITLE", "parent": "Stack"})"), TEXT("INVALID_NAME"), TEXT("name 'TITLE' is not valid/unique") },
 		{ TEXT(R"({"action": "add_widget", "class": "TextBlock", "name": "EventGraph", "parent": "Stack"})"), TEXT("INVALID_NAME"), TEXT("name 'EventGraph' is not valid/unique") },
-		{ TEXT(R"({"action": "add_widget", "class": "TextBlock", "name": "Bad.Name", "parent": "Stack"})"), TEXT("INVALID_NAME"), TEXT("name 'Bad.Name' is not valid/unique") },
+		{ TEXT(R"({"action": "add_widget", "class": "TextBlock", "name": "Bad.Name", "parent": "Stack"})"), TEXT("INVALID_NAME"), TEXT("'name' is not a valid widget name: 'Bad.Name' contains '.'") },
 	};
 	for (const auto& Case : Cases) { ExpectFailure(RunOne(Case.Operation), Case.Code, Case.Message); }
 	EXPECT_EQ(Blueprint->GetAllSourceWidgets().Num(), WidgetsBefore);
@@ -185,8 +185,8 @@ TEST_F(FWidgetTreeOperationTest, RenameRefusesMissingEmptyAndTakenNames)
 		{ TEXT(R"({"action": "rename_widget", "name": "Title"})"), TEXT("INVALID_NAME"), TEXT("'new_name' must be non-empty") },
 		{ TEXT(R"({"action": "rename_widget", "name": "Title", "new_name": "stack"})"), TEXT("INVALID_NAME"), TEXT("name 'stack' is not valid/unique") },
 		{ TEXT(R"({"action": "rename_widget", "name": "Title", "new_name": "EventGraph"})"), TEXT("INVALID_NAME"), TEXT("name 'EventGraph' is not valid/unique") },
-		{ TEXT(R"({"action": "rename_widget", "name": "Title", "new_name": "Bad/Name"})"), TEXT("INVALID_NAME"), TEXT("name 'Bad/Name' is not valid/unique") },
-		{ TEXT(R"({"action": "rename_widget", "name": "Title", "new_name": "None"})"), TEXT("INVALID_NAME"), TEXT("name 'None' is not valid/unique") },
+		{ TEXT(R"({"action": "rename_widget", "name": "Title", "new_name": "Bad/Name"})"), TEXT("INVALID_NAME"), TEXT("'new_name' is not a valid widget name: 'Bad/Name' contains '/'") },
+		{ TEXT(R"({"action": "rename_widget", "name": "Title", "new_name": "None"})"), TEXT("INVALID_NAME"), TEXT("'new_name' is not a valid widget name: None is the engine's empty name") },
 	};
 	for (const auto& Case : Cases) { ExpectFailure(RunOne(Case.Operation), Case.Code, Case.Message); }
 	EXPECT_TRUE(RunOne(TEXT(R"({"action": "rename_widget", "name": "Title", "new_name": "Title"})"))->GetBoolField(TEXT("success"))) << "its own name is valid";
@@ -232,4 +232,16 @@ TEST_F(FWidgetTreeOperationTest, ReplaceSwapsTheClassInPlace)
 	for (const auto& Case : Cases) { ExpectFailure(RunOne(Case.Operation, Path), Case.Code, Case.Message); }
 	EXPECT_EQ(VisitOrder(Blueprint->WidgetTree), "Root Label Column Row1 Row2");
 	EXPECT_TRUE(Blueprint->WidgetTree->FindWidget(FName(TEXT("Column")))->IsA<UVerticalBox>());
+}
+
+TEST_F(FWidgetTreeOperationTest, ARemovalThatLeavesTheWidgetInTheTreeFails)
+{
+	UWidgetBlueprint* Blueprint = BuildMenu();
+	// A widget whose slot no longer names it (what a Slot of None once made) cannot be taken out of its panel.
+	UWidget* Title = Blueprint->WidgetTree->FindWidget(FName(TEXT("Title")));
+	ASSERT_NE(Title, nullptr);
+	Title->Slot = nullptr;
+	const TSharedPtr<FJsonObject> Report = RunOne(TEXT(R"({"action": "remove_widget", "name": "Title"})"));
+	EXPECT_FALSE(Report->GetBoolField(TEXT("success")));
+	EXPECT_EQ(Utf8(Report->GetStringField(TEXT("error_code"))), "REMOVE_FAILED");
 }

@@ -255,8 +255,9 @@ namespace
 				}
 				Plans.Add({ Asset, PackageName, Name });
 			}
-			for (const FPlan& Plan : Plans) { Move(Plan.Asset, Plan.PackageName, Plan.Name); }
-			return true;
+			bool bAllMoved = true;
+			for (const FPlan& Plan : Plans) { bAllMoved &= Move(Plan.Asset, Plan.PackageName, Plan.Name); }
+			return bAllMoved;
 		}
 
 		EAssetRenameResult RenameAssetsWithDialog(const TArray<FAssetRenameData>& AssetsAndNames, bool bAutoCheckout) override
@@ -304,29 +305,35 @@ namespace
 			return UPackage::SavePackage(Package, Asset, *Filename, Args);
 		}
 
-		void Move(UObject* Asset, const FString& NewPackageName, const FString& NewName)
+		/** Moves the asset, or leaves it where it is (false) when its new file cannot be written. */
+		bool Move(UObject* Asset, const FString& NewPackageName, const FString& NewName)
 		{
 			UPackage* OldPackage = Asset->GetOutermost();
 			const FString OldObjectPath = Asset->GetPathName();
+			const FString OldName = Asset->GetName();
 			const FName OldPackageName = OldPackage->GetFName();
 			TArray<FName> Referencers;
 			if (IAssetRegistry* AssetRegistry = Registry()) { AssetRegistry->GetReferencers(OldPackageName, Referencers); }
 
 			const bool bOldOnDisk = FPackageName::DoesPackageExist(OldPackageName.ToString());
+			const bool bOldWasDirty = OldPackage->IsDirty();
 			UPackage* NewPackage = CreatePackage(*NewPackageName);
 			verify(Asset->Rename(*NewName, NewPackage, REN_DontCreateRedirectors));
 			NewPackage->MarkPackageDirty();
 			if (IAssetRegistry* AssetRegistry = Registry()) { AssetRegistry->AssetRenamed(Asset, OldObjectPath); }
-			// The old file goes only once the asset is on disk under its new name, so a rename never leaves
-			// a saved asset in memory alone.
-			if (!bOldOnDisk || SaveMovedAsset(NewPackage, Asset))
+			// The old file goes only once the asset is on disk under its new name. When that save fails the asset
+			// goes back to its old name and file, so the editor never shows a name that the next start would undo.
+			if (bOldOnDisk && !SaveMovedAsset(NewPackage, Asset))
 			{
-				RemovePackageIfEmpty(OldPackage);
+				UE_LOG(LogAssetTools, Warning, TEXT("Could not save %s; %s stays where it is"), *NewPackageName, *OldObjectPath);
+				const FString NewObjectPath = Asset->GetPathName();
+				verify(Asset->Rename(*OldName, OldPackage, REN_DontCreateRedirectors | REN_DoNotDirty));
+				OldPackage->SetDirtyFlag(bOldWasDirty);
+				if (IAssetRegistry* AssetRegistry = Registry()) { AssetRegistry->AssetRenamed(Asset, NewObjectPath); }
+				RemovePackageIfEmpty(NewPackage);
+				return false;
 			}
-			else
-			{
-				UE_LOG(LogAssetTools, Warning, TEXT("Could not save %s; keeping %s on disk"), *NewPackageName, *OldPackageName.ToString());
-			}
+			RemovePackageIfEmpty(OldPackage);
 
 			// No redirector: loaded referencers keep their pointers; soft references by path are rewritten.
 			const FString NewObjectPath = Asset->GetPathName();
@@ -341,6 +348,7 @@ namespace
 				// Its file names the old path until it is saved again.
 				Package->MarkPackageDirty();
 			}
+			return true;
 		}
 	};
 

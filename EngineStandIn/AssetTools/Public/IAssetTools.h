@@ -8,7 +8,9 @@
 // - RenameAssets moves or renames in memory, dirties the new package, deletes the old package file and registry
 //   record, and makes no redirector. References need no redirector: objects in memory still point at the same
 //   object, and soft references (paths) in loaded packages that named the old path are rewritten and their
-//   packages dirtied. Any invalid or taken target makes the whole call fail with nothing changed.
+//   packages dirtied. Any invalid or taken target makes the whole call fail with nothing changed. An asset that
+//   was on disk is saved under its new name before its old file goes; when that save fails, the asset goes back
+//   to its old name and file (a Warning) and the call returns false.
 // - CreateUniqueAssetName appends "_<N>" (N from 1) until neither memory nor disk holds the name.
 #pragma once
 

@@ -42,6 +42,9 @@
 #include "K2Node_SwitchEnum.h"
 #include "K2Node_SwitchString.h"
 #include "K2Node_Select.h"
+#include "K2Node_MakeArray.h"
+#include "K2Node_MakeMap.h"
+#include "K2Node_MakeSet.h"
 #include "K2Node_Variable.h"
 #include "K2Node_VariableGet.h"
 #include "K2Node_VariableSet.h"
@@ -92,12 +95,139 @@ void UK2Node_FunctionTerminator::StandInDescribeNative(FNativeClassDescription& 
 	FMemberReference::StaticStruct();
 	D.Property(TEXT("FunctionReference"), &UK2Node_FunctionTerminator::FunctionReference, TEXT("FMemberReference"));
 }
+namespace
+{
+	/**
+	 * The reflected members in their usual form, and the free metadata map (a C++ TMap, which the stand-in's
+	 * reflection cannot bind) as one more member, "MetaData=(("Key","Value"),...)", written only when not empty.
+	 */
+	class FUserDeclaredFunctionMetadataOps : public TCppStructOps<FKismetUserDeclaredFunctionMetadata>
+	{
+	public:
+		bool HasIdentical() const override { return true; }
+		bool Identical(const void* A, const void* B, uint32 PortFlags, bool& bOutResult) override
+		{
+			FString Left, Right;
+			ExportTextItem(Left, A, nullptr, nullptr, (int32)PortFlags, nullptr);
+			ExportTextItem(Right, B, nullptr, nullptr, (int32)PortFlags, nullptr);
+			bOutResult = Left.Equals(Right, ESearchCase::CaseSensitive);
+			return true;
+		}
+		bool HasExportTextItem() const override { return true; }
+		bool ExportTextItem(FString& ValueStr, const void* PropertyValue, const void* DefaultValue, UObject* Parent, int32 PortFlags, UObject* ExportRootScope) override
+		{
+			FString Members;
+			FKismetUserDeclaredFunctionMetadata::StaticStruct()->ExportText(Members, PropertyValue, DefaultValue, Parent, PortFlags, ExportRootScope, false);
+			const TMap<FName, FString>& Map = static_cast<const FKismetUserDeclaredFunctionMetadata*>(PropertyValue)->MetaData;
+			if (Map.Num() > 0)
+			{
+				TArray<FString> Pairs;
+				for (const TPair<FName, FString>& Pair : Map) { Pairs.Add(FString::Printf(TEXT("(%s,%s)"), *Quoted(Pair.Key.ToString()), *Quoted(Pair.Value))); }
+				Members.LeftChopInline(1);
+				Members += FString::Printf(TEXT("%sMetaData=(%s))"), Members.Len() > 1 ? TEXT(",") : TEXT(""), *FString::Join(Pairs, TEXT(",")));
+			}
+			ValueStr += Members;
+			return true;
+		}
+		bool HasImportTextItem() const override { return true; }
+		bool ImportTextItem(const TCHAR*& Buffer, void* Data, int32 PortFlags, UObject* OwnerObject, FOutputDevice* ErrorText) override
+		{
+			// The member form skips the map, an unknown member to the reflection; it is read from the same text after.
+			const TCHAR* Start = Buffer;
+			const TCHAR* End = FKismetUserDeclaredFunctionMetadata::StaticStruct()->ImportText(Buffer, Data, OwnerObject, PortFlags, ErrorText, TEXT("KismetUserDeclaredFunctionMetadata"), false);
+			if (!End) { return false; }
+			TMap<FName, FString>& Map = static_cast<FKismetUserDeclaredFunctionMetadata*>(Data)->MetaData;
+			Map.Reset();
+			ReadMap(FString((int32)(End - Start), Start), Map);
+			Buffer = End;
+			return true;
+		}
+
+	private:
+		static FString Quoted(const FString& Text) { return TEXT("\"") + Text.ReplaceCharWithEscapedChar() + TEXT("\""); }
+
+		/** A quoted text at Index (moved past it); false when there is none. */
+		static bool ReadQuoted(const FString& Text, int32& Index, FString& Out)
+		{
+			while (Index < Text.Len() && FChar::IsWhitespace(Text[Index])) { ++Index; }
+			if (Index >= Text.Len() || Text[Index] != TEXT('"')) { return false; }
+			const int32 Start = ++Index;
+			for (; Index < Text.Len() && Text[Index] != TEXT('"'); ++Index) { if (Text[Index] == TEXT('\\')) { ++Index; } }
+			if (Index >= Text.Len()) { return false; }
+			Out = Text.Mid(Start, Index - Start).ReplaceEscapedCharWithChar();
+			++Index;
+			return true;
+		}
+
+		/** The pairs of the top-level "MetaData=(...)" member of a "(...)" text. */
+		static void ReadMap(const FString& Text, TMap<FName, FString>& Out)
+		{
+			int32 Depth = 0;
+			for (int32 Index = 0; Index < Text.Len(); ++Index)
+			{
+				const TCHAR C = Text[Index];
+				if (C == TEXT('"'))
+				{
+					FString Skipped;
+					if (!ReadQuoted(Text, Index, Skipped)) { return; }
+					--Index;
+				}
+				else if (C == TEXT('(') || C == TEXT(')')) { Depth += C == TEXT('(') ? 1 : -1; }
+				else if (Depth == 1 && (Text[Index - 1] == TEXT('(') || Text[Index - 1] == TEXT(',')) && Text.Mid(Index).StartsWith(TEXT("MetaData="), ESearchCase::CaseSensitive))
+				{
+					Index += 9;
+					ReadPairs(Text, Index, Out);
+					return;
+				}
+			}
+		}
+
+		static void ReadPairs(const FString& Text, int32& Index, TMap<FName, FString>& Out)
+		{
+			auto Expect = [&Text, &Index](TCHAR Wanted)
+			{
+				while (Index < Text.Len() && FChar::IsWhitespace(Text[Index])) { ++Index; }
+				return Index < Text.Len() && Text[Index++] == Wanted;
+			};
+			if (!Expect(TEXT('('))) { return; }
+			FString Key, Value;
+			while (Expect(TEXT('(')) && ReadQuoted(Text, Index, Key) && Expect(TEXT(',')) && ReadQuoted(Text, Index, Value) && Expect(TEXT(')')))
+			{
+				if (Key.Len() < NAME_SIZE) { Out.Add(FName(*Key), Value); }
+				if (!Expect(TEXT(','))) { return; }
+			}
+		}
+	};
+
+	ICppStructOps* MakeUserDeclaredFunctionMetadataOps() { return new FUserDeclaredFunctionMetadataOps(); }
+
+	void DescribeUserDeclaredFunctionMetadata(FNativeClassDescription& D)
+	{
+		using FMetadata = FKismetUserDeclaredFunctionMetadata;
+		D.Property(TEXT("ToolTip"), &FMetadata::ToolTip, TEXT("FText"))
+		 .Property(TEXT("Category"), &FMetadata::Category, TEXT("FText"))
+		 .Property(TEXT("Keywords"), &FMetadata::Keywords, TEXT("FText"))
+		 .Property(TEXT("CompactNodeTitle"), &FMetadata::CompactNodeTitle, TEXT("FText"))
+		 .Property(TEXT("bCallInEditor"), &FMetadata::bCallInEditor, TEXT("bool"))
+		 .Property(TEXT("bIsDeprecated"), &FMetadata::bIsDeprecated, TEXT("bool"))
+		 .Property(TEXT("DeprecationMessage"), &FMetadata::DeprecationMessage, TEXT("FString"));
+	}
+
+	UE::CoreUObject::Private::FNativeStructRegistration GUserDeclaredFunctionMetadataRegistration(TEXT("/Script/BlueprintGraph.KismetUserDeclaredFunctionMetadata"),
+		&MakeUserDeclaredFunctionMetadataOps, &DescribeUserDeclaredFunctionMetadata);
+}
+
+UScriptStruct* FKismetUserDeclaredFunctionMetadata::StaticStruct() { return GUserDeclaredFunctionMetadataRegistration.GetStruct(); }
+
 IMPLEMENT_CLASS_DESCRIBED(UK2Node_FunctionEntry)
 void UK2Node_FunctionEntry::StandInDescribeNative(FNativeClassDescription& D)
 {
 	FBPVariableDescription::StaticStruct();
+	FKismetUserDeclaredFunctionMetadata::StaticStruct();
 	D.Property(TEXT("ExtraFlags"), &UK2Node_FunctionEntry::ExtraFlags, TEXT("int32"));
 	D.Property(TEXT("LocalVariables"), &UK2Node_FunctionEntry::LocalVariables, TEXT("TArray<FBPVariableDescription>"));
+	// Saved and recorded for undo as the engine's UPROPERTY is: a function's category and tooltip survive a restart.
+	D.Property(TEXT("MetaData"), &UK2Node_FunctionEntry::MetaData, TEXT("FKismetUserDeclaredFunctionMetadata"));
 }
 IMPLEMENT_CLASS(UK2Node_FunctionResult)
 IMPLEMENT_CLASS_DESCRIBED(UK2Node_Event)
@@ -211,6 +341,14 @@ void UK2Node_SwitchString::StandInDescribeNative(FNativeClassDescription& D)
 	D.Property(TEXT("PinNames"), &UK2Node_SwitchString::PinNames, TEXT("TArray<FName>"));
 	D.Property(TEXT("bIsCaseSensitive"), &UK2Node_SwitchString::bIsCaseSensitive, TEXT("bool"));
 }
+IMPLEMENT_CLASS_DESCRIBED(UK2Node_MakeContainer)
+void UK2Node_MakeContainer::StandInDescribeNative(FNativeClassDescription& D)
+{
+	D.Property(TEXT("NumInputs"), &UK2Node_MakeContainer::NumInputs, TEXT("int32"));
+}
+IMPLEMENT_CLASS(UK2Node_MakeArray)
+IMPLEMENT_CLASS(UK2Node_MakeSet)
+IMPLEMENT_CLASS(UK2Node_MakeMap)
 IMPLEMENT_CLASS_DESCRIBED(UK2Node_Select)
 void UK2Node_Select::StandInDescribeNative(FNativeClassDescription& D)
 {

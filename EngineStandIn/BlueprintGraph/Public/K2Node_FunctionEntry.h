@@ -27,6 +27,8 @@ struct FKismetUserDeclaredFunctionMetadata
 		return Value ? *Value : Empty;
 	}
 	void RemoveMetaData(const FName& Key) { MetaData.Remove(Key); }
+
+	static UScriptStruct* StaticStruct();
 };
 
 class BLUEPRINTGRAPH_API UK2Node_FunctionEntry : public UK2Node_FunctionTerminator
@@ -37,7 +39,6 @@ public:
 
 	int32 ExtraFlags;
 	TArray<FBPVariableDescription> LocalVariables;
-	/** Stand-in: kept in memory only (not written to package files or undo records). */
 	FKismetUserDeclaredFunctionMetadata MetaData;
 
 	FText GetNodeTitle(ENodeTitleType::Type TitleType) const override;

@@ -1,4 +1,5 @@
 #include "ObjectRegistry.h"
+#include "PropertyText.h"
 #include "StandIn/ObjectSystem.h"
 #include "Misc/ITransaction.h"
 #include <cstdlib>
@@ -261,43 +262,74 @@ namespace UE::CoreUObject::Private
 		FString StripExportText(const FString& Text)
 		{
 			FString Result = Text.TrimStartAndEnd();
-			const int32 Quote = Result.Find(TEXT("'"));
-			if (Quote != INDEX_NONE && Result.EndsWith(TEXT("'")) && Result.Len() > Quote + 1)
-			{
-				Result = Result.Mid(Quote + 1, Result.Len() - Quote - 2);
-			}
+			FString Class, Path;
+			if (SplitExportText(Result, Class, Path)) { Result = MoveTemp(Path); }
 			return Result.TrimQuotes();
 		}
 
-		UObjectBase* WalkSegments(UObjectBase* Start, const FString& Rest)
+		bool IsPathSeparator(TCHAR C) { return C == TEXT('.') || C == TEXT(':'); }
+
+		/** The child of Outer named by Rest[From, To), or null (an empty or over-long name names nothing). */
+		UObjectBase* FindChildNamed(UObjectBase* Outer, const FString& Rest, int32 From, int32 To)
+		{
+			if (To <= From || To - From >= NAME_SIZE) { return nullptr; }
+			return FObjectRegistry::Get().FindChild(Outer, FName(Rest.Mid(From, To - From)));
+		}
+
+		/** Rest below Start, every '.' and ':' taken as a separator: the path of names that hold neither. */
+		UObjectBase* WalkPlainSegments(UObjectBase* Start, const FString& Rest)
 		{
 			UObjectBase* Current = Start;
 			int32 SegmentStart = 0;
-			FObjectRegistry& Registry = FObjectRegistry::Get();
 			for (int32 Index = 0; Index <= Rest.Len() && Current; ++Index)
 			{
-				if (Index == Rest.Len() || Rest[Index] == TEXT('.') || Rest[Index] == TEXT(':'))
+				if (Index == Rest.Len() || IsPathSeparator(Rest[Index]))
 				{
-					if (Index == SegmentStart) { return nullptr; }
-					Current = Registry.FindChild(Current, FName(*Rest.Mid(SegmentStart, Index - SegmentStart)));
+					Current = FindChildNamed(Current, Rest, SegmentStart, Index);
 					SegmentStart = Index + 1;
 				}
 			}
 			return Current;
+		}
+
+		/** Rest[From...] below Current where names may hold '.' or ':' themselves: each separator is tried as the end of
+		 *  the name, shortest first. Pairs that led nowhere are remembered, so every (object, offset) is tried once. */
+		UObjectBase* WalkSegmentsWithSeparatorsInNames(UObjectBase* Current, const FString& Rest, int32 From, TArray<TPair<UObjectBase*, int32>>& DeadEnds)
+		{
+			for (int32 End = From + 1; End <= Rest.Len(); ++End)
+			{
+				if (End < Rest.Len() && !IsPathSeparator(Rest[End])) { continue; }
+				if (End - From >= NAME_SIZE) { return nullptr; }
+				UObjectBase* Child = FindChildNamed(Current, Rest, From, End);
+				if (!Child) { continue; }
+				if (End == Rest.Len()) { return Child; }
+				const TPair<UObjectBase*, int32> Next(Child, End + 1);
+				if (DeadEnds.Contains(Next)) { continue; }
+				if (UObjectBase* Found = WalkSegmentsWithSeparatorsInNames(Child, Rest, End + 1, DeadEnds)) { return Found; }
+				DeadEnds.Add(Next);
+			}
+			return nullptr;
+		}
+
+		UObjectBase* WalkSegments(UObjectBase* Start, const FString& Rest)
+		{
+			if (UObjectBase* Found = WalkPlainSegments(Start, Rest)) { return Found; }
+			// The editor refuses '.' and ':' in names, but an object that has one must still be found by its path.
+			TArray<TPair<UObjectBase*, int32>> DeadEnds;
+			return Start ? WalkSegmentsWithSeparatorsInNames(Start, Rest, 0, DeadEnds) : nullptr;
 		}
 	}
 
 	UObject* FindObjectByPath(UClass* Class, const FString& InPath, bool bExactClass)
 	{
 		const FString Path = StripExportText(InPath);
-		if (Path.IsEmpty() || Path.Len() >= NAME_SIZE) { return nullptr; }
 		int32 Split = INDEX_NONE;
 		for (int32 Index = 0; Index < Path.Len(); ++Index)
 		{
-			if (Path[Index] == TEXT('.') || Path[Index] == TEXT(':')) { Split = Index; break; }
+			if (IsPathSeparator(Path[Index])) { Split = Index; break; }
 		}
-		FObjectRegistry& Registry = FObjectRegistry::Get();
-		UObjectBase* Found = Registry.FindChild(nullptr, FName(*(Split == INDEX_NONE ? Path : Path.Left(Split))));
+		// A path may be longer than a name: each of its names is checked on its own.
+		UObjectBase* Found = FindChildNamed(nullptr, Path, 0, Split == INDEX_NONE ? Path.Len() : Split);
 		if (Found && Split != INDEX_NONE) { Found = WalkSegments(Found, Path.Mid(Split + 1)); }
 		UObject* Object = Found ? static_cast<UObject*>(Found) : nullptr;
 		return Object && ClassMatches(Object, Class, bExactClass) ? Object : nullptr;
@@ -305,7 +337,7 @@ namespace UE::CoreUObject::Private
 
 	UObject* FindObjectBelow(UClass* Class, UObject* Outer, const FString& Path, bool bExactClass)
 	{
-		if (Path.IsEmpty() || Path.Len() >= NAME_SIZE) { return nullptr; }
+		if (Path.IsEmpty()) { return nullptr; }
 		UObjectBase* Found = WalkSegments(Outer, Path);
 		UObject* Object = Found ? static_cast<UObject*>(Found) : nullptr;
 		return Object && ClassMatches(Object, Class, bExactClass) ? Object : nullptr;
@@ -325,10 +357,43 @@ namespace UE::CoreUObject::Private
 		return nullptr;
 	}
 
+	namespace
+	{
+		/** Whether a bare reference would end inside the path: only names the editor refuses hold such characters,
+		 *  so what it writes itself stays as it was. */
+		bool NeedsQuotedReference(const FString& Path)
+		{
+			for (TCHAR C : Path)
+			{
+				if (C == TEXT('\'') || C == TEXT('"') || C == TEXT(',') || C == TEXT('(') || C == TEXT(')') || C < 0x20 || FChar::IsWhitespace(C)) { return true; }
+			}
+			return false;
+		}
+	}
+
 	FString ExportPathOf(const UObject* Object)
 	{
 		if (!Object) { return TEXT("None"); }
-		return FString::Printf(TEXT("%s'%s'"), *Object->GetClass()->GetPathName(), *Object->GetPathName());
+		const FString Path = Object->GetPathName();
+		const FString Text = FString::Printf(TEXT("%s'%s'"), *Object->GetClass()->GetPathName(), *Path);
+		return NeedsQuotedReference(Path) ? PropertyText::QuoteString(Text) : Text;
+	}
+
+	FString ReferenceToken(const FString& Path)
+	{
+		return NeedsQuotedReference(Path) ? PropertyText::QuoteString(Path) : Path;
+	}
+
+	bool SplitExportText(const FString& Text, FString& OutClass, FString& OutPath)
+	{
+		const int32 Quote = Text.Find(TEXT("'"));
+		if (Quote <= 0 || Text.Len() < Quote + 2 || !Text.EndsWith(TEXT("'"))) { return false; }
+		// A class is a top-level object: a ':' before the first quote means the quote is inside a sub-object's name.
+		const FString Class = Text.Left(Quote);
+		if (Class.Contains(TEXT(":"))) { return false; }
+		OutClass = Class;
+		OutPath = Text.Mid(Quote + 1, Text.Len() - Quote - 2);
+		return true;
 	}
 }
 
@@ -442,7 +507,7 @@ UObject* StaticLoadObject(UClass* Class, UObject* InOuter, const TCHAR* Name, co
 		if (!IsQuiet(LoadFlags)) { UE_LOG(LogUObjectGlobals, Warning, TEXT("Failed to find object '%s %s'"), *WantedClass->GetName(), *Shown); }
 		return nullptr;
 	};
-	if (Text.IsEmpty() || Text.Len() >= NAME_SIZE) { return Fail(Text); }
+	if (Text.IsEmpty()) { return Fail(Text); }
 
 	FString Path = Text;
 	if (InOuter && !Text.StartsWith(TEXT("/"))) { Path = InOuter->GetPathName() + TEXT(".") + Text; }
@@ -452,7 +517,9 @@ UObject* StaticLoadObject(UClass* Class, UObject* InOuter, const TCHAR* Name, co
 	UObject* Found = FindObjectByPath(nullptr, Path, false);
 	if (!Found)
 	{
+		// A path may be longer than a name; a package's name may not.
 		const FString PackageName = FPackageName::ObjectPathToPackageName(Path);
+		if (PackageName.Len() >= NAME_SIZE) { return Fail(Path); }
 		UPackage* Existing = FindPackage(nullptr, *PackageName);
 		if (!Existing && FPackageName::IsValidLongPackageName(PackageName) && FPackageName::DoesPackageExist(PackageName))
 		{

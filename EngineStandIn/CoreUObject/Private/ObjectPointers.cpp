@@ -86,7 +86,7 @@ void FSoftObjectPath::SetPath(const FString& Path)
 {
 	Reset();
 	FString Text = FPackageName::ExportTextPathToObjectPath(Path.TrimStartAndEnd()).TrimQuotes();
-	if (Text.IsEmpty() || Text.Equals(TEXT("None"), ESearchCase::IgnoreCase) || !Text.StartsWith(TEXT("/")) || Text.Len() >= NAME_SIZE) { return; }
+	if (Text.IsEmpty() || Text.Equals(TEXT("None"), ESearchCase::IgnoreCase) || !Text.StartsWith(TEXT("/"))) { return; }
 	int32 Separator = INDEX_NONE;
 	for (int32 Index = 0; Index < Text.Len(); ++Index)
 	{
@@ -94,7 +94,7 @@ void FSoftObjectPath::SetPath(const FString& Path)
 	}
 	if (Separator == INDEX_NONE)
 	{
-		AssetPath = FTopLevelAssetPath(FName(*Text), NAME_None);
+		if (Text.Len() < NAME_SIZE) { AssetPath = FTopLevelAssetPath(FName(*Text), NAME_None); }
 		return;
 	}
 	const FString Package = Text.Left(Separator);
@@ -104,6 +104,8 @@ void FSoftObjectPath::SetPath(const FString& Path)
 	{
 		if (Rest[Index] == TEXT('.') || Rest[Index] == TEXT(':')) { SubStart = Index; break; }
 	}
+	// The whole path may be longer than a name; its package and asset names may not.
+	if (Package.Len() >= NAME_SIZE || (SubStart == INDEX_NONE ? Rest.Len() : SubStart) >= NAME_SIZE) { return; }
 	AssetPath = FTopLevelAssetPath(FName(*Package), FName(*(SubStart == INDEX_NONE ? Rest : Rest.Left(SubStart))));
 	if (SubStart != INDEX_NONE) { SubPathString = Rest.Mid(SubStart + 1); }
 }

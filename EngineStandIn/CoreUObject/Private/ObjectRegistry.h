@@ -152,6 +152,13 @@ namespace UE::CoreUObject::Private
 	bool WritePackageText(UPackage* Package, FString& OutText, FString& OutError);
 	UPackage* ReadPackageText(const FString& PackageName, const FString& Text, const FString& Filename, FString& OutError);
 
-	/** Export text path of an object ("<ClassPath>'<ObjectPath>'"). */
+	/** Export text path of an object ("<ClassPath>'<ObjectPath>'"), quoted with escapes when a name in it holds
+	 *  a character that would end a bare reference (quote, comma, bracket, blank, line break). */
 	FString ExportPathOf(const UObject* Object);
+	/** A path as a reference token: bare, or quoted with escapes when it holds such a character. */
+	FString ReferenceToken(const FString& Path);
+
+	/** Splits "<Class>'<Path>'" into its two parts (the path may be relative); false (nothing written) for text that
+	 *  is not of that form. A sub-object's path whose names hold quotes is not taken for it: a class holds no ':'. */
+	bool SplitExportText(const FString& Text, FString& OutClass, FString& OutPath);
 }

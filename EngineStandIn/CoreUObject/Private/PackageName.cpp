@@ -208,10 +208,10 @@ FString FPackageName::ObjectPathToObjectName(const FString& InObjectPath)
 
 bool FPackageName::ParseExportTextPath(const FString& InExportTextPath, FString* OutClassName, FString* OutObjectPath)
 {
-	const int32 Quote = InExportTextPath.Find(TEXT("'"));
-	if (Quote <= 0 || !InExportTextPath.EndsWith(TEXT("'")) || InExportTextPath.Len() < Quote + 2) { return false; }
-	if (OutClassName) { *OutClassName = InExportTextPath.Left(Quote); }
-	if (OutObjectPath) { *OutObjectPath = InExportTextPath.Mid(Quote + 1, InExportTextPath.Len() - Quote - 2).TrimQuotes(); }
+	FString ClassName, ObjectPath;
+	if (!UE::CoreUObject::Private::SplitExportText(InExportTextPath, ClassName, ObjectPath)) { return false; }
+	if (OutClassName) { *OutClassName = MoveTemp(ClassName); }
+	if (OutObjectPath) { *OutObjectPath = ObjectPath.TrimQuotes(); }
 	return true;
 }
 

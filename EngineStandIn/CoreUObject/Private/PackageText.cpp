@@ -17,6 +17,9 @@
 // the package resolve whatever their order; references to other packages load them. A class default object
 // whose class is made while the package loads (a Blueprint's generated class) is read once everything loaded.
 // A package that refers to a transient or deleted object is not written: its file would not load back whole.
+// What a file holds reads back as it was: numbers bit for bit (the exports' "%f" where that is exact, else the
+// shortest exact text), references to objects whose names hold quotes, commas, brackets, blanks or line breaks
+// quoted, and property names other than identifiers quoted at the start of their line.
 #include "ObjectRegistry.h"
 #include "PropertyText.h"
 #include "StandIn/PackageFile.h"
@@ -58,6 +61,44 @@ namespace
 			for (const FFlagText& Entry : SavedFlags) { if (Name.Equals(Entry.Name)) { Flags |= Entry.Flag; } }
 		}
 		return Flags;
+	}
+
+	/** A property's name at the start of its line: bare when it is a plain identifier (as every engine name is),
+	 *  else quoted, so that a name holding '=', a bracket, a quote or a line break still reads back as one name. */
+	FString PropertyNameText(const FString& Name)
+	{
+		bool bPlain = !Name.IsEmpty() && !Name.StartsWith(TEXT("CustomProperties"), ESearchCase::CaseSensitive);
+		for (int32 Index = 0; Index < Name.Len() && bPlain; ++Index) { bPlain = FChar::IsAlnum(Name[Index]) || Name[Index] == TEXT('_'); }
+		return bPlain ? Name : Text::QuoteString(Name);
+	}
+
+	/** The name, element index and start of the value of a "Name=Value" or "Name(Index)=Value" line (the name
+	 *  bare or quoted); false for a line of neither form. */
+	bool ReadPropertyLine(const FString& Line, FString& OutName, int32& OutIndex, const TCHAR*& OutValue)
+	{
+		const TCHAR* Cursor = *Line;
+		OutIndex = 0;
+		if (*Cursor == TEXT('"'))
+		{
+			Cursor = Text::ReadQuotedString(Cursor, OutName);
+			if (!Cursor) { return false; }
+		}
+		else
+		{
+			const TCHAR* Start = Cursor;
+			while (*Cursor && *Cursor != TEXT('=') && *Cursor != TEXT('(')) { ++Cursor; }
+			OutName = FString((int32)(Cursor - Start), Start).TrimEnd();
+		}
+		if (*Cursor == TEXT('('))
+		{
+			OutIndex = FCString::Atoi(Cursor + 1);
+			while (*Cursor && *Cursor != TEXT(')')) { ++Cursor; }
+			if (*Cursor) { ++Cursor; }
+		}
+		Cursor = Text::SkipWhitespace(Cursor);
+		if (*Cursor != TEXT('=')) { return false; }
+		OutValue = Cursor + 1;
+		return true;
 	}
 
 	// -----------------------------------------------------------------------------------------
@@ -202,13 +243,13 @@ namespace
 				for (int32 Index = 0; Index < Property->ArrayDim; ++Index)
 				{
 					const void* Value = Property->ContainerPtrToValuePtr<void>(Object, Index);
-					const bool bSame = bArchetypeHasIt ? Property->Identical(Value, Property->ContainerPtrToValuePtr<void>(Archetype, Index), PPF_None)
-						: Property->Identical(Value, nullptr, PPF_None);
+					const bool bSame = bArchetypeHasIt ? Property->Identical(Value, Property->ContainerPtrToValuePtr<void>(Archetype, Index), Text::PPF_StandInExactNumbers)
+						: Property->Identical(Value, nullptr, Text::PPF_StandInExactNumbers);
 					if (bSame) { continue; }
 					FString ValueText;
-					Property->ExportTextItem_Direct(ValueText, Value, nullptr, Object, PPF_None);
+					Property->ExportTextItem_Direct(ValueText, Value, nullptr, Object, Text::PPF_StandInExactNumbers);
 					CollectReferences(Property, Value);
-					Out += Inner + Property->GetName();
+					Out += Inner + PropertyNameText(Property->GetName());
 					if (Property->ArrayDim > 1) { Out += FString::Printf(TEXT("(%d)"), Index); }
 					Out += TEXT("=") + ValueText + LINE_TERMINATOR;
 				}
@@ -455,16 +496,10 @@ namespace
 			UObject* Object = Block.Object;
 			for (const FString& Line : Block.PropertyLines)
 			{
-				int32 Equals = INDEX_NONE;
-				if (!Line.FindChar(TEXT('='), Equals)) { continue; }
-				FString Name = Line.Left(Equals).TrimEnd();
+				FString Name;
 				int32 ArrayIndex = 0;
-				int32 Paren = INDEX_NONE;
-				if (Name.FindChar(TEXT('('), Paren))
-				{
-					ArrayIndex = FCString::Atoi(*Name.Mid(Paren + 1));
-					Name = Name.Left(Paren);
-				}
+				const TCHAR* ValueText = nullptr;
+				if (!ReadPropertyLine(Line, Name, ArrayIndex, ValueText)) { continue; }
 				FProperty* Property = Name.Len() < NAME_SIZE ? Object->GetClass()->FindPropertyByName(FName(*Name)) : nullptr;
 				if (!Property || ArrayIndex < 0 || ArrayIndex >= Property->ArrayDim)
 				{
@@ -472,7 +507,7 @@ namespace
 					continue;
 				}
 				FStringOutputDevice Errors;
-				if (!Property->ImportText_Direct(*Line + Equals + 1, Property->ContainerPtrToValuePtr<void>(Object, ArrayIndex), Object, PPF_None, &Errors))
+				if (!Property->ImportText_Direct(ValueText, Property->ContainerPtrToValuePtr<void>(Object, ArrayIndex), Object, PPF_None, &Errors))
 				{
 					UE_LOG(LogLinker, Warning, TEXT("%s: cannot read %s of %s: %s"), *PackageName, *Name, *Object->GetPathName(), *Errors);
 				}

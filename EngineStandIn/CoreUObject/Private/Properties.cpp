@@ -158,7 +158,10 @@ template <typename InTCppType>
 void TProperty_Numeric<InTCppType>::ExportValueText(FString& ValueStr, const void* PropertyValue, const void* DefaultValue, UObject* Parent, int32 PortFlags, UObject* ExportRootScope) const
 {
 	const InTCppType Value = *(const InTCppType*)PropertyValue;
-	if constexpr (std::is_floating_point_v<InTCppType>) { ValueStr += Text::FormatFloatingPoint((double)Value); }
+	if constexpr (std::is_floating_point_v<InTCppType>)
+	{
+		ValueStr += (PortFlags & Text::PPF_StandInExactNumbers) ? Text::FormatFloatingPointExactly(Value) : Text::FormatFloatingPoint((double)Value);
+	}
 	else
 	{
 		// Whole numbers (node positions, widths) are written without the formatter: a graph's export has thousands.
@@ -169,14 +172,27 @@ void TProperty_Numeric<InTCppType>::ExportValueText(FString& ValueStr, const voi
 }
 
 template <typename InTCppType>
+bool TProperty_Numeric<InTCppType>::Identical(const void* A, const void* B, uint32 PortFlags) const
+{
+	const InTCppType Left = *(const InTCppType*)A;
+	const InTCppType Right = B ? *(const InTCppType*)B : InTCppType();
+	if constexpr (std::is_floating_point_v<InTCppType>)
+	{
+		if (PortFlags & (uint32)Text::PPF_StandInExactNumbers) { return std::memcmp(&Left, &Right, sizeof(InTCppType)) == 0; }
+	}
+	return Left == Right;
+}
+
+template <typename InTCppType>
 const TCHAR* TProperty_Numeric<InTCppType>::ImportValueText(const TCHAR* Buffer, void* Data, UObject* OwnerObject, int32 PortFlags, FOutputDevice* ErrorText) const
 {
 	const TCHAR* Cursor = Text::SkipWhitespace(Buffer);
 	if constexpr (std::is_floating_point_v<InTCppType>)
 	{
-		char Ascii[96];
+		// Room for the longest "%f" text of a double (309 digits before the point).
+		char Ascii[400];
 		int32 Count = 0;
-		while (Count < 95 && Cursor[Count] > 0 && Cursor[Count] < 128) { Ascii[Count] = (char)Cursor[Count]; ++Count; }
+		while (Count < (int32)sizeof(Ascii) - 1 && Cursor[Count] > 0 && Cursor[Count] < 128) { Ascii[Count] = (char)Cursor[Count]; ++Count; }
 		Ascii[Count] = 0;
 		char* End = nullptr;
 		const double Value = std::strtod(Ascii, &End);
@@ -551,17 +567,16 @@ UObject* FObjectPropertyBase::FindImportedObject(const FProperty* Property, UObj
 {
 	FString Text(InText);
 	UClass* SearchClass = ObjectClass;
-	const int32 Quote = Text.Find(TEXT("'"));
-	if (Quote > 0 && Text.EndsWith(TEXT("'")))
+	FString ClassText, PathText;
+	if (SplitExportText(Text, ClassText, PathText))
 	{
 		// Class'Path': the class narrows the search.
-		const FString ClassText = Text.Left(Quote);
-		Text = Text.Mid(Quote + 1, Text.Len() - Quote - 2);
+		Text = MoveTemp(PathText);
 		UClass* Named = Cast<UClass>(ClassText.StartsWith(TEXT("/")) ? StaticFindObject(UClass::StaticClass(), nullptr, *ClassText) : FindTypeByShortName(UClass::StaticClass(), ClassText));
 		if (Named && (!SearchClass || Named->IsChildOf(SearchClass))) { SearchClass = Named; }
 	}
 	Text = Text.TrimQuotes();
-	if (Text.IsEmpty() || Text.Len() >= NAME_SIZE) { return nullptr; }
+	if (Text.IsEmpty()) { return nullptr; }
 	UObject* Found = nullptr;
 	if (Text.StartsWith(TEXT("/")))
 	{
@@ -708,7 +723,7 @@ FString FSoftObjectProperty::GetCPPType(FString* ExtendedTypeText, uint32 CPPExp
 void FSoftObjectProperty::ExportValueText(FString& ValueStr, const void* PropertyValue, const void* DefaultValue, UObject* Parent, int32 PortFlags, UObject* ExportRootScope) const
 {
 	const FSoftObjectPath& Path = ((const FSoftObjectPtr*)PropertyValue)->ToSoftObjectPath();
-	ValueStr += Path.IsNull() ? FString(TEXT("None")) : Path.ToString();
+	ValueStr += Path.IsNull() ? FString(TEXT("None")) : ReferenceToken(Path.ToString());
 }
 
 const TCHAR* FSoftObjectProperty::ImportValueText(const TCHAR* Buffer, void* Data, UObject* OwnerObject, int32 PortFlags, FOutputDevice* ErrorText) const

@@ -1,5 +1,10 @@
 #include "PropertyText.h"
 
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 namespace UE::CoreUObject::Private::PropertyText
 {
 	const TCHAR* SkipWhitespace(const TCHAR* Cursor)
@@ -115,7 +120,8 @@ namespace UE::CoreUObject::Private::PropertyText
 	{
 		for (TCHAR C : Text)
 		{
-			if (C == TEXT(',') || C == TEXT(')') || C == TEXT('(') || C == TEXT('"') || FChar::IsWhitespace(C)) { return true; }
+			// A quote would start a quoted span of the bare reader, and control characters are not text of a line.
+			if (C == TEXT(',') || C == TEXT(')') || C == TEXT('(') || C == TEXT('"') || C == TEXT('\'') || C < 0x20 || FChar::IsWhitespace(C)) { return true; }
 		}
 		return false;
 	}
@@ -126,4 +132,32 @@ namespace UE::CoreUObject::Private::PropertyText
 	}
 
 	FString FormatFloatingPoint(double Value) { return FString::Printf(TEXT("%f"), Value); }
+
+	namespace
+	{
+		/** Whether the property import (a strtod prefix, then the property's type) gives back exactly Value. */
+		template <typename T>
+		bool ReadsBackExactly(const char* Text, T Value)
+		{
+			const T Back = (T)std::strtod(Text, nullptr);
+			return std::memcmp(&Back, &Value, sizeof(T)) == 0;
+		}
+
+		template <typename T>
+		FString FormatExactly(T Value)
+		{
+			char Text[64];
+			std::snprintf(Text, sizeof(Text), "%f", (double)Value);
+			if (!ReadsBackExactly(Text, Value))
+			{
+				*std::to_chars(Text, Text + sizeof(Text) - 1, Value).ptr = 0;
+				// %.17g of the value widened to double always reads back: a float is a double exactly.
+				if (!ReadsBackExactly(Text, Value)) { std::snprintf(Text, sizeof(Text), "%.17g", (double)Value); }
+			}
+			return FString(UTF8_TO_TCHAR(Text));
+		}
+	}
+
+	FString FormatFloatingPointExactly(float Value) { return FormatExactly(Value); }
+	FString FormatFloatingPointExactly(double Value) { return FormatExactly(Value); }
 }

@@ -21,5 +21,13 @@ namespace UE::CoreUObject::Private::PropertyText
 	FString QuoteString(const FString& Text);
 	bool NameNeedsQuotes(const FString& Text);
 	void ReportError(FOutputDevice* ErrorText, const FString& Message);
+	/** The engine's text form of a float or double ("%f"): what exports and pasted text show. */
 	FString FormatFloatingPoint(double Value);
+
+	/** Port flag of the package writer, no engine meaning: numbers are written so that they read back bit for bit. */
+	constexpr int32 PPF_StandInExactNumbers = (int32)0x80000000u;
+	/** "%f" when that reads back as the same value (so files keep their familiar form), else the shortest text
+	 *  that does; the reader of both is the one strtod prefix read. */
+	FString FormatFloatingPointExactly(float Value);
+	FString FormatFloatingPointExactly(double Value);
 }

@@ -1,7 +1,9 @@
 // The text pieces the print policies share: escaped strings and numbers (rules in Policies/JsonPrintPolicy.h).
 #include "Policies/JsonPrintPolicy.h"
+#include "JsonGlobals.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -168,11 +170,15 @@ namespace UE::Json::Private
 
 	void AppendNumber(FString& Out, double Value)
 	{
-		if (!ensure(std::isfinite(Value)))
+		if (!std::isfinite(Value))
 		{
-			char Buffer[32];
-			const int Length = std::snprintf(Buffer, sizeof(Buffer), "%.17g", Value);
-			AppendAscii(Out, Buffer, Buffer + Length);
+			// JSON has no token for it: null keeps the text JSON; the first one is logged so the source can be found.
+			static std::atomic<bool> bLogged{ false };
+			if (!bLogged.exchange(true))
+			{
+				UE_LOG(LogJson, Warning, TEXT("A number that is not finite (%s) was written as null: JSON has no token for it."), Value != Value ? TEXT("nan") : Value > 0 ? TEXT("inf") : TEXT("-inf"));
+			}
+			Out.Append(TEXT("null"));
 			return;
 		}
 		if (Value == 0.0)

@@ -41,9 +41,11 @@ namespace
 	{
 		if (const FObjectPropertyBase* Object = CastField<FObjectPropertyBase>(Property))
 		{
-			// A material node names its nested expression relative to itself, as the material editor's copy does.
+			// A material node (or comment box) names its nested expression relative to itself, as the material
+			// editor's copy does.
 			const UObject* Target = Object->GetObjectPropertyValue(Value);
-			if (Target && Parent && Parent->IsA<UMaterialGraphNode>() && Target->IsIn(Parent))
+			const bool bMaterialNode = Parent && (Parent->IsA<UMaterialGraphNode>() || Parent->IsA<UMaterialGraphNode_Comment>());
+			if (Target && bMaterialNode && Target->IsIn(Parent))
 			{
 				return MakeT3DObjectReference(Target->GetClass()->GetPathName(), Target->GetPathName(Parent));
 			}

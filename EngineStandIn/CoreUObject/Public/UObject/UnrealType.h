@@ -245,6 +245,8 @@ public:
 	FString GetNumericPropertyValueToString(const void* Data) const override { FString Out; this->ExportValueText(Out, Data, nullptr, nullptr, 0, nullptr); return Out; }
 	void ExportValueText(FString& ValueStr, const void* PropertyValue, const void* DefaultValue, UObject* Parent, int32 PortFlags, UObject* ExportRootScope) const override;
 	const TCHAR* ImportValueText(const TCHAR* Buffer, void* Data, UObject* OwnerObject, int32 PortFlags, FOutputDevice* ErrorText) const override;
+	/** Stand-in: the package writer compares floating-point values by their bits (so -0 is kept apart from 0). */
+	bool Identical(const void* A, const void* B, uint32 PortFlags = 0) const override;
 };
 
 extern template class TProperty_Numeric<int8>;

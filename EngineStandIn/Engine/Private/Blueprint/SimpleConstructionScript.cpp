@@ -3,7 +3,9 @@
 #include "EdGraph/EdGraph.h"
 #include "Engine/Blueprint.h"
 #include "Engine/InheritableComponentHandler.h"
+#include "UObject/ObjectSaveContext.h"
 #include "UObject/UObjectGlobals.h"
+#include "UObject/UObjectHash.h"
 
 namespace
 {
@@ -22,13 +24,39 @@ namespace
 		}
 	}
 
-	/** Whether a component, variable or graph of the Blueprint already has the name (without case). */
+	FName TemplateNameOf(FName VariableName) { return FName(*(VariableName.ToString() + TemplateSuffix)); }
+
+	/** Whether the object is the template of a node in the tree. */
+	bool IsTemplateInUse(const USimpleConstructionScript* Script, const UObject* Object)
+	{
+		for (const USCS_Node* Node : Script->GetAllNodes())
+		{
+			if (Node->ComponentTemplate == Object) { return true; }
+		}
+		return false;
+	}
+
+	/** Frees the template name: a template of a node out of the tree is renamed aside (the node keeps it, so undo and
+	 *  re-adding still find it). False when a node in the tree holds the name. */
+	bool FreeTemplateName(USimpleConstructionScript* Script, FName TemplateName)
+	{
+		UObject* Holder = StaticFindObjectFast(nullptr, Script, TemplateName);
+		if (!Holder) { return true; }
+		if (IsTemplateInUse(Script, Holder)) { return false; }
+		const FName Aside = MakeUniqueObjectName(Script, Holder->GetClass(), FName(*(TEXT("TRASH_") + TemplateName.ToString())));
+		return Holder->Rename(*Aside.ToString(), nullptr, REN_DontCreateRedirectors | REN_DoNotDirty);
+	}
+
+	/** Whether a component, variable or graph of the Blueprint already has the name (without case), or a node in
+	 *  the tree holds the template name it would give. */
 	bool IsMemberNameTaken(const USimpleConstructionScript* Script, FName Name)
 	{
 		for (const USCS_Node* Node : Script->GetAllNodes())
 		{
 			if (Node->GetVariableName() == Name) { return true; }
 		}
+		const UObject* TemplateHolder = StaticFindObjectFast(nullptr, const_cast<USimpleConstructionScript*>(Script), TemplateNameOf(Name));
+		if (TemplateHolder && IsTemplateInUse(Script, TemplateHolder)) { return true; }
 		if (const UBlueprint* Blueprint = Script->GetBlueprint())
 		{
 			for (const FBPVariableDescription& Variable : Blueprint->NewVariables)
@@ -52,9 +80,14 @@ namespace
 void USCS_Node::SetVariableName(const FName& NewName, bool bRenameTemplate)
 {
 	InternalVariableName = NewName;
-	if (bRenameTemplate && ComponentTemplate)
+	const FName TemplateName = TemplateNameOf(NewName);
+	if (bRenameTemplate && ComponentTemplate && ComponentTemplate->GetFName() != TemplateName)
 	{
-		ComponentTemplate->Rename(*(NewName.ToString() + TemplateSuffix), nullptr, REN_DontCreateRedirectors);
+		USimpleConstructionScript* Script = GetSCS();
+		if (!Script || ComponentTemplate->GetOuter() != Script || FreeTemplateName(Script, TemplateName))
+		{
+			ComponentTemplate->Rename(*TemplateName.ToString(), nullptr, REN_DontCreateRedirectors);
+		}
 	}
 }
 
@@ -166,8 +199,28 @@ USCS_Node* USimpleConstructionScript::CreateNode(UClass* NewComponentClass, FNam
 	Node->ComponentClass = NewComponentClass;
 	Node->InternalVariableName = VariableName;
 	Node->VariableGuid = FGuid::NewGuid();
-	Node->ComponentTemplate = NewObject<UObject>(this, NewComponentClass, FName(*(VariableName.ToString() + TemplateSuffix)), RF_ArchetypeObject | RF_Public | RF_Transactional);
+	verify(FreeTemplateName(this, TemplateNameOf(VariableName)));
+	Node->ComponentTemplate = NewObject<UObject>(this, NewComponentClass, TemplateNameOf(VariableName), RF_ArchetypeObject | RF_Public | RF_Transactional);
 	return Node;
+}
+
+void USimpleConstructionScript::PreSave(FObjectPreSaveContext SaveContext)
+{
+	Super::PreSave(SaveContext);
+	TSet<const UObject*> InTree;
+	for (const USCS_Node* Node : GetAllNodes())
+	{
+		InTree.Add(Node);
+		if (Node->ComponentTemplate) { InTree.Add(Node->ComponentTemplate); }
+	}
+	TArray<UObject*> Children;
+	GetObjectsWithOuter(this, Children, false);
+	for (UObject* Child : Children)
+	{
+		if (!Child->IsA<USCS_Node>() && !Child->HasAnyFlags(RF_ArchetypeObject)) { continue; }
+		if (InTree.Contains(Child)) { Child->ClearFlags(RF_Transient); }
+		else { Child->SetFlags(RF_Transient); }
+	}
 }
 
 void USimpleConstructionScript::AddNode(USCS_Node* Node)

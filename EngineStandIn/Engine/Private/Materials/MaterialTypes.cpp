@@ -181,10 +181,12 @@ IMPLEMENT_CLASS_DESCRIBED(UMaterialFunction)
 void UMaterialFunction::StandInDescribeNative(FNativeClassDescription& D)
 {
 	UMaterialExpression::StaticClass();
+	UMaterialExpressionComment::StaticClass();
 	D.Property(TEXT("Description"), &UMaterialFunction::Description, TEXT("FString"), CPF_Edit, { { TEXT("Category"), TEXT("MaterialFunction") } })
 	 .Property(TEXT("UserExposedCaption"), &UMaterialFunction::UserExposedCaption, TEXT("FString"), CPF_Edit)
 	 .Property(TEXT("bExposeToLibrary"), &UMaterialFunction::bExposeToLibrary, TEXT("bool"), CPF_Edit)
 	 .Property(TEXT("FunctionExpressions"), &UMaterialFunction::FunctionExpressions, TEXT("TArray<TObjectPtr<UMaterialExpression>>"))
+	 .Property(TEXT("FunctionEditorComments"), &UMaterialFunction::FunctionEditorComments, TEXT("TArray<TObjectPtr<UMaterialExpressionComment>>"))
 	 .Property(TEXT("MaterialGraph"), &UMaterialFunction::MaterialGraph, TEXT("TObjectPtr<UObject>"), CPF_Transient | CPF_DuplicateTransient);
 }
 

@@ -42,7 +42,7 @@ void UUserDefinedEnum::StandInApplyDisplayNames()
 {
 	// Entry metadata is kept by index: clear it all, then set it again by entry name.
 	for (int32 Index = 0; Index < NumEnums() + 1; ++Index) { RemoveMetaData(TEXT("DisplayName"), Index); }
-	for (int32 Index = 0; Index < StandInNumEnumerators(); ++Index)
+	for (int32 Index = 0, Count = StandInNumEnumerators(); Index < Count; ++Index)
 	{
 		if (const FText* DisplayName = DisplayNameMap.Find(FName(*GetNameStringByIndex(Index))))
 		{
@@ -54,7 +54,7 @@ void UUserDefinedEnum::StandInApplyDisplayNames()
 void UUserDefinedEnum::ExportCustomProperties(FOutputDevice& Out, uint32 Indent)
 {
 	const FString Prefix = FString::ChrN((int32)Indent, TEXT(' '));
-	for (int32 Index = 0; Index < StandInNumEnumerators(); ++Index)
+	for (int32 Index = 0, Count = StandInNumEnumerators(); Index < Count; ++Index)
 	{
 		Out.Log(Prefix + EnumeratorLine + GetNameByIndex(Index).ToString() + TEXT(" ") + LexToString(GetValueByIndex(Index)) + LINE_TERMINATOR);
 	}

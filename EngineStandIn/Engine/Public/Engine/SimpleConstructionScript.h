@@ -5,6 +5,9 @@
 // variable or graph of the Blueprint; the template is "<Variable>_GEN_VARIABLE" inside the construction script (the
 // engine keeps it in the generated class; the stand-in's generated classes are remade by each compile and not saved).
 // RemoveNodeAndPromoteChildren puts the node's children in its place (under its parent, or as roots).
+// A node that is not in the tree (removed, or made and never added) stays in memory, so that it can be added back
+// (reparenting removes, then adds) or restored by undo, but it is not saved, and its template gives up its name
+// to a new node of that name (it is renamed "TRASH_<Variable>_GEN_VARIABLE_<N>").
 #pragma once
 
 #include "CoreMinimal.h"
@@ -36,4 +39,6 @@ public:
 	UClass* GetOwnerClass() const;
 	/** Keeps AllNodes equal to the tree (pre-order). */
 	void ValidateNodeTree();
+	/** Nodes out of the tree and their templates are left out of the save; nodes back in it are saved again. */
+	virtual void PreSave(FObjectPreSaveContext SaveContext) override;
 };

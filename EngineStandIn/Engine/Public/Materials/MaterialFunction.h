@@ -4,6 +4,7 @@
 #include "Materials/MaterialFunctionInterface.h"
 
 class UMaterialGraph;
+class UMaterialExpressionComment;
 
 class ENGINE_API UMaterialFunction : public UMaterialFunctionInterface
 {
@@ -14,6 +15,8 @@ public:
 	FString Description;
 	FString UserExposedCaption;
 	bool bExposeToLibrary = false;
+	/** The comment boxes of the function's graph (not expressions). */
+	TArray<TObjectPtr<UMaterialExpressionComment>> FunctionEditorComments;
 	/** The editor graph of the expressions (transient: made by the editor). */
 	TObjectPtr<UMaterialGraph> MaterialGraph;
 

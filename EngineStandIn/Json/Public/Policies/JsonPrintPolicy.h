@@ -9,8 +9,8 @@
 //   that read back to the same double ("0.5", "0.7", "1e+300"). This replaces the fixed "%.17g" of the
 //   engine as understood ("0.69999999999999996"); readers get the same double either way;
 // - negative zero is written "0", as FString::SanitizeFloat does;
-// - infinities and NaN are written as printf's "%.17g" does ("inf", "-inf", "nan"), which is not
-//   JSON, and trigger an ensure: callers must not write them.
+// - infinities and NaN have no JSON token: they are written as null, so the text stays JSON, and the
+//   first one of a run is logged (LogJson, warning).
 #pragma once
 
 #include "CoreMinimal.h"

@@ -19,6 +19,7 @@
 //   Info    "Compiled <Blueprint>: <E> error(s), <W> warning(s)"                (one line per compile)
 #include "Kismet2/KismetEditorUtilities.h"
 #include "BlueprintReinstancer.h"
+#include "ClassDefaultsBaseline.h"
 
 #include "EdGraph/EdGraph.h"
 #include "EdGraphSchema_K2.h"
@@ -59,8 +60,9 @@ namespace
 		return Extensions;
 	}
 
-	/** A loaded or duplicated Blueprint compiles itself (its classes are not saved), without changing its package. */
-	void CompileAfterLoad(UBlueprint* Blueprint)
+	/** A compile that leaves the package as it was: a loaded or duplicated Blueprint's (its classes are not saved),
+	 *  or a child's after its parent compiled. */
+	void CompileQuietly(UBlueprint* Blueprint)
 	{
 		UPackage* Package = Blueprint->GetOutermost();
 		const bool bWasDirty = Package->IsDirty();
@@ -72,7 +74,7 @@ namespace
 
 	struct FRegisterCompileAfterLoad
 	{
-		FRegisterCompileAfterLoad() { UE::StandIn::SetBlueprintPostLoadHook(&CompileAfterLoad); }
+		FRegisterCompileAfterLoad() { UE::StandIn::SetBlueprintPostLoadHook(&CompileQuietly); }
 	} GRegisterCompileAfterLoad;
 
 	/** The property of a variable or parameter of that type; null for types a property cannot hold (exec, wildcard). */
@@ -101,6 +103,14 @@ namespace
 		Old->Rename(*Retired.ToString(), GetTransientPackage(), REN_DontCreateRedirectors | REN_NonTransactional | REN_DoNotDirty | REN_ForceNoResetLoaders);
 	}
 
+	/** The entry's extra flags and its user-declared category and tooltip, as the compiled function carries them. */
+	void CopyEntrySettings(const UK2Node_FunctionEntry& Entry, UFunction& Function)
+	{
+		Function.FunctionFlags |= (EFunctionFlags)Entry.GetExtraFlags();
+		if (!Entry.MetaData.Category.IsEmpty()) { Function.SetMetaData(FName(TEXT("Category")), Entry.MetaData.Category.ToString()); }
+		if (!Entry.MetaData.ToolTip.IsEmpty()) { Function.SetMetaData(FName(TEXT("ToolTip")), Entry.MetaData.ToolTip.ToString()); }
+	}
+
 	void AddFunction(UBlueprintGeneratedClass* Class, const UEdGraph* Graph)
 	{
 		const FName Name = Graph->GetFName();
@@ -118,7 +128,7 @@ namespace
 			{
 				continue;
 			}
-			if (bEntry) { Function->FunctionFlags |= (EFunctionFlags)((const UK2Node_FunctionEntry*)Node)->GetExtraFlags(); }
+			if (bEntry) { CopyEntrySettings(*(const UK2Node_FunctionEntry*)Node, *Function); }
 			for (const UEdGraphPin* Pin : Node->Pins)
 			{
 				if (!Pin || K2::IsExecPin(*Pin) || Function->FindPropertyByName(Pin->PinName))
@@ -195,6 +205,11 @@ namespace
 		{
 			if (Graph) { AddFunction(Class, Graph); }
 		}
+		// Implemented by the Blueprint's graphs, so there is no native interface pointer to give.
+		for (const FBPInterfaceDescription& Interface : Blueprint->ImplementedInterfaces)
+		{
+			if (UClass* InterfaceClass = Interface.Interface.Get()) { Class->Interfaces.Add(FImplementedInterface(InterfaceClass, 0, true)); }
+		}
 		Class->StandInLink();
 	}
 
@@ -226,24 +241,49 @@ namespace
 		return Found ? *Found : nullptr;
 	}
 
+	/** The same member in two generations of a class tree: same type, declared by the same class or by two
+	 *  classes of the same Blueprint (a parent that was compiled again). */
+	bool IsSameMember(const FProperty* Old, const FProperty* New)
+	{
+		const UClass* OldOwner = Old->GetOwnerClass();
+		const UClass* NewOwner = New->GetOwnerClass();
+		return Old->SameType(New) && (OldOwner == NewOwner || (OldOwner && NewOwner && OldOwner->ClassGeneratedBy && OldOwner->ClassGeneratedBy == NewOwner->ClassGeneratedBy));
+	}
+
+	/** Whether the previous object set the value itself rather than taking it from its parent (the defaults it was
+	 *  made from); without a parent every value is its own. */
+	bool IsOwnValue(const FProperty* OldProperty, const UObject* OldObject, const UObject* OldParent)
+	{
+		if (!OldParent || !OldParent->GetClass()->IsChildOf(OldProperty->GetOwnerClass())) { return true; }
+		return UE::StandIn::DiffersFromBaseline(OldProperty, OldProperty->ContainerPtrToValuePtr<void>(OldObject), OldParent);
+	}
+
+	const UObject* ParentDefaultsOf(const UClass* Class)
+	{
+		const UClass* Parent = Class ? Class->GetSuperClass() : nullptr;
+		return Parent ? Parent->GetDefaultObject(false) : nullptr;
+	}
+
 	/** The new default object: previous values where the property still has the same type, else the variable's default. */
 	void FillDefaultObject(UBlueprint* Blueprint, UClass* NewClass, UClass* OldClass)
 	{
 		// Saved with the Blueprint (its class is not): a loaded Blueprint's compile gets its values back from the file.
 		UObject* NewDefaults = NewClass->GetDefaultObject();
 		UObject* OldDefaults = OldClass ? OldClass->GetDefaultObject(false) : nullptr;
+		const UObject* OldParentDefaults = ParentDefaultsOf(OldClass);
 		const TMap<FName, FProperty*> NewProperties = PropertiesByName(NewClass);
 		const TMap<FName, FProperty*> OldProperties = PropertiesByName(OldDefaults ? OldClass : nullptr);
-		// Inherited defaults that the previous class's default object changed carry over, as the engine copies them.
-		// Instanced sub-objects are not shared: the new default object made its own.
+		// Inherited defaults that the previous default object set itself carry over, as the engine's reinstancing
+		// keeps them; the others follow the parent, which may have changed. Instanced sub-objects are not shared:
+		// the new default object made its own.
 		for (TFieldIterator<FProperty> It(NewClass); OldDefaults && It; ++It)
 		{
 			FProperty* Property = *It;
 			if (Property->HasAnyPropertyFlags(CPF_InstancedReference | CPF_ContainsInstancedReference)) { continue; }
 			const FProperty* OldProperty = Property->GetOwnerClass() != NewClass ? FindIn(OldProperties, Property->GetFName()) : nullptr;
-			if (OldProperty && OldProperty->GetOwnerClass() == Property->GetOwnerClass() && OldProperty->SameType(Property))
+			if (OldProperty && IsSameMember(OldProperty, Property) && IsOwnValue(OldProperty, OldDefaults, OldParentDefaults))
 			{
-				Property->CopyCompleteValue_InContainer(NewDefaults, OldDefaults);
+				Property->CopyCompleteValue(Property->ContainerPtrToValuePtr<void>(NewDefaults), OldProperty->ContainerPtrToValuePtr<void>(OldDefaults));
 			}
 		}
 		// So do the values of the default sub-objects (native components), sub-object by name and class.
@@ -253,9 +293,11 @@ namespace
 		{
 			const UObject* OldSubobject = OldDefaults ? OldDefaults->GetDefaultSubobjectByName(NewSubobject->GetFName()) : nullptr;
 			if (!OldSubobject || OldSubobject->GetClass() != NewSubobject->GetClass()) { continue; }
+			const UObject* OldParentSubobject = OldParentDefaults ? OldParentDefaults->GetDefaultSubobjectByName(NewSubobject->GetFName()) : nullptr;
+			if (OldParentSubobject && OldParentSubobject->GetClass() != OldSubobject->GetClass()) { OldParentSubobject = nullptr; }
 			for (TFieldIterator<FProperty> It(NewSubobject->GetClass()); It; ++It)
 			{
-				if (!It->HasAnyPropertyFlags(CPF_InstancedReference | CPF_ContainsInstancedReference | CPF_Transient))
+				if (!It->HasAnyPropertyFlags(CPF_InstancedReference | CPF_ContainsInstancedReference | CPF_Transient) && IsOwnValue(*It, OldSubobject, OldParentSubobject))
 				{
 					It->CopyCompleteValue_InContainer(NewSubobject, OldSubobject);
 				}
@@ -572,6 +614,7 @@ void FKismetEditorUtilities::CompileBlueprint(UBlueprint* BlueprintObj, EBluepri
 	const int32 ErrorsBefore = Log.NumErrors;
 	const int32 WarningsBefore = Log.NumWarnings;
 
+	UE::StandIn::WatchClassDefaultEdits();
 	UClass* OldClass = BlueprintObj->GeneratedClass.Get();
 	UClass* OldSkeleton = BlueprintObj->SkeletonGeneratedClass.Get();
 	UE::StandIn::RegenerateSkeletonClass(BlueprintObj);
@@ -585,7 +628,7 @@ void FKismetEditorUtilities::CompileBlueprint(UBlueprint* BlueprintObj, EBluepri
 		if (Extension->AddClassMembers) { Extension->AddClassMembers(BlueprintObj, NewClass); }
 	}
 	FillDefaultObject(BlueprintObj, NewClass, OldClass);
-	UE::StandIn::ReinstanceAfterCompile(OldClass, NewClass, OldSkeleton, BlueprintObj->SkeletonGeneratedClass.Get());
+	const TArray<UBlueprint*> Dependents = UE::StandIn::ReinstanceAfterCompile(OldClass, NewClass, OldSkeleton, BlueprintObj->SkeletonGeneratedClass.Get());
 
 	if (!BlueprintObj->ParentClass.Get())
 	{
@@ -621,4 +664,12 @@ void FKismetEditorUtilities::CompileBlueprint(UBlueprint* BlueprintObj, EBluepri
 	Log.Note(*FString::Printf(TEXT("Compiled %s: %d error(s), %d warning(s)"), *BlueprintObj->GetName(), Log.NumErrors - ErrorsBefore, Log.NumWarnings - WarningsBefore));
 	BlueprintObj->Status = Status;
 	UE_LOG(LogBlueprintCompiler, Verbose, TEXT("Compiled %s"), *BlueprintObj->GetPathName());
+
+	// Children and implementers were made from the retired class: they compile again on the new one, keeping the
+	// defaults they set themselves, as the engine recompiles a Blueprint's dependents.
+	for (UBlueprint* Dependent : Dependents)
+	{
+		if (!Dependent->bBeingCompiled) { CompileQuietly(Dependent); }
+	}
+	UE::StandIn::ForgetValuesBeforeEdit(OldClass ? OldClass->GetDefaultObject(false) : nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include "AssetRegistry/IAssetRegistry.h"
 #include "EdGraph/EdGraphNode.h"
+#include "Engine/Blueprint.h"
 #include "EdGraph/EdGraphPin.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectHash.h"
@@ -116,15 +117,26 @@ namespace
 		}
 		return New;
 	}
+
+	bool IsMadeFrom(const UBlueprint* Blueprint, const UClass* Class)
+	{
+		if (Blueprint->ParentClass == Class) { return true; }
+		for (const FBPInterfaceDescription& Interface : Blueprint->ImplementedInterfaces)
+		{
+			if (Interface.Interface == Class) { return true; }
+		}
+		return false;
+	}
 }
 
 namespace UE::StandIn
 {
-	void ReinstanceAfterCompile(UClass* OldClass, UClass* NewClass, UClass* OldSkeleton, UClass* NewSkeleton)
+	TArray<UBlueprint*> ReinstanceAfterCompile(UClass* OldClass, UClass* NewClass, UClass* OldSkeleton, UClass* NewSkeleton)
 	{
 		// Only classes this compile retired: a duplicate's first compile leaves the original's class in use.
 		UPackage* Transient = GetTransientPackage();
-		if (!OldClass || !NewClass || OldClass->GetOutermost() != Transient) { return; }
+		TArray<UBlueprint*> Dependents;
+		if (!OldClass || !NewClass || OldClass->GetOutermost() != Transient) { return Dependents; }
 		FReplacements Replacements;
 		Replacements.Add(OldClass, NewClass);
 		if (OldSkeleton && NewSkeleton && OldSkeleton->GetOutermost() == Transient) { Replacements.Add(OldSkeleton, NewSkeleton); }
@@ -141,5 +153,11 @@ namespace UE::StandIn
 		{
 			if (!Pair.Key->IsA<UClass>()) { Pair.Key->MarkAsGarbage(); }
 		}
+		for (UObject* Object : Objects)
+		{
+			UBlueprint* Blueprint = Cast<UBlueprint>(Object);
+			if (Blueprint && IsValid(Blueprint) && IsMadeFrom(Blueprint, NewClass)) { Dependents.Add(Blueprint); }
+		}
+		return Dependents;
 	}
 }

@@ -6,9 +6,12 @@
 
 #include "CoreMinimal.h"
 
+class UBlueprint;
 class UClass;
 
 namespace UE::StandIn
 {
-	void ReinstanceAfterCompile(UClass* OldClass, UClass* NewClass, UClass* OldSkeleton, UClass* NewSkeleton);
+	/** Returns the Blueprints whose classes were made from the retired class: its children and, for an interface,
+	 *  the Blueprints that implement it (their classes must be made again). */
+	TArray<UBlueprint*> ReinstanceAfterCompile(UClass* OldClass, UClass* NewClass, UClass* OldSkeleton, UClass* NewSkeleton);
 }

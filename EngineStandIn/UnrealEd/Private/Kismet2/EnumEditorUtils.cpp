@@ -7,7 +7,7 @@ namespace
 	TArray<TPair<FName, int64>> EntriesOf(const UUserDefinedEnum* Enum)
 	{
 		TArray<TPair<FName, int64>> Entries;
-		for (int32 Index = 0; Index < Enum->StandInNumEnumerators(); ++Index)
+		for (int32 Index = 0, Count = Enum->StandInNumEnumerators(); Index < Count; ++Index)
 		{
 			Entries.Add(TPair<FName, int64>(Enum->GetNameByIndex(Index), Enum->GetValueByIndex(Index)));
 		}
@@ -64,7 +64,7 @@ bool FEnumEditorUtils::IsEnumeratorDisplayNameValid(const UUserDefinedEnum* Enum
 	{
 		return false;
 	}
-	for (int32 Index = 0; Index < Enum->StandInNumEnumerators(); ++Index)
+	for (int32 Index = 0, Count = Enum->StandInNumEnumerators(); Index < Count; ++Index)
 	{
 		if (Index != EnumeratorIndex && Enum->GetDisplayNameTextByIndex(Index).ToString().Equals(Name, ESearchCase::IgnoreCase)) { return false; }
 	}

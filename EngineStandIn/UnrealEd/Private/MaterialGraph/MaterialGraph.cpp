@@ -95,12 +95,11 @@ void UMaterialGraph::RebuildGraph()
 	{
 		if (Expression) { AddExpression(Expression); }
 	}
-	if (Material)
+	const TArray<TObjectPtr<UMaterialExpressionComment>>* Comments = Material ? &Material->EditorComments
+		: MaterialFunction ? &MaterialFunction->FunctionEditorComments : nullptr;
+	for (UMaterialExpressionComment* Comment : Comments ? *Comments : TArray<TObjectPtr<UMaterialExpressionComment>>())
 	{
-		for (UMaterialExpressionComment* Comment : Material->EditorComments)
-		{
-			if (Comment) { AddComment(Comment); }
-		}
+		if (Comment) { AddComment(Comment); }
 	}
 	LinkGraphNodesFromMaterial();
 	NotifyGraphChanged();

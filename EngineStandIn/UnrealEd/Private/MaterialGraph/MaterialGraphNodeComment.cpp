@@ -3,6 +3,7 @@
 
 #include "MaterialGraph/MaterialGraph.h"
 #include "Materials/Material.h"
+#include "Materials/MaterialFunction.h"
 #include "Materials/MaterialExpressionComment.h"
 #include "UObject/GeneratedCppIncludes.h"
 #include "UObject/UObjectGlobals.h"
@@ -30,7 +31,7 @@ void UMaterialGraphNode_Comment::PostPlacedNewNode()
 
 void UMaterialGraphNode_Comment::PostPasteNode()
 {
-	// The comment expression came inside the node's text: it joins the material's comments.
+	// The comment expression came inside the node's text: it joins the comments of the material or function.
 	TArray<UObject*> Children;
 	GetObjectsWithOuter(this, Children, false);
 	UMaterialExpressionComment* Pasted = nullptr;
@@ -41,12 +42,22 @@ void UMaterialGraphNode_Comment::PostPasteNode()
 	MaterialExpressionComment = Pasted;
 	UMaterialGraph* Graph = GetMaterialGraph();
 	UMaterial* Material = Graph ? Graph->Material.Get() : nullptr;
-	if (!Pasted || !Material) { return; }
-	const FName Name = StaticFindObjectFast(nullptr, Material, Pasted->GetFName()) ? MakeUniqueObjectName(Material, Pasted->GetClass()) : Pasted->GetFName();
-	Pasted->Rename(*Name.ToString(), Material, REN_DontCreateRedirectors | REN_NonTransactional | REN_DoNotDirty);
-	Material->Modify();
-	Material->EditorComments.Add(Pasted);
-	Pasted->Material = Material;
+	UMaterialFunction* Function = Graph && !Material ? Graph->MaterialFunction.Get() : nullptr;
+	UObject* Owner = Material ? static_cast<UObject*>(Material) : static_cast<UObject*>(Function);
+	if (!Pasted || !Owner) { return; }
+	const FName Name = StaticFindObjectFast(nullptr, Owner, Pasted->GetFName()) ? MakeUniqueObjectName(Owner, Pasted->GetClass()) : Pasted->GetFName();
+	Pasted->Rename(*Name.ToString(), Owner, REN_DontCreateRedirectors | REN_NonTransactional | REN_DoNotDirty);
+	Owner->Modify();
+	if (Material)
+	{
+		Material->EditorComments.Add(Pasted);
+		Pasted->Material = Material;
+	}
+	else
+	{
+		Function->FunctionEditorComments.Add(Pasted);
+		Pasted->Function = Function;
+	}
 	Pasted->GraphNode = this;
 	Pasted->MaterialExpressionEditorX = NodePosX;
 	Pasted->MaterialExpressionEditorY = NodePosY;
@@ -76,10 +87,15 @@ void UMaterialGraphNode_Comment::PrepareForCopying()
 
 void UMaterialGraphNode_Comment::PostCopyNode()
 {
-	UMaterial* Material = MaterialExpressionComment ? MaterialExpressionComment->Material.Get() : nullptr;
-	if (Material && MaterialExpressionComment->GetOuter() == this)
+	UObject* Owner = nullptr;
+	if (MaterialExpressionComment)
 	{
-		MaterialExpressionComment->Rename(nullptr, Material, REN_DontCreateRedirectors | REN_NonTransactional | REN_DoNotDirty);
+		Owner = MaterialExpressionComment->Material ? static_cast<UObject*>(MaterialExpressionComment->Material.Get())
+			: static_cast<UObject*>(MaterialExpressionComment->Function.Get());
+	}
+	if (Owner && MaterialExpressionComment->GetOuter() == this)
+	{
+		MaterialExpressionComment->Rename(nullptr, Owner, REN_DontCreateRedirectors | REN_NonTransactional | REN_DoNotDirty);
 	}
 }
 

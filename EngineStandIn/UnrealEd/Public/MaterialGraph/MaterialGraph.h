@@ -2,7 +2,7 @@
 //
 // RebuildGraph makes the graph again from the model: a root node (materials only) with one input pin per
 // result input, one UMaterialGraphNode per expression at the expression's position, a comment box per comment of
-// the material, and one link per connected input. The model is the truth: LinkMaterialExpressionsFromGraph writes the graph's links back into the
+// the material or function, and one link per connected input. The model is the truth: LinkMaterialExpressionsFromGraph writes the graph's links back into the
 // expressions' inputs (after a paste or a link edit), recording each expression it changes.
 #pragma once
 

@@ -1,5 +1,6 @@
-// A comment box of a material graph: shows one UMaterialExpressionComment of the material's EditorComments. Copy
-// and paste carry the comment expression inside the node's text; a pasted node moves it into the material.
+// A comment box of a material graph: shows one UMaterialExpressionComment of the material's EditorComments (or a
+// material function's FunctionEditorComments). Copy and paste carry the comment expression inside the node's text;
+// a pasted node moves it into the material or function.
 #pragma once
 
 #include "EdGraphNode_Comment.h"
@@ -21,7 +22,7 @@ public:
 	void OnRenameNode(const FString& NewName) override;
 	/** Before copying: the comment expression moves under the node, so the copy text nests it. */
 	void PrepareForCopying();
-	/** After copying: the comment expression goes back to its material. */
+	/** After copying: the comment expression goes back to its material or function. */
 	void PostCopyNode();
 	UMaterialGraph* GetMaterialGraph() const;
 };

@@ -71,6 +71,11 @@ namespace
 		return FMath::Max(Config.NodeSpacing, 0.0f);
 	}
 
+	float NonNegative(float Value)
+	{
+		return IsFinite(Value) && Value > 0.0f ? Value : 0.0f;
+	}
+
 	const TArray<int32>& SharedEmptyChain()
 	{
 		static const TArray<int32> Empty;
@@ -487,13 +492,15 @@ namespace
 
 	// Rounds of moving single boxes to fewer crossings; the most pairs of wires overlapping in X (per wire, plus a
 	// floor) that a graph may have for them, a graph with more being left as aligned; and the most wire pairs the
-	// moves may look at (per wire, plus a floor), after which the remaining boxes stay. Small and middle-sized
-	// graphs get every round; the limits keep the moves linear in time and memory on large ones.
+	// moves may look at (per wire, but at least the floor), after which the remaining boxes stay. Small and
+	// middle-sized graphs get every round; the limits keep the moves linear in time and memory on large ones.
 	constexpr int32 MoveRounds = 3;
 	constexpr int64 MovePairsPerWire = 64;
 	constexpr int64 MovePairsFloor = 65536;
 	constexpr int64 MoveLooksPerWire = 256;
-	constexpr int64 MoveLooksFloor = 400000;
+	constexpr int64 MoveLooksFloor = 1200000;
+	// What a preferred wire that the moves bend costs, in crossings.
+	constexpr int64 BentPreferredWireCost = 2;
 
 	// ---------------------------------------------------------------------------------------------------
 	// Crossing reduction
@@ -944,9 +951,9 @@ namespace
 	{
 	public:
 		FBlockPass(const FLayeredLayout& InLayout, const FRankOrders& InRanks, bool bInOrderReversed)
-			: Ranks(InRanks)
+			: Layout(InLayout)
+			, Ranks(InRanks)
 			, bOrderReversed(bInOrderReversed)
-			, NodeSpacing(EffectiveNodeSpacing(InLayout.Config))
 			, NumVertices(InLayout.Vertices.Num())
 		{
 			RankStart.SetNumUninitialized(Ranks.Num() + 1);
@@ -1115,9 +1122,12 @@ namespace
 				&& IsFinite(Nbr.Delta);
 		}
 
+		// Mirrored passes run bottom to top: the slot before another is the box below it.
 		float Separation(int32 AboveSlot, int32 BelowSlot) const
 		{
-			return NodeSpacing + (Height[AboveSlot] + Height[BelowSlot]) * 0.5f + InnerShift[AboveSlot] - InnerShift[BelowSlot];
+			const float Gap = bOrderReversed ? Layout.MinimumGap(SlotVertex[BelowSlot], SlotVertex[AboveSlot])
+				: Layout.MinimumGap(SlotVertex[AboveSlot], SlotVertex[BelowSlot]);
+			return Gap + (Height[AboveSlot] + Height[BelowSlot]) * 0.5f + InnerShift[AboveSlot] - InnerShift[BelowSlot];
 		}
 
 		// Places the block of RootSlot after every block that holds a box directly above one of its members (in
@@ -1282,9 +1292,9 @@ namespace
 			}
 		}
 
+		const FLayeredLayout& Layout;
 		const FRankOrders& Ranks;
 		const bool bOrderReversed;
-		const float NodeSpacing;
 		const int32 NumVertices;
 
 		// Indexed by rank (RankStart) or by vertex (VertexSlot); every other array is indexed by slot.
@@ -1359,6 +1369,41 @@ void FLayeredLayout::SetSeedOrder(int32 Vertex, int32 Order)
 	}
 	Vertices[Vertex].Order = Order;
 	Vertices[Vertex].bHasSeedOrder = true;
+}
+
+void FLayeredLayout::SetGroup(int32 Vertex, int32 Group, float MarginAbove, float MarginBelow)
+{
+	if (!IsValidVertex(Vertex, Vertices.Num()))
+	{
+		return;
+	}
+	if (Groups.Num() <= Vertex)
+	{
+		Groups.SetNum(Vertex + 1);
+	}
+	Groups[Vertex] = FVertexGroup{Group, NonNegative(MarginAbove), NonNegative(MarginBelow)};
+}
+
+const FLayeredLayout::FVertexGroup& FLayeredLayout::GroupOf(int32 Vertex) const
+{
+	static const FVertexGroup NoGroup;
+	return Vertex >= 0 && Vertex < Groups.Num() ? Groups[Vertex] : NoGroup;
+}
+
+float FLayeredLayout::MinimumGap(int32 Upper, int32 Lower) const
+{
+	const float NodeSpacing = EffectiveNodeSpacing(Config);
+	const FVertexGroup& Above = GroupOf(Upper);
+	const FVertexGroup& Below = GroupOf(Lower);
+	// A caller's box in no group needs no room from a frame beside it; lanes of long edges do.
+	auto IsFreeBox = [this](int32 Vertex, const FVertexGroup& Group) {
+		return Group.Group < 0 && IsValidVertex(Vertex, Vertices.Num()) && !Vertices[Vertex].bDummy;
+	};
+	if (Above.Group == Below.Group || IsFreeBox(Upper, Above) || IsFreeBox(Lower, Below))
+	{
+		return NodeSpacing;
+	}
+	return FMath::Max(NodeSpacing, Above.MarginBelow + Below.MarginAbove + NonNegative(Config.GroupSpacing));
 }
 
 // -------------------------------------------------------------------------------------------------------
@@ -1465,14 +1510,15 @@ void FLayeredLayout::InsertDummies()
 		}
 		return FMath::Abs(Vertices[Edge.To].Rank - Vertices[Edge.From].Rank);
 	};
+	auto GetsChain = [this](int32 Span) { return Span >= 2 && (Config.MaxChainSpan <= 0 || Span <= Config.MaxChainSpan); };
 
 	int64 NumSegments = 0;
 	int64 NumDummies = 0;
 	for (const FCoreEdge& Edge : Edges)
 	{
 		const int32 Span = SpanOf(Edge);
-		NumSegments += Span >= 2 ? Span : 1;
-		NumDummies += Span >= 2 ? Span - 1 : 0;
+		NumSegments += GetsChain(Span) ? Span : 1;
+		NumDummies += GetsChain(Span) ? Span - 1 : 0;
 	}
 	TArray<FCoreEdge> NewEdges;
 	constexpr int64 MaxReserve = 0x7fffffff;
@@ -1488,7 +1534,7 @@ void FLayeredLayout::InsertDummies()
 	{
 		const FCoreEdge Edge = Edges[EdgeIndex];
 		const int32 Span = SpanOf(Edge);
-		if (Span < 2)
+		if (!GetsChain(Span))
 		{
 			NewEdges.Add(Edge);
 			continue;
@@ -1905,7 +1951,6 @@ void FLayeredLayout::AssignYBrandesKopf(const TArray<TArray<int32>>& RankOrders)
 void FLayeredLayout::MoveBoxesToFewerCrossings()
 {
 	const float RankSpacing = EffectiveRankSpacing(Config);
-	const float NodeSpacing = EffectiveNodeSpacing(Config);
 	const int32 NumWires = InputWires.Num();
 	const int32 NumVertices = Vertices.Num();
 	if (NumWires == 0 || NumRanks <= 0)
@@ -1962,35 +2007,70 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	auto Right = [&Lines](int32 Wire) { return FMath::Max(Lines[Wire].X1, Lines[Wire].X2); };
 	ByLeft.Sort([&Left](int32 A, int32 B) { return Left(A) != Left(B) ? Left(A) < Left(B) : A < B; });
 	const int64 MaxPairs = MovePairsPerWire * (int64)NumWires + MovePairsFloor;
-	TArray<int32> PairEnds;
-	for (int32 A = 0; A < NumWires; ++A)
+	// A wire without a chain overlaps most others in X: when their pairs would pass the limit, the moves count
+	// the crossings of the other wires only.
+	TArray<uint8> IsChainless;
+	IsChainless.SetNumUninitialized(NumWires);
+	for (int32 Wire = 0; Wire < NumWires; ++Wire)
 	{
-		for (int32 B = A + 1; B < NumWires && Left(ByLeft[B]) < Right(ByLeft[A]); ++B)
+		const int64 Span = FMath::Abs((int64)Vertices[InputWires[Wire].To].Rank - Vertices[InputWires[Wire].From].Rank);
+		IsChainless[Wire] = Config.MaxChainSpan > 0 && Span > Config.MaxChainSpan;
+	}
+	auto Chainless = [Flags = IsChainless.GetData()](int32 Wire) { return Flags[Wire] != 0; };
+	// Visits the pairs (of wires with a chain only, unless bWithChainless) until Visit returns false.
+	auto ForEachPair = [&](bool bWithChainless, auto&& Visit)
+	{
+		for (int32 A = 0; A < NumWires; ++A)
 		{
-			if (PairEnds.Num() >= 2 * MaxPairs)
+			if (!bWithChainless && Chainless(ByLeft[A]))
 			{
-				return;
+				continue;
 			}
-			PairEnds.Add(ByLeft[A]);
-			PairEnds.Add(ByLeft[B]);
+			for (int32 B = A + 1; B < NumWires && Left(ByLeft[B]) < Right(ByLeft[A]); ++B)
+			{
+				if ((bWithChainless || !Chainless(ByLeft[B])) && !Visit(ByLeft[A], ByLeft[B]))
+				{
+					return;
+				}
+			}
 		}
-	}
-	// Overlapping[Overlapping.Begin(w) .. End(w)) lists, for wire w, the entries of PairEnds that pair it.
-	TArray<int32> PairOwner;
-	PairOwner.SetNumUninitialized(PairEnds.Num());
-	for (int32 Entry = 0; Entry < PairEnds.Num(); ++Entry)
+	};
+	// Partners[PartnerStart[w] .. PartnerStart[w + 1]) are the wires that overlap wire w in X, in the order the pairs
+	// are met; counted first, so that the lists are filled in place.
+	TArray<int32> PartnerStart;
+	auto CountPartners = [&](bool bWithChainless)
 	{
-		PairOwner[Entry] = PairEnds[Entry ^ 1];
+		PartnerStart.Reset();
+		PartnerStart.SetNumZeroed(NumWires + 1);
+		int32* Degree = PartnerStart.GetData() + 1;
+		int64 Count = 0;
+		ForEachPair(bWithChainless, [&Count, Degree, MaxPairs](int32 A, int32 B) {
+			++Degree[A];
+			++Degree[B];
+			return ++Count <= MaxPairs;
+		});
+		return Count <= MaxPairs;
+	};
+	const bool bWithChainless = CountPartners(true);
+	if (!bWithChainless && !CountPartners(false))
+	{
+		return;
 	}
-	FBuckets Overlapping;
-	Overlapping.Build(PairOwner, NumWires);
-	// The partner wires themselves, in the order of the buckets, so that the hot loop reads them directly.
+	int32* Start = PartnerStart.GetData();
+	for (int32 Wire = 0; Wire < NumWires; ++Wire)
+	{
+		Start[Wire + 1] += Start[Wire];
+	}
 	TArray<int32> PartnerList;
-	PartnerList.SetNumUninitialized(Overlapping.Items.Num());
-	for (int32 Slot = 0; Slot < Overlapping.Items.Num(); ++Slot)
-	{
-		PartnerList[Slot] = PairEnds[Overlapping.Items[Slot]];
-	}
+	PartnerList.SetNumUninitialized(Start[NumWires]);
+	TArray<int32> Fill(Start, NumWires);
+	int32* Partners = PartnerList.GetData();
+	int32* Next = Fill.GetData();
+	ForEachPair(bWithChainless, [Partners, Next](int32 A, int32 B) {
+		Partners[Next[A]++] = B;
+		Partners[Next[B]++] = A;
+		return true;
+	});
 
 	// The evaluation in which a wire of the box was last met, so that two wires of one box are compared once.
 	TArray<int32> SeenIn;
@@ -1998,7 +2078,7 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	int32 Evaluation = 0;
 	// Crossings of the box's wires with every other wire (two wires of the box compared once), plus its bent
 	// preferred wires: the part of the drawing's cost that moving the box can change.
-	int64 Looks = MoveLooksPerWire * (int64)NumWires + MoveLooksFloor;
+	int64 Looks = FMath::Max(MoveLooksPerWire * (int64)NumWires, MoveLooksFloor);
 	// Counting stops once the cost reaches Limit: a candidate place only has to beat the best so far.
 	auto CostOf = [&](int32 Vertex, int64 Limit) -> int64
 	{
@@ -2006,14 +2086,14 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 		const FWireLine* LineData = Lines.GetData();
 		const float* TopData = LineTop.GetData();
 		const float* BottomData = LineBottom.GetData();
-		const int32* Partners = PartnerList.GetData();
+		const int32* PartnerData = PartnerList.GetData();
 		int32* Seen = SeenIn.GetData();
 		int64 Cost = 0;
 		for (int32 End = WireEnds.Begin(Vertex); End < WireEnds.End(Vertex) && Cost < Limit; ++End)
 		{
 			const int32 Wire = WireEnds.Items[End] / 2;
 			const FWireLine& Line = LineData[Wire];
-			Cost += (InputWires[Wire].bPriority && FMath::Abs(Line.Y1 - Line.Y2) >= 0.5f) ? 1 : 0;
+			Cost += (InputWires[Wire].bPriority && FMath::Abs(Line.Y1 - Line.Y2) >= 0.5f) ? BentPreferredWireCost : 0;
 			const float Top = TopData[Wire];
 			const float Bottom = BottomData[Wire];
 			++Evaluation;
@@ -2021,11 +2101,11 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 			{
 				Seen[WireEnds.Items[Earlier] / 2] = Evaluation;
 			}
-			const int32 SlotEnd = Overlapping.End(Wire);
-			Looks -= SlotEnd - Overlapping.Begin(Wire);
-			for (int32 Slot = Overlapping.Begin(Wire); Slot < SlotEnd; ++Slot)
+			const int32 SlotEnd = Start[Wire + 1];
+			Looks -= SlotEnd - Start[Wire];
+			for (int32 Slot = Start[Wire]; Slot < SlotEnd; ++Slot)
 			{
-				const int32 Other = Partners[Slot];
+				const int32 Other = PartnerData[Slot];
 				if (BottomData[Other] < Top || TopData[Other] > Bottom || Seen[Other] == Evaluation)
 				{
 					continue;
@@ -2047,7 +2127,7 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 		{
 			const int32 OtherBox = BoxesOfRank.Items[Slot];
 			const FCoreVertex& Other = Vertices[OtherBox];
-			if (OtherBox != Vertex && Y < Other.Y + Other.Height + NodeSpacing && Other.Y < Y + Height + NodeSpacing)
+			if (OtherBox != Vertex && Y < Other.Y + Other.Height + MinimumGap(OtherBox, Vertex) && Other.Y < Y + Height + MinimumGap(Vertex, OtherBox))
 			{
 				return OtherBox;
 			}
@@ -2086,8 +2166,8 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 				AddIfFree(Level);
 				continue;
 			}
-			AddIfFree(Vertices[InTheWay].Y - NodeSpacing - Vertices[Vertex].Height);
-			AddIfFree(Vertices[InTheWay].Y + Vertices[InTheWay].Height + NodeSpacing);
+			AddIfFree(Vertices[InTheWay].Y - MinimumGap(Vertex, InTheWay) - Vertices[Vertex].Height);
+			AddIfFree(Vertices[InTheWay].Y + Vertices[InTheWay].Height + MinimumGap(InTheWay, Vertex));
 		}
 	};
 	// A box whose wires cross nothing is not looked at again in later rounds.

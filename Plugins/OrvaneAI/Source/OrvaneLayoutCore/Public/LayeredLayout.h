@@ -38,8 +38,15 @@ struct FLayeredConfig
 	int32 CrossingSweeps = 0;
 	// true: after the alignment, single boxes move up or down within their rank (level with the other end of one
 	// of their wires, or next to the box in the way) wherever the wires, drawn as straight lines from port to port,
-	// then cross less, a bent preferred wire counting as one crossing.
+	// then cross less, a bent preferred wire counting as two crossings.
 	bool bMoveBoxesByDrawnWires = false;
+	// Edges whose ends lie more ranks apart than this get no dummy vertices and so no chain: they take no part in the
+	// orders and coordinates, and the caller draws them straight. 0 (or less) gives every long edge its chain. A
+	// graph whose wires each cross hundreds of ranks would otherwise cost time and memory in their product.
+	int32 MaxChainSpan = 0;
+	// The smallest gap between the margins of two neighbouring boxes of one rank that are in different groups
+	// (SetGroup). A value that is not finite or is negative counts as 0.
+	float GroupSpacing = 0.0f;
 };
 
 class ORVANELAYOUTCORE_API FLayeredLayout
@@ -86,6 +93,15 @@ public:
 	void AddEdge(int32 From, int32 To, float PortFromY, float PortToY, bool bPriority);
 	void SetSeedRank(int32 Vertex, int32 Rank);
 	void SetSeedOrder(int32 Vertex, int32 Order);
+	// Puts a vertex into a group and gives its box margins above and below (room for a frame drawn around the
+	// group's boxes). Two neighbouring boxes of one rank keep NodeSpacing between them; a box of a group also keeps
+	// GroupSpacing between its margins and those of a box of another group or of a dummy. Every vertex, dummies
+	// included, starts in no group (-1) without margins. An index out of range is ignored; a margin that is
+	// negative or not finite counts as 0.
+	void SetGroup(int32 Vertex, int32 Group, float MarginAbove, float MarginBelow);
+	// The smallest empty gap between the bottom of Upper's box and the top of Lower's box when Upper lies just
+	// above Lower in one rank.
+	float MinimumGap(int32 Upper, int32 Lower) const;
 
 	// Ranks, dummy vertices, orders and coordinates. A layout is solved once; a second call does nothing.
 	void Solve();
@@ -126,10 +142,20 @@ public:
 	bool bHasSeededRanks = false;
 
 private:
+	struct FVertexGroup
+	{
+		int32 Group = -1;
+		float MarginAbove = 0.0f;
+		float MarginBelow = 0.0f;
+	};
+
 	// The moves of bMoveBoxesByDrawnWires.
 	void MoveBoxesToFewerCrossings();
+	const FVertexGroup& GroupOf(int32 Vertex) const;
 
 	bool bSolved = false;
 	// The caller's edges, kept through the solve when boxes move by the drawn wires.
 	TArray<FCoreEdge> InputWires;
+	// Indexed by vertex; vertices past its end are in no group.
+	TArray<FVertexGroup> Groups;
 };

@@ -68,7 +68,9 @@ namespace OrvaneAIEulaInternal
 		Text.Reset();
 		FJsonSerializer::Serialize(Settings.ToSharedRef(), TJsonWriterFactory<>::Create(&Text));
 		IFileManager::Get().MakeDirectory(*FPaths::GetPath(Path), true);
-		if (!FFileHelper::SaveStringToFile(Text, *Path))
+		// The other settings share the file: it is replaced whole, never cut by a failed write.
+		const std::string Bytes = OrvaneAIPrivateFiles::ToEngineTextFileBytes(Text);
+		if (!OrvaneAIPrivateFiles::ReplaceFileInPlace(Path, Bytes.data(), Bytes.size()))
 		{
 			UE_LOG(LogOrvaneAIEula, Warning, TEXT("Failed to write EULA acceptance to %s"), *FPaths::GetCleanFilename(Path));
 			return false;

@@ -131,7 +131,7 @@ bool FOrvaneAIModule::LaunchAgent(const FString& UserText, const FString& Images
 	if (BlueprintPaths.Num() > 0)
 	{
 		// A run on referenced Blueprints starts a fresh review; anim graphs are not part of this baseline.
-		DiffStates.Add(RunSessionId, FDiffState());
+		StartFreshReview(RunSessionId);
 		for (const FString& Path : BlueprintPaths) { TakeGraphSnapshot(RunSessionId, Path, TEXT("EventGraph")); }
 	}
 	BroadcastJS(TEXT("window.onAgentStarted && window.onAgentStarted()"));

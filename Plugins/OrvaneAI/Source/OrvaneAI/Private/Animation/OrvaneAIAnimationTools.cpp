@@ -41,6 +41,7 @@
 #include "Logging/TokenizedMessage.h"
 #include "BlueprintStructure/OrvaneAIBlueprintStructureTools.h"
 #include "Module/OrvaneAIModule.h"
+#include "Common/OrvaneAINames.h"
 #include "Common/OrvaneAIRequestValues.h"
 #include "Common/OrvaneAIUtils.h"
 #include "ScopedTransaction.h"
@@ -401,10 +402,7 @@ namespace
 	/** The blend mode entry the text names, with or without the enum prefix; INDEX_NONE when there is none. */
 	int64 FindBlendModeValue(const FString& Text)
 	{
-		const UEnum* BlendEnum = StaticEnum<EAlphaBlendOption>();
-		if (!BlendEnum || Text.IsEmpty()) { return INDEX_NONE; }
-		const int64 Value = BlendEnum->GetValueByNameString(Text);
-		return Value != INDEX_NONE ? Value : BlendEnum->GetValueByNameString(TEXT("EAlphaBlendOption::") + Text);
+		return OrvaneAIRequestValues::FindEnumValue(StaticEnum<EAlphaBlendOption>(), Text, TEXT("EAlphaBlendOption::"));
 	}
 }
 
@@ -417,6 +415,11 @@ namespace StateMachineHelpers
 		if (OrvaneAIRequestValues::ReadInt32Field(Operation, TEXT("priority_order"), MIN_int32, MAX_int32, Priority, Error) == OrvaneAIRequestValues::EWholeNumber::Refused)
 		{
 			return Error;
+		}
+		for (const TCHAR* Field : { TEXT("crossfade_duration"), TEXT("automatic_rule_trigger_time"), TEXT("min_time_before_reentry") })
+		{
+			float Unused = 0.0f;
+			if (OrvaneAIRequestValues::ReadFloatField(Operation, Field, Unused, Error) == OrvaneAIRequestValues::EFieldValue::Refused) { return Error; }
 		}
 		FString BlendMode;
 		if (Operation.TryGetStringField(TEXT("blend_mode"), BlendMode) && !BlendMode.IsEmpty() && StaticEnum<EAlphaBlendOption>() && FindBlendModeValue(BlendMode) == INDEX_NONE)
@@ -432,9 +435,9 @@ namespace StateMachineHelpers
 		double Number = 0.0;
 		bool bFlag = false;
 		FString Text;
-		if (Operation.TryGetNumberField(TEXT("crossfade_duration"), Number))
+		FString Unused;
+		if (OrvaneAIRequestValues::ReadFloatField(Operation, TEXT("crossfade_duration"), Transition->CrossfadeDuration, Unused) == OrvaneAIRequestValues::EFieldValue::Read)
 		{
-			Transition->CrossfadeDuration = static_cast<float>(Number);
 			Applied.Add(FString::Printf(TEXT("crossfade_duration=%.3f"), Transition->CrossfadeDuration));
 		}
 		int32 Priority = 0;
@@ -460,8 +463,7 @@ namespace StateMachineHelpers
 		};
 		const auto ApplyFloat = [&](const TCHAR* Key, float& Target)
 		{
-			if (!Operation.TryGetNumberField(Key, Number)) { return; }
-			Target = static_cast<float>(Number);
+			if (OrvaneAIRequestValues::ReadFloatField(Operation, Key, Target, Unused) != OrvaneAIRequestValues::EFieldValue::Read) { return; }
 			Applied.Add(FString::Printf(TEXT("%s=%.3f"), Key, Target));
 		};
 		ApplyFlag(TEXT("automatic_rule"), Transition->bAutomaticRuleBasedOnSequencePlayerInState);
@@ -509,6 +511,15 @@ namespace
 		return FString();
 	}
 
+	/**
+	 * The address a tool writes for a graph: Preferred when the resolver takes it to that very graph, else Fallback.
+	 * Rule graphs of different transitions may share an object name, so "machine/<rule graph name>" can name another.
+	 */
+	FString ResolvingAddress(UBlueprint* Blueprint, const UEdGraph* Graph, const FString& Preferred, const FString& Fallback)
+	{
+		return OrvaneAIUtils::FindGraph(Blueprint, Preferred) == Graph ? Preferred : Fallback;
+	}
+
 	/** Marks the operation's result as failed; returns false so callers can answer in one statement. */
 	bool FailOperation(FJsonObject& Result, const FString& Code, const FString& Message, const TArray<FString>& Suggestions = TArray<FString>())
 	{
@@ -522,6 +533,22 @@ namespace
 			Result.SetArrayField(TEXT("suggestions"), Values);
 		}
 		return false;
+	}
+
+	/** The name rule of its kind; an empty text passes when the action allows none (AllowEmpty). Fails the result otherwise. */
+	bool AcceptName(const FString& Name, const TCHAR* Field, OrvaneAINames::ENameKind Kind, FJsonObject& Result, bool bAllowEmpty = false)
+	{
+		if (bAllowEmpty && Name.IsEmpty()) { return true; }
+		const OrvaneAINames::FCheck Check = OrvaneAINames::CheckName(Name, Field, Kind);
+		return Check.IsAccepted() || FailOperation(Result, Check.ErrorCode, Check.Message, { Check.Suggestion });
+	}
+
+	/** The name rule for states, then what a graph address needs of the name. */
+	bool AcceptStateName(const TCHAR* What, const FString& Name, const TCHAR* Field, FJsonObject& Result)
+	{
+		if (!AcceptName(Name, Field, OrvaneAINames::ENameKind::State, Result)) { return false; }
+		const FString NameProblem = FindAddressNameProblem(What, Name);
+		return NameProblem.IsEmpty() || FailOperation(Result, TEXT("INVALID_NAME"), NameProblem);
 	}
 
 	FString TextField(const FJsonObject& Object, const TCHAR* Field)
@@ -658,7 +685,10 @@ namespace
 				TSharedRef<FJsonObject> Entry = MakeShared<FJsonObject>();
 				Entry->SetStringField(TEXT("name"), State->GetStateName());
 				Entry->SetStringField(TEXT("kind"), State->IsA<UAnimStateConduitNode>() ? TEXT("conduit") : State->IsA<UAnimStateAliasNode>() ? TEXT("alias") : TEXT("state"));
-				if (State->GetBoundGraph()) { Entry->SetStringField(TEXT("bound_graph"), TargetAddress + TEXT("/") + State->GetStateName()); }
+				if (const UEdGraph* Bound = State->GetBoundGraph())
+				{
+					Entry->SetStringField(TEXT("bound_graph"), ResolvingAddress(Blueprint, Bound, TargetAddress + TEXT("/") + State->GetStateName(), TargetAddress + TEXT("/") + Bound->GetName()));
+				}
 				States.Add(MakeShared<FJsonValueObject>(Entry));
 			}
 			Result.SetArrayField(TEXT("states"), States);
@@ -692,8 +722,7 @@ namespace
 		{
 			const FString Name = TextField(Operation, TEXT("name"));
 			if (Name.IsEmpty()) { return FailOperation(Result, TEXT("MISSING_FIELD"), TEXT("'name' is required for add_state_machine")); }
-			const FString NameProblem = FindAddressNameProblem(TEXT("State machine"), Name);
-			if (!NameProblem.IsEmpty()) { return FailOperation(Result, TEXT("INVALID_NAME"), NameProblem); }
+			if (!AcceptStateName(TEXT("State machine"), Name, TEXT("name"), Result)) { return false; }
 			FString HostText = RequestedTarget;
 			if (Operation.HasField(TEXT("state_machine"))) { HostText = TextField(Operation, TEXT("state_machine")); }
 			UEdGraph* Host = HostText.IsEmpty() ? OrvaneAIUtils::FindAnimGraph(Blueprint) : OrvaneAIUtils::FindGraph(Blueprint, HostText);
@@ -713,7 +742,8 @@ namespace
 			FBlueprintEditorUtils::RenameGraph(Machine, Name);
 
 			Target = Machine;
-			TargetAddress = FString::Printf(TEXT("%s/%s"), *Host->GetName(), *Machine->GetName());
+			// A machine inside a state's graph lies deeper than its host's name: its address is the whole path.
+			TargetAddress = AddressBelowAnimGraph(Blueprint, Machine, FString::Printf(TEXT("%s/%s"), *Host->GetName(), *Machine->GetName()));
 			bTargetLookedUp = true;
 			Result.SetStringField(TEXT("state_machine"), Machine->GetName());
 			Result.SetStringField(TEXT("graph_address"), TargetAddress);
@@ -724,8 +754,7 @@ namespace
 		{
 			const FString Name = TextField(Operation, TEXT("name"));
 			if (Name.IsEmpty()) { return FailOperation(Result, TEXT("MISSING_FIELD"), FString::Printf(TEXT("'name' is required for %s"), *Action)); }
-			const FString NameProblem = FindAddressNameProblem(TEXT("State"), Name);
-			if (!NameProblem.IsEmpty()) { return FailOperation(Result, TEXT("INVALID_NAME"), NameProblem); }
+			if (!AcceptStateName(TEXT("State"), Name, TEXT("name"), Result)) { return false; }
 			if (StateMachineHelpers::FindStateByName(Target, Name))
 			{
 				return FailOperation(Result, TEXT("STATE_EXISTS"), FString::Printf(TEXT("A state/conduit/alias named '%s' already exists in this state machine"), *Name));
@@ -784,8 +813,7 @@ namespace
 			if (Name.IsEmpty() || NewName.IsEmpty()) { return FailOperation(Result, TEXT("MISSING_FIELD"), TEXT("'state' and 'new_name' are required for rename_state")); }
 			UAnimStateNodeBase* State = StateMachineHelpers::FindStateByName(Target, Name);
 			if (!State) { return FailOperation(Result, TEXT("STATE_NOT_FOUND"), FString::Printf(TEXT("State not found: '%s'"), *Name)); }
-			const FString NameProblem = FindAddressNameProblem(TEXT("State"), NewName);
-			if (!NameProblem.IsEmpty()) { return FailOperation(Result, TEXT("INVALID_NAME"), NameProblem); }
+			if (!AcceptStateName(TEXT("State"), NewName, TEXT("new_name"), Result)) { return false; }
 			const UAnimStateNodeBase* Holder = StateMachineHelpers::FindStateByName(Target, NewName);
 			if (Holder && Holder != State)
 			{
@@ -843,11 +871,17 @@ namespace
 			Result.SetStringField(TEXT("from"), From);
 			Result.SetStringField(TEXT("to"), To);
 			Result.SetStringField(TEXT("transition"), Transition->GetName());
-			if (Transition->BoundGraph) { Result.SetStringField(TEXT("graph_address"), TargetAddress + TEXT("/") + Transition->BoundGraph->GetName()); }
 			const FString Address = AnimReadHelpers::TransitionEndpointAddress(TargetAddress, Transition, AllTransitionsOf(Target));
+			if (Transition->BoundGraph) { Result.SetStringField(TEXT("graph_address"), RuleGraphAddress(Transition, Address)); }
 			if (!Address.IsEmpty()) { Result.SetStringField(TEXT("rule_graph_address"), Address); }
 			if (Applied.Num() > 0) { Result.SetStringField(TEXT("properties_applied"), FString::Join(Applied, TEXT(", "))); }
 			return true;
+		}
+
+		/** "machine/<rule graph name>" when that resolves to the transition's rule graph, else its endpoint address. */
+		FString RuleGraphAddress(const UAnimStateTransitionNode* Transition, const FString& EndpointAddress) const
+		{
+			return ResolvingAddress(Blueprint, Transition->BoundGraph, TargetAddress + TEXT("/") + Transition->BoundGraph->GetName(), EndpointAddress);
 		}
 
 		/** The transition an edit names, by node name or by its two ends and index; null after failing the result. */
@@ -895,7 +929,10 @@ namespace
 			Transition->Modify();
 			const TArray<FString> Applied = StateMachineHelpers::ApplyTransitionProps(Transition, Operation);
 			Result.SetStringField(TEXT("transition"), Transition->GetName());
-			if (Transition->BoundGraph) { Result.SetStringField(TEXT("graph_address"), TargetAddress + TEXT("/") + Transition->BoundGraph->GetName()); }
+			if (Transition->BoundGraph)
+			{
+				Result.SetStringField(TEXT("graph_address"), RuleGraphAddress(Transition, AnimReadHelpers::TransitionEndpointAddress(TargetAddress, Transition, AllTransitionsOf(Target))));
+			}
 			Result.SetStringField(TEXT("properties_applied"), Applied.Num() > 0 ? FString::Join(Applied, TEXT(", ")) : FString(TEXT("(none)")));
 			return true;
 		}
@@ -1284,6 +1321,14 @@ namespace
 			return FailOperation(Result, TEXT("INVALID_VALUE"), Error);
 		}
 
+		/** Reads a number for a float field into Out (left as it is when absent); false after failing the result when it is unusable. */
+		static bool ReadFloat(const FJsonObject& Operation, const TCHAR* Field, float& Out, FJsonObject& Result)
+		{
+			FString Error;
+			if (OrvaneAIRequestValues::ReadFloatField(Operation, Field, Out, Error) != OrvaneAIRequestValues::EFieldValue::Refused) { return true; }
+			return FailOperation(Result, TEXT("INVALID_VALUE"), Error);
+		}
+
 		bool MarkChanged(bool bSucceeded)
 		{
 			bChanged |= bSucceeded;
@@ -1320,7 +1365,9 @@ namespace
 
 		bool AddSlotTrack(const FJsonObject& Operation, FJsonObject& Result)
 		{
-			const FName Name(*TextField(Operation, TEXT("slot_name")));
+			const FString NameText = TextField(Operation, TEXT("slot_name"));
+			if (!AcceptName(NameText, TEXT("slot_name"), OrvaneAINames::ENameKind::Label, Result, true)) { return false; }
+			const FName Name(*NameText);
 			if (FindSlot(Name)) { return FailOperation(Result, TEXT("SLOT_EXISTS"), FString::Printf(TEXT("Slot '%s' already exists"), *Name.ToString())); }
 			AddRegisteredSlot(Name);
 			Result.SetStringField(TEXT("slot"), Name.ToString());
@@ -1356,19 +1403,28 @@ namespace
 			FAnimTrack* Track = TargetTrack(Operation, Result, true, SlotName);
 			if (!Track) { return false; }
 
+			float StartTime = 0.0f;
+			float EndTime = Animation->GetPlayLength();
+			float PlayRate = 1.0f;
+			int32 LoopCount = 1;
+			int32 Position = Track->AnimSegments.Num();
+			if (!ReadFloat(Operation, TEXT("start_time"), StartTime, Result) || !ReadFloat(Operation, TEXT("end_time"), EndTime, Result) || !ReadFloat(Operation, TEXT("play_rate"), PlayRate, Result)
+				|| !ReadWhole(Operation, TEXT("loop_count"), MIN_int32, MAX_int32, LoopCount, Result) || !ReadWhole(Operation, TEXT("insert_at"), MIN_int32, MAX_int32, Position, Result))
+			{
+				return false;
+			}
+			if (EndTime <= StartTime)
+			{
+				return FailOperation(Result, TEXT("INVALID_VALUE"), FString::Printf(TEXT("'end_time' (%g) must be after 'start_time' (%g): a segment ends after it starts"), EndTime, StartTime));
+			}
+
 			FAnimSegment Segment;
 			Segment.SetAnimReference(Animation, true);
 			Segment.StartPos = 0.0f;
-			Segment.AnimStartTime = 0.0f;
-			Segment.AnimPlayRate = 1.0f;
+			Segment.AnimStartTime = StartTime;
+			Segment.AnimEndTime = EndTime;
+			Segment.AnimPlayRate = PlayRate;
 			Segment.LoopingCount = 1;
-			double Number = 0.0;
-			if (Operation.TryGetNumberField(TEXT("start_time"), Number)) { Segment.AnimStartTime = static_cast<float>(Number); }
-			Segment.AnimEndTime = Operation.TryGetNumberField(TEXT("end_time"), Number) ? static_cast<float>(Number) : Animation->GetPlayLength();
-			if (Operation.TryGetNumberField(TEXT("play_rate"), Number)) { Segment.AnimPlayRate = static_cast<float>(Number); }
-			int32 LoopCount = 1;
-			int32 Position = Track->AnimSegments.Num();
-			if (!ReadWhole(Operation, TEXT("loop_count"), MIN_int32, MAX_int32, LoopCount, Result) || !ReadWhole(Operation, TEXT("insert_at"), MIN_int32, MAX_int32, Position, Result)) { return false; }
 			Segment.LoopingCount = FMath::Max(LoopCount, 1);
 			Position = FMath::Clamp(Position, 0, Track->AnimSegments.Num());
 			Track->AnimSegments.Insert(Segment, Position);
@@ -1399,13 +1455,15 @@ namespace
 
 		bool AddSection(const FJsonObject& Operation, FJsonObject& Result)
 		{
-			const FName Name(*TextField(Operation, TEXT("name")));
+			const FString NameText = TextField(Operation, TEXT("name"));
+			if (!AcceptName(NameText, TEXT("name"), OrvaneAINames::ENameKind::Label, Result, true)) { return false; }
+			const FName Name(*NameText);
 			if (FindSection(Name)) { return FailOperation(Result, TEXT("SECTION_EXISTS"), FString::Printf(TEXT("A section named '%s' already exists"), *Name.ToString())); }
 			const FString Next = TextField(Operation, TEXT("next_section"));
 			if (!Next.IsEmpty() && !FindSection(FName(*Next)) && FName(*Next) != Name) { return FailNextSectionNotFound(Next, Result); }
-			double StartTime = 0.0;
-			Operation.TryGetNumberField(TEXT("start_time"), StartTime);
-			const int32 Index = Montage->AddAnimCompositeSection(Name, static_cast<float>(StartTime));
+			float StartTime = 0.0f;
+			if (!ReadFloat(Operation, TEXT("start_time"), StartTime, Result)) { return false; }
+			const int32 Index = Montage->AddAnimCompositeSection(Name, StartTime);
 			if (!Next.IsEmpty() && Montage->CompositeSections.IsValidIndex(Index)) { Montage->CompositeSections[Index].NextSectionName = FName(*Next); }
 			Result.SetStringField(TEXT("section"), Name.ToString());
 			Result.SetNumberField(TEXT("index"), Index);
@@ -1452,7 +1510,9 @@ namespace
 		{
 			int32 SlotIndex = Montage->SyncSlotIndex;
 			if (!ReadWhole(Operation, TEXT("slot_index"), 0, FMath::Max(Montage->SlotAnimTracks.Num() - 1, 0), SlotIndex, Result)) { return false; }
-			Montage->SyncGroup = FName(*TextField(Operation, TEXT("group")));
+			const FString Group = TextField(Operation, TEXT("group"));
+			if (!AcceptName(Group, TEXT("group"), OrvaneAINames::ENameKind::Label, Result, true)) { return false; }
+			Montage->SyncGroup = FName(*Group);
 			Montage->SyncSlotIndex = SlotIndex;
 			Result.SetStringField(TEXT("sync_group"), Montage->SyncGroup.ToString());
 			Result.SetNumberField(TEXT("sync_slot_index"), Montage->SyncSlotIndex);
@@ -1471,12 +1531,18 @@ namespace
 
 		bool AddNotify(const FJsonObject& Operation, FJsonObject& Result)
 		{
-			// One new track at most: a far index would add every track up to it.
+			// One new track at most: a far index would add every track up to it. A negative track is the first.
 			int32 TrackIndex = 0;
-			if (!ReadWhole(Operation, TEXT("track"), 0, FMath::Max(SequenceBase->AnimNotifyTracks.Num(), 1), TrackIndex, Result)) { return false; }
-			double Number = 0.0;
-			const float Time = Operation.TryGetNumberField(TEXT("time"), Number) ? static_cast<float>(Number) : 0.0f;
-			const float Duration = Operation.TryGetNumberField(TEXT("duration"), Number) ? static_cast<float>(Number) : 0.0f;
+			if (!ReadWhole(Operation, TEXT("track"), MIN_int32, FMath::Max(SequenceBase->AnimNotifyTracks.Num(), 1), TrackIndex, Result)) { return false; }
+			TrackIndex = FMath::Max(TrackIndex, 0);
+			float Time = 0.0f;
+			float Duration = 0.0f;
+			const FString NameText = TextField(Operation, TEXT("name"));
+			if (!ReadFloat(Operation, TEXT("time"), Time, Result) || !ReadFloat(Operation, TEXT("duration"), Duration, Result)
+				|| !AcceptName(NameText, TEXT("name"), OrvaneAINames::ENameKind::Label, Result, true))
+			{
+				return false;
+			}
 
 			EnsureNotifyTrack(TrackIndex);
 			FAnimNotifyEvent Event;
@@ -1486,7 +1552,7 @@ namespace
 			const FString ClassText = TextField(Operation, TEXT("notify_class"));
 			if (ClassText.IsEmpty())
 			{
-				const FName Name(*TextField(Operation, TEXT("name")));
+				const FName Name(*NameText);
 				if (Skeleton)
 				{
 					Skeleton->Modify();
@@ -1556,14 +1622,17 @@ namespace
 			return true;
 		}
 
-		/** A sample position from "x" and "y", each kept from Current when not given; the y of a one-dimensional space is always 0. */
-		FVector SampleValue(const FJsonObject& Operation, const FVector& Current = FVector(0.0, 0.0, 0.0)) const
+		/**
+		 * A sample position from "x" and "y", each kept from Current when not given; the y of a one-dimensional space
+		 * is always 0. False after failing the result when a coordinate is no float.
+		 */
+		bool ReadSampleValue(const FJsonObject& Operation, FJsonObject& Result, FVector& OutValue, const FVector& Current = FVector(0.0, 0.0, 0.0)) const
 		{
-			double X = Current.X;
-			double Y = Current.Y;
-			Operation.TryGetNumberField(TEXT("x"), X);
-			Operation.TryGetNumberField(TEXT("y"), Y);
-			return FVector(static_cast<float>(X), BlendSpace->IsA<UBlendSpace1D>() ? 0.0f : static_cast<float>(Y), 0.0f);
+			float X = static_cast<float>(Current.X);
+			float Y = static_cast<float>(Current.Y);
+			if (!ReadFloat(Operation, TEXT("x"), X, Result) || !ReadFloat(Operation, TEXT("y"), Y, Result)) { return false; }
+			OutValue = FVector(X, BlendSpace->IsA<UBlendSpace1D>() ? 0.0f : Y, 0.0f);
+			return true;
 		}
 
 		bool SetAxis(const FJsonObject& Operation, FJsonObject& Result)
@@ -1579,18 +1648,20 @@ namespace
 			// A partial update keeps every value of the axis that it does not name.
 			const FBlendParameter& Current = BlendSpace->GetBlendParameter(AxisIndex);
 			FString Name = Current.DisplayName;
-			double Min = Current.Min;
-			double Max = Current.Max;
+			float Min = Current.Min;
+			float Max = Current.Max;
 			int32 Grid = 0;
 			bool bSnap = false;
 			bool bWrap = false;
 			Operation.TryGetStringField(TEXT("name"), Name);
-			Operation.TryGetNumberField(TEXT("min"), Min);
-			Operation.TryGetNumberField(TEXT("max"), Max);
-			if (!ReadWhole(Operation, TEXT("grid_divisions"), MIN_int32, MAX_int32, Grid, Result)) { return false; }
+			if (!ReadFloat(Operation, TEXT("min"), Min, Result) || !ReadFloat(Operation, TEXT("max"), Max, Result)
+				|| !ReadWhole(Operation, TEXT("grid_divisions"), MIN_int32, MAX_int32, Grid, Result))
+			{
+				return false;
+			}
 			Operation.TryGetBoolField(TEXT("snap"), bSnap);
 			Operation.TryGetBoolField(TEXT("wrap"), bWrap);
-			if (!AnimAssetHelpers::SetBlendAxis(BlendSpace, AxisIndex, Name, static_cast<float>(Min), static_cast<float>(Max), Grid, bSnap, bWrap, Given))
+			if (!AnimAssetHelpers::SetBlendAxis(BlendSpace, AxisIndex, Name, Min, Max, Grid, bSnap, bWrap, Given))
 			{
 				return FailOperation(Result, TEXT("AXIS_SET_FAILED"), TEXT("Failed to set blend-space axis"));
 			}
@@ -1608,7 +1679,9 @@ namespace
 			{
 				return FailOperation(Result, TEXT("SKELETON_MISMATCH"), FString::Printf(TEXT("'%s' uses an incompatible skeleton"), *AnimationText));
 			}
-			const int32 Index = BlendSpace->AddSample(Animation, SampleValue(Operation));
+			FVector Value;
+			if (!ReadSampleValue(Operation, Result, Value)) { return false; }
+			const int32 Index = BlendSpace->AddSample(Animation, Value);
 			if (Index == -1) { return FailOperation(Result, TEXT("SAMPLE_REJECTED"), TEXT("Blend space rejected the sample (out of axis range, or duplicate position)")); }
 			BlendSpace->ValidateSampleData();
 			Result.SetNumberField(TEXT("index"), Index);
@@ -1620,7 +1693,9 @@ namespace
 			int32 Index = -1;
 			if (!ReadWhole(Operation, TEXT("index"), MIN_int32, MAX_int32, Index, Result)) { return false; }
 			if (!BlendSpace->IsValidBlendSampleIndex(Index)) { return FailOperation(Result, TEXT("INDEX_OUT_OF_RANGE"), FString::Printf(TEXT("sample index %d out of range"), Index)); }
-			if (!BlendSpace->EditSampleValue(Index, SampleValue(Operation, BlendSpace->GetBlendSample(Index).SampleValue))) { return FailOperation(Result, TEXT("EDIT_REJECTED"), TEXT("Blend space rejected the new sample position")); }
+			FVector Value;
+			if (!ReadSampleValue(Operation, Result, Value, BlendSpace->GetBlendSample(Index).SampleValue)) { return false; }
+			if (!BlendSpace->EditSampleValue(Index, Value)) { return FailOperation(Result, TEXT("EDIT_REJECTED"), TEXT("Blend space rejected the new sample position")); }
 			BlendSpace->ValidateSampleData();
 			Result.SetNumberField(TEXT("index"), Index);
 			return true;

@@ -41,7 +41,7 @@
 #include "Materials/MaterialFunction.h"
 #include "Misc/PackageName.h"
 #include "ObjectTools.h"
-#include "Common/OrvaneAIAssetNames.h"
+#include "Common/OrvaneAINames.h"
 #include "BlueprintStructure/OrvaneAIBlueprintStructureTools.h"
 #include "Assets/OrvaneAIBoundedRegex.h"
 #include "Module/OrvaneAIModule.h"
@@ -332,6 +332,13 @@ namespace OrvaneAIAssetTools
 			Ref.Class = ReadString(*Object, TEXT("class"));
 			(*Object)->TryGetBoolField(TEXT("focused"), Ref.bFocused);
 			if (Ref.Path.IsEmpty()) { continue; }
+			// A path no asset can have is shown as missing without asking the registry for it.
+			if (!OrvaneAINames::IsUsableAssetPath(Ref.Path))
+			{
+				Ref.bMissing = true;
+				OutRefs.Add(MoveTemp(Ref));
+				continue;
+			}
 
 			FAssetData Found = Registry.GetAssetByObjectPath(FSoftObjectPath(Ref.Path));
 			if (!Found.IsValid())
@@ -654,8 +661,28 @@ namespace CreateAssetHelpers
 		return Entry;
 	}
 
+	/** Every field's name passes the name rule; otherwise the refusal of the first that does not. */
+	OrvaneAINames::FCheck CheckStructFieldNames(const TArray<TSharedPtr<FJsonValue>>& FieldValues)
+	{
+		for (int32 Index = 0; Index < FieldValues.Num(); ++Index)
+		{
+			const TSharedPtr<FJsonObject>* Field = nullptr;
+			if (!FieldValues[Index].IsValid() || !FieldValues[Index]->TryGetObject(Field)) { continue; }
+			const OrvaneAINames::FCheck Check = OrvaneAINames::CheckName(ReadString(*Field, TEXT("name")), *FString::Printf(TEXT("fields[%d].name"), Index), OrvaneAINames::ENameKind::StructField);
+			if (!Check.IsAccepted()) { return Check; }
+		}
+		return {};
+	}
+
 	void CreateStruct(const FCreateRequest& Request, const FHttpResultCallback& OnComplete)
 	{
+		const TArray<TSharedPtr<FJsonValue>>* FieldValues = nullptr;
+		const bool bHasFields = Request.Body->TryGetArrayField(TEXT("fields"), FieldValues);
+		if (const OrvaneAINames::FCheck Names = bHasFields ? CheckStructFieldNames(*FieldValues) : OrvaneAINames::FCheck(); !Names.IsAccepted())
+		{
+			FOrvaneAIModule::SendError(OnComplete, Names.ErrorCode, Names.Message, { Names.Suggestion });
+			return;
+		}
 		const FScopedTransaction Transaction(TransactionText(TEXT("Orvane: Create Struct")));
 		UPackage* Package = CreatePackage(*Request.PackageName);
 		if (!Package)
@@ -670,8 +697,7 @@ namespace CreateAssetHelpers
 			return;
 		}
 		TArray<TSharedPtr<FJsonValue>> Fields;
-		const TArray<TSharedPtr<FJsonValue>>* FieldValues = nullptr;
-		if (Request.Body->TryGetArrayField(TEXT("fields"), FieldValues))
+		if (bHasFields)
 		{
 			for (const TSharedPtr<FJsonValue>& Value : *FieldValues)
 			{
@@ -692,8 +718,30 @@ namespace CreateAssetHelpers
 		FOrvaneAIModule::SendSuccess(OnComplete, Data);
 	}
 
+	/** An entry the enum could not show as given: a repeat of an earlier one (display names ignore case and blanks at the ends) or None. */
+	FString FindEnumEntriesProblem(const TArray<TSharedPtr<FJsonValue>>& EntryValues)
+	{
+		TMap<FString, int32> Seen;
+		for (int32 Index = 0; Index < EntryValues.Num(); ++Index)
+		{
+			const FString Text = EntryValues[Index].IsValid() ? EntryValues[Index]->AsString().TrimStartAndEnd() : FString();
+			if (Text.IsEmpty()) { continue; }
+			if (Text.Equals(TEXT("None"), ESearchCase::IgnoreCase)) { return FString::Printf(TEXT("'entries[%d]' may not be None, the engine's empty name"), Index); }
+			if (const int32* Earlier = Seen.Find(Text.ToLower())) { return FString::Printf(TEXT("'entries[%d]' '%s' repeats 'entries[%d]'"), Index, *Text, *Earlier); }
+			Seen.Add(Text.ToLower(), Index);
+		}
+		return FString();
+	}
+
 	void CreateEnum(const FCreateRequest& Request, const FHttpResultCallback& OnComplete)
 	{
+		const TArray<TSharedPtr<FJsonValue>>* EntryValues = nullptr;
+		const bool bHasEntries = Request.Body->TryGetArrayField(TEXT("entries"), EntryValues);
+		if (const FString Problem = bHasEntries ? FindEnumEntriesProblem(*EntryValues) : FString(); !Problem.IsEmpty())
+		{
+			FOrvaneAIModule::SendError(OnComplete, TEXT("INVALID_VALUE"), Problem, { TEXT("Give each entry its own name") });
+			return;
+		}
 		const FScopedTransaction Transaction(TransactionText(TEXT("Orvane: Create Enum")));
 		UPackage* Package = CreatePackage(*Request.PackageName);
 		if (!Package)
@@ -708,12 +756,11 @@ namespace CreateAssetHelpers
 			return;
 		}
 		TArray<TSharedPtr<FJsonValue>> Entries;
-		const TArray<TSharedPtr<FJsonValue>>* EntryValues = nullptr;
-		if (Request.Body->TryGetArrayField(TEXT("entries"), EntryValues))
+		if (bHasEntries)
 		{
 			for (const TSharedPtr<FJsonValue>& Value : *EntryValues)
 			{
-				const FString Text = Value.IsValid() ? Value->AsString() : FString();
+				const FString Text = Value.IsValid() ? Value->AsString().TrimStartAndEnd() : FString();
 				if (Text.IsEmpty()) { continue; }
 				const int32 Index = Entries.Num();
 				// A new enum already holds one enumerator: the first name goes to it.
@@ -922,7 +969,7 @@ bool FOrvaneAIModule::HandleCreateAsset(const FHttpServerRequest& Request, const
 		return true;
 	}
 	Create.Name = ReadString(Create.Body, TEXT("name"));
-	const OrvaneAIAssetNames::FCheck Location = OrvaneAIAssetNames::CheckNewAssetLocation(Create.Name, TEXT("name"), ReadString(Create.Body, TEXT("path")), TEXT("path"), Create.Folder);
+	const OrvaneAINames::FCheck Location = OrvaneAINames::CheckNewAssetLocation(Create.Name, TEXT("name"), ReadString(Create.Body, TEXT("path")), TEXT("path"), Create.Folder);
 	if (!Location.IsAccepted())
 	{
 		SendError(OnComplete, Location.ErrorCode, Location.Message, { Location.Suggestion });
@@ -931,7 +978,7 @@ bool FOrvaneAIModule::HandleCreateAsset(const FHttpServerRequest& Request, const
 	Create.PackageName = Create.Folder + TEXT("/") + Create.Name;
 
 	// Also an asset made earlier in this session and never saved: a second one of the same name cannot be made.
-	if (OrvaneAIAssetNames::AssetExists(Create.PackageName, Create.Name))
+	if (OrvaneAINames::AssetExists(Create.PackageName, Create.Name))
 	{
 		SendError(OnComplete, TEXT("ASSET_ALREADY_EXISTS"), FString::Printf(TEXT("Asset already exists at '%s'"), *Create.PackageName),
 			{ TEXT("Use a different name or path"), TEXT("Use search_assets to check what exists at this location") });
@@ -984,21 +1031,43 @@ namespace ManageAssetHelpers
 		return AssetPath.FindChar(SUBOBJECT_DELIMITER_CHAR, Unused) || ObjectName.FindChar(TEXT('.'), Unused);
 	}
 
-	/** The destination's folder (normalised in place) and, where the action names one, the new name. */
-	OrvaneAIAssetNames::FCheck CheckTarget(FManageRequest& Request)
+	/** The destination's folder (normalised in place) and, for the actions that make an asset there, its name and package. */
+	OrvaneAINames::FCheck CheckTarget(FManageRequest& Request)
 	{
 		if (!Request.NewPath.IsEmpty())
 		{
 			FString Folder;
-			OrvaneAIAssetNames::FCheck Check = OrvaneAIAssetNames::NormalizeAssetFolder(Request.NewPath, TEXT("new_path"), Folder);
+			OrvaneAINames::FCheck Check = OrvaneAINames::NormalizeAssetFolder(Request.NewPath, TEXT("new_path"), Folder);
 			if (!Check.IsAccepted()) { return Check; }
 			Request.NewPath = Folder;
 		}
 		// A rename or move without a new name keeps the current one; a copy needs its own.
 		const bool bDuplicate = Request.Action.Equals(TEXT("duplicate"), ESearchCase::IgnoreCase);
 		const bool bRenames = Request.Action.Equals(TEXT("rename"), ESearchCase::IgnoreCase) || Request.Action.Equals(TEXT("move"), ESearchCase::IgnoreCase);
-		if (bDuplicate || (bRenames && !Request.NewName.IsEmpty())) { return OrvaneAIAssetNames::CheckAssetName(Request.NewName, TEXT("new_name")); }
-		return {};
+		if (!bDuplicate && !bRenames) { return {}; }
+		const FString Name = bRenames && Request.NewName.IsEmpty() ? FPackageName::GetShortName(Request.PackageName) : Request.NewName;
+		FString Folder;
+		return OrvaneAINames::CheckNewAssetLocation(Name, TEXT("new_name"), Request.DestinationFolder(), Request.NewPath.IsEmpty() ? TEXT("asset_path") : TEXT("new_path"), Folder);
+	}
+
+	/**
+	 * What the path names when the registry lists no asset there: a Blueprint's generated class or default object, or
+	 * another object of the package; empty when it names an asset.
+	 */
+	FString NonAssetKind(const UObject* Object)
+	{
+		if (FAssetRegistryModule::GetRegistry().GetAssetByObjectPath(FSoftObjectPath(Object->GetPathName())).IsValid()) { return FString(); }
+		if (Object->HasAnyFlags(RF_ClassDefaultObject)) { return TEXT("the default object of a class"); }
+		if (Object->IsA<UClass>()) { return TEXT("a generated class"); }
+		return TEXT("an object that is not an asset");
+	}
+
+	/** The object path of the registry's asset in the package, for the suggestion; empty when there is none. */
+	FString AssetPathInPackage(const FString& PackageName)
+	{
+		TArray<FAssetData> Assets;
+		FAssetRegistryModule::GetRegistry().GetAssetsByPackageName(FName(*PackageName), Assets, false);
+		return Assets.Num() > 0 ? Assets[0].GetObjectPathString() : FString();
 	}
 
 	UObject* FindAsset(const FManageRequest& Request)
@@ -1032,13 +1101,16 @@ namespace ManageAssetHelpers
 		const FString NewName = Request.NewName.IsEmpty() ? Request.Asset->GetName() : Request.NewName;
 		const FString Folder = Request.DestinationFolder();
 		const FScopedTransaction Transaction(FText::FromString(bRename ? TEXT("Orvane: Rename Asset") : TEXT("Orvane: Move Asset")));
+		const FString ResultPath = Folder + TEXT("/") + NewName;
+		const bool bTargetWasFree = !FPackageName::DoesPackageExist(ResultPath) && !FindPackage(nullptr, *ResultPath);
 		if (!FAssetToolsModule::GetModule().Get().RenameAssets({ FAssetRenameData(Request.Asset, Folder, NewName) }))
 		{
-			FOrvaneAIModule::SendError(OnComplete, TEXT("RENAME_FAILED"), FString::Printf(TEXT("Failed to %s asset"), *Request.Action),
-				{ TEXT("A name collision may exist at the target path"), TEXT("Use search_assets to check what exists there") });
+			// The asset tools leave an asset whose new file could not be written where it was.
+			TArray<FString> Suggestions = { TEXT("A name collision may exist at the target path"), TEXT("Use search_assets to check what exists there") };
+			if (bTargetWasFree) { Suggestions.Insert(FString::Printf(TEXT("The asset could not be saved under its new name (disk full, read-only or locked by source control); it is still at '%s'"), *Request.PackageName), 0); }
+			FOrvaneAIModule::SendError(OnComplete, TEXT("RENAME_FAILED"), FString::Printf(TEXT("Failed to %s asset"), *Request.Action), Suggestions);
 			return;
 		}
-		const FString ResultPath = Folder + TEXT("/") + NewName;
 		TSharedPtr<FJsonObject> Data = MakeShared<FJsonObject>();
 		Data->SetStringField(TEXT("action"), Request.Action);
 		Data->SetStringField(TEXT("source"), Request.AssetPath);
@@ -1145,7 +1217,7 @@ bool FOrvaneAIModule::HandleManageAsset(const FHttpServerRequest& Request, const
 			{ TEXT("manage_asset acts on whole assets: pass the asset's object path, e.g. /Game/UI/WBP_Menu.WBP_Menu") });
 		return true;
 	}
-	const OrvaneAIAssetNames::FCheck Target = CheckTarget(Manage);
+	const OrvaneAINames::FCheck Target = CheckTarget(Manage);
 	if (!Target.IsAccepted())
 	{
 		SendError(OnComplete, Target.ErrorCode, Target.Message, { Target.Suggestion });
@@ -1155,6 +1227,16 @@ bool FOrvaneAIModule::HandleManageAsset(const FHttpServerRequest& Request, const
 	if (!Manage.Asset)
 	{
 		SendError(OnComplete, TEXT("ASSET_NOT_FOUND"), FString::Printf(TEXT("Asset not found: '%s'"), *Manage.AssetPath), { TEXT("Use search_assets to find the correct asset path") });
+		return true;
+	}
+
+	// Only the registry's asset is acted on: a generated class or default object shares its package, and renaming,
+	// copying or deleting it would leave the Blueprint behind broken.
+	if (const FString Kind = NonAssetKind(Manage.Asset); !Kind.IsEmpty())
+	{
+		const FString AssetPath = AssetPathInPackage(Manage.PackageName);
+		SendError(OnComplete, TEXT("INVALID_ASSET_PATH"), FString::Printf(TEXT("'asset_path' '%s' names %s, not an asset"), *Manage.AssetPath, *Kind),
+			{ AssetPath.IsEmpty() ? FString(TEXT("Pass the asset's own object path, e.g. /Game/Blueprints/BP_Door.BP_Door")) : FString::Printf(TEXT("Pass the asset's own object path: %s"), *AssetPath) });
 		return true;
 	}
 

@@ -36,6 +36,8 @@
 
 #define LOCTEXT_NAMESPACE "OrvaneAI"
 
+using OrvaneAINames::ENameKind;
+using OrvaneAIStructureBatch::AcceptName;
 using OrvaneAIStructureBatch::Fail;
 using OrvaneAIStructureBatch::ReadString;
 using OrvaneAIStructureBatch::ReadTrue;
@@ -112,6 +114,12 @@ namespace OrvaneAIStructureBatch
 		return false;
 	}
 
+	bool AcceptName(const FString& Name, const TCHAR* Field, OrvaneAINames::ENameKind Kind, FJsonObject& Result)
+	{
+		const OrvaneAINames::FCheck Check = OrvaneAINames::CheckName(Name, Field, Kind);
+		return Check.IsAccepted() || Fail(Result, Check.ErrorCode, Check.Message, { Check.Suggestion });
+	}
+
 	TSharedRef<FJsonObject> CompilationReport(const UBlueprint* Blueprint, const FCompilerResultsLog& Log)
 	{
 		TArray<TSharedPtr<FJsonValue>> Errors;
@@ -171,6 +179,22 @@ namespace
 			if (NodeType* Typed = Cast<NodeType>(Node)) { return Typed; }
 		}
 		return nullptr;
+	}
+
+	/** Every non-empty pin name of the list passes the name rule; fails the result naming the first that does not. */
+	bool AcceptPinNames(const FJsonObject& Op, const TCHAR* Field, FJsonObject& Result)
+	{
+		const TArray<TSharedPtr<FJsonValue>>* Pins = nullptr;
+		if (!Op.TryGetArrayField(Field, Pins)) { return true; }
+		for (int32 Index = 0; Index < Pins->Num(); ++Index)
+		{
+			const TSharedPtr<FJsonObject>* Pin = nullptr;
+			if (!(*Pins)[Index].IsValid() || !(*Pins)[Index]->TryGetObject(Pin) || !Pin) { continue; }
+			const FString Name = ReadString(**Pin, TEXT("name"));
+			const FString PinField = FString::Printf(TEXT("%s[%d].name"), Field, Index);
+			if (!Name.IsEmpty() && !AcceptName(Name, *PinField, ENameKind::Parameter, Result)) { return false; }
+		}
+		return true;
 	}
 
 	/** Adds one user pin per pin-list element whose type parses; returns how many were added. */
@@ -244,14 +268,22 @@ namespace
 		const FString Name = ReadString(Op, TEXT("name"));
 		const FString TypeText = ReadString(Op, TEXT("type"));
 		if (Name.IsEmpty()) { return Fail(Result, TEXT("MISSING_FIELD"), TEXT("'name' field is required for add_variable")); }
+		if (!AcceptName(Name, TEXT("name"), ENameKind::Variable, Result)) { return false; }
+		const FString RepNotifyFunction = ReadString(Op, TEXT("rep_notify_func"));
+		if (!RepNotifyFunction.IsEmpty() && !AcceptName(RepNotifyFunction, TEXT("rep_notify_func"), ENameKind::Function, Result)) { return false; }
 		FString Error;
 		const FEdGraphPinType Type = OrvaneAIUtils::ParsePinTypeString(TypeText, &Error);
 		if (!Error.IsEmpty())
 		{
 			return Fail(Result, TEXT("INVALID_TYPE"), FString::Printf(TEXT("Failed to parse type '%s': %s"), *TypeText, *Error));
 		}
+		const FString DefaultValue = ReadString(Op, TEXT("default_value"));
+		if (const FString Problem = OrvaneAIRequestValues::FindDefaultValueProblem(Type, DefaultValue); !Problem.IsEmpty())
+		{
+			return Fail(Result, TEXT("INVALID_VALUE"), FString::Printf(TEXT("'default_value' '%s' is not a %s value: %s"), *DefaultValue, *TypeText, *Problem));
+		}
 		const FName VarName(*Name);
-		if (!FBlueprintEditorUtils::AddMemberVariable(Blueprint, VarName, Type, ReadString(Op, TEXT("default_value"))))
+		if (!FBlueprintEditorUtils::AddMemberVariable(Blueprint, VarName, Type, DefaultValue))
 		{
 			return Fail(Result, TEXT("VARIABLE_ALREADY_EXISTS"), FString::Printf(TEXT("Variable '%s' already exists or could not be added"), *Name));
 		}
@@ -271,7 +303,7 @@ namespace
 			if (ReadTrue(Op, TEXT("save_game"))) { *Flags |= CPF_SaveGame; }
 			if (ReadTrue(Op, TEXT("blueprint_read_only"))) { *Flags |= CPF_BlueprintReadOnly; }
 		}
-		if (bRepNotify) { EnsureRepNotifyFunction(Blueprint, Name, ReadString(Op, TEXT("rep_notify_func"))); }
+		if (bRepNotify) { EnsureRepNotifyFunction(Blueprint, Name, RepNotifyFunction); }
 		Succeed(Result);
 		Result.SetStringField(TEXT("variable"), Name);
 		return true;
@@ -318,7 +350,7 @@ namespace
 	bool SetReplicationCondition(UBlueprint* Blueprint, const FString& Name, const FString& Value, FJsonObject& Result)
 	{
 		const UEnum* Conditions = FindObject<UEnum>(nullptr, TEXT("/Script/CoreUObject.ELifetimeCondition"));
-		const int64 Condition = Conditions ? Conditions->GetValueByNameString(Value) : int64(INDEX_NONE);
+		const int64 Condition = OrvaneAIRequestValues::FindEnumValue(Conditions, Value);
 		if (Condition == INDEX_NONE)
 		{
 			return Fail(Result, TEXT("INVALID_VALUE"), FString::Printf(TEXT("Unknown replication condition '%s' (expected e.g. COND_OwnerOnly)"), *Value));
@@ -359,6 +391,10 @@ namespace
 		{
 		case 0: FBlueprintEditorUtils::SetBlueprintVariableCategory(Blueprint, VarName, nullptr, FText::FromString(Value), false); break;
 		case 1:
+			if (const FString Function = ReadString(Op, TEXT("rep_notify_func")); !Function.IsEmpty() && !AcceptName(Function, TEXT("rep_notify_func"), ENameKind::Function, Result))
+			{
+				return false;
+			}
 			if (Flags)
 			{
 				const bool bRepNotify = Value.Equals(TEXT("RepNotify"), ESearchCase::IgnoreCase);
@@ -399,6 +435,7 @@ namespace
 	{
 		const FString Name = ReadString(Op, TEXT("name"));
 		if (Name.IsEmpty()) { return Fail(Result, TEXT("MISSING_FIELD"), TEXT("'name' field is required for add_function")); }
+		if (!AcceptName(Name, TEXT("name"), ENameKind::Function, Result) || !AcceptPinNames(Op, TEXT("inputs"), Result) || !AcceptPinNames(Op, TEXT("outputs"), Result)) { return false; }
 		if (FindGraphByName(Blueprint->FunctionGraphs, Name))
 		{
 			return Fail(Result, TEXT("FUNCTION_ALREADY_EXISTS"), FString::Printf(TEXT("Function '%s' already exists"), *Name));
@@ -455,6 +492,7 @@ namespace
 	{
 		const FString Name = ReadString(Op, TEXT("name"));
 		if (Name.IsEmpty()) { return Fail(Result, TEXT("MISSING_FIELD"), TEXT("'name' field is required for add_macro")); }
+		if (!AcceptName(Name, TEXT("name"), ENameKind::Function, Result) || !AcceptPinNames(Op, TEXT("inputs"), Result) || !AcceptPinNames(Op, TEXT("outputs"), Result)) { return false; }
 		if (FindGraphByName(Blueprint->MacroGraphs, Name))
 		{
 			return Fail(Result, TEXT("MACRO_ALREADY_EXISTS"), FString::Printf(TEXT("Macro '%s' already exists"), *Name));
@@ -496,6 +534,7 @@ namespace
 	{
 		const FString Name = ReadString(Op, TEXT("name"));
 		if (Name.IsEmpty()) { return Fail(Result, TEXT("MISSING_FIELD"), TEXT("'name' field is required for add_custom_event")); }
+		if (!AcceptName(Name, TEXT("name"), ENameKind::Function, Result) || !AcceptPinNames(Op, TEXT("params"), Result)) { return false; }
 		FString GraphName = ReadString(Op, TEXT("graph"));
 		if (GraphName.IsEmpty()) { GraphName = TEXT("EventGraph"); }
 		UEdGraph* Graph = OrvaneAIUtils::FindGraph(Blueprint, GraphName);
@@ -532,6 +571,7 @@ namespace
 		if (Direction.IsEmpty()) { Direction = TEXT("input"); }
 		UEdGraph* Graph = FindFunctionOrMacro(Blueprint, Function);
 		if (!Graph) { return Fail(Result, TEXT("FUNCTION_NOT_FOUND"), FString::Printf(TEXT("Function/macro '%s' not found"), *Function)); }
+		if (!ParamName.IsEmpty() && !AcceptName(ParamName, TEXT("param_name"), ENameKind::Parameter, Result)) { return false; }
 		FString Error;
 		const FEdGraphPinType Type = OrvaneAIUtils::ParsePinTypeString(ReadString(Op, TEXT("type")), &Error);
 		if (!Error.IsEmpty()) { return Fail(Result, TEXT("INVALID_TYPE"), Error); }
@@ -589,6 +629,7 @@ namespace
 	{
 		const FString Name = ReadString(Op, TEXT("name"));
 		if (Name.IsEmpty()) { return Fail(Result, TEXT("MISSING_FIELD"), TEXT("'name' field is required for add_event_dispatcher")); }
+		if (!AcceptName(Name, TEXT("name"), ENameKind::Dispatcher, Result) || !AcceptPinNames(Op, TEXT("params"), Result)) { return false; }
 		FEdGraphPinType DelegateType;
 		DelegateType.PinCategory = UEdGraphSchema_K2::PC_MCDelegate;
 		if (!FBlueprintEditorUtils::AddMemberVariable(Blueprint, FName(*Name), DelegateType, FString()))
@@ -886,11 +927,10 @@ namespace
 		}
 		else
 		{
-			FString Leftover;
-			if (!OrvaneAIRequestValues::ImportWholeText(Property, Value, Property->ContainerPtrToValuePtr<void>(Defaults), Defaults, Leftover))
+			FString Problem;
+			if (!OrvaneAIRequestValues::ImportWholeText(Property, Value, Property->ContainerPtrToValuePtr<void>(Defaults), Defaults, Problem))
 			{
-				Reason = Leftover.IsEmpty() ? FString::Printf(TEXT("could not parse value '%s'"), *Value)
-					: FString::Printf(TEXT("could not parse value '%s': '%s' is left after the value"), *Value, *Leftover);
+				Reason = Problem.IsEmpty() ? FString::Printf(TEXT("could not parse value '%s'"), *Value) : FString::Printf(TEXT("could not parse value '%s': %s"), *Value, *Problem);
 			}
 		}
 		if (!Reason.IsEmpty())

@@ -6,6 +6,7 @@
 #include "CoreMinimal.h"
 #include "Dom/JsonObject.h"
 #include "HttpResultCallback.h"
+#include "Common/OrvaneAINames.h"
 #include "Common/OrvaneAIUtils.h"
 
 class FProperty;
@@ -48,6 +49,9 @@ namespace OrvaneAIStructureBatch
 {
 	/** Marks a per-operation result as failed with its code, message and optional suggestions; returns false. */
 	bool Fail(FJsonObject& Result, const FString& ErrorCode, const FString& Message, const TArray<FString>& Suggestions = TArray<FString>());
+
+	/** Fails the result with the name rule's refusal (INVALID_NAME naming the field) unless the name is accepted. */
+	bool AcceptName(const FString& Name, const TCHAR* Field, OrvaneAINames::ENameKind Kind, FJsonObject& Result);
 
 	/** The "compilation" object of a batch: the Blueprint's status and the log's errors and warnings. */
 	TSharedRef<FJsonObject> CompilationReport(const UBlueprint* Blueprint, const FCompilerResultsLog& Log);

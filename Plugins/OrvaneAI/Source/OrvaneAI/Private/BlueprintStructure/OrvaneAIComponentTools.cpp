@@ -251,6 +251,7 @@ namespace
 		{
 			return Fail(Result, TEXT("NOT_A_COMPONENT_CLASS"), FString::Printf(TEXT("Class '%s' is not a component class (must inherit from UActorComponent)"), *ClassText));
 		}
+		if (!Name.IsEmpty() && !OrvaneAIStructureBatch::AcceptName(Name, TEXT("name"), OrvaneAINames::ENameKind::Component, Result)) { return false; }
 		USimpleConstructionScript* Script = Blueprint->SimpleConstructionScript;
 		Script->Modify();
 		USCS_Node* Node = Script->CreateNode(Class, Name.IsEmpty() ? NAME_None : FName(*Name));
@@ -427,11 +428,11 @@ namespace
 				{ FString::Printf(TEXT("Use the set_material action once per slot: {\"action\":\"set_material\",\"name\":\"%s\",\"material\":\"/Game/...\",\"index\":0}"), *Name) });
 		}
 		Template->Modify();
-		FString Leftover;
-		if (!OrvaneAIRequestValues::ImportWholeText(Property, Value, Property->ContainerPtrToValuePtr<void>(Template), Template, Leftover))
+		FString Problem;
+		if (!OrvaneAIRequestValues::ImportWholeText(Property, Value, Property->ContainerPtrToValuePtr<void>(Template), Template, Problem))
 		{
 			const FString Message = FString::Printf(TEXT("Failed to parse value '%s' for property '%s'"), *Value, *PropertyName);
-			return Fail(Result, TEXT("INVALID_VALUE"), Leftover.IsEmpty() ? Message : FString::Printf(TEXT("%s: '%s' is left after the value"), *Message, *Leftover));
+			return Fail(Result, TEXT("INVALID_VALUE"), Problem.IsEmpty() ? Message : FString::Printf(TEXT("%s: %s"), *Message, *Problem));
 		}
 		Succeed(Result);
 		Result.SetStringField(TEXT("component"), Name);
@@ -778,8 +779,12 @@ namespace
 	{
 		const FString Name = ReadString(Op, TEXT("name"));
 		const FString MaterialText = ReadString(Op, TEXT("material"));
-		double Weight = 1.0;
-		Op.TryGetNumberField(TEXT("weight"), Weight);
+		float Weight = 1.0f;
+		FString WeightError;
+		if (OrvaneAIRequestValues::ReadFloatField(Op, TEXT("weight"), Weight, WeightError) == OrvaneAIRequestValues::EFieldValue::Refused)
+		{
+			return Fail(Result, TEXT("INVALID_VALUE"), WeightError);
+		}
 		bool bRemove = false;
 		Op.TryGetBoolField(TEXT("remove"), bRemove);
 		FString Source;
@@ -804,7 +809,7 @@ namespace
 		}
 		Template->Modify();
 		if (bRemove) { Blendables.Remove(Material); }
-		else { Blendables.Add(Material, static_cast<float>(Weight)); }
+		else { Blendables.Add(Material, Weight); }
 		Succeed(Result);
 		Result.SetStringField(TEXT("component"), Name);
 		Result.SetStringField(TEXT("material"), Material->GetPathName());

@@ -2014,7 +2014,7 @@ bool FOrvaneAIModule::HandleExportT3D(const FHttpServerRequest& Request, const F
 	}
 
 	// A large graph's text is megabytes: the answer is written straight, not built as values first.
-	SendSuccessWritten(OnComplete, [&](TJsonWriter<>& Writer) {
+	SendSuccessWritten(OnComplete, [&](FOrvaneAIAnswerWriter& Writer) {
 		Writer.WriteValue(TEXT("blueprint"), BlueprintText);
 		Writer.WriteValue(TEXT("graph"), Graph->GetName());
 		if (bPaged)

@@ -9,6 +9,8 @@
 #include "Module/OrvaneAIModule.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -277,6 +279,47 @@ bool OrvaneAIPrivateFiles::RemoveFile(const FString& Path)
 	FEntry Entry;
 	OpenEntry(Path, Entry);
 	return Entry.Folder.IsOpen() && (::unlinkat(Entry.Folder.Fd, Entry.Name.c_str(), 0) == 0 || errno == ENOENT);
+}
+
+std::string OrvaneAIPrivateFiles::RealPath(const FString& Path)
+{
+	char Resolved[PATH_MAX];
+	return ::realpath(ToUtf8(Path).c_str(), Resolved) ? std::string(Resolved) : std::string();
+}
+
+bool OrvaneAIPrivateFiles::ReplaceFileInPlace(const FString& Path, const void* Bytes, size_t Count)
+{
+	const std::string Target = ToUtf8(Path);
+	struct stat Status {};
+	const int32 Mode = ::lstat(Target.c_str(), &Status) == 0 && S_ISREG(Status.st_mode) ? (int32)(Status.st_mode & 07777) : UserDefaultMode;
+	return ReplaceFile(Target, Bytes, Count, Mode);
+}
+
+std::string OrvaneAIPrivateFiles::ToEngineTextFileBytes(const FString& Text)
+{
+	bool bAscii = true;
+	for (const TCHAR Character : Text) { bAscii = bAscii && (uint32)Character < 0x80; }
+	std::string Bytes;
+	if (bAscii)
+	{
+		Bytes.reserve((size_t)Text.Len());
+		for (const TCHAR Character : Text) { Bytes.push_back((char)Character); }
+		return Bytes;
+	}
+	Bytes = "\xFF\xFE";
+	auto AppendUnit = [&Bytes](uint32 Unit) { Bytes.push_back((char)(Unit & 0xFF)); Bytes.push_back((char)((Unit >> 8) & 0xFF)); };
+	for (const TCHAR Character : Text)
+	{
+		const uint32 CodePoint = (uint32)Character;
+		// Where TCHAR holds whole code points, those beyond the first plane take a surrogate pair.
+		if (CodePoint > 0xFFFF)
+		{
+			AppendUnit(0xD800 + ((CodePoint - 0x10000) >> 10));
+			AppendUnit(0xDC00 + ((CodePoint - 0x10000) & 0x3FF));
+		}
+		else { AppendUnit(CodePoint); }
+	}
+	return Bytes;
 }
 
 bool OrvaneAIPrivateFiles::ReadRegularFile(const FString& Path, TArray<uint8>& OutBytes, int64 MaxBytes, ELinks Links)

@@ -61,6 +61,21 @@ namespace OrvaneAIPrivateFiles
 	 */
 	int OpenNoFollow(const FString& Path, int Flags, int32 Mode = 0600);
 
+	/** The real location of a path with every link resolved; empty when it does not exist. */
+	std::string RealPath(const FString& Path);
+
+	/**
+	 * ReplaceFile for a file the user may have set up: an existing file keeps its permission bits, a new one gets
+	 * the user's default mode. As with ReplaceFile, a link at the path is replaced, never written through.
+	 */
+	bool ReplaceFileInPlace(const FString& Path, const void* Bytes, size_t Count);
+
+	/**
+	 * Text in the form the engine's default text save gives it: one byte per character when every character is
+	 * ASCII, else UTF-16 (little-endian) after a byte-order mark.
+	 */
+	std::string ToEngineTextFileBytes(const FString& Text);
+
 	enum class ELinks : uint8
 	{
 		/** A link is followed to a regular file (not inside a private tree). */

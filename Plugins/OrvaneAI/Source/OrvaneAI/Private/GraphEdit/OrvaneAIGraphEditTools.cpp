@@ -30,6 +30,7 @@
 #include "BlueprintText/OrvaneAIBlueprintTools.h"
 #include "Layout/OrvaneAILayout.h"
 #include "Module/OrvaneAIModule.h"
+#include "Common/OrvaneAIRequestValues.h"
 #include "Common/OrvaneAIUtils.h"
 #include "ScopedTransaction.h"
 #include "UObject/Class.h"
@@ -1113,8 +1114,9 @@ namespace
 		return true;
 	}
 
-	/** Walks "A.B.C" from the node's class through struct properties; the property and the memory that holds it. */
-	FProperty* ResolvePropertyPath(UEdGraphNode* Node, const FString& PathText, void*& OutContainer, FString& OutError)
+	/** Walks "A.B.C" from the node's class through struct properties; the property and the memory that holds it,
+	 *  and every property of the path in order. */
+	FProperty* ResolvePropertyPath(UEdGraphNode* Node, const FString& PathText, void*& OutContainer, TArray<const FProperty*>& OutPath, FString& OutError)
 	{
 		TArray<FString> Parts;
 		PathText.ParseIntoArray(Parts, TEXT("."), /*InCullEmpty=*/true);
@@ -1133,6 +1135,7 @@ namespace
 				OutError = FString::Printf(TEXT("Property '%s' not found on %s"), *Parts[Index], Index == 0 ? *Node->GetClass()->GetName() : *Parts[Index - 1]);
 				return nullptr;
 			}
+			OutPath.Add(Property);
 			if (Index == Parts.Num() - 1)
 			{
 				OutContainer = Container;
@@ -1148,6 +1151,40 @@ namespace
 			Struct = StructProperty->Struct;
 		}
 		return nullptr;
+	}
+
+	/** The property holds a reference to a graph, itself or inside a struct or container. */
+	bool ReferencesGraph(const FProperty* Property)
+	{
+		if (const FObjectPropertyBase* Object = CastField<FObjectPropertyBase>(Property)) { return Object->PropertyClass && Object->PropertyClass->IsChildOf(UEdGraph::StaticClass()); }
+		if (const FArrayProperty* Array = CastField<FArrayProperty>(Property)) { return ReferencesGraph(Array->Inner); }
+		if (const FSetProperty* Set = CastField<FSetProperty>(Property)) { return ReferencesGraph(Set->ElementProp); }
+		if (const FMapProperty* Map = CastField<FMapProperty>(Property)) { return ReferencesGraph(Map->KeyProp) || ReferencesGraph(Map->ValueProp); }
+		if (const FStructProperty* Struct = CastField<FStructProperty>(Property); Struct && Struct->Struct)
+		{
+			for (TFieldIterator<FProperty> It(Struct->Struct); It; ++It)
+			{
+				if (ReferencesGraph(*It)) { return true; }
+			}
+		}
+		return false;
+	}
+
+	/**
+	 * Why no edit may set the property a path names, or empty. The GUID is how the editor and the review of agent
+	 * changes tell nodes apart; a graph reference set by hand would share a graph between nodes or cut it loose.
+	 */
+	FString WhyNotSettable(const TArray<const FProperty*>& Path, const FString& PathText)
+	{
+		if (Path[0] == UEdGraphNode::StaticClass()->FindPropertyByName(FName(TEXT("NodeGuid"))))
+		{
+			return FString::Printf(TEXT("Property '%s' cannot be set: a node's GUID identifies it"), *PathText);
+		}
+		if (Path.ContainsByPredicate([](const FProperty* Property) { return ReferencesGraph(Property); }))
+		{
+			return FString::Printf(TEXT("Property '%s' cannot be set: it refers to a graph, which belongs to its node"), *PathText);
+		}
+		return FString();
 	}
 
 	FString ExportPropertyText(const FProperty* Property, const void* Container, UEdGraphNode* Node)
@@ -1174,24 +1211,26 @@ namespace
 			return false;
 		}
 		void* Container = nullptr;
+		TArray<const FProperty*> Path;
 		FString PathError;
-		FProperty* Property = ResolvePropertyPath(Node, PropertyText, Container, PathError);
+		FProperty* Property = ResolvePropertyPath(Node, PropertyText, Container, Path, PathError);
 		if (!Property)
 		{
 			FailOperation(Result, TEXT("PROPERTY_NOT_FOUND"), PathError, { SerializedNameHint });
 			return false;
 		}
+		if (const FString Why = WhyNotSettable(Path, PropertyText); !Why.IsEmpty())
+		{
+			FailOperation(Result, TEXT("PROPERTY_NOT_SETTABLE"), Why, { TEXT("To get a node of another kind or graph, insert a new node with insert_node and delete this one with delete_node.") });
+			return false;
+		}
 		Node->Modify();
 		const FString Previous = ExportPropertyText(Property, Container, Node);
-		FStringOutputDevice ImportErrors;
-		const TCHAR* End = Property->ImportText_InContainer(*Value, Container, Node, PPF_None, &ImportErrors);
-		// Text left after the value is refused: "12abc" must not quietly become 12.
-		const bool bConsumedAll = End && FString(End).TrimStartAndEnd().IsEmpty();
-		if (!bConsumedAll || !ImportErrors.IsEmpty())
+		// Text left after the value is refused ("12abc" must not quietly become 12), and so is a number no field holds.
+		FString Problem;
+		if (!OrvaneAIRequestValues::ImportWholeText(Property, Value, Property->ContainerPtrToValuePtr<void>(Container), Node, Problem))
 		{
-			// The reader may have stored a prefix of the text: put the old value back.
-			Property->ImportText_InContainer(*Previous, Container, Node, PPF_None, nullptr);
-			const FString Why = ImportErrors.IsEmpty() ? FString(TEXT("value did not parse for this property type")) : FString(ImportErrors).TrimStartAndEnd();
+			const FString Why = Problem.IsEmpty() ? FString(TEXT("value did not parse for this property type")) : Problem;
 			FailOperation(Result, TEXT("INVALID_PROPERTY_VALUE"), FString::Printf(TEXT("Could not set %s.%s = '%s': %s"), *NodeText, *PropertyText, *Value, *Why));
 			return false;
 		}

@@ -1,5 +1,7 @@
 #include "Layout/OrvaneAILayout.h"
 
+#include "Algo/AllOf.h"
+#include "Algo/BinarySearch.h"
 #include "EdGraph/EdGraph.h"
 #include "EdGraph/EdGraphNode.h"
 #include "EdGraph/EdGraphPin.h"
@@ -20,6 +22,16 @@ DEFINE_LOG_CATEGORY(LogOrvaneAILayout);
 
 namespace
 {
+	// A comment's frame around its nodes: 40 units on the left, right and bottom, 60 on top for the title.
+	constexpr int32 FrameSide = 40;
+	constexpr int32 FrameTop = 60;
+	constexpr int32 FrameBottom = 40;
+	// The smallest gap the solve keeps between the frames of different comments: more than the 16 grid can take away.
+	constexpr float FrameGap = 32.0f;
+	// A wire that crosses more columns than this gets no lane and no knots: lanes for wires that span hundreds of
+	// columns would make the layout of one large part grow with their product.
+	constexpr int32 MaxLaneColumns = 8;
+
 	// Every solve of the editor layout uses the same settings: columns 300 apart, 80 between boxes of a column.
 	FLayeredConfig MakeEditorSolverConfig()
 	{
@@ -32,6 +44,8 @@ namespace
 		Config.bPreferredOverLongEdges = true;
 		Config.CrossingSweeps = 24;
 		Config.bMoveBoxesByDrawnWires = true;
+		Config.MaxChainSpan = MaxLaneColumns;
+		Config.GroupSpacing = FrameGap;
 		return Config;
 	}
 
@@ -52,24 +66,26 @@ namespace
 		return int32(FMath::Clamp<int64>(Value, MIN_int32, MAX_int32));
 	}
 
-	// Nearest multiple of 16, halves away from zero (8 -> 16, -8 -> -16, 7 -> 0), within the int32 range.
-	int32 SnapToGrid(int64 Value)
+	// Nearest multiple of 16, halves away from zero (8 -> 16, -8 -> -16, 7 -> 0). Offsets between int32 positions
+	// need 33 bits: the result is clamped only where it is stored.
+	int64 SnapToGrid(int64 Value)
 	{
 		const int64 Magnitude = Value < 0 ? -Value : Value;
 		const int64 Snapped = ((Magnitude + GridStep / 2) / GridStep) * GridStep;
-		const int64 Largest = MAX_int32 - MAX_int32 % GridStep;
-		return int32(FMath::Min(Snapped, Largest) * (Value < 0 ? -1 : 1));
+		return Value < 0 ? -Snapped : Snapped;
 	}
+
+	// A move between int32 positions, which needs 33 bits.
+	struct FOffset
+	{
+		int64 X = 0;
+		int64 Y = 0;
+	};
 
 	void MoveNode(UEdGraphNode* Node, int64 DX, int64 DY)
 	{
 		Node->NodePosX = ClampToInt32(Node->NodePosX + DX);
 		Node->NodePosY = ClampToInt32(Node->NodePosY + DY);
-	}
-
-	int32 RoundHalfUp(double Value)
-	{
-		return FMath::FloorToInt(Value + 0.5);
 	}
 
 	bool NameLess(const UEdGraphNode* A, const UEdGraphNode* B)
@@ -108,6 +124,11 @@ namespace
 		return A.Right > B.Left && A.Left < B.Right && A.Bottom > B.Top && A.Top < B.Bottom;
 	}
 
+	bool Holds(const FOrvaneAILayout::FRect& Outer, const FOrvaneAILayout::FRect& Inner)
+	{
+		return Outer.Left <= Inner.Left && Outer.Top <= Inner.Top && Inner.Right <= Outer.Right && Inner.Bottom <= Outer.Bottom;
+	}
+
 	bool RectContainsPoint(const FOrvaneAILayout::FRect& Rect, int64 X, int64 Y)
 	{
 		return X >= Rect.Left && X <= Rect.Right && Y >= Rect.Top && Y <= Rect.Bottom;
@@ -142,23 +163,87 @@ namespace
 		return RectContainsPoint(CommentRect(Comment), X, Y);
 	}
 
-	// The box drawn around a set of nodes: 40 units of margin on three sides, 60 on top for the title.
+	FOrvaneAILayout::FRect Union(const FOrvaneAILayout::FRect& A, const FOrvaneAILayout::FRect& B)
+	{
+		return { FMath::Min(A.Left, B.Left), FMath::Min(A.Top, B.Top), FMath::Max(A.Right, B.Right), FMath::Max(A.Bottom, B.Bottom) };
+	}
+
+	const FOrvaneAILayout::FRect EmptyBox { MAX_int64, MAX_int64, MIN_int64, MIN_int64 };
+
+	// The frame drawn around a box of nodes.
+	FOrvaneAILayout::FRect FrameOf(const FOrvaneAILayout::FRect& Box)
+	{
+		return { Box.Left - FrameSide, Box.Top - FrameTop, Box.Right + FrameSide, Box.Bottom + FrameBottom };
+	}
+
+	// The box drawn around a set of nodes.
 	FOrvaneAILayout::FRect FrameAround(const TArray<UEdGraphNode*>& Nodes)
 	{
-		int64 MinX = MAX_int64;
-		int64 MinY = MAX_int64;
-		int64 MaxX = MIN_int64;
-		int64 MaxY = MIN_int64;
+		FOrvaneAILayout::FRect Box = EmptyBox;
 		for (const UEdGraphNode* Node : Nodes)
 		{
-			const FOrvaneAILayout::FRect Rect = FOrvaneAILayout::NodeRect(Node);
-			MinX = FMath::Min(MinX, Rect.Left);
-			MinY = FMath::Min(MinY, Rect.Top);
-			MaxX = FMath::Max(MaxX, Rect.Right);
-			MaxY = FMath::Max(MaxY, Rect.Bottom);
+			Box = Union(Box, FOrvaneAILayout::NodeRect(Node));
 		}
-		return { MinX - 40, MinY - 60, MaxX + 40, MaxY + 40 };
+		return FrameOf(Box);
 	}
+
+	/**
+	 * The boxes of a set of nodes where they lie now, each estimated once, sorted by their left edges: the boxes a
+	 * rectangle meets are found by a binary search instead of a look at every node. Nodes must not move while it is
+	 * used.
+	 */
+	class FBoxIndex
+	{
+	public:
+		explicit FBoxIndex(const TArray<UEdGraphNode*>& InNodes)
+		{
+			TArray<TPair<FOrvaneAILayout::FRect, UEdGraphNode*>> Entries;
+			for (UEdGraphNode* Node : InNodes)
+			{
+				Entries.Emplace(FOrvaneAILayout::NodeRect(Node), Node);
+			}
+			Entries.Sort([](const auto& A, const auto& B) { return A.Key.Left < B.Key.Left; });
+			for (const auto& Entry : Entries)
+			{
+				IndexOf.Add(Entry.Value, Nodes.Num());
+				Rects.Add(Entry.Key);
+				Lefts.Add(Entry.Key.Left);
+				Nodes.Add(Entry.Value);
+				Widest = FMath::Max(Widest, Entry.Key.Right - Entry.Key.Left);
+			}
+		}
+
+		FOrvaneAILayout::FRect RectOf(const UEdGraphNode* Node) const
+		{
+			const int32* Index = IndexOf.Find(Node);
+			return Index ? Rects[*Index] : FOrvaneAILayout::NodeRect(Node);
+		}
+
+		FOrvaneAILayout::FRect FrameAround(const TArray<UEdGraphNode*>& Members) const
+		{
+			FOrvaneAILayout::FRect Box = EmptyBox;
+			for (const UEdGraphNode* Member : Members) { Box = Union(Box, RectOf(Member)); }
+			return FrameOf(Box);
+		}
+
+		// Visit(Node, Rect) for every node whose box overlaps Rect.
+		template <typename FVisit>
+		void ForEachMeeting(const FOrvaneAILayout::FRect& Rect, FVisit&& Visit) const
+		{
+			int32 Index = Algo::LowerBound(Lefts, Rect.Left - Widest);
+			for (; Index < Lefts.Num() && Lefts[Index] < Rect.Right; ++Index)
+			{
+				if (RectsOverlap(Rect, Rects[Index])) { Visit(Nodes[Index], Rects[Index]); }
+			}
+		}
+
+	private:
+		TArray<UEdGraphNode*> Nodes;
+		TArray<FOrvaneAILayout::FRect> Rects;
+		TArray<int64> Lefts;
+		TMap<const UEdGraphNode*, int32> IndexOf;
+		int64 Widest = 0;
+	};
 
 	void SetCommentBounds(UEdGraphNode* Comment, const FOrvaneAILayout::FRect& Rect)
 	{
@@ -183,9 +268,64 @@ namespace
 		TArray<UEdGraphNode*> Members;
 	};
 
+	// Where a knot goes: the left edge of the column a wire crosses, and the middle of the wire's lane there.
+	struct FKnotPlace
+	{
+		int64 X = 0;
+		int64 CentreY = 0;
+	};
+
+	// A knot is 16 by 16, centred on its lane and on the grid.
+	FOrvaneAILayout::FRect KnotRect(const FKnotPlace& Place)
+	{
+		const int64 Top = SnapToGrid(Place.CentreY - 8);
+		return { Place.X, Top, Place.X + 16, Top + 16 };
+	}
+
+	// A wire that crosses columns, with the place the layout left for it in every column it crosses.
+	struct FWireLane
+	{
+		int32 Edge = 0; // the solver's edge, named in warnings
+		UEdGraphPin* Source = nullptr;
+		UEdGraphPin* Target = nullptr;
+		TArray<FKnotPlace> Knots;
+	};
+
+	// One connected part being laid out: its layout graph and, when knots are asked for, the lanes of its wires.
+	struct FPartLayout
+	{
+		FOrvaneAILayout::FLayoutGraph Graph;
+		TArray<FWireLane> Lanes;
+	};
+
+	// The layered solve of a layout graph (layers and orders assigned) and the node positions it gives, columns
+	// widened for wide nodes; with OutLanes, also the knot places of every wire that crosses columns.
+	void SolveAndPlace(FOrvaneAILayout::FLayoutGraph& LayoutGraph, TArray<FWireLane>* OutLanes);
+
 	// Which nodes every comment box of the graph encloses, taken before the layout moves anything.
 	TArray<FCommentMembers> CollectCommentMembers(const UEdGraph* Graph)
 	{
+		// Every node's centre, estimated once and kept in the order of its X: a box finds the centres it holds by a
+		// binary search. Members keep the graph's order.
+		struct FCentre
+		{
+			int64 X = 0;
+			int64 Y = 0;
+			int32 GraphIndex = 0;
+		};
+		TArray<FCentre> Centres;
+		for (int32 Index = 0; Index < Graph->Nodes.Num(); ++Index)
+		{
+			const UEdGraphNode* Node = Graph->Nodes[Index];
+			if (!Node || FOrvaneAILayout::IsCommentNode(Node)) { continue; }
+			FCentre& Centre = Centres.AddDefaulted_GetRef();
+			NodeCentre(Node, Centre.X, Centre.Y);
+			Centre.GraphIndex = Index;
+		}
+		Centres.Sort([](const FCentre& A, const FCentre& B) { return A.X < B.X; });
+		TArray<int64> CentreX;
+		for (const FCentre& Centre : Centres) { CentreX.Add(Centre.X); }
+
 		TArray<FCommentMembers> Result;
 		for (UEdGraphNode* Node : Graph->Nodes)
 		{
@@ -194,38 +334,18 @@ namespace
 			{
 				continue;
 			}
-			FCommentMembers Entry;
-			Entry.Comment = Comment;
-			for (UEdGraphNode* Candidate : Graph->Nodes)
+			const FOrvaneAILayout::FRect Box = CommentRect(Comment);
+			TArray<int32> Held;
+			for (int32 Index = Algo::LowerBound(CentreX, Box.Left); Index < Centres.Num() && Centres[Index].X <= Box.Right; ++Index)
 			{
-				if (Candidate && !ClassNameContains(Candidate, TEXT("Comment")) && CommentContainsNodeCentre(Comment, Candidate))
-				{
-					Entry.Members.Add(Candidate);
-				}
+				if (RectContainsPoint(Box, Centres[Index].X, Centres[Index].Y)) { Held.Add(Centres[Index].GraphIndex); }
 			}
-			Result.Add(MoveTemp(Entry));
+			Held.Sort();
+			FCommentMembers& Entry = Result.AddDefaulted_GetRef();
+			Entry.Comment = Comment;
+			for (const int32 Index : Held) { Entry.Members.Add(Graph->Nodes[Index]); }
 		}
 		return Result;
-	}
-
-	void RefitComments(const UEdGraph* Graph, const TArray<FCommentMembers>& Comments)
-	{
-		for (const FCommentMembers& Entry : Comments)
-		{
-			// Old reroute knots among the members were dissolved by the layout: a box never frames or lists them.
-			TArray<UEdGraphNode*> Members;
-			for (UEdGraphNode* Member : Entry.Members)
-			{
-				if (Graph->Nodes.Contains(Member)) { Members.Add(Member); }
-			}
-			if (Members.Num() == 0)
-			{
-				continue;
-			}
-			Entry.Comment->Modify();
-			SetCommentBounds(Entry.Comment, FrameAround(Members));
-			SetCommentMembers(Entry.Comment, Members);
-		}
 	}
 
 	FOrvaneAILayout::FRect BoundingBox(const TArray<UEdGraphNode*>& Nodes, int64 OffsetX, int64 OffsetY)
@@ -504,79 +624,282 @@ namespace
 	}
 
 	// The box of a layout graph's nodes at their current positions, from the sizes it estimated once.
-	FOrvaneAILayout::FRect PartBox(const FOrvaneAILayout::FLayoutGraph& LayoutGraph)
+	FOrvaneAILayout::FRect PartBox(const FOrvaneAILayout::FLayoutGraph& LayoutGraph, const TArray<FWireLane>& Lanes = {})
 	{
 		FOrvaneAILayout::FRect Box { MAX_int64, MAX_int64, MIN_int64, MIN_int64 };
+		auto Include = [&Box](const FOrvaneAILayout::FRect& Rect) {
+			Box = { FMath::Min(Box.Left, Rect.Left), FMath::Min(Box.Top, Rect.Top), FMath::Max(Box.Right, Rect.Right), FMath::Max(Box.Bottom, Rect.Bottom) };
+		};
 		for (UEdGraphNode* Node : LayoutGraph.Nodes)
 		{
 			const FNodeSize Size = LayoutGraph.Sizes.FindRef(Node, FNodeSize { UnknownNodeWidth, UnknownNodeHeight });
-			Box.Left = FMath::Min<int64>(Box.Left, Node->NodePosX);
-			Box.Top = FMath::Min<int64>(Box.Top, Node->NodePosY);
-			Box.Right = FMath::Max<int64>(Box.Right, int64(Node->NodePosX) + Size.Width);
-			Box.Bottom = FMath::Max<int64>(Box.Bottom, int64(Node->NodePosY) + Size.Height);
+			Include({ Node->NodePosX, Node->NodePosY, int64(Node->NodePosX) + Size.Width, int64(Node->NodePosY) + Size.Height });
+		}
+		for (const FWireLane& Lane : Lanes)
+		{
+			for (const FKnotPlace& Knot : Lane.Knots) { Include(KnotRect(Knot)); }
 		}
 		return Box;
 	}
 
-	// The room a laid-out part claims: its nodes' box with the margins of an event group's frame around it, so the
-	// frames of two parts never overlap either.
-	FOrvaneAILayout::FRect PartRoom(const FOrvaneAILayout::FLayoutGraph& LayoutGraph)
+	// The room a laid-out part claims: its nodes' (and knots') box with the margins of an event group's frame around
+	// it, so the frames of two parts never overlap either.
+	FOrvaneAILayout::FRect PartRoom(const FOrvaneAILayout::FLayoutGraph& LayoutGraph, const TArray<FWireLane>& Lanes = {})
 	{
-		const FOrvaneAILayout::FRect Box = PartBox(LayoutGraph);
-		return { Box.Left - 40, Box.Top - 60, Box.Right + 40, Box.Bottom + 40 };
+		const FOrvaneAILayout::FRect Box = PartBox(LayoutGraph, Lanes);
+		return { Box.Left - FrameSide, Box.Top - FrameTop, Box.Right + FrameSide, Box.Bottom + FrameBottom };
+	}
+
+	void MoveNodesAndLanes(FPartLayout& Part, int64 DX, int64 DY)
+	{
+		for (UEdGraphNode* Node : Part.Graph.Nodes)
+		{
+			MoveNode(Node, DX, DY);
+		}
+		for (FWireLane& Lane : Part.Lanes)
+		{
+			for (FKnotPlace& Knot : Lane.Knots)
+			{
+				Knot.X += DX;
+				Knot.CentreY += DY;
+			}
+		}
+	}
+
+	// Passes of the stacking below: each parts one frame from what it cuts below it.
+	constexpr int32 MaxStackingPasses = 64;
+
+	// The highest line below which moving everything down parts a frame from what it cuts: another frame, or a node
+	// that is not its member, whose top lies below all the frame's members. The line and how far to move; Drop 0
+	// when every frame is clear.
+	struct FStackingCut
+	{
+		int64 Line = MAX_int64;
+		int64 Drop = 0;
+	};
+
+	/**
+	 * What the stacking of one part looks at: its comments (members in the part), its nodes and knots in the order of
+	 * their left edges (the stacking moves nothing sideways) and the sizes the layout estimated.
+	 */
+	struct FStackingScene
+	{
+		const FPartLayout& Part;
+		const TArray<const TArray<UEdGraphNode*>*>& Comments;
+		TArray<TSet<const UEdGraphNode*>> MemberSets;
+		TArray<UEdGraphNode*> NodesByLeft;
+		TArray<int64> NodeLefts;
+		int64 WidestNode = 0;
+
+		FStackingScene(const FPartLayout& InPart, const TArray<const TArray<UEdGraphNode*>*>& InComments)
+			: Part(InPart), Comments(InComments)
+		{
+			for (const TArray<UEdGraphNode*>* Members : Comments)
+			{
+				TSet<const UEdGraphNode*>& Set = MemberSets.AddDefaulted_GetRef();
+				for (const UEdGraphNode* Member : *Members) { Set.Add(Member); }
+			}
+			NodesByLeft = Part.Graph.Nodes;
+			NodesByLeft.Sort([](const UEdGraphNode& A, const UEdGraphNode& B) { return A.NodePosX < B.NodePosX; });
+			for (const UEdGraphNode* Node : NodesByLeft)
+			{
+				NodeLefts.Add(Node->NodePosX);
+				WidestNode = FMath::Max<int64>(WidestNode, SizeOf(Node).Width);
+			}
+		}
+
+		FNodeSize SizeOf(const UEdGraphNode* Node) const
+		{
+			return Part.Graph.Sizes.FindRef(const_cast<UEdGraphNode*>(Node), FNodeSize { UnknownNodeWidth, UnknownNodeHeight });
+		}
+
+		FOrvaneAILayout::FRect RectOf(const UEdGraphNode* Node) const
+		{
+			const FNodeSize Size = SizeOf(Node);
+			return { Node->NodePosX, Node->NodePosY, int64(Node->NodePosX) + Size.Width, int64(Node->NodePosY) + Size.Height };
+		}
+
+		template <typename FVisit>
+		void ForEachNodeMeeting(const FOrvaneAILayout::FRect& Rect, FVisit&& Visit) const
+		{
+			for (int32 Index = Algo::LowerBound(NodeLefts, Rect.Left - WidestNode); Index < NodeLefts.Num() && NodeLefts[Index] < Rect.Right; ++Index)
+			{
+				const FOrvaneAILayout::FRect NodeBox = RectOf(NodesByLeft[Index]);
+				if (RectsOverlap(Rect, NodeBox)) { Visit(NodesByLeft[Index], NodeBox); }
+			}
+		}
+	};
+
+	FStackingCut HighestCut(const FStackingScene& Scene)
+	{
+		const int32 NumComments = Scene.Comments.Num();
+		TArray<FOrvaneAILayout::FRect> Frames;
+		TArray<int64> LowestMemberTop;
+		TArray<int64> HighestMemberTop;
+		for (const TArray<UEdGraphNode*>* Members : Scene.Comments)
+		{
+			FOrvaneAILayout::FRect Box = EmptyBox;
+			for (const UEdGraphNode* Member : *Members) { Box = Union(Box, Scene.RectOf(Member)); }
+			Frames.Add(FrameOf(Box));
+			int64 Low = MIN_int64;
+			int64 High = MAX_int64;
+			for (const UEdGraphNode* Member : *Members)
+			{
+				Low = FMath::Max<int64>(Low, Member->NodePosY);
+				High = FMath::Min<int64>(High, Member->NodePosY);
+			}
+			LowestMemberTop.Add(Low);
+			HighestMemberTop.Add(High);
+		}
+		FStackingCut Best;
+		auto Consider = [&Best](int64 Line, int64 FrameBottom, int64 Top) {
+			const int64 Drop = CeilToGrid(FrameBottom + int64(FrameGap) - Top);
+			if (Line < Best.Line || (Line == Best.Line && Drop > Best.Drop)) { Best = { Line, Drop }; }
+		};
+		// A frame (Upper) over another (Lower) whose members all lie lower down.
+		auto ConsiderFrames = [&](int32 Upper, int32 Lower) {
+			if (HighestMemberTop[Lower] > LowestMemberTop[Upper] && RectsOverlap(Frames[Upper], Frames[Lower]) && !Holds(Frames[Lower], Frames[Upper]))
+			{
+				Consider(HighestMemberTop[Lower], Frames[Upper].Bottom, Frames[Lower].Top);
+			}
+		};
+		TArray<int32> ByLeft;
+		for (int32 Index = 0; Index < NumComments; ++Index) { ByLeft.Add(Index); }
+		ByLeft.Sort([&Frames](int32 A, int32 B) { return Frames[A].Left < Frames[B].Left; });
+		for (int32 First = 0; First < NumComments; ++First)
+		{
+			for (int32 Second = First + 1; Second < NumComments && Frames[ByLeft[Second]].Left < Frames[ByLeft[First]].Right; ++Second)
+			{
+				ConsiderFrames(ByLeft[First], ByLeft[Second]);
+				ConsiderFrames(ByLeft[Second], ByLeft[First]);
+			}
+		}
+		for (int32 A = 0; A < NumComments; ++A)
+		{
+			const FOrvaneAILayout::FRect& Frame = Frames[A];
+			Scene.ForEachNodeMeeting(Frame, [&](const UEdGraphNode* Node, const FOrvaneAILayout::FRect&) {
+				if (Node->NodePosY > LowestMemberTop[A] && !Scene.MemberSets[A].Contains(Node)) { Consider(Node->NodePosY, Frame.Bottom, Node->NodePosY); }
+			});
+			// A knot between the members joins the comment; one that would reach below them is moved out instead.
+			const int64 MembersBottom = Frame.Bottom - FrameBottom;
+			for (const FWireLane& Lane : Scene.Part.Lanes)
+			{
+				for (const FKnotPlace& Knot : Lane.Knots)
+				{
+					const FOrvaneAILayout::FRect Rect = KnotRect(Knot);
+					if (Rect.Top > LowestMemberTop[A] && Rect.Bottom > MembersBottom && RectsOverlap(Frame, Rect)) { Consider(Rect.Top, Frame.Bottom, Rect.Top); }
+				}
+			}
+		}
+		return Best;
+	}
+
+	/**
+	 * The solve leaves room between boxes of different comments in each column, but a frame spans columns: where it
+	 * still cuts a frame or a node below it, everything of the part from that one's top down moves down, a multiple
+	 * of 16, until it is clear. A column's boxes keep their order and gaps, and rows move whole.
+	 */
+	void StackBelowFrames(FPartLayout& Part, const TArray<const TArray<UEdGraphNode*>*>& Comments)
+	{
+		if (Comments.Num() == 0)
+		{
+			return;
+		}
+		const FStackingScene Scene(Part, Comments);
+		for (int32 Pass = 0; Pass < MaxStackingPasses; ++Pass)
+		{
+			const FStackingCut Cut = HighestCut(Scene);
+			if (Cut.Drop <= 0)
+			{
+				return;
+			}
+			for (UEdGraphNode* Node : Part.Graph.Nodes)
+			{
+				if (Node->NodePosY >= Cut.Line) { MoveNode(Node, 0, Cut.Drop); }
+			}
+			for (FWireLane& Lane : Part.Lanes)
+			{
+				for (FKnotPlace& Knot : Lane.Knots)
+				{
+					if (KnotRect(Knot).Top >= Cut.Line) { Knot.CentreY += Cut.Drop; }
+				}
+			}
+		}
 	}
 
 	// Lays one part out where it was: its corner kept to within 8 units (and within FarthestCorner of the origin).
-	void LayOutPartAtItsCorner(FOrvaneAILayout::FLayoutGraph& LayoutGraph)
+	void LayOutPartAtItsCorner(FPartLayout& Part, bool bWithLanes, const TArray<const TArray<UEdGraphNode*>*>& Comments)
 	{
 		int64 OldLeft = 0;
 		int64 OldTop = 0;
-		TopLeftCorner(LayoutGraph.Nodes, OldLeft, OldTop);
+		TopLeftCorner(Part.Graph.Nodes, OldLeft, OldTop);
 
-		FOrvaneAILayout::AssignLayers(LayoutGraph);
-		FOrvaneAILayout::OrderWithinLayers(LayoutGraph);
-		FOrvaneAILayout::AssignCoordinates(LayoutGraph);
+		FOrvaneAILayout::AssignLayers(Part.Graph);
+		FOrvaneAILayout::OrderWithinLayers(Part.Graph);
+		SolveAndPlace(Part.Graph, bWithLanes ? &Part.Lanes : nullptr);
+		StackBelowFrames(Part, Comments);
 
 		int64 NewLeft = 0;
 		int64 NewTop = 0;
-		TopLeftCorner(LayoutGraph.Nodes, NewLeft, NewTop);
+		TopLeftCorner(Part.Graph.Nodes, NewLeft, NewTop);
 		// The shift is on the grid, so the snapped Y values stay snapped.
-		const int64 ShiftX = SnapToGrid(FMath::Clamp(OldLeft, -FarthestCorner, FarthestCorner) - NewLeft);
-		const int64 ShiftY = SnapToGrid(FMath::Clamp(OldTop, -FarthestCorner, FarthestCorner) - NewTop);
-		for (UEdGraphNode* Node : LayoutGraph.Nodes)
-		{
-			MoveNode(Node, ShiftX, ShiftY);
-		}
+		MoveNodesAndLanes(Part, SnapToGrid(FMath::Clamp(OldLeft, -FarthestCorner, FarthestCorner) - NewLeft),
+			SnapToGrid(FMath::Clamp(OldTop, -FarthestCorner, FarthestCorner) - NewTop));
 	}
 
 	/**
 	 * Each part laid out at its corner, then pushed down until its room is clear of the rooms of the other parts
 	 * (earlier ones where they went, later ones where they still are) and its box clear of the nodes outside the
 	 * laid-out scope. Final rooms are pairwise clear, so a second run finds every part where it is and moves nothing.
+	 * Frames gives the comment frames of the nodes, Comments their members; with bWithLanes every part also keeps its
+	 * wires' lanes.
 	 */
-	void LayOutParts(const TArray<TSet<UEdGraphNode*>>& Parts, const TSet<UEdGraphNode*>& Scope, const UEdGraph* Graph)
+	TArray<FPartLayout> LayOutParts(const TArray<TSet<UEdGraphNode*>>& Parts, const TSet<UEdGraphNode*>& Scope, const UEdGraph* Graph,
+		const TMap<UEdGraphNode*, int32>& Frames, const TArray<FCommentMembers>& Comments, bool bWithLanes)
 	{
+		// A comment whose members all lie in one part is stacked with that part.
+		TMap<const UEdGraphNode*, int32> PartOf;
+		for (int32 Index = 0; Index < Parts.Num(); ++Index)
+		{
+			for (const UEdGraphNode* Node : Parts[Index]) { PartOf.Add(Node, Index); }
+		}
+		TArray<TArray<const TArray<UEdGraphNode*>*>> CommentsOfPart;
+		CommentsOfPart.SetNum(Parts.Num());
+		for (const FCommentMembers& Comment : Comments)
+		{
+			const int32* First = Comment.Members.Num() > 0 ? PartOf.Find(Comment.Members[0]) : nullptr;
+			const bool bOnePart = First && Comment.Members.ContainsByPredicate([&](const UEdGraphNode* Member) {
+				const int32* Part = PartOf.Find(Member);
+				return !Part || *Part != *First;
+			}) == false;
+			if (bOnePart) { CommentsOfPart[*First].Add(&Comment.Members); }
+		}
 		TArray<FOrvaneAILayout::FRect> Foreign;
 		for (UEdGraphNode* Node : Graph->Nodes)
 		{
 			if (Node && !Scope.Contains(Node) && !FOrvaneAILayout::IsCommentNode(Node)) { Foreign.Add(FOrvaneAILayout::NodeRect(Node)); }
 		}
-		TArray<FOrvaneAILayout::FLayoutGraph> LayoutGraphs;
+		TArray<FPartLayout> Layouts;
 		TArray<FOrvaneAILayout::FRect> Rooms;
 		for (const TSet<UEdGraphNode*>& Part : Parts)
 		{
-			LayoutGraphs.Add(FOrvaneAILayout::BuildLayoutGraph(Part));
-			Rooms.Add(PartRoom(LayoutGraphs.Last()));
+			FPartLayout& Layout = Layouts.AddDefaulted_GetRef();
+			Layout.Graph = FOrvaneAILayout::BuildLayoutGraph(Part);
+			for (UEdGraphNode* Node : Layout.Graph.Nodes)
+			{
+				if (const int32* Frame = Frames.Find(Node)) { Layout.Graph.Frames.Add(Node, *Frame); }
+			}
+			Rooms.Add(PartRoom(Layout.Graph));
 		}
 		for (int32 Index = 0; Index < Parts.Num(); ++Index)
 		{
-			FOrvaneAILayout::FLayoutGraph& LayoutGraph = LayoutGraphs[Index];
-			LayOutPartAtItsCorner(LayoutGraph);
+			FPartLayout& Layout = Layouts[Index];
+			LayOutPartAtItsCorner(Layout, bWithLanes, CommentsOfPart[Index]);
 
 			TArray<FOrvaneAILayout::FRect> OtherRooms = Rooms;
 			OtherRooms.RemoveAt(Index);
-			const FOrvaneAILayout::FRect Room = PartRoom(LayoutGraph);
-			const FOrvaneAILayout::FRect Box = PartBox(LayoutGraph);
+			const FOrvaneAILayout::FRect Room = PartRoom(Layout.Graph, Layout.Lanes);
+			const FOrvaneAILayout::FRect Box = PartBox(Layout.Graph, Layout.Lanes);
 			int64 Drop = 0;
 			for (bool bMoved = true; bMoved;)
 			{
@@ -585,44 +908,11 @@ namespace
 				Drop += DropBelowObstacles(Shifted(Box, Drop), Foreign);
 				bMoved = Drop != Before;
 			}
-			for (UEdGraphNode* Node : LayoutGraph.Nodes)
-			{
-				MoveNode(Node, 0, Drop);
-			}
-			Rooms[Index] = PartRoom(LayoutGraph);
+			MoveNodesAndLanes(Layout, 0, Drop);
+			Rooms[Index] = PartRoom(Layout.Graph, Layout.Lanes);
 		}
+		return Layouts;
 	}
-}
-
-void FOrvaneAILayout::FormatNodes(UEdGraph* Graph, const TSet<UEdGraphNode*>& Nodes, bool bInsertReroutes, bool bGroupEvents)
-{
-	if (!Graph)
-	{
-		return;
-	}
-	const TSet<UEdGraphNode*> Seeds = CollectSeeds(Graph, Nodes);
-	if (Seeds.Num() == 0)
-	{
-		return;
-	}
-
-	const TSet<UEdGraphNode*> Scope = ExpandToSubgraph(Seeds);
-	const TArray<FCommentMembers> Comments = CollectCommentMembers(Graph);
-	const TArray<TSet<UEdGraphNode*>> Parts = SplitIntoParts(Scope);
-
-	LayOutParts(Parts, Scope, Graph);
-
-	if (bInsertReroutes)
-	{
-		InsertReroutes(Graph, Scope);
-	}
-	RefitComments(Graph, Comments);
-	if (bGroupEvents)
-	{
-		GroupEventSubtrees(Graph, Scope);
-	}
-
-	UE_LOG(LogOrvaneAILayout, Log, TEXT("Format applied to %d nodes across %d component(s)"), Scope.Num(), Parts.Num());
 }
 
 void FOrvaneAILayout::FormatGraphAsUndoableStep(UEdGraph* Graph)
@@ -954,6 +1244,10 @@ void FOrvaneAILayout::BuildSolverInputs(const FLayoutGraph& LayoutGraph, FSolver
 		const int32 Vertex = Out.NodeToVertex[Node];
 		Out.Layout.SetSeedRank(Vertex, LayoutGraph.Layers.FindRef(Node));
 		Out.Layout.SetSeedOrder(Vertex, LayoutGraph.Orders.FindRef(Node));
+		if (const int32* Frame = LayoutGraph.Frames.Find(Node))
+		{
+			Out.Layout.SetGroup(Vertex, *Frame, float(FrameTop), float(FrameBottom));
+		}
 	}
 
 	const EGraphLayoutProfile Profile = SelectProfile(LayoutGraph);
@@ -1029,37 +1323,85 @@ namespace
 	}
 }
 
+namespace
+{
+	// Columns are ColumnSpacing apart, wider only after a column whose widest node would reach into the next.
+	TArray<int64> ColumnLefts(const FOrvaneAILayout::FLayoutGraph& LayoutGraph)
+	{
+		TArray<int64> ColumnWidths;
+		for (UEdGraphNode* Node : LayoutGraph.Nodes)
+		{
+			const int32 Layer = FMath::Max(0, LayoutGraph.Layers.FindRef(Node));
+			if (ColumnWidths.Num() <= Layer) { ColumnWidths.SetNumZeroed(Layer + 1); }
+			ColumnWidths[Layer] = FMath::Max<int64>(ColumnWidths[Layer], LayoutGraph.Sizes.FindRef(Node, FNodeSize { UnknownNodeWidth, UnknownNodeHeight }).Width);
+		}
+		TArray<int64> ColumnX;
+		ColumnX.SetNumZeroed(ColumnWidths.Num());
+		for (int32 Layer = 1; Layer < ColumnX.Num(); ++Layer)
+		{
+			ColumnX[Layer] = ColumnX[Layer - 1] + FMath::Max<int64>(ColumnSpacing, ColumnWidths[Layer - 1] + ColumnGap);
+		}
+		return ColumnX;
+	}
+
+	// The solver numbers ranks from the smallest layer it was given.
+	int32 SmallestLayer(const FOrvaneAILayout::FLayoutGraph& LayoutGraph)
+	{
+		int32 Smallest = MAX_int32;
+		for (UEdGraphNode* Node : LayoutGraph.Nodes) { Smallest = FMath::Min(Smallest, FMath::Max(0, LayoutGraph.Layers.FindRef(Node))); }
+		return Smallest == MAX_int32 ? 0 : Smallest;
+	}
+
+	// The dummies of each wire that crosses columns, at their column's left edge and in the middle of their lane.
+	TArray<FWireLane> LanesOf(const FOrvaneAILayout::FSolverInputs& Inputs, const TArray<int64>& ColumnX, int32 FirstLayer)
+	{
+		TArray<FWireLane> Lanes;
+		for (int32 Edge = 0; Edge < Inputs.EdgePins.Num(); ++Edge)
+		{
+			const TArray<int32>& Chain = Inputs.Layout.GetEdgeChain(Edge);
+			if (Chain.Num() == 0) { continue; }
+			FWireLane& Lane = Lanes.AddDefaulted_GetRef();
+			Lane.Edge = Edge;
+			Lane.Source = Inputs.EdgePins[Edge].Key;
+			Lane.Target = Inputs.EdgePins[Edge].Value;
+			for (const int32 Dummy : Chain)
+			{
+				const FLayeredLayout::FCoreVertex& Vertex = Inputs.Layout.Vertices[Dummy];
+				const int32 Layer = FMath::Clamp(Vertex.Rank + FirstLayer, 0, ColumnX.Num() - 1);
+				Lane.Knots.Add(FKnotPlace { ColumnX[Layer], int64(FMath::Clamp(double(Vertex.Y) + double(Vertex.Height) * 0.5, double(MIN_int32), double(MAX_int32))) });
+			}
+		}
+		return Lanes;
+	}
+
+	void SolveAndPlace(FOrvaneAILayout::FLayoutGraph& LayoutGraph, TArray<FWireLane>* OutLanes)
+	{
+		if (LayoutGraph.Nodes.Num() == 0)
+		{
+			return;
+		}
+		FOrvaneAILayout::FSolverInputs Inputs;
+		FOrvaneAILayout::BuildSolverInputs(LayoutGraph, Inputs);
+		Inputs.Layout.Solve();
+
+		const TArray<int64> ColumnX = ColumnLefts(LayoutGraph);
+		const TArray<int64> Moves = GridMoves(Inputs, LayoutGraph.Nodes.Num());
+		for (UEdGraphNode* Node : LayoutGraph.Nodes)
+		{
+			const int32 Vertex = Inputs.NodeToVertex[Node];
+			Node->NodePosX = ClampToInt32(ColumnX[FMath::Max(0, LayoutGraph.Layers.FindRef(Node))]);
+			Node->NodePosY = ClampToInt32(SolvedTop(Inputs, Vertex) + Moves[Vertex]);
+		}
+		if (OutLanes)
+		{
+			*OutLanes = LanesOf(Inputs, ColumnX, SmallestLayer(LayoutGraph));
+		}
+	}
+}
+
 void FOrvaneAILayout::AssignCoordinates(FLayoutGraph& LayoutGraph)
 {
-	if (LayoutGraph.Nodes.Num() == 0)
-	{
-		return;
-	}
-	FSolverInputs Inputs;
-	BuildSolverInputs(LayoutGraph, Inputs);
-	Inputs.Layout.Solve();
-
-	// Columns are ColumnSpacing apart, wider only after a column whose widest node would reach into the next.
-	TArray<int64> ColumnWidths;
-	for (UEdGraphNode* Node : LayoutGraph.Nodes)
-	{
-		const int32 Layer = FMath::Max(0, LayoutGraph.Layers.FindRef(Node));
-		if (ColumnWidths.Num() <= Layer) { ColumnWidths.SetNumZeroed(Layer + 1); }
-		ColumnWidths[Layer] = FMath::Max<int64>(ColumnWidths[Layer], LayoutGraph.Sizes.FindRef(Node, FNodeSize { UnknownNodeWidth, UnknownNodeHeight }).Width);
-	}
-	TArray<int64> ColumnX;
-	ColumnX.SetNumZeroed(ColumnWidths.Num());
-	for (int32 Layer = 1; Layer < ColumnX.Num(); ++Layer)
-	{
-		ColumnX[Layer] = ColumnX[Layer - 1] + FMath::Max<int64>(ColumnSpacing, ColumnWidths[Layer - 1] + ColumnGap);
-	}
-	const TArray<int64> Moves = GridMoves(Inputs, LayoutGraph.Nodes.Num());
-	for (UEdGraphNode* Node : LayoutGraph.Nodes)
-	{
-		const int32 Vertex = Inputs.NodeToVertex[Node];
-		Node->NodePosX = ClampToInt32(ColumnX[FMath::Max(0, LayoutGraph.Layers.FindRef(Node))]);
-		Node->NodePosY = ClampToInt32(SolvedTop(Inputs, Vertex) + Moves[Vertex]);
-	}
+	SolveAndPlace(LayoutGraph, nullptr);
 }
 
 void FOrvaneAILayout::ResolveOverlaps(FLayoutGraph& LayoutGraph, const TArray<UEdGraphNode*>& AllNodes)
@@ -1226,7 +1568,7 @@ namespace
 namespace
 {
 	// Where a cluster wants to go before the free-place search: beside its anchor, or right of everything.
-	FIntPoint WantedOffset(const TArray<UEdGraphNode*>& Cluster, const FAnchorChoice& Choice, const TArray<UEdGraphNode*>& ExistingNodes,
+	FOffset WantedOffset(const TArray<UEdGraphNode*>& Cluster, const FAnchorChoice& Choice, const TArray<UEdGraphNode*>& ExistingNodes,
 		const TArray<FOrvaneAILayout::FRect>& PlacedRects)
 	{
 		int64 DX = 0;
@@ -1257,7 +1599,7 @@ namespace
 				DY = Top - Box.Top;
 			}
 		}
-		return FIntPoint(SnapToGrid(DX), SnapToGrid(DY));
+		return { SnapToGrid(DX), SnapToGrid(DY) };
 	}
 
 	// Existing nodes, clusters placed earlier and existing comments, except the comments that hold the anchor: the
@@ -1308,13 +1650,13 @@ namespace
 	}
 
 	// A new comment moves with the cluster of its first member and lists the new nodes it enclosed on entry.
-	void FollowMembers(UEdGraphNode_Comment* Comment, const TArray<UEdGraphNode*>& Members, const TMap<UEdGraphNode*, FIntPoint>& Deltas)
+	void FollowMembers(UEdGraphNode_Comment* Comment, const TArray<UEdGraphNode*>& Members, const TMap<UEdGraphNode*, FOffset>& Deltas)
 	{
 		if (Members.Num() == 0)
 		{
 			return;
 		}
-		if (const FIntPoint* Delta = Deltas.Find(Members[0]))
+		if (const FOffset* Delta = Deltas.Find(Members[0]))
 		{
 			MoveNode(Comment, Delta->X, Delta->Y);
 		}
@@ -1365,7 +1707,7 @@ void FOrvaneAILayout::PlaceNewNodes(UEdGraph* Graph, const TSet<UEdGraphNode*>& 
 		}
 	}
 
-	TMap<UEdGraphNode*, FIntPoint> Deltas;
+	TMap<UEdGraphNode*, FOffset> Deltas;
 	TArray<FRect> PlacedRects;
 	for (const TArray<UEdGraphNode*>& Cluster : Clusters)
 	{
@@ -1380,7 +1722,7 @@ void FOrvaneAILayout::PlaceNewNodes(UEdGraph* Graph, const TSet<UEdGraphNode*>& 
 			OutUnanchored->Append(Cluster);
 		}
 
-		const FIntPoint Wanted = WantedOffset(Cluster, Choice, ExistingNodes, PlacedRects);
+		const FOffset Wanted = WantedOffset(Cluster, Choice, ExistingNodes, PlacedRects);
 		UEdGraphNode_Comment* AnchorComment = nullptr;
 		const TArray<FRect> Obstacles = CollectObstacles(ExistingNodes, ExistingComments, PlacedRects, Choice.Anchor, AnchorComment);
 		int64 DX = Wanted.X;
@@ -1389,9 +1731,9 @@ void FOrvaneAILayout::PlaceNewNodes(UEdGraph* Graph, const TSet<UEdGraphNode*>& 
 
 		for (UEdGraphNode* Node : Cluster)
 		{
-			const FIntPoint Before(Node->NodePosX, Node->NodePosY);
+			const FOffset Before { Node->NodePosX, Node->NodePosY };
 			MoveNode(Node, DX, DY);
-			Deltas.Add(Node, FIntPoint(Node->NodePosX - Before.X, Node->NodePosY - Before.Y));
+			Deltas.Add(Node, FOffset { Node->NodePosX - Before.X, Node->NodePosY - Before.Y });
 		}
 		const FRect Placed = BoundingBox(Cluster, 0, 0);
 		PlacedRects.Add(Placed);
@@ -1461,36 +1803,55 @@ namespace
 		FOrvaneAILayout::FRect Frame;
 	};
 
-	bool FrameContainsNodeCentre(const FOrvaneAILayout::FRect& Frame, const UEdGraphNode* Node)
+	/**
+	 * Members is grown by every candidate whose box its frame touches, until the frame touches no other: a frame then
+	 * holds or misses each node, and a later run, which takes as members the nodes whose centres a box holds, finds
+	 * the same ones. True when a member was added.
+	 */
+	bool AdoptTouchedNodes(TArray<UEdGraphNode*>& Members, const FBoxIndex& Candidates)
 	{
-		int64 X = 0;
-		int64 Y = 0;
-		NodeCentre(Node, X, Y);
-		return RectContainsPoint(Frame, X, Y);
-	}
-
-	// A group also holds every laid-out node whose centre its frame covers: a later refit finds the same members.
-	void CloseOverCoveredNodes(FEventGroup& Group, const TArray<UEdGraphNode*>& Candidates)
-	{
-		TSet<UEdGraphNode*> Known(Group.Members);
+		TSet<UEdGraphNode*> Known(Members);
+		bool bAdopted = false;
+		FOrvaneAILayout::FRect Frame = Candidates.FrameAround(Members);
 		for (bool bGrew = true; bGrew;)
 		{
 			bGrew = false;
-			Group.Frame = FrameAround(Group.Members);
-			for (UEdGraphNode* Candidate : Candidates)
-			{
-				if (Known.Contains(Candidate) || !FrameContainsNodeCentre(Group.Frame, Candidate)) { continue; }
+			FOrvaneAILayout::FRect Grown = Frame;
+			Candidates.ForEachMeeting(Frame, [&](UEdGraphNode* Candidate, const FOrvaneAILayout::FRect& Rect) {
+				if (Known.Contains(Candidate)) { return; }
 				Known.Add(Candidate);
-				Group.Members.Add(Candidate);
+				Members.Add(Candidate);
+				Grown = Union(Grown, FrameOf(Rect));
 				bGrew = true;
-			}
+				bAdopted = true;
+			});
+			Frame = Grown;
 		}
+		return bAdopted;
 	}
 
-	// Groups whose frames overlap become one group (under the first root), so no two new boxes overlap.
-	void MergeOverlappingGroups(TArray<FEventGroup>& Groups, const TArray<UEdGraphNode*>& Candidates)
+	/**
+	 * Groups whose frames overlap become one group (under the first root), so no two new boxes overlap; a group whose
+	 * frame cuts an existing comment's frame takes that comment's members too, so it holds that box instead.
+	 */
+	void MergeOverlappingGroups(TArray<FEventGroup>& Groups, const FBoxIndex& Candidates, const TArray<FCommentMembers>& Existing)
 	{
-		for (FEventGroup& Group : Groups) { CloseOverCoveredNodes(Group, Candidates); }
+		auto Settle = [&Candidates, &Existing](FEventGroup& Group) {
+			for (bool bTookComment = true; bTookComment;)
+			{
+				bTookComment = false;
+				AdoptTouchedNodes(Group.Members, Candidates);
+				Group.Frame = Candidates.FrameAround(Group.Members);
+				for (const FCommentMembers& Comment : Existing)
+				{
+					const FOrvaneAILayout::FRect Box = CommentRect(Comment.Comment);
+					if (Comment.Members.Num() == 0 || !RectsOverlap(Group.Frame, Box) || Holds(Group.Frame, Box) || Holds(Box, Group.Frame)) { continue; }
+					for (UEdGraphNode* Member : Comment.Members) { Group.Members.AddUnique(Member); }
+					bTookComment = true;
+				}
+			}
+		};
+		for (FEventGroup& Group : Groups) { Settle(Group); }
 		for (bool bMerged = true; bMerged;)
 		{
 			bMerged = false;
@@ -1501,76 +1862,86 @@ namespace
 					if (!RectsOverlap(Groups[A].Frame, Groups[B].Frame)) { continue; }
 					for (UEdGraphNode* Member : Groups[B].Members) { Groups[A].Members.AddUnique(Member); }
 					Groups.RemoveAt(B);
-					CloseOverCoveredNodes(Groups[A], Candidates);
+					Settle(Groups[A]);
 					bMerged = true;
 				}
 			}
 		}
 	}
 
-	bool AlreadyGrouped(const TArray<UEdGraphNode_Comment*>& Comments, const TArray<UEdGraphNode*>& Subtree)
+	bool AlreadyGrouped(const TArray<UEdGraphNode_Comment*>& Comments, const TArray<UEdGraphNode*>& Subtree, const TMap<const UEdGraphNode*, FOffset>& Centres)
 	{
 		for (const UEdGraphNode_Comment* Comment : Comments)
 		{
-			bool bAllInside = true;
-			for (const UEdGraphNode* Node : Subtree)
-			{
-				if (!CommentContainsNodeCentre(Comment, Node)) { bAllInside = false; break; }
-			}
+			const FOrvaneAILayout::FRect Box = CommentRect(Comment);
+			const bool bAllInside = Algo::AllOf(Subtree, [&Box, &Centres](const UEdGraphNode* Node) {
+				const FOffset Centre = Centres.FindRef(Node);
+				return RectContainsPoint(Box, Centre.X, Centre.Y);
+			});
 			if (bAllInside) { return true; }
 		}
 		return false;
+	}
+
+	/** The event groups of GroupEventSubtrees, given the graph's comments with their members as they stand. */
+	TArray<FCommentMembers> CreateEventGroups(UEdGraph* Graph, const TSet<UEdGraphNode*>& Nodes, const TArray<FCommentMembers>& Existing)
+	{
+		TArray<FCommentMembers> Created;
+		if (!Graph || Nodes.Num() == 0)
+		{
+			return Created;
+		}
+		const TArray<UEdGraphNode*> Sorted = FOrvaneAILayout::SortNodesByName(Nodes);
+		TArray<UEdGraphNode_Comment*> KnownComments;
+		Graph->GetNodesOfClass(KnownComments);
+		TMap<const UEdGraphNode*, FOffset> Centres;
+		for (const UEdGraphNode* Node : Sorted)
+		{
+			FOffset Centre;
+			NodeCentre(Node, Centre.X, Centre.Y);
+			Centres.Add(Node, Centre);
+		}
+
+		TArray<FEventGroup> Groups;
+		for (UEdGraphNode* Root : Sorted)
+		{
+			if (!IsChainStart(Root)) { continue; }
+			TArray<UEdGraphNode*> Subtree = DownstreamOf(Root, Nodes);
+			if (Subtree.Num() < 2 || AlreadyGrouped(KnownComments, Subtree, Centres))
+			{
+				continue;
+			}
+			Groups.Add(FEventGroup { Root, MoveTemp(Subtree), FOrvaneAILayout::FRect() });
+		}
+		TArray<UEdGraphNode*> Candidates;
+		for (UEdGraphNode* Node : Sorted)
+		{
+			if (!FOrvaneAILayout::IsCommentNode(Node)) { Candidates.Add(Node); }
+		}
+		MergeOverlappingGroups(Groups, FBoxIndex(Candidates), Existing);
+
+		for (const FEventGroup& Group : Groups)
+		{
+			const FString Title = Group.Root->GetNodeTitle(ENodeTitleType::MenuTitle).ToString();
+			// The graph's node list changes: record it so that undo removes the box again.
+			Graph->Modify();
+			UEdGraphNode_Comment* Comment = NewObject<UEdGraphNode_Comment>(Graph, NAME_None, RF_Transactional);
+			Comment->CreateNewGuid();
+			Graph->AddNode(Comment, false, false);
+			SetCommentBounds(Comment, FrameAround(Group.Members));
+			Comment->NodeComment = Title;
+			Comment->CommentColor = FOrvaneAILayout::KeywordColorForTitle(Title);
+			Comment->bCommentBubbleVisible = false;
+			SetCommentMembers(Comment, Group.Members);
+			Created.Add(FCommentMembers { Comment, Group.Members });
+		}
+		return Created;
 	}
 }
 
 void FOrvaneAILayout::GroupEventSubtrees(UEdGraph* Graph, const TSet<UEdGraphNode*>& Nodes)
 {
-	if (!Graph || Nodes.Num() == 0)
-	{
-		return;
-	}
-	TArray<UEdGraphNode*> Roots;
-	for (UEdGraphNode* Node : SortNodesByName(Nodes))
-	{
-		if (IsChainStart(Node)) { Roots.Add(Node); }
-	}
-
-	TArray<UEdGraphNode_Comment*> KnownComments;
-	Graph->GetNodesOfClass(KnownComments);
-
-	TArray<FEventGroup> Groups;
-	for (UEdGraphNode* Root : Roots)
-	{
-		TArray<UEdGraphNode*> Subtree = DownstreamOf(Root, Nodes);
-		if (Subtree.Num() < 2 || AlreadyGrouped(KnownComments, Subtree))
-		{
-			continue;
-		}
-		Groups.Add(FEventGroup { Root, MoveTemp(Subtree), FRect() });
-	}
-	TArray<UEdGraphNode*> Candidates;
-	for (UEdGraphNode* Node : SortNodesByName(Nodes))
-	{
-		if (!IsCommentNode(Node)) { Candidates.Add(Node); }
-	}
-	MergeOverlappingGroups(Groups, Candidates);
-
-	for (const FEventGroup& Group : Groups)
-	{
-		const TArray<UEdGraphNode*>& Subtree = Group.Members;
-		const FString Title = Group.Root->GetNodeTitle(ENodeTitleType::MenuTitle).ToString();
-		// The graph's node list changes: record it so that undo removes the box again.
-		Graph->Modify();
-		UEdGraphNode_Comment* Comment = NewObject<UEdGraphNode_Comment>(Graph, NAME_None, RF_Transactional);
-		Comment->CreateNewGuid();
-		Graph->AddNode(Comment, false, false);
-		SetCommentBounds(Comment, FrameAround(Subtree));
-		Comment->NodeComment = Title;
-		Comment->CommentColor = KeywordColorForTitle(Title);
-		Comment->bCommentBubbleVisible = false;
-		SetCommentMembers(Comment, Subtree);
-		KnownComments.Add(Comment);
-	}
+	CreateEventGroups(Graph, Nodes, Graph ? CollectCommentMembers(Graph) : TArray<FCommentMembers>());
 }
 
 FLinearColor FOrvaneAILayout::KeywordColorForTitle(const FString& Title)
@@ -1606,6 +1977,19 @@ FLinearColor FOrvaneAILayout::KeywordColorForTitle(const FString& Title)
 
 namespace
 {
+	// A connection is appended to a pin's links: the new wire takes the place of the one it replaces, so that the link
+	// order, which the layout reads, is the same after knots came and went.
+	void MoveLinkTo(UEdGraphPin* Pin, UEdGraphPin* Linked, int32 Index)
+	{
+		const int32 Current = Pin->LinkedTo.Find(Linked);
+		if (Current == INDEX_NONE || Index == INDEX_NONE || Current == Index)
+		{
+			return;
+		}
+		Pin->LinkedTo.RemoveAt(Current);
+		Pin->LinkedTo.Insert(Linked, FMath::Min(Index, Pin->LinkedTo.Num()));
+	}
+
 	// Restores the wires that ran through an old knot, then removes the knot.
 	void DissolveKnot(UEdGraph* Graph, const UEdGraphSchema* Schema, UK2Node_Knot* Knot)
 	{
@@ -1630,13 +2014,21 @@ namespace
 				Schema->TryCreateConnection(Source, Target);
 			}
 		}
+		const bool bOneWire = Sources.Num() == 1 && Targets.Num() == 1;
+		const int32 SourceSlot = bOneWire ? Sources[0]->LinkedTo.Find(Input) : INDEX_NONE;
+		const int32 TargetSlot = bOneWire ? Targets[0]->LinkedTo.Find(Output) : INDEX_NONE;
 		Knot->Modify();
 		Input->BreakAllPinLinks();
 		Output->BreakAllPinLinks();
 		Graph->RemoveNode(Knot, true);
+		if (bOneWire)
+		{
+			MoveLinkTo(Sources[0], Targets[0], SourceSlot);
+			MoveLinkTo(Targets[0], Sources[0], TargetSlot);
+		}
 	}
 
-	UK2Node_Knot* SpawnKnot(UEdGraph* Graph, const FEdGraphPinType& WireType, int32 X, int32 Y)
+	UK2Node_Knot* SpawnKnot(UEdGraph* Graph, const FEdGraphPinType& WireType, const FKnotPlace& Place)
 	{
 		UK2Node_Knot* Knot = NewObject<UK2Node_Knot>(Graph, NAME_None, RF_Transactional);
 		Knot->CreateNewGuid();
@@ -1647,8 +2039,10 @@ namespace
 			if (Pin) { Pin->PinType = WireType; }
 		}
 		Graph->AddNode(Knot, false, false);
-		Knot->NodePosX = X;
-		Knot->NodePosY = Y;
+		// Centred on its lane, on the grid.
+		const FOrvaneAILayout::FRect Rect = KnotRect(Place);
+		Knot->NodePosX = ClampToInt32(Rect.Left);
+		Knot->NodePosY = ClampToInt32(Rect.Top);
 		return Knot;
 	}
 
@@ -1675,31 +2069,24 @@ namespace
 		}
 	}
 
-	// Builds the knot chain of one long wire; false (with the knots removed again) when a connection was refused.
-	bool RouteWireThroughKnots(UEdGraph* Graph, const UEdGraphSchema* Schema, int32 EdgeIndex, UEdGraphPin* SourcePin, UEdGraphPin* TargetPin,
-		const TArray<int32>& Chain, const FLayeredLayout& Layout, int32 SourceVertex, int32 TargetVertex)
+	// Builds the knot chain of one wire in its lane; false (with the knots removed again) when a connection was refused.
+	bool RouteWireThroughKnots(UEdGraph* Graph, const UEdGraphSchema* Schema, const FWireLane& Lane, TArray<UK2Node_Knot*>& OutKnots)
 	{
-		UEdGraphNode* SourceNode = LinkedNode(SourcePin);
-		UEdGraphNode* TargetNode = LinkedNode(TargetPin);
-		const double SourceX = Layout.GetPosition(SourceVertex).X;
-		const double TargetX = Layout.GetPosition(TargetVertex).X;
-		const double SourcePinY = SourceNode->NodePosY + FOrvaneAILayout::PinOffsetY(SourceNode, SourcePin);
-		const double TargetPinY = TargetNode->NodePosY + FOrvaneAILayout::PinOffsetY(TargetNode, TargetPin);
-
+		UEdGraphPin* SourcePin = Lane.Source;
+		UEdGraphPin* TargetPin = Lane.Target;
+		const int32 SourceSlot = SourcePin->LinkedTo.Find(TargetPin);
+		const int32 TargetSlot = TargetPin->LinkedTo.Find(SourcePin);
 		TArray<UK2Node_Knot*> Knots;
-		for (const int32 Dummy : Chain)
+		for (const FKnotPlace& Place : Lane.Knots)
 		{
-			const double KnotX = Layout.GetPosition(Dummy).X;
-			const double Fraction = FMath::Abs(TargetX - SourceX) > 0.0001 ? (KnotX - SourceX) / (TargetX - SourceX) : 0.5;
-			const int32 WireY = RoundHalfUp(SourcePinY + (TargetPinY - SourcePinY) * Fraction);
-			Knots.Add(SpawnKnot(Graph, SourcePin->PinType, SourceNode->NodePosX + RoundHalfUp(KnotX) - RoundHalfUp(SourceX), SnapToGrid(WireY - 8)));
+			Knots.Add(SpawnKnot(Graph, SourcePin->PinType, Place));
 		}
 
 		bool bConnected = ConnectStep(Schema, SourcePin, Knots[0]->GetInputPin());
 		if (!bConnected)
 		{
 			UE_LOG(LogOrvaneAILayout, Warning, TEXT("InsertReroutes: TryCreateConnection Source->Knot[0] failed for edge %d; leaving original wire intact"),
-				EdgeIndex);
+				Lane.Edge);
 		}
 		for (int32 Index = 0; bConnected && Index + 1 < Knots.Num(); ++Index)
 		{
@@ -1708,7 +2095,7 @@ namespace
 			{
 				UE_LOG(LogOrvaneAILayout, Warning,
 					TEXT("InsertReroutes: TryCreateConnection Knot[%d]->Knot[%d] failed for edge %d; leaving original wire intact"), Index, Index + 1,
-					EdgeIndex);
+					Lane.Edge);
 			}
 		}
 		if (bConnected)
@@ -1717,7 +2104,7 @@ namespace
 			if (!bConnected)
 			{
 				UE_LOG(LogOrvaneAILayout, Warning,
-					TEXT("InsertReroutes: TryCreateConnection Knot[N]->Target failed for edge %d; leaving original wire intact"), EdgeIndex);
+					TEXT("InsertReroutes: TryCreateConnection Knot[N]->Target failed for edge %d; leaving original wire intact"), Lane.Edge);
 			}
 		}
 
@@ -1726,6 +2113,9 @@ namespace
 			SourcePin->Modify();
 			TargetPin->Modify();
 			SourcePin->BreakLinkTo(TargetPin);
+			MoveLinkTo(SourcePin, Knots[0]->GetInputPin(), SourceSlot);
+			MoveLinkTo(TargetPin, Knots.Last()->GetOutputPin(), TargetSlot);
+			OutKnots.Append(Knots);
 			return true;
 		}
 		RemoveKnots(Graph, Knots);
@@ -1739,64 +2129,293 @@ namespace
 		}
 		return false;
 	}
+
+	// Knots go into Blueprint and animation graphs only: a material graph's schema has no knot node.
+	bool AcceptsKnots(const UEdGraph* Graph)
+	{
+		if (!Graph->GetSchema())
+		{
+			UE_LOG(LogOrvaneAILayout, Warning, TEXT("InsertReroutes: graph has no schema, skipping"));
+			return false;
+		}
+		if (FOrvaneAILayout::SelectProfile(Graph) == EGraphLayoutProfile::MaterialData)
+		{
+			UE_LOG(LogOrvaneAILayout, Warning, TEXT("InsertReroutes: material graph, skipping (UK2Node_Knot not applicable)"));
+			return false;
+		}
+		return true;
+	}
+
+	// Restores the wires through every knot of the set and removes those knots from the set and the graph.
+	void DissolveKnotsOf(UEdGraph* Graph, TSet<UEdGraphNode*>& Nodes)
+	{
+		// Knots join and leave the graph's node list: record it so that undo restores the list.
+		Graph->Modify();
+		TArray<UEdGraphNode*> Knots;
+		for (UEdGraphNode* Node : FOrvaneAILayout::SortNodesByName(Nodes))
+		{
+			if (Node->IsA(UK2Node_Knot::StaticClass())) { Knots.Add(Node); }
+		}
+		for (UEdGraphNode* Knot : Knots)
+		{
+			DissolveKnot(Graph, Graph->GetSchema(), CastChecked<UK2Node_Knot>(Knot));
+			Nodes.Remove(Knot);
+		}
+	}
+
+	// One knot chain per lane; the knots made.
+	TArray<UK2Node_Knot*> RouteLanesThroughKnots(UEdGraph* Graph, const TArray<FWireLane>& Lanes)
+	{
+		TArray<UK2Node_Knot*> Knots;
+		for (const FWireLane& Lane : Lanes)
+		{
+			if (Lane.Knots.Num() > 0 && Lane.Source && Lane.Target && LinkedNode(Lane.Source) && LinkedNode(Lane.Target))
+			{
+				RouteWireThroughKnots(Graph, Graph->GetSchema(), Lane, Knots);
+			}
+		}
+		return Knots;
+	}
+
+	/**
+	 * The lanes of the wires among a set of nodes as they lie: each part is solved again as a format solves it, and
+	 * its lanes are moved by the distance between its first node's solved and actual place.
+	 */
+	TArray<FWireLane> LanesOfNodesAsTheyLie(const TSet<UEdGraphNode*>& Nodes)
+	{
+		TArray<FWireLane> Lanes;
+		for (const TSet<UEdGraphNode*>& Part : SplitIntoParts(Nodes))
+		{
+			FOrvaneAILayout::FLayoutGraph LayoutGraph = FOrvaneAILayout::BuildLayoutGraph(Part);
+			TArray<FOffset> AsTheyLie;
+			for (const UEdGraphNode* Node : LayoutGraph.Nodes) { AsTheyLie.Add(FOffset { Node->NodePosX, Node->NodePosY }); }
+			FOrvaneAILayout::AssignLayers(LayoutGraph);
+			FOrvaneAILayout::OrderWithinLayers(LayoutGraph);
+			TArray<FWireLane> PartLanes;
+			SolveAndPlace(LayoutGraph, &PartLanes);
+			const FOffset Shift { AsTheyLie[0].X - LayoutGraph.Nodes[0]->NodePosX, AsTheyLie[0].Y - LayoutGraph.Nodes[0]->NodePosY };
+			for (int32 Index = 0; Index < LayoutGraph.Nodes.Num(); ++Index)
+			{
+				LayoutGraph.Nodes[Index]->NodePosX = ClampToInt32(AsTheyLie[Index].X);
+				LayoutGraph.Nodes[Index]->NodePosY = ClampToInt32(AsTheyLie[Index].Y);
+			}
+			for (FWireLane& Lane : PartLanes)
+			{
+				for (FKnotPlace& Knot : Lane.Knots)
+				{
+					Knot.X += Shift.X;
+					Knot.CentreY += Shift.Y;
+				}
+			}
+			Lanes.Append(MoveTemp(PartLanes));
+		}
+		return Lanes;
+	}
 }
 
 void FOrvaneAILayout::InsertReroutes(UEdGraph* Graph, const TSet<UEdGraphNode*>& Nodes)
 {
-	if (!Graph || Nodes.Num() == 0)
+	if (!Graph || Nodes.Num() == 0 || !AcceptsKnots(Graph))
 	{
 		return;
 	}
-	const UEdGraphSchema* Schema = Graph->GetSchema();
-	if (!Schema)
-	{
-		UE_LOG(LogOrvaneAILayout, Warning, TEXT("InsertReroutes: graph has no schema, skipping"));
-		return;
-	}
-	if (SelectProfile(Graph) == EGraphLayoutProfile::MaterialData)
-	{
-		UE_LOG(LogOrvaneAILayout, Warning, TEXT("InsertReroutes: material graph, skipping (UK2Node_Knot not applicable)"));
-		return;
-	}
-
-	// Knots join and leave the graph's node list: record it so that undo restores the list.
-	Graph->Modify();
-	for (UEdGraphNode* Node : Nodes)
-	{
-		if (UK2Node_Knot* Knot = Cast<UK2Node_Knot>(Node))
-		{
-			DissolveKnot(Graph, Schema, Knot);
-		}
-	}
-
 	TSet<UEdGraphNode*> WorkingSet;
 	for (UEdGraphNode* Node : Nodes)
 	{
-		if (Node && Node->GetGraph() == Graph && !Node->IsA(UK2Node_Knot::StaticClass())) { WorkingSet.Add(Node); }
+		if (Node && Node->GetGraph() == Graph) { WorkingSet.Add(Node); }
 	}
-	if (WorkingSet.Num() == 0)
+	DissolveKnotsOf(Graph, WorkingSet);
+	if (WorkingSet.Num() > 0)
+	{
+		RouteLanesThroughKnots(Graph, LanesOfNodesAsTheyLie(WorkingSet));
+	}
+}
+
+// -------------------------------------------------------------------------------------------------
+// Format Graph: parts, comment frames and knots together
+
+namespace
+{
+	// A layout that gives a comment new members runs again with them; a few rounds settle even nested frames.
+	constexpr int32 MaxFormatRounds = 4;
+
+	// One key per distinct set of comments that holds a node of the scope (keys are only ever compared).
+	TMap<UEdGraphNode*, int32> FrameKeys(const TArray<FCommentMembers>& Comments, const TSet<UEdGraphNode*>& Scope)
+	{
+		TMap<UEdGraphNode*, FString> Sets;
+		for (int32 Index = 0; Index < Comments.Num(); ++Index)
+		{
+			for (UEdGraphNode* Member : Comments[Index].Members)
+			{
+				if (Scope.Contains(Member)) { Sets.FindOrAdd(Member).Appendf(TEXT("%d,"), Index); }
+			}
+		}
+		TMap<FString, int32> Keys;
+		TMap<UEdGraphNode*, int32> Frames;
+		for (const TPair<UEdGraphNode*, FString>& Entry : Sets)
+		{
+			const int32* Key = Keys.Find(Entry.Value);
+			Frames.Add(Entry.Key, Key ? *Key : Keys.Add(Entry.Value, Keys.Num()));
+		}
+		return Frames;
+	}
+
+	int64 Area(const FOrvaneAILayout::FRect& Rect)
+	{
+		return (Rect.Right - Rect.Left) * (Rect.Bottom - Rect.Top);
+	}
+
+	/**
+	 * Where two frames cut each other (their members overlap, or the layout could not part them), the larger one
+	 * takes the smaller one's members and so holds it. True when a comment took members.
+	 */
+	bool NestCuttingFrames(TArray<FCommentMembers>& Comments, const FBoxIndex& Boxes)
+	{
+		TArray<FOrvaneAILayout::FRect> Frames;
+		TArray<int32> ByLeft;
+		for (int32 Index = 0; Index < Comments.Num(); ++Index)
+		{
+			Frames.Add(Comments[Index].Members.Num() > 0 ? Boxes.FrameAround(Comments[Index].Members) : FOrvaneAILayout::FRect());
+			if (Comments[Index].Members.Num() > 0) { ByLeft.Add(Index); }
+		}
+		ByLeft.Sort([&Frames](int32 A, int32 B) { return Frames[A].Left < Frames[B].Left; });
+		bool bTook = false;
+		for (int32 First = 0; First < ByLeft.Num(); ++First)
+		{
+			for (int32 Second = First + 1; Second < ByLeft.Num(); ++Second)
+			{
+				const int32 A = FMath::Min(ByLeft[First], ByLeft[Second]);
+				const int32 B = FMath::Max(ByLeft[First], ByLeft[Second]);
+				if (Frames[ByLeft[Second]].Left >= Frames[ByLeft[First]].Right) { break; }
+				if (!RectsOverlap(Frames[A], Frames[B]) || Holds(Frames[A], Frames[B]) || Holds(Frames[B], Frames[A]))
+				{
+					continue;
+				}
+				const int32 Larger = Area(Frames[B]) > Area(Frames[A]) ? B : A;
+				const int32 Smaller = Larger == A ? B : A;
+				for (UEdGraphNode* Member : Comments[Smaller].Members) { Comments[Larger].Members.AddUnique(Member); }
+				Frames[Larger] = Boxes.FrameAround(Comments[Larger].Members);
+				bTook = true;
+			}
+		}
+		return bTook;
+	}
+
+	/**
+	 * Every comment that has members framed around them again, grown over every node its frame touches and over the
+	 * frames it cuts (old knots among the members were dissolved: a box never frames or lists them). True when a
+	 * comment took a node of the scope: the layout must leave room for that frame too.
+	 */
+	bool RefitComments(const UEdGraph* Graph, TArray<FCommentMembers>& Comments, const TSet<UEdGraphNode*>& Scope)
+	{
+		TArray<UEdGraphNode*> Candidates;
+		TSet<UEdGraphNode*> InGraph;
+		for (UEdGraphNode* Node : Graph->Nodes)
+		{
+			if (!Node || FOrvaneAILayout::IsCommentNode(Node)) { continue; }
+			Candidates.Add(Node);
+			InGraph.Add(Node);
+		}
+		for (FCommentMembers& Entry : Comments)
+		{
+			Entry.Members.RemoveAll([&InGraph](UEdGraphNode* Member) { return !InGraph.Contains(Member); });
+		}
+		TArray<TSet<UEdGraphNode*>> Before;
+		for (const FCommentMembers& Entry : Comments) { Before.Emplace(Entry.Members); }
+		const FBoxIndex Boxes(Candidates);
+		do
+		{
+			for (FCommentMembers& Entry : Comments)
+			{
+				if (Entry.Members.Num() > 0) { AdoptTouchedNodes(Entry.Members, Boxes); }
+			}
+		}
+		while (NestCuttingFrames(Comments, Boxes));
+
+		bool bScopeJoined = false;
+		for (int32 Index = 0; Index < Comments.Num(); ++Index)
+		{
+			FCommentMembers& Entry = Comments[Index];
+			if (Entry.Members.Num() == 0)
+			{
+				continue;
+			}
+			for (UEdGraphNode* Member : Entry.Members)
+			{
+				bScopeJoined |= Scope.Contains(Member) && !Before[Index].Contains(Member);
+			}
+			Entry.Comment->Modify();
+			SetCommentBounds(Entry.Comment, Boxes.FrameAround(Entry.Members));
+			SetCommentMembers(Entry.Comment, Entry.Members);
+		}
+		return bScopeJoined;
+	}
+
+	void DissolveOwnKnots(UEdGraph* Graph, const TArray<UK2Node_Knot*>& Knots)
+	{
+		for (UK2Node_Knot* Knot : Knots)
+		{
+			DissolveKnot(Graph, Graph->GetSchema(), Knot);
+		}
+	}
+}
+
+void FOrvaneAILayout::FormatNodes(UEdGraph* Graph, const TSet<UEdGraphNode*>& Nodes, bool bInsertReroutes, bool bGroupEvents)
+{
+	if (!Graph)
+	{
+		return;
+	}
+	const TSet<UEdGraphNode*> Seeds = CollectSeeds(Graph, Nodes);
+	if (Seeds.Num() == 0)
 	{
 		return;
 	}
 
-	FLayoutGraph LayoutGraph = BuildLayoutGraph(WorkingSet);
-	AssignLayers(LayoutGraph);
-	OrderWithinLayers(LayoutGraph);
-	FSolverInputs Inputs;
-	BuildSolverInputs(LayoutGraph, Inputs);
-	Inputs.Layout.Solve();
-
-	for (int32 EdgeIndex = 0; EdgeIndex < Inputs.EdgePins.Num(); ++EdgeIndex)
+	TSet<UEdGraphNode*> Scope = ExpandToSubgraph(Seeds);
+	// Old knots go before anything is measured: the layout sees the wires as they run without them, as it did when
+	// it made them, so a second run finds the same layout.
+	const bool bKnots = bInsertReroutes && AcceptsKnots(Graph);
+	if (bKnots)
 	{
-		const TArray<int32>& Chain = Inputs.Layout.GetEdgeChain(EdgeIndex);
-		UEdGraphPin* SourcePin = Inputs.EdgePins[EdgeIndex].Key;
-		UEdGraphPin* TargetPin = Inputs.EdgePins[EdgeIndex].Value;
-		if (Chain.Num() == 0 || !SourcePin || !TargetPin) { continue; }
-		const int32* SourceVertex = Inputs.NodeToVertex.Find(LinkedNode(SourcePin));
-		const int32* TargetVertex = Inputs.NodeToVertex.Find(LinkedNode(TargetPin));
-		if (!SourceVertex || !TargetVertex) { continue; }
-		RouteWireThroughKnots(Graph, Schema, EdgeIndex, SourcePin, TargetPin, Chain, Inputs.Layout, *SourceVertex, *TargetVertex);
+		DissolveKnotsOf(Graph, Scope);
 	}
+	TArray<FCommentMembers> Comments = CollectCommentMembers(Graph);
+	const TArray<TSet<UEdGraphNode*>> Parts = SplitIntoParts(Scope);
+
+	// Frames take nodes they come to touch, and event groups are new frames: the layout then runs again with them,
+	// so that what a second run would find is what this one leaves. Knots come last, in the lanes of the final layout.
+	bool bGroupsDue = bGroupEvents;
+	for (int32 Round = 1;; ++Round)
+	{
+		const TArray<FPartLayout> Layouts = LayOutParts(Parts, Scope, Graph, FrameKeys(Comments, Scope), Comments, bKnots);
+		bool bFramesChanged = RefitComments(Graph, Comments, Scope);
+		if (bGroupsDue)
+		{
+			const TArray<FCommentMembers> Groups = CreateEventGroups(Graph, Scope, Comments);
+			bFramesChanged |= Groups.Num() > 0;
+			Comments.Append(Groups);
+			bGroupsDue = false;
+		}
+		const bool bLastRound = Round == MaxFormatRounds;
+		if (bFramesChanged && !bLastRound)
+		{
+			continue;
+		}
+		if (bKnots)
+		{
+			TArray<UK2Node_Knot*> Knots;
+			for (const FPartLayout& Layout : Layouts) { Knots.Append(RouteLanesThroughKnots(Graph, Layout.Lanes)); }
+			if (RefitComments(Graph, Comments, Scope) && !bLastRound)
+			{
+				DissolveOwnKnots(Graph, Knots);
+				continue;
+			}
+		}
+		break;
+	}
+
+	UE_LOG(LogOrvaneAILayout, Log, TEXT("Format applied to %d nodes across %d component(s)"), Scope.Num(), Parts.Num());
 }
 
 // -------------------------------------------------------------------------------------------------

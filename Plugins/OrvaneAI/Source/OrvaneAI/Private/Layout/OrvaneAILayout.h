@@ -61,6 +61,9 @@ public:
 		TMap<UEdGraphNode*, int32> Layers;
 		TMap<UEdGraphNode*, int32> Orders;
 		TMap<UEdGraphNode*, FNodeSize> Sizes;
+		// The comment boxes each node sits in, one key per distinct set of comments (no entry: in none). The solve
+		// leaves room for the frames between nodes of different sets.
+		TMap<UEdGraphNode*, int32> Frames;
 	};
 
 	// One solver with its bookkeeping; entry i of EdgePins is the wire that solver input edge i stands for.
@@ -112,6 +115,7 @@ public:
 	static void GroupEventSubtrees(UEdGraph* Graph, const TSet<UEdGraphNode*>& Nodes);
 	static FLinearColor KeywordColorForTitle(const FString& Title);
 
-	// Reroute knots
+	// Reroute knots: every wire among the nodes that crosses columns runs through one knot per column, in the lane the
+	// layout left for it (nodes as a format left them). Knots among the nodes are dissolved first.
 	static void InsertReroutes(UEdGraph* Graph, const TSet<UEdGraphNode*>& Nodes);
 };

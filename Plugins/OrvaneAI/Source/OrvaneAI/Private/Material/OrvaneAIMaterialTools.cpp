@@ -25,7 +25,7 @@
 #include "Materials/MaterialExpressionParameter.h"
 #include "Materials/MaterialFunction.h"
 #include "Materials/MaterialInstanceConstant.h"
-#include "Common/OrvaneAIAssetNames.h"
+#include "Common/OrvaneAINames.h"
 #include "Module/OrvaneAIModule.h"
 #include "Common/OrvaneAIRequestValues.h"
 #include "Common/OrvaneAIUtils.h"
@@ -511,6 +511,18 @@ namespace
 		return nullptr;
 	}
 
+	/** Whether every component read fits a float field (a colour or a single-precision vector). */
+	bool AreFloats(std::initializer_list<double> Components)
+	{
+		for (const double Component : Components)
+		{
+			if (!OrvaneAIRequestValues::IsFloatValue(Component)) { return false; }
+		}
+		return true;
+	}
+
+	const TCHAR* const InvalidValue = TEXT("INVALID_VALUE");
+
 	/** Three or four components from [a, b, c(, d)] or {"r", "g", "b"(, "a")}; D keeps its value when not given. */
 	bool ReadComponents(const TSharedPtr<FJsonValue>& Value, double& A, double& B, double& C, double& D)
 	{
@@ -534,7 +546,7 @@ namespace
 	}
 
 	/** Writes the JSON value into the node's property by the property's type. The node is recorded for undo first. */
-	bool SetExpressionProperty(UMaterialExpression* Node, const FString& PropertyName, const TSharedPtr<FJsonValue>& Value, FString& OutError)
+	bool SetExpressionProperty(UMaterialExpression* Node, const FString& PropertyName, const TSharedPtr<FJsonValue>& Value, FString& OutError, FString& OutCode)
 	{
 		FProperty* Property = FindExpressionProperty(Node->GetClass(), PropertyName);
 		if (!Property)
@@ -561,6 +573,13 @@ namespace
 			if (IntProperty && !OrvaneAIRequestValues::ToInt32(Number, MIN_int32, MAX_int32, Whole))
 			{
 				OutError = FString::Printf(TEXT("Expected a whole number from %d to %d for property '%s'"), MIN_int32, MAX_int32, *PropertyName);
+				OutCode = InvalidValue;
+				return false;
+			}
+			if (CastField<FFloatProperty>(Property) ? !OrvaneAIRequestValues::IsFloatValue(Number) : !FMath::IsFinite(Number))
+			{
+				OutError = FString::Printf(TEXT("'value' for property '%s' must be a finite number%s"), *PropertyName, CastField<FFloatProperty>(Property) ? TEXT(" within float range") : TEXT(""));
+				OutCode = InvalidValue;
 				return false;
 			}
 			Node->Modify();
@@ -571,6 +590,8 @@ namespace
 		{
 			FString Text;
 			if (!Value->TryGetString(Text)) { OutError = FString::Printf(TEXT("Expected a string for property '%s'"), *PropertyName); return false; }
+			const OrvaneAINames::FCheck Named = CastField<FNameProperty>(Property) && !Text.IsEmpty() ? OrvaneAINames::CheckName(Text, TEXT("value"), OrvaneAINames::ENameKind::Label) : OrvaneAINames::FCheck();
+			if (!Named.IsAccepted()) { OutError = Named.Message; OutCode = Named.ErrorCode; return false; }
 			Node->Modify();
 			if (FStrProperty* StrProperty = CastField<FStrProperty>(Property)) { StrProperty->SetPropertyValue(Address, Text); }
 			else { CastField<FNameProperty>(Property)->SetPropertyValue(Address, FName(*Text)); }
@@ -594,6 +615,7 @@ namespace
 			{
 				double R = 0.0, G = 0.0, B = 0.0, A = 1.0;
 				if (!ReadComponents(Value, R, G, B, A)) { OutError = TEXT("Expected [r,g,b,a] or {r,g,b,a} for color property"); return false; }
+				if (!AreFloats({ R, G, B, A })) { OutError = TEXT("a colour's channels must be finite numbers within float range"); OutCode = InvalidValue; return false; }
 				Node->Modify();
 				*(FLinearColor*)Address = FLinearColor((float)R, (float)G, (float)B, (float)A);
 			}
@@ -601,6 +623,7 @@ namespace
 			{
 				double X = 0.0, Y = 0.0, Z = 0.0, Unused = 0.0;
 				if (!ReadComponents(Value, X, Y, Z, Unused)) { OutError = TEXT("Expected [x,y,z] for vector property"); return false; }
+				if (!FMath::IsFinite(X) || !FMath::IsFinite(Y) || !FMath::IsFinite(Z)) { OutError = TEXT("a vector's components must be finite numbers"); OutCode = InvalidValue; return false; }
 				Node->Modify();
 				*(FVector*)Address = FVector(X, Y, Z);
 			}
@@ -692,14 +715,14 @@ namespace
 		return false;
 	}
 
-	bool RunSetProperty(UMaterial* Target, const TSharedPtr<FJsonObject>& Operation, FString& OutError)
+	bool RunSetProperty(UMaterial* Target, const TSharedPtr<FJsonObject>& Operation, FString& OutError, FString& OutCode)
 	{
 		const FString NodeText = OptionalString(Operation, TEXT("node"));
 		UMaterialExpression* Node = FindExpressionByName(Target, NodeText);
 		if (!Node) { OutError = FString::Printf(TEXT("node '%s' not found"), *NodeText); return false; }
 		const TSharedPtr<FJsonValue> Value = Operation->TryGetField(TEXT("value"));
 		if (!Value.IsValid()) { OutError = TEXT("'value' is required for set_property"); return false; }
-		return SetExpressionProperty(Node, OptionalString(Operation, TEXT("property")), Value, OutError);
+		return SetExpressionProperty(Node, OptionalString(Operation, TEXT("property")), Value, OutError, OutCode);
 	}
 
 	bool RunDeleteNode(UMaterial* Target, const TSharedPtr<FJsonObject>& Operation, FString& OutError)
@@ -720,6 +743,7 @@ namespace
 		Result->SetNumberField(TEXT("index"), Index);
 		const TSharedPtr<FJsonObject>* Operation = nullptr;
 		FString Error;
+		FString ErrorCode;
 		bool bSucceeded = false;
 		if (!Element.IsValid() || !Element->TryGetObject(Operation) || !Operation->IsValid())
 		{
@@ -731,11 +755,12 @@ namespace
 			Result->SetStringField(TEXT("action"), Action);
 			if (Action.Equals(TEXT("connect"), ESearchCase::IgnoreCase)) { bSucceeded = RunConnect(Target, *Operation, Error); }
 			else if (Action.Equals(TEXT("disconnect"), ESearchCase::IgnoreCase)) { bSucceeded = RunDisconnect(Target, *Operation, Error); }
-			else if (Action.Equals(TEXT("set_property"), ESearchCase::IgnoreCase)) { bSucceeded = RunSetProperty(Target, *Operation, Error); }
+			else if (Action.Equals(TEXT("set_property"), ESearchCase::IgnoreCase)) { bSucceeded = RunSetProperty(Target, *Operation, Error, ErrorCode); }
 			else if (Action.Equals(TEXT("delete_node"), ESearchCase::IgnoreCase)) { bSucceeded = RunDeleteNode(Target, *Operation, Error); }
 			else { Error = FString::Printf(TEXT("unknown action '%s'"), *Action); }
 		}
 		Result->SetBoolField(TEXT("success"), bSucceeded);
+		if (!bSucceeded && !ErrorCode.IsEmpty()) { Result->SetStringField(TEXT("error_code"), ErrorCode); }
 		if (!bSucceeded) { Result->SetStringField(TEXT("error"), Error); }
 		bOutFailed = !bSucceeded;
 		return Result;
@@ -761,7 +786,7 @@ namespace
 	}
 
 	/** Applies one typed entry to the instance; false with the message when the value or the parameter is wrong. */
-	bool ApplyInstanceParameter(UMaterialInstanceConstant* Instance, const FString& Type, FName Name, const TSharedPtr<FJsonValue>& Value, FString& OutError)
+	bool ApplyInstanceParameter(UMaterialInstanceConstant* Instance, const FString& Type, FName Name, const TSharedPtr<FJsonValue>& Value, FString& OutError, FString& OutCode)
 	{
 		// The engine refuses (changing nothing) a name its base material lacks: that is reported, not hidden.
 		auto MissingOnParent = [&Type, Name, &OutError]() {
@@ -772,6 +797,7 @@ namespace
 		{
 			double Number = 0.0;
 			if (!Value->TryGetNumber(Number)) { OutError = TEXT("scalar value must be a number"); return false; }
+			if (!OrvaneAIRequestValues::IsFloatValue(Number)) { OutError = TEXT("scalar value must be a finite number within float range"); OutCode = InvalidValue; return false; }
 			return UMaterialEditingLibrary::SetMaterialInstanceScalarParameterValue(Instance, Name, (float)Number, GlobalParameter) || MissingOnParent();
 		}
 		if (Type.Equals(TEXT("vector"), ESearchCase::IgnoreCase))
@@ -779,6 +805,7 @@ namespace
 			const TArray<TSharedPtr<FJsonValue>>* Array = nullptr;
 			double R = 0.0, G = 0.0, B = 0.0, A = 1.0;
 			if (!Value->TryGetArray(Array) || !ReadComponents(Value, R, G, B, A)) { OutError = TEXT("vector value must be [r,g,b] or [r,g,b,a]"); return false; }
+			if (!AreFloats({ R, G, B, A })) { OutError = TEXT("vector value's channels must be finite numbers within float range"); OutCode = InvalidValue; return false; }
 			return UMaterialEditingLibrary::SetMaterialInstanceVectorParameterValue(Instance, Name, FLinearColor((float)R, (float)G, (float)B, (float)A), GlobalParameter) || MissingOnParent();
 		}
 		if (Type.Equals(TEXT("texture"), ESearchCase::IgnoreCase))
@@ -806,6 +833,7 @@ namespace
 		const FString Received = CondensedJson(Element);
 		const TSharedPtr<FJsonObject>* Entry = nullptr;
 		FString Error;
+		FString ErrorCode;
 		if (!Element.IsValid() || !Element->TryGetObject(Entry) || !Entry->IsValid())
 		{
 			Error = FString::Printf(TEXT("entry is not an object \u2014 received %s; %s"), *Received, FlatEntryHint);
@@ -818,7 +846,7 @@ namespace
 			const TSharedPtr<FJsonValue> Value = (*Entry)->TryGetField(TEXT("value"));
 			if (!Name.IsEmpty() && Value.IsValid())
 			{
-				ApplyInstanceParameter(Instance, Type, FName(*Name), Value, Error);
+				ApplyInstanceParameter(Instance, Type, FName(*Name), Value, Error, ErrorCode);
 			}
 			else if (const FString Wrapper = NestedParameterKey(*Entry); !Wrapper.IsEmpty())
 			{
@@ -835,6 +863,7 @@ namespace
 		}
 		bOutFailed = !Error.IsEmpty();
 		Result->SetBoolField(TEXT("success"), !bOutFailed);
+		if (bOutFailed && !ErrorCode.IsEmpty()) { Result->SetStringField(TEXT("error_code"), ErrorCode); }
 		if (bOutFailed) { Result->SetStringField(TEXT("error"), Error); }
 		return Result;
 	}
@@ -848,9 +877,7 @@ namespace
 	 */
 	bool LookUpSettingValue(const UEnum* Enum, const FString& Text, const TCHAR* Prefix, int64 Limit, int64& OutValue)
 	{
-		if (!Enum) { return false; }
-		int64 Value = Enum->GetValueByNameString(Text);
-		if (Value == INDEX_NONE) { Value = Enum->GetValueByNameString(Prefix + Text); }
+		const int64 Value = OrvaneAIRequestValues::FindEnumValue(Enum, Text, Prefix);
 		if (Value == INDEX_NONE || Value < 0 || Value >= Limit) { return false; }
 		OutValue = Value;
 		return true;
@@ -1134,6 +1161,14 @@ bool FOrvaneAIModule::HandleCreateMaterialExpression(const FHttpServerRequest& R
 		}
 	}
 
+	FString ParameterName;
+	Body->TryGetStringField(TEXT("parameter_name"), ParameterName);
+	if (const OrvaneAINames::FCheck Named = ParameterName.IsEmpty() ? OrvaneAINames::FCheck() : OrvaneAINames::CheckName(ParameterName, TEXT("parameter_name"), OrvaneAINames::ENameKind::Label); !Named.IsAccepted())
+	{
+		SendError(OnComplete, Named.ErrorCode, Named.Message, { Named.Suggestion });
+		return true;
+	}
+
 	IMaterialEditor* Editor = nullptr;
 	UMaterial* Target = ResolveMaterialEditTarget(Material, Editor);
 	FScopedTransaction Transaction(NSLOCTEXT("OrvaneAI", "CreateMaterialExpression", "Create Material Expression"));
@@ -1145,8 +1180,7 @@ bool FOrvaneAIModule::HandleCreateMaterialExpression(const FHttpServerRequest& R
 		SendError(OnComplete, TEXT("CREATE_FAILED"), FString::Printf(TEXT("Failed to create '%s'"), *NodeText));
 		return true;
 	}
-	FString ParameterName;
-	if (Body->TryGetStringField(TEXT("parameter_name"), ParameterName) && !ParameterName.IsEmpty())
+	if (!ParameterName.IsEmpty())
 	{
 		if (UMaterialExpressionParameter* Parameter = Cast<UMaterialExpressionParameter>(Expression))
 		{
@@ -1236,7 +1270,7 @@ bool FOrvaneAIModule::HandleCreateMaterialInstance(const FHttpServerRequest& Req
 	{
 		return true;
 	}
-	const OrvaneAIAssetNames::FCheck Location = OrvaneAIAssetNames::CheckNewAssetLocation(Name, TEXT("name"), FString(Path), TEXT("path"), Path);
+	const OrvaneAINames::FCheck Location = OrvaneAINames::CheckNewAssetLocation(Name, TEXT("name"), FString(Path), TEXT("path"), Path);
 	if (!Location.IsAccepted())
 	{
 		SendError(OnComplete, Location.ErrorCode, Location.Message, { Location.Suggestion });
@@ -1250,7 +1284,7 @@ bool FOrvaneAIModule::HandleCreateMaterialInstance(const FHttpServerRequest& Req
 		return true;
 	}
 	const FString PackageName = Path / Name;
-	if (OrvaneAIAssetNames::AssetExists(PackageName, Name))
+	if (OrvaneAINames::AssetExists(PackageName, Name))
 	{
 		SendError(OnComplete, TEXT("ASSET_ALREADY_EXISTS"), FString::Printf(TEXT("Asset already exists at '%s'"), *PackageName), { TEXT("Use a different name or path") });
 		return true;

@@ -8,6 +8,7 @@
 #include "HttpRouteHandle.h"
 #include "Modules/ModuleInterface.h"
 #include "Serialization/JsonWriter.h"
+#include "ToolServer/OrvaneAIAnswerWriter.h"
 #include "Agent/OrvaneAIAgent.h"
 #include "Agent/OrvaneAIMessageQueue.h"
 
@@ -81,7 +82,7 @@ public:
 	 * The same answer as SendSuccess with the object WriteData writes as "data": for data of megabytes (a large
 	 * graph's text), written straight into the answer instead of built as values first.
 	 */
-	static void SendSuccessWritten(const FHttpResultCallback& OnComplete, TFunctionRef<void(TJsonWriter<>& Writer)> WriteData);
+	static void SendSuccessWritten(const FHttpResultCallback& OnComplete, TFunctionRef<void(FOrvaneAIAnswerWriter& Writer)> WriteData);
 	static void SendError(const FHttpResultCallback& OnComplete, const FString& ErrorCode, const FString& Message, const TArray<FString>& Suggestions = TArray<FString>());
 	/** The request body as a JSON object; null when it is empty or not an object. */
 	static TSharedPtr<FJsonObject> ParseRequestBody(const FHttpServerRequest& Request);
@@ -254,6 +255,8 @@ public:
 	/** Records the baseline of one graph: the session's primary Blueprint, or an additional one of the run. */
 	void TakeGraphSnapshot(const FString& SessionId, const FString& BlueprintPath, const FString& GraphName);
 	void TakeSessionBaseline(const FString& SessionId, const FString& BlueprintPath, const FString& GraphName) { TakeGraphSnapshot(SessionId, BlueprintPath, GraphName); }
+	/** Replaces the session's review by an empty one for a new run, taking the replaced review's marks off its nodes. */
+	void StartFreshReview(const FString& SessionId);
 	/** Sets up the review of an agent-route run; returns the session id the run uses (a new one when empty). */
 	FString ArmDiffSessionForRun(const FString& SessionId, const FString& BlueprintPath);
 	/** Compares the current session's primary graph with its baseline, marks, stores and announces the changes. */

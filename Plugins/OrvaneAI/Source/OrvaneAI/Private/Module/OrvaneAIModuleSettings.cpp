@@ -245,7 +245,9 @@ void FOrvaneAIModule::SaveSettings()
 
 	FString Text;
 	FJsonSerializer::Serialize(Settings.ToSharedRef(), TJsonWriterFactory<>::Create(&Text));
-	if (EnsureConfigDir() && FFileHelper::SaveStringToFile(Text, *Path))
+	// Written whole beside the old file, then renamed over it: a full disk or a crash never leaves it cut or empty.
+	const std::string Bytes = OrvaneAIPrivateFiles::ToEngineTextFileBytes(Text);
+	if (EnsureConfigDir() && OrvaneAIPrivateFiles::ReplaceFileInPlace(Path, Bytes.data(), Bytes.size()))
 	{
 		UE_LOG(LogOrvaneAI, Log, TEXT("Saved settings to %s"), *Path);
 	}

@@ -10,10 +10,7 @@
 #include "Serialization/JsonSerializer.h"
 #include "Serialization/JsonWriter.h"
 
-#include <climits>
-#include <cstdlib>
 #include <string>
-#include <sys/stat.h>
 
 namespace
 {
@@ -102,18 +99,11 @@ namespace
 		return IFileManager::Get().FileExists(*FPaths::Combine(Root, RelativePath));
 	}
 
-	/** The real location of a path with every link resolved; empty when it does not exist. */
-	std::string RealPath(const FString& Path)
-	{
-		char Resolved[PATH_MAX];
-		return ::realpath(ToUtf8(Path).c_str(), Resolved) ? std::string(Resolved) : std::string();
-	}
-
 	/** A link may point anywhere on the machine; only what really lies inside the project is imported. */
 	bool ResolvesInsideRoot(const FString& Root, const FString& Path)
 	{
-		const std::string RealRoot = RealPath(Root);
-		const std::string RealSource = RealPath(Path);
+		const std::string RealRoot = OrvaneAIPrivateFiles::RealPath(Root);
+		const std::string RealSource = OrvaneAIPrivateFiles::RealPath(Path);
 		if (RealRoot.empty() || RealSource.empty()) { return false; }
 		const std::string Prefix = RealRoot.back() == '/' ? RealRoot : RealRoot + "/";
 		return RealSource.compare(0, Prefix.size(), Prefix) == 0;
@@ -202,9 +192,8 @@ namespace
 	 */
 	bool ReplaceTargetFile(const FString& Path, const FString& Text)
 	{
-		struct stat Status {};
-		const int32 Mode = ::lstat(ToUtf8(Path).c_str(), &Status) == 0 ? (int32)(Status.st_mode & 07777) : OrvaneAIPrivateFiles::UserDefaultMode;
-		return OrvaneAIPrivateFiles::ReplaceTextFile(Path, Text, Mode);
+		const std::string Bytes = ToUtf8(Text);
+		return OrvaneAIPrivateFiles::ReplaceFileInPlace(Path, Bytes.data(), Bytes.size());
 	}
 
 	FString ToCondensedJson(const TSharedRef<FJsonObject>& Object)

@@ -74,13 +74,15 @@ namespace
 		}
 	}
 
-	/** The node of a review: name and GUID must both agree, so a newer node that took a recorded name is never touched. */
+	/**
+	 * The node of a review: name and GUID must both agree, so a newer node that took a recorded name is never touched.
+	 * A change saved before GUIDs were recorded has only its node's name to go by.
+	 */
 	UEdGraphNode* FindRecordedNode(const UEdGraph* Graph, const FString& Name, const FGuid& Guid)
 	{
-		if (!Guid.IsValid()) { return nullptr; }
 		for (UEdGraphNode* Node : Graph->Nodes)
 		{
-			if (Node && Node->NodeGuid == Guid && Node->GetName().Equals(Name, ESearchCase::IgnoreCase)) { return Node; }
+			if (Node && Node->GetName().Equals(Name, ESearchCase::IgnoreCase) && (!Guid.IsValid() || Node->NodeGuid == Guid)) { return Node; }
 		}
 		return nullptr;
 	}
@@ -100,8 +102,11 @@ namespace
 		}
 	}
 
-	/** Takes the recorded added nodes out of the graph; returns how many were removed. */
-	int32 RemoveAddedNodes(UEdGraph* Graph, const TArray<FString>& Names, const TArray<FGuid>& Guids)
+	/**
+	 * Deletes the recorded added nodes as the editor deletes a node, so that no copy of them stays in the package
+	 * to be saved; returns how many were removed.
+	 */
+	int32 RemoveAddedNodes(UBlueprint* Blueprint, UEdGraph* Graph, const TArray<FString>& Names, const TArray<FGuid>& Guids)
 	{
 		const TSet<FGuid> GuidSet(Guids);
 		TArray<UEdGraphNode*> Doomed;
@@ -110,14 +115,7 @@ namespace
 			if (!Node || !GuidSet.Contains(Node->NodeGuid)) { continue; }
 			if (Names.ContainsByPredicate([Node](const FString& Name) { return Node->GetName().Equals(Name, ESearchCase::IgnoreCase); })) { Doomed.Add(Node); }
 		}
-		for (UEdGraphNode* Node : Doomed)
-		{
-			for (UEdGraphPin* Pin : Node->Pins)
-			{
-				if (Pin) { Pin->BreakAllPinLinks(false); }
-			}
-			Graph->RemoveNode(Node);
-		}
+		for (UEdGraphNode* Node : Doomed) { FBlueprintEditorUtils::RemoveNode(Blueprint, Node, /*bDontRecompile=*/true); }
 		return Doomed.Num();
 	}
 
@@ -126,10 +124,86 @@ namespace
 		for (const FPinModification& Modification : Modifications) { SetRecordedPin(Graph, Modification, Modification.Old); }
 	}
 
-	void CompileAfterReview(UBlueprint* Blueprint)
+	/** Compiled and saved as the tools leave a Blueprint, so that the disk holds what the review shows. */
+	void CompileAndSaveAfterReview(UBlueprint* Blueprint)
 	{
 		FBlueprintEditorUtils::MarkBlueprintAsStructurallyModified(Blueprint);
 		FKismetEditorUtilities::CompileBlueprint(Blueprint, EBlueprintCompileOptions::None, nullptr);
+		AutoSaveBlueprint(Blueprint);
+	}
+
+	void SetMark(UEdGraphNode* Node)
+	{
+		// Set directly: the mark is not an edit of the user's and must not dirty the Blueprint.
+		Node->NodeComment = AddedComment;
+		Node->bCommentBubbleVisible = true;
+		Node->bCommentBubblePinned = true;
+	}
+
+	/** Takes the review's mark off the node; a comment of the user's own stays. */
+	void ClearMark(UEdGraphNode* Node)
+	{
+		if (!Node->NodeComment.Equals(AddedComment, ESearchCase::CaseSensitive)) { return; }
+		Node->NodeComment.Reset();
+		Node->bCommentBubbleVisible = false;
+		Node->bCommentBubblePinned = false;
+	}
+
+	/** Clears the marks of the review's added nodes in its primary graph; that graph, or null when it is gone. */
+	UEdGraph* ClearReviewMarks(const FOrvaneAIModule::FDiffState& State)
+	{
+		UEdGraph* Graph = FindReviewGraph(State.BlueprintPath, State.GraphName);
+		if (!Graph) { return nullptr; }
+		const TSet<FGuid> Marked(State.AddedNodeGuids);
+		for (UEdGraphNode* Node : Graph->Nodes)
+		{
+			if (Node && Marked.Contains(Node->NodeGuid)) { ClearMark(Node); }
+		}
+		return Graph;
+	}
+
+	/** The stored node text split by whether the graph already holds each node (by its GUID). */
+	struct FStoredNodes
+	{
+		/** The text of the nodes the graph lacks (the stored text unchanged when it lacks all of them). */
+		FString Missing;
+		/** GUIDs of the stored nodes that the graph holds. */
+		TSet<FGuid> Present;
+	};
+
+	FStoredNodes SplitStoredNodes(const FString& Text, const UEdGraph* Graph)
+	{
+		TSet<FGuid> Live;
+		for (const UEdGraphNode* Node : Graph->Nodes)
+		{
+			if (Node) { Live.Add(Node->NodeGuid); }
+		}
+		TArray<FString> Lines;
+		Text.ParseIntoArrayLines(Lines, /*InCullEmpty=*/false);
+		FStoredNodes Split;
+		FString Block;
+		FGuid BlockGuid;
+		int32 Depth = 0;
+		for (const FString& Line : Lines)
+		{
+			const FString Record = Line.TrimStartAndEnd();
+			if (Record.StartsWith(TEXT("Begin Object"), ESearchCase::IgnoreCase)) { ++Depth; }
+			if (Depth == 0)
+			{
+				Split.Missing += Line + TEXT("\n");
+				continue;
+			}
+			Block += Line + TEXT("\n");
+			if (Depth == 1 && Record.StartsWith(TEXT("NodeGuid="), ESearchCase::IgnoreCase)) { FGuid::Parse(Record.Mid(9), BlockGuid); }
+			if (!Record.StartsWith(TEXT("End Object"), ESearchCase::IgnoreCase) || --Depth > 0) { continue; }
+			if (BlockGuid.IsValid() && Live.Contains(BlockGuid)) { Split.Present.Add(BlockGuid); }
+			else { Split.Missing += Block; }
+			Block.Reset();
+			BlockGuid.Invalidate();
+		}
+		Split.Missing += Block; // an unfinished block is left for the import's own checks
+		if (Split.Present.IsEmpty()) { Split.Missing = Text; }
+		return Split;
 	}
 
 	void NotifyReviewGraph(const FString& BlueprintPath, const FString& GraphName)
@@ -302,13 +376,24 @@ void FOrvaneAIModule::TakeGraphSnapshot(const FString& SessionId, const FString&
 	UE_LOG(LogOrvaneAI, Log, TEXT("Snapshot [%s] (additional): %d nodes in %s/%s"), *SessionId, Entry.Snapshot.Num(), *BlueprintPath, *GraphName);
 }
 
+void FOrvaneAIModule::StartFreshReview(const FString& SessionId)
+{
+	// A replaced review's marks would otherwise stay on its nodes and go into the package at the next save.
+	if (const FDiffState* Replaced = DiffStates.Find(SessionId))
+	{
+		if (UEdGraph* Graph = ClearReviewMarks(*Replaced)) { Graph->NotifyGraphChanged(); }
+	}
+	DiffStates.Add(SessionId, FDiffState());
+	SyncFactoryWithDiffState();
+}
+
 FString FOrvaneAIModule::ArmDiffSessionForRun(const FString& SessionId, const FString& BlueprintPath)
 {
 	const FString RunSessionId = SessionId.IsEmpty() ? FOrvaneAISessionStorage::CreateSessionId() : SessionId;
 	CurrentSessionId = RunSessionId;
 	if (BlueprintPath.IsEmpty()) { return RunSessionId; }
 
-	DiffStates.Add(RunSessionId, FDiffState());
+	StartFreshReview(RunSessionId);
 	FString GraphName = TEXT("EventGraph");
 	if (UBlueprint* Blueprint = OrvaneAIUtils::FindBlueprint(BlueprintPath); Blueprint && Blueprint->IsA<UAnimBlueprint>())
 	{
@@ -335,6 +420,7 @@ void FOrvaneAIModule::ComputeDiffAndMarkNodes()
 	State->PinModifications.Reset();
 
 	TSet<UObject*> ToExport;
+	TArray<UEdGraphNode*> ToMark;
 	for (UEdGraphNode* Node : Graph->Nodes)
 	{
 		if (!Node) { continue; }
@@ -344,13 +430,7 @@ void FOrvaneAIModule::ComputeDiffAndMarkNodes()
 			State->AddedNodeNames.Add(Node->GetName());
 			State->AddedNodeGuids.Add(Node->NodeGuid);
 			ToExport.Add(Node);
-			if (IsCommentMarkedKind(Node))
-			{
-				// Set directly: the mark is not an edit of the user's and must not dirty the Blueprint.
-				Node->NodeComment = AddedComment;
-				Node->bCommentBubbleVisible = true;
-				Node->bCommentBubblePinned = true;
-			}
+			if (IsCommentMarkedKind(Node)) { ToMark.Add(Node); }
 			continue;
 		}
 		bool bModified = false;
@@ -377,9 +457,11 @@ void FOrvaneAIModule::ComputeDiffAndMarkNodes()
 		State->bCanReapply = false;
 		if (Added > 0)
 		{
+			// Exported before the marks are set: re-applied nodes must not bring the mark into the package.
 			State->AddedNodesT3D.Reset();
 			FEdGraphUtilities::ExportNodesToText(ToExport, State->AddedNodesT3D);
 		}
+		for (UEdGraphNode* Node : ToMark) { SetMark(Node); }
 		SyncFactoryWithDiffState();
 		NotifyReviewGraph(BlueprintPath, GraphName);
 		SaveDiffStates();
@@ -404,18 +486,8 @@ void FOrvaneAIModule::AcceptChanges()
 {
 	FDiffState* State = CurrentDiffState();
 	if (!State || !State->bHasPendingDiff) { return; }
-	if (UEdGraph* Graph = FindReviewGraph(State->BlueprintPath, State->GraphName))
-	{
-		// Only the marks the review itself set: a node the run added that still carries exactly our comment.
-		const TSet<FGuid> Marked(State->AddedNodeGuids);
-		for (UEdGraphNode* Node : Graph->Nodes)
-		{
-			if (!Node || !Marked.Contains(Node->NodeGuid) || !Node->NodeComment.Equals(AddedComment, ESearchCase::CaseSensitive)) { continue; }
-			Node->NodeComment.Reset();
-			Node->bCommentBubbleVisible = false;
-			Node->bCommentBubblePinned = false;
-		}
-	}
+	// Only the marks the review itself set: a node the run added that still carries exactly our comment.
+	ClearReviewMarks(*State);
 	State->bHasPendingDiff = false;
 	State->bCanReapply = false;
 	State->AddedNodeNames.Reset();
@@ -452,10 +524,10 @@ bool FOrvaneAIModule::RejectChanges()
 	}
 
 	RestorePins(Graph, State->PinModifications);
-	const int32 Removed = RemoveAddedNodes(Graph, State->AddedNodeNames, State->AddedNodeGuids);
+	const int32 Removed = RemoveAddedNodes(Blueprint, Graph, State->AddedNodeNames, State->AddedNodeGuids);
 	const TSharedPtr<SDockTab> ChatTab = BlueprintEditorChatTab.Pin();
 	const bool bChatTabInFront = ChatTab.IsValid() && ChatTab->IsForeground();
-	CompileAfterReview(Blueprint);
+	CompileAndSaveAfterReview(Blueprint);
 	if (bChatTabInFront) { ChatTab->ActivateInParent(ETabActivationCause::SetDirectly); }
 
 	for (const TPair<FString, FBlueprintDiffEntry>& Pair : State->AdditionalBlueprints)
@@ -465,8 +537,8 @@ bool FOrvaneAIModule::RejectChanges()
 		UEdGraph* OtherGraph = FindReviewGraph(Entry.BlueprintPath, Entry.GraphName, &Other);
 		if (!OtherGraph) { continue; }
 		RestorePins(OtherGraph, Entry.PinModifications);
-		const int32 OtherRemoved = RemoveAddedNodes(OtherGraph, Entry.AddedNodeNames, Entry.AddedNodeGuids);
-		CompileAfterReview(Other);
+		const int32 OtherRemoved = RemoveAddedNodes(Other, OtherGraph, Entry.AddedNodeNames, Entry.AddedNodeGuids);
+		CompileAndSaveAfterReview(Other);
 		OtherGraph->NotifyGraphChanged();
 		UE_LOG(LogOrvaneAI, Log, TEXT("Rejected additional blueprint: %s (%d nodes removed)"), *Entry.BlueprintPath, OtherRemoved);
 	}
@@ -504,29 +576,38 @@ void FOrvaneAIModule::ReapplyChanges()
 	{
 		FString Text = ResolvePlaceholders(StoredText);
 		CompleteMacroReferences(Text);
+		const FStoredNodes Stored = SplitStoredNodes(Text, Graph);
 		FString Why;
-		if (!ValidateT3DForImport(Text, Graph, Why))
+		if (!ValidateT3DForImport(Stored.Missing, Graph, Why))
 		{
 			UE_LOG(LogOrvaneAI, Warning, TEXT("Reapply skipped: T3D failed validation (%s)"), *Why);
 			return;
+		}
+		if (!Stored.Present.IsEmpty())
+		{
+			// Nodes of the review that the graph still holds are the agent's: reviewed again, never imported twice.
+			State->Snapshot.RemoveAll([&Stored](const FNodeSnapshot& Entry) { return Stored.Present.Contains(Entry.NodeGuid); });
+			UE_LOG(LogOrvaneAI, Log, TEXT("Reapply: %d nodes are still in the graph and were not imported again"), Stored.Present.Num());
 		}
 		TSet<UEdGraphNode*> Imported;
 		{
 			const FScopedTransaction Transaction(LOCTEXT("Reapply", "Orvane Reapply"));
 			Graph->Modify();
 			Blueprint->Modify();
-			FEdGraphUtilities::ImportNodesFromText(Graph, Text, Imported);
+			FEdGraphUtilities::ImportNodesFromText(Graph, Stored.Missing, Imported);
 		}
 		if (!Imported.IsEmpty())
 		{
 			SanitizeImportedNodes(Imported);
-			WireExistingNodeConnections(Graph, Imported, Text);
+			WireExistingNodeConnections(Graph, Imported, Stored.Missing);
 		}
+		// Texts stored before marks were kept out of them carry the mark; the comparison sets it again after the save.
+		for (UEdGraphNode* Node : Imported) { ClearMark(Node); }
 		UE_LOG(LogOrvaneAI, Log, TEXT("Reapplied %d nodes"), Imported.Num());
 	}
 	for (const FPinModification& Modification : Modifications) { SetRecordedPin(Graph, Modification, Modification.New); }
 	if (!Modifications.IsEmpty()) { UE_LOG(LogOrvaneAI, Log, TEXT("Reapplied %d pin modifications"), Modifications.Num()); }
-	CompileAfterReview(Blueprint);
+	CompileAndSaveAfterReview(Blueprint);
 	ComputeDiffAndMarkNodes();
 }
 
@@ -619,6 +700,8 @@ void FOrvaneAIModule::LoadDiffStates()
 		const TSharedPtr<FJsonObject>* Session = nullptr;
 		if (!Member.Value.IsValid() || !Member.Value->TryGetObject(Session)) { continue; }
 		FDiffState State = SessionFromJson(**Session);
+		const int32 ByName = State.PinModifications.FilterByPredicate([](const FPinModification& Modification) { return !Modification.NodeGuid.IsValid(); }).Num();
+		if (ByName > 0) { UE_LOG(LogOrvaneAI, Log, TEXT("Review of session %s: %d pin changes were saved without their node's GUID and are found by node name"), *Member.Key, ByName); }
 		CheckAgainstLiveGraph(State);
 		Loaded.Add(Member.Key, MoveTemp(State));
 	}

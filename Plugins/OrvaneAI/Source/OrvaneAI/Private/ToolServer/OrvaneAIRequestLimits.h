@@ -2,9 +2,11 @@
 //
 // Names: the engine aborts on a name of NAME_SIZE characters or more, so every text of a request that may become
 // one (any string and any object key, except the members that hold free text such as "t3d", "value" or
-// "description") and every name in T3D text is at most MaxNameLength characters. Batches: one call's "operations"
-// array holds at most MaxBatchOperations entries. A request over a bound is refused as a whole with
-// VALIDATION_ERROR naming the field; nothing of it runs.
+// "description") and every name in T3D text is at most MaxNameLength characters. Lists: one call's "operations"
+// array holds at most MaxBatchOperations entries, and every other list of a request (enum entries, struct fields,
+// instance parameters, pins ...) at most MaxListEntries. A request over a bound is refused as a whole with
+// VALIDATION_ERROR naming the field; nothing of it runs. No text of a request, free text included, may hold a NUL:
+// the engine's strings end at the first one, so what was sent and what is stored would differ.
 #pragma once
 
 #include "CoreMinimal.h"
@@ -16,13 +18,21 @@ namespace OrvaneAIRequestLimits
 {
 	constexpr int32 MaxNameLength = NAME_SIZE - 1;
 	constexpr int32 MaxBatchOperations = 200;
+	constexpr int32 MaxListEntries = MaxBatchOperations;
 
 	/** The bounds of a tool request body; the errors name each field by its path ("operations[3].name"). */
 	FValidationResult CheckRequestBody(const FJsonObject& Body);
 
+	/** True when no list of the UTF-8 body can hold more than MaxListEntries entries: a cheap look that spares parsing. */
+	bool CannotHoldLongList(const TArray<uint8>& Utf8Body);
+
+	/** True when no JSON string in the UTF-8 body can hold a NUL: a cheap look that spares parsing. */
+	bool CannotHoldNul(const TArray<uint8>& Utf8Body);
+
 	/** True when no JSON string in the UTF-8 body can be longer than a name: a cheap look that spares parsing. */
 	bool CannotHoldOverlongText(const TArray<uint8>& Utf8Body);
 
-	/** The T3D text's names (Name=, PinName=, MemberName= ... and every unquoted token); false with OutError when one is too long. */
+	/** The T3D text's names (every quoted value but free text such as DefaultValue, and every unquoted token); false with
+	 *  OutError when one is longer than a name the engine can still derive names from. */
 	bool CheckT3DNames(const FString& Text, FString& OutError);
 }

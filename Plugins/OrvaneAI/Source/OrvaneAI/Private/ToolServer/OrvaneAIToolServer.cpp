@@ -11,6 +11,7 @@
 #include "Misc/FileHelper.h"
 #include "Misc/Paths.h"
 #include "Common/OrvaneAIPrivateFiles.h"
+#include "ToolServer/OrvaneAIAnswerWriter.h"
 #include "ToolServer/OrvaneAIRequestLimits.h"
 #include "ToolServer/OrvaneAIServerAuth.h"
 #include "Common/OrvaneAIUtils.h"
@@ -87,7 +88,7 @@ namespace
 	FString SerializePretty(const TSharedRef<FJsonObject>& Object)
 	{
 		FString Text;
-		FJsonSerializer::Serialize(Object, TJsonWriterFactory<>::Create(&Text));
+		FJsonSerializer::Serialize(Object, FOrvaneAIAnswerWriterFactory::Create(&Text));
 		return Text;
 	}
 
@@ -179,12 +180,10 @@ namespace
 		return Name.EndsWith(TEXT(".png")) || Name.EndsWith(TEXT(".jpg")) || Name.EndsWith(TEXT(".jpeg"));
 	}
 
-	/** True when the body is certain to keep the name and batch bounds without being parsed: no long quoted run and too few objects for an oversized batch. */
+	/** True when the body is certain to keep the bounds without being parsed: no long list, no long quoted run, no escaped NUL. */
 	bool ClearlyWithinBounds(const TArray<uint8>& Body)
 	{
-		int32 Objects = 0;
-		for (const uint8 Byte : Body) { Objects += Byte == '{' ? 1 : 0; }
-		return Objects <= OrvaneAIRequestLimits::MaxBatchOperations && OrvaneAIRequestLimits::CannotHoldOverlongText(Body);
+		return OrvaneAIRequestLimits::CannotHoldLongList(Body) && OrvaneAIRequestLimits::CannotHoldOverlongText(Body) && OrvaneAIRequestLimits::CannotHoldNul(Body);
 	}
 
 	/** Refuses a tool request whose names or batch break the bounds (see OrvaneAIRequestLimits); true when it answered. */
@@ -323,11 +322,20 @@ void FOrvaneAIModule::SendSuccess(const FHttpResultCallback& OnComplete, TShared
 	AnswerJson(OnComplete, SerializePretty(Envelope));
 }
 
-void FOrvaneAIModule::SendSuccessWritten(const FHttpResultCallback& OnComplete, TFunctionRef<void(TJsonWriter<>& Writer)> WriteData)
+void FOrvaneAIAnswerPrintPolicy::LogNonFiniteOnce(double Value)
+{
+	static std::atomic<bool> bLogged{ false };
+	if (!bLogged.exchange(true))
+	{
+		UE_LOG(LogOrvaneAI, Warning, TEXT("An answer held a number that is not finite (%s); it was written as null"), Value != Value ? TEXT("nan") : Value > 0 ? TEXT("inf") : TEXT("-inf"));
+	}
+}
+
+void FOrvaneAIModule::SendSuccessWritten(const FHttpResultCallback& OnComplete, TFunctionRef<void(FOrvaneAIAnswerWriter& Writer)> WriteData)
 {
 	// Written member by member as SerializePretty writes the envelope SendSuccess builds.
 	FString Text;
-	const TSharedRef<TJsonWriter<>> Writer = TJsonWriterFactory<>::Create(&Text);
+	const TSharedRef<FOrvaneAIAnswerWriter> Writer = FOrvaneAIAnswerWriterFactory::Create(&Text);
 	Writer->WriteObjectStart();
 	Writer->WriteValue(TEXT("success"), true);
 	Writer->WriteObjectStart(TEXT("data"));

@@ -28,6 +28,8 @@
 #include "Kismet2/KismetEditorUtilities.h"
 #include "Logging/TokenizedMessage.h"
 #include "Module/OrvaneAIModule.h"
+#include "Common/OrvaneAINames.h"
+#include "Common/OrvaneAIRequestValues.h"
 #include "Common/OrvaneAIUtils.h"
 #include "ScopedTransaction.h"
 #include "Subsystems/AssetEditorSubsystem.h"
@@ -498,6 +500,7 @@ namespace WidgetEditHelpers
 		for (int32 Index = 0; Index < 2; ++Index)
 		{
 			if ((*Elements)[Index].IsValid()) { (*Elements)[Index]->TryGetNumber(Components[Index]); }
+			if (!OrvaneAIRequestValues::IsFloatValue(Components[Index])) { return false; }
 		}
 		OutVector = FVector2D(Components[0], Components[1]);
 		return true;
@@ -511,6 +514,7 @@ namespace WidgetEditHelpers
 		for (int32 Index = 0; Index < 4; ++Index)
 		{
 			if ((*Elements)[Index].IsValid()) { (*Elements)[Index]->TryGetNumber(Components[Index]); }
+			if (!OrvaneAIRequestValues::IsFloatValue(Components[Index])) { return false; }
 		}
 		OutA = Components[0];
 		OutB = Components[1];
@@ -667,6 +671,14 @@ namespace
 		return !Holder || Holder == Renamed;
 	}
 
+	/** The name rule, then whether the widget may take the name in this tree; success when it may. */
+	FOperationOutcome CheckWidgetName(const FWidgetOperation& Op, const FString& Name, const TCHAR* Field, const UWidget* Renamed)
+	{
+		const OrvaneAINames::FCheck Check = OrvaneAINames::CheckName(Name, Field, OrvaneAINames::ENameKind::Widget);
+		if (!Check.IsAccepted()) { return FOperationOutcome::Failure(*Check.ErrorCode, Check.Message); }
+		return IsUsableWidgetName(Op, Name, Renamed) ? FOperationOutcome::Success() : InvalidName(Name);
+	}
+
 	/** Takes a widget that could not be placed out of the tree, so it neither lingers in the asset nor keeps its name. */
 	void DiscardUnplacedWidget(UWidget* Widget)
 	{
@@ -693,7 +705,11 @@ namespace
 		if (WouldContainBlueprint(WidgetClass, Op.Blueprint)) { return RefuseSelfContainment(WidgetClass, Op.Blueprint); }
 
 		const FString NameText = Op.Text(TEXT("name"));
-		if (!NameText.IsEmpty() && !IsUsableWidgetName(Op, NameText, nullptr)) { return InvalidName(NameText); }
+		if (!NameText.IsEmpty())
+		{
+			const FOperationOutcome Named = CheckWidgetName(Op, NameText, TEXT("name"), nullptr);
+			if (!Named.bSuccess) { return Named; }
+		}
 		UWidget* Widget = Op.Tree->ConstructWidget<UWidget>(WidgetClass, NameText.IsEmpty() ? NAME_None : FName(*NameText));
 		if (!Widget) { return FOperationOutcome::Failure(TEXT("CONSTRUCT_FAILED"), FString::Printf(TEXT("could not construct '%s'"), *ClassText)); }
 
@@ -776,6 +792,10 @@ namespace
 		TSet<FWidgetReference> Doomed;
 		Doomed.Add(FWidgetReference::FromTemplate(nullptr, Widget));
 		FWidgetBlueprintEditorUtils::DeleteWidgets(Op.Blueprint, Doomed, EDeleteWidgetWarningType::DeleteSilently);
+		if (Op.FindWidget(NameText) == Widget)
+		{
+			return FOperationOutcome::Failure(TEXT("REMOVE_FAILED"), FString::Printf(TEXT("widget '%s' is still in the tree after the editor removed it"), *NameText));
+		}
 		return FOperationOutcome::Success();
 	}
 
@@ -852,7 +872,7 @@ namespace
 		UWidget* Widget = Op.FindWidget(NameText);
 		if (!Widget) { return WidgetNotFound(NameText); }
 		if (NewNameText.IsEmpty()) { return FOperationOutcome::Failure(TEXT("INVALID_NAME"), TEXT("'new_name' must be non-empty")); }
-		if (!IsUsableWidgetName(Op, NewNameText, Widget)) { return InvalidName(NewNameText); }
+		if (const FOperationOutcome Named = CheckWidgetName(Op, NewNameText, TEXT("new_name"), Widget); !Named.bSuccess) { return Named; }
 
 		const FName OldName = Widget->GetFName();
 		const FName NewName(*NewNameText);
@@ -934,6 +954,13 @@ namespace
 		return Number;
 	}
 
+	/** A slot's whole-number key: the value with its fraction cut off, refused outside the 32-bit range. */
+	FSlotKeyError ReadSlotWhole(const FString& Key, const TSharedPtr<FJsonValue>& Value, int32& Out)
+	{
+		return OrvaneAIRequestValues::ToInt32(NumberOf(Value), MIN_int32, MAX_int32, Out) ? FSlotKeyError()
+			: FSlotKeyError(FString::Printf(TEXT("'%s' must be a whole number from %d to %d"), *Key, MIN_int32, MAX_int32));
+	}
+
 	bool BoolOf(const TSharedPtr<FJsonValue>& Value)
 	{
 		bool bResult = false;
@@ -973,7 +1000,12 @@ namespace
 			Slot.SetAlignment(Vector);
 		}
 		else if (Key.Equals(TEXT("auto_size"), ESearchCase::IgnoreCase)) { Slot.SetAutoSize(BoolOf(Value)); }
-		else if (Key.Equals(TEXT("z_order"), ESearchCase::IgnoreCase)) { Slot.SetZOrder(FWidgetOperation::TruncateToInt32(NumberOf(Value))); }
+		else if (Key.Equals(TEXT("z_order"), ESearchCase::IgnoreCase))
+		{
+			int32 ZOrder = 0;
+			if (const FSlotKeyError Error = ReadSlotWhole(Key, Value, ZOrder); Error.IsSet()) { return Error; }
+			Slot.SetZOrder(ZOrder);
+		}
 		else { return UnknownSlotProperty(Key); }
 		return {};
 	}
@@ -1019,6 +1051,7 @@ namespace
 		}
 		if (Key.Equals(TEXT("fill"), ESearchCase::IgnoreCase))
 		{
+			if (!OrvaneAIRequestValues::IsFloatValue(NumberOf(Value))) { return FSlotKeyError(FString(TEXT("'fill' must be a finite number within float range"))); }
 			FSlateChildSize Size = Slot.GetSize();
 			Size.Value = static_cast<float>(NumberOf(Value));
 			Slot.SetSize(Size);
@@ -1037,7 +1070,10 @@ namespace
 
 	FSlotKeyError SetGridSlotKey(UGridSlot& Slot, const FString& Key, const TSharedPtr<FJsonValue>& Value)
 	{
-		const int32 Number = FWidgetOperation::TruncateToInt32(NumberOf(Value));
+		int32 Number = 0;
+		const bool bGridKey = Key.Equals(TEXT("row"), ESearchCase::IgnoreCase) || Key.Equals(TEXT("column"), ESearchCase::IgnoreCase)
+			|| Key.Equals(TEXT("row_span"), ESearchCase::IgnoreCase) || Key.Equals(TEXT("column_span"), ESearchCase::IgnoreCase);
+		if (const FSlotKeyError Error = bGridKey ? ReadSlotWhole(Key, Value, Number) : FSlotKeyError(); Error.IsSet()) { return Error; }
 		if (Key.Equals(TEXT("row"), ESearchCase::IgnoreCase)) { Slot.SetRow(Number); }
 		else if (Key.Equals(TEXT("column"), ESearchCase::IgnoreCase)) { Slot.SetColumn(Number); }
 		else if (Key.Equals(TEXT("row_span"), ESearchCase::IgnoreCase)) { Slot.SetRowSpan(Number); }
@@ -1101,6 +1137,22 @@ namespace
 		return TextOf(Value);
 	}
 
+	/**
+	 * Why a widget property cannot take the text: object and instanced references belong to the tree's own actions
+	 * (a widget's Slot is its place in the tree), and the text must be a whole value of the property's type.
+	 */
+	FString FindWidgetValueProblem(UWidget* Widget, const FProperty* Property, const FString& Text)
+	{
+		const bool bSoftReference = CastField<FSoftObjectProperty>(Property) != nullptr;
+		if ((CastField<FObjectPropertyBase>(Property) && !bSoftReference) || Property->HasAnyPropertyFlags(CPF_InstancedReference | CPF_ContainsInstancedReference))
+		{
+			return TEXT("it holds an object reference, which the widget tree's own actions change");
+		}
+		FString Problem;
+		if (OrvaneAIRequestValues::IsWholeText(Property, Text, Widget, Problem)) { return FString(); }
+		return Problem.IsEmpty() ? FString::Printf(TEXT("'%s' is not a value of its type"), *Text) : FString::Printf(TEXT("'%s': %s"), *Text, *Problem);
+	}
+
 	FOperationOutcome SetWidgetProperty(const FWidgetOperation& Op)
 	{
 		const FString NameText = Op.Text(TEXT("name"));
@@ -1108,6 +1160,19 @@ namespace
 		if (!Widget) { return WidgetNotFound(NameText); }
 		const FJsonObject* Properties = PropertiesObject(Op);
 		if (!Properties) { return MissingProperties(); }
+		// Every value is checked before any is applied: a refused one changes nothing.
+		TArray<FString> Refused;
+		for (const TPair<FString, TSharedPtr<FJsonValue>>& Entry : Properties->Values)
+		{
+			const FProperty* Property = Entry.Key.IsEmpty() || Entry.Key.Len() >= NAME_SIZE ? nullptr : Widget->GetClass()->FindPropertyByName(FName(*Entry.Key));
+			const FString Problem = Property ? FindWidgetValueProblem(Widget, Property, PropertyValueText(Entry.Value)) : FString();
+			if (!Problem.IsEmpty()) { Refused.Add(FString::Printf(TEXT("'%s' (%s)"), *Entry.Key, *Problem)); }
+		}
+		if (Refused.Num() > 0)
+		{
+			return FOperationOutcome::Failure(TEXT("INVALID_VALUE"), FString::Printf(TEXT("refused properties on %s: %s; nothing was changed"),
+				*WidgetReadHelpers::ShortClassName(Widget), *FString::Join(Refused, TEXT("; "))));
+		}
 
 		Widget->Modify();
 		TMap<FName, FString> Imported;

@@ -1,0 +1,18 @@
+// Make Set: `Set` (output), `[0]`, `[1]` ... Title: `Make Set`.
+#pragma once
+
+#include "CoreMinimal.h"
+#include "K2Node_MakeContainer.h"
+
+class BLUEPRINTGRAPH_API UK2Node_MakeSet : public UK2Node_MakeContainer
+{
+	DECLARE_CLASS(UK2Node_MakeSet, UK2Node_MakeContainer, CLASS_None, CASTCLASS_None, TEXT("/Script/BlueprintGraph"), BLUEPRINTGRAPH_API)
+public:
+	UK2Node_MakeSet() = default;
+
+	FText GetNodeTitle(ENodeTitleType::Type TitleType) const override;
+
+protected:
+	FName GetOutputPinName() const override { return FName(TEXT("Set")); }
+	EPinContainerType GetContainerType() const override { return EPinContainerType::Set; }
+};
