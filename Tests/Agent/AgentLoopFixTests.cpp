@@ -284,7 +284,9 @@ TEST(AgentLengthCaps, CutsKeepWholeCharactersCountWhatTheyLeaveOutAndSayTheyCut)
 	struct FCase { const char* Name; FString Answer; int32 Cap; int32 FirstCap; };
 	const FCase Cases[] = {
 		{ "plain text of emoji cut at an odd length", Emoji, 15001, 0 },
+		// Two caps next to each other: one of them ends the kept text inside a character.
 		{ "emoji text inside an envelope", OrvaneAIAgentJson::Condense(EmojiEnvelope), 10001, 0 },
+		{ "emoji text inside an envelope, one more", OrvaneAIAgentJson::Condense(EmojiEnvelope), 10002, 0 },
 		{ "250 validation errors", ValidationEnvelope(250), 5000, 0 },
 		// An edit_blueprint failure meets the tool's cap, then the cap of every error answer.
 		{ "250 validation errors cut twice", ValidationEnvelope(250), 5000, 10000 },
@@ -295,21 +297,28 @@ TEST(AgentLengthCaps, CutsKeepWholeCharactersCountWhatTheyLeaveOutAndSayTheyCut)
 		const FString FirstCut = Case.FirstCap > 0 ? FOrvaneAITruncation::CapToolAnswer(Case.Answer, Case.FirstCap) : Case.Answer;
 		const FString Capped = FOrvaneAITruncation::CapToolAnswer(FirstCut, Case.Cap);
 		EXPECT_LE(Capped.Len(), Case.Cap) << Case.Name;
-		for (int32 Index = 0; Index < Capped.Len(); ++Index)
+		const auto ExpectWholeCharacters = [&Case](const FString& Text)
 		{
-			const bool bHigh = FChar::IsHighSurrogate(Capped[Index]);
-			const bool bPairs = Index + 1 < Capped.Len() && FChar::IsLowSurrogate(Capped[Index + 1]);
-			if (bHigh && !bPairs) { ADD_FAILURE() << Case.Name << ": a lone half of a character at " << Index; break; }
-			if (bHigh) { ++Index; }
-		}
+			for (int32 Index = 0; Index < Text.Len(); ++Index)
+			{
+				const bool bHigh = FChar::IsHighSurrogate(Text[Index]);
+				const bool bPairs = Index + 1 < Text.Len() && FChar::IsLowSurrogate(Text[Index + 1]);
+				if (bHigh && !bPairs) { ADD_FAILURE() << Case.Name << ": a lone half of a character at " << Index; return; }
+				if (bHigh) { ++Index; }
+			}
+		};
+		ExpectWholeCharacters(Capped);
 		const bool bWrapped = Capped.StartsWith(TEXT("<tool_use_error>"));
 		const TSharedPtr<FJsonObject> Envelope = ParseObject(bWrapped ? Capped.Mid(16, Capped.Len() - 33) : Capped);
 		if (!Envelope.IsValid()) { continue; }
 		const TSharedPtr<FJsonObject>* Error = nullptr;
 		const TSharedPtr<FJsonObject>* Data = nullptr;
 		const TArray<TSharedPtr<FJsonValue>>* List = nullptr;
+		FString DataText;
 		if (Envelope->TryGetObjectField(TEXT("error"), Error)) { (*Error)->TryGetArrayField(TEXT("suggestions"), List); }
 		if (Envelope->TryGetObjectField(TEXT("data"), Data)) { (*Data)->TryGetArrayField(TEXT("lines"), List); }
+		// The writer may escape a lone half: the text as the model reads it must be whole too.
+		if (Data && (*Data)->TryGetStringField(TEXT("text"), DataText)) { ExpectWholeCharacters(DataText); }
 		if (!List) { continue; }
 		// Every entry is either shown or counted in the note, across every round of shortening.
 		const FString Note = List->Last()->AsString();
