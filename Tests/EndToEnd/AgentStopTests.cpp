@@ -1,6 +1,7 @@
-// Runs of the agent route stopped part-way in the real host, then continued in the same session: an exit request
-// (SIGTERM) and a client that hangs up both stop the run before its next model or tool call, the host exits
-// promptly, and the next message of the session reaches the model after a whole history.
+// Runs stopped part-way in the real host, then continued in the same session. Route runs: an exit request (SIGTERM)
+// and a client that hangs up both stop the run before its next model or tool call, and the host exits promptly.
+// Panel runs: a turn cut short while its first call waits for the user (by steering, or by a killed editor). In
+// each case the next message of the session reaches the model last, after a whole history, also after a restart.
 #include "FakeResponsesServer.h"
 #include "TestSupport.h"
 
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <future>
 #include <iostream>
+#include <thread>
 
 using namespace EndToEnd;
 
@@ -71,6 +73,7 @@ namespace
 		return Socket;
 	}
 
+	/** A base of the agent tests here: the door Blueprint's variables read over the tool route. */
 	class FAgentStopTest : public FAgentEndToEndTest
 	{
 	protected:
@@ -139,4 +142,94 @@ TEST_F(FAgentStopTest, AClientThatHangsUpStopsItsRunAndTheSessionGoesOn)
 	ASSERT_EQ(Continued.Status, 200) << Continued.Body;
 	ASSERT_EQ(Model.RequestCount(), 2u);
 	EXPECT_TRUE(WholeHistoryEndingWith(Model.Request(1), "Are you there?"));
+}
+
+namespace
+{
+	/** A panel run (browser mode) whose model asks the user, then adds a variable, in one turn. */
+	class FPanelStopTest : public FAgentStopTest
+	{
+	protected:
+		void BeforeStart() override
+		{
+			FAgentStopTest::BeforeStart();
+			Host.AddArgument("--browser");
+		}
+
+		::testing::AssertionResult Panel(const std::string& Function, const std::string& Args = "[]") const
+		{
+			const FAnswer Answer = Host.CallPanel(Function, Args);
+			if (Answer.Status == 200 && Answer.Json->IsObject() && (*Answer.Json)["ok"].IsTrue()) { return ::testing::AssertionSuccess(); }
+			return ::testing::AssertionFailure() << Function << " " << Answer.Status << " " << Answer.Body;
+		}
+
+		/** True once an entry of the stored session has the type (and, when given, the status) within 60 s. */
+		bool WaitForEntry(const std::string& Type, const std::string& Status = std::string()) const
+		{
+			const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+			while (std::chrono::steady_clock::now() < Deadline)
+			{
+				const FAnswer Session = Host.Get(std::string("agent/session?id=") + SessionId);
+				if (Session.Ok() && Session.Data().HasMember("entries"))
+				{
+					for (const rapidjson::Value& Entry : Session.Data()["entries"].GetArray())
+					{
+						const bool bType = Entry.HasMember("type") && Entry["type"].IsString() && Entry["type"].GetString() == Type;
+						const bool bStatus = Status.empty() || (Entry.HasMember("status") && Entry["status"].IsString() && Entry["status"].GetString() == Status);
+						if (bType && bStatus) { return true; }
+					}
+				}
+				std::this_thread::sleep_for(std::chrono::milliseconds(50));
+			}
+			return false;
+		}
+
+		/** Starts the run in the session and waits until its turn of two calls is stored (the question then waits). */
+		void StartTurnThatAsksFirst()
+		{
+			Model.Append({ FunctionCallItem("ask_user", R"({"questions":[{"question":"Which type?","options":["float","int"]}]})", "call_ask", 0)
+				+ FunctionCallItem("manage_blueprint", AddVariable("NeverAdded"), "call_add", 1) + Completed(100) });
+			ASSERT_TRUE(Panel("AcceptEula"));
+			ASSERT_TRUE(Panel("SetSessionId", "[" + Quote(SessionId) + "]"));
+			ASSERT_TRUE(Panel("EnqueueMessage", R"(["Add a variable, ask me its type first","",""])"));
+			ASSERT_TRUE(WaitForEntry("assistant_message")) << Host.Log();
+		}
+
+		/** The route's next message in the session reaches the model after a whole history, as the last item. */
+		void ContinueByRoute(const std::string& Text)
+		{
+			const size_t Before = Model.RequestCount();
+			Model.Append({ TextReply("Done.") });
+			const FAnswer Continued = Host.Call("agent/run", RunBody(Text));
+			ASSERT_EQ(Continued.Status, 200) << Continued.Body;
+			ASSERT_EQ(Model.RequestCount(), Before + 1) << Continued.Body;
+			EXPECT_TRUE(WholeHistoryEndingWith(Model.Request(Before), Text));
+			EXPECT_NE(Model.Request(Before).find("Add a variable, ask me its type first"), std::string::npos) << "the stopped run's message stays";
+		}
+	};
+}
+
+TEST_F(FPanelStopTest, AMessageSteeredIntoAStoppedTurnReachesTheModelLastWithAWholeHistoryAlsoAfterARestart)
+{
+	StartTurnThatAsksFirst();
+	Model.Append({ TextReply("Understood.") });
+	ASSERT_TRUE(Panel("SteerNow", R"(["Never mind, add nothing","",""])"));
+	ASSERT_TRUE(WaitForEntry("session_meta", "completed")) << Host.Log();
+	ASSERT_EQ(Model.RequestCount(), 2u);
+	EXPECT_TRUE(WholeHistoryEndingWith(Model.Request(1), "Never mind, add nothing"));
+
+	ASSERT_TRUE(Host.Restart()) << Host.Output();
+	ContinueByRoute("Are we done?");
+	EXPECT_FALSE(HasVariable("NeverAdded")) << "the call the stop cut off never ran";
+}
+
+TEST_F(FPanelStopTest, AnEditorKilledMidTurnLosesNoneOfTheUsersNextMessage)
+{
+	StartTurnThatAsksFirst();
+	Host.Stop(SIGKILL);
+	ASSERT_TRUE(Host.Start()) << Host.Output();
+	ContinueByRoute("Never mind, add nothing");
+	ASSERT_TRUE(Host.Restart()) << Host.Output();
+	ContinueByRoute("Are we done?");
+	EXPECT_FALSE(HasVariable("NeverAdded"));
 }

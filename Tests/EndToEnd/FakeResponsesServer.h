@@ -23,15 +23,21 @@ namespace EndToEnd
 			+ std::to_string(InputTokens) + R"(,"output_tokens":10,"total_tokens":)" + std::to_string(InputTokens + 10) + "}}}");
 	}
 
+	/** The events of one function call item at OutputIndex of a reply, without the reply's end. */
+	inline std::string FunctionCallItem(const std::string& Name, const std::string& Arguments, const std::string& CallId, int OutputIndex = 0)
+	{
+		const std::string Index = std::to_string(OutputIndex);
+		const std::string Item = R"({"type":"function_call","id":"fc_)" + CallId + R"(","call_id":")" + CallId + R"(","name":")" + Name + R"(","arguments":)" + Quote(Arguments) + "}";
+		return Event("response.output_item.added", R"({"type":"response.output_item.added","output_index":)" + Index + R"(,"item":{"type":"function_call","id":"fc_)" + CallId + R"(","call_id":")" + CallId + R"(","name":")" + Name + R"(","arguments":""}})")
+			+ Event("response.function_call_arguments.delta", R"({"type":"response.function_call_arguments.delta","item_id":"fc_)" + CallId + R"(","output_index":)" + Index + R"(,"delta":)" + Quote(Arguments) + "}")
+			+ Event("response.function_call_arguments.done", R"({"type":"response.function_call_arguments.done","item_id":"fc_)" + CallId + R"(","output_index":)" + Index + R"(,"arguments":)" + Quote(Arguments) + "}")
+			+ Event("response.output_item.done", R"({"type":"response.output_item.done","output_index":)" + Index + R"(,"item":)" + Item + "}");
+	}
+
 	/** One function call of the model; CallId tells the calls of one conversation apart. */
 	inline std::string FunctionCallReply(const std::string& Name, const std::string& Arguments, const std::string& CallId = "call_1")
 	{
-		const std::string Item = R"({"type":"function_call","id":"fc_)" + CallId + R"(","call_id":")" + CallId + R"(","name":")" + Name + R"(","arguments":)" + Quote(Arguments) + "}";
-		return Event("response.output_item.added", R"({"type":"response.output_item.added","output_index":0,"item":{"type":"function_call","id":"fc_)" + CallId + R"(","call_id":")" + CallId + R"(","name":")" + Name + R"(","arguments":""}})")
-			+ Event("response.function_call_arguments.delta", R"({"type":"response.function_call_arguments.delta","item_id":"fc_)" + CallId + R"(","output_index":0,"delta":)" + Quote(Arguments) + "}")
-			+ Event("response.function_call_arguments.done", R"({"type":"response.function_call_arguments.done","item_id":"fc_)" + CallId + R"(","output_index":0,"arguments":)" + Quote(Arguments) + "}")
-			+ Event("response.output_item.done", R"({"type":"response.output_item.done","output_index":0,"item":)" + Item + "}")
-			+ Completed(100);
+		return FunctionCallItem(Name, Arguments, CallId) + Completed(100);
 	}
 
 	inline std::string TextReply(const std::string& Text)
