@@ -11,6 +11,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace ModuleTest;
 
 namespace
@@ -163,19 +166,21 @@ TEST_F(AgentRouteTest, ARunStopsWhenItsClientHangsUpOrTheEditorIsAskedToExit)
 		Api.Push(Held);
 		const size_t RequestsBefore = Api.Requests().size();
 		UE::StandIn::FLogCapture Log;
-		const std::string Answer = RunWhilePumping([this, &Case]
+		const std::string Answer = RunWhilePumping([this, &Case, &Log]
 		{
 			const int Socket = SendAgentRun(Port, "{\"input\":\"Compile the door\"}");
 			Api.WaitForHeldRequest();
+			if (Case.bHangUp) { ::close(Socket); }
+			else { RequestEngineExit(TEXT("test")); }
+			// The run holds the game thread: a run that does not stop gets its model's answer after a while, so the
+			// test fails on what the run did next instead of hanging.
+			for (int Wait = 0; Wait < 600 && !Log.ContainsText(TEXT("Stopping the agent run")); ++Wait) { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
+			Api.Release();
 			std::string Text;
-			if (Case.bHangUp) { ::close(Socket); return Text; }
-			RequestEngineExit(TEXT("test"));
-			Text = ReadToEnd(Socket);
-			::close(Socket);
+			if (!Case.bHangUp) { Text = ReadToEnd(Socket); ::close(Socket); }
 			return Text;
 		});
 		UE::StandIn::ResetEngineExitRequested();
-		Api.Release();
 
 		EXPECT_EQ(Api.Requests().size(), RequestsBefore + 1) << "no model call and no tool call after the stop";
 		EXPECT_TRUE(Log.ContainsText(FString(TEXT("Stopping the agent run of /api/v1/agent/run: ")) + Case.Reason));
