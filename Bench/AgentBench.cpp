@@ -47,20 +47,23 @@ namespace
 	}
 
 	/** The first user message, then pairs of an assistant turn (text and one tool call) and its tool result. */
-	TArray<TSharedPtr<FJsonValue>> MakeConversation(int32 NumMessages)
+	/** With bReusedIds every call is "call_1", as some providers number each turn's calls afresh. */
+	TArray<TSharedPtr<FJsonValue>> MakeConversation(int32 NumMessages, bool bReusedIds = false)
 	{
 		TArray<TSharedPtr<FJsonValue>> Messages = { Message(TEXT("user"), { TextBlock(TEXT("Wire BeginPlay of BP_Door to a Print String and compile it.")) }) };
 		for (int32 Turn = 0; Messages.Num() < NumMessages; ++Turn)
 		{
+			const FString Id = bReusedIds ? FString(TEXT("call_1")) : FString::Printf(TEXT("toolu_%d"), Turn);
 			const TSharedPtr<FJsonObject> Use = MakeShared<FJsonObject>();
 			Use->SetStringField(TEXT("type"), TEXT("tool_use"));
-			Use->SetStringField(TEXT("id"), FString::Printf(TEXT("toolu_%d"), Turn));
+			Use->SetStringField(TEXT("id"), Id);
 			Use->SetStringField(TEXT("name"), TEXT("edit_blueprint"));
 			Use->SetObjectField(TEXT("input"), ParseObject(ToolInput));
-			Messages.Add(Message(TEXT("assistant"), { TextBlock(TEXT("I'll connect the nodes now.")), ObjectValue(Use) }));
+			const FString Words = bReusedIds ? FString::Printf(TEXT("I'll connect the nodes now (step %d)."), Turn) : FString(TEXT("I'll connect the nodes now."));
+			Messages.Add(Message(TEXT("assistant"), { TextBlock(Words), ObjectValue(Use) }));
 			const TSharedPtr<FJsonObject> Result = MakeShared<FJsonObject>();
 			Result->SetStringField(TEXT("type"), TEXT("tool_result"));
-			Result->SetStringField(TEXT("tool_use_id"), FString::Printf(TEXT("toolu_%d"), Turn));
+			Result->SetStringField(TEXT("tool_use_id"), Id);
 			Result->SetStringField(TEXT("content"), ToolResultText(Turn));
 			Messages.Add(Message(TEXT("user"), { ObjectValue(Result) }));
 		}
@@ -188,6 +191,18 @@ static void BM_HistoryRepair(benchmark::State& State)
 	State.SetComplexityN(State.range(0));
 }
 
+static void BM_HistoryRepairReusedIds(benchmark::State& State)
+{
+	const TArray<TSharedPtr<FJsonValue>> Conversation = MakeConversation((int32)State.range(0), /*bReusedIds=*/true);
+	for (auto _ : State)
+	{
+		TArray<TSharedPtr<FJsonValue>> Messages = Conversation;
+		RepairHistory(Messages);
+		benchmark::DoNotOptimize(Messages.Num());
+	}
+	State.SetComplexityN(State.range(0));
+}
+
 static void BM_RequestShaping(benchmark::State& State)
 {
 	FBenchWorld& W = World();
@@ -281,6 +296,7 @@ static void BM_HostAgentStep(benchmark::State& State)
 BENCHMARK(BM_HostAgentStep)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TurnOverhead)->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_HistoryRepair)->Arg(20)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_HistoryRepairReusedIds)->Arg(20)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_RequestShaping)->Arg(20)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_DecodeValidateDispatchAppend)->Unit(benchmark::kMicrosecond);
 

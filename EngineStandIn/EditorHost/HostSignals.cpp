@@ -1,5 +1,7 @@
 #include "HostSignals.h"
 
+#include "CoreGlobals.h"
+
 #include <atomic>
 #include <csignal>
 #include <unistd.h>
@@ -12,6 +14,9 @@ namespace
 	void OnStopSignal(int)
 	{
 		if (GStopRequested.exchange(true)) { _exit(130); }
+		// As in the editor: code running inside a long game-thread task (a route that runs a whole agent task)
+		// sees the request through IsEngineExitRequested and can stop early.
+		UE::StandIn::RequestEngineExitFromSignal();
 	}
 }
 

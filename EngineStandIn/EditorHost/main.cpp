@@ -42,6 +42,8 @@ int main(int Argc, char** Argv)
 	}
 	if (Options.bRealBrowser) { Engine.ServePagesToRealBrowser(); }
 	Engine.Run([] { return IsStopRequested(); });
+	// The signal handler asked for the exit without a log line; it is written here.
+	if (IsStopRequested()) { RequestEngineExit(TEXT("stop signal")); }
 	Engine.Stop(IsStopRequested() ? TEXT("stop signal") : TEXT("exit requested"));
 	return 0;
 }

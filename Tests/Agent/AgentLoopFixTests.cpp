@@ -10,6 +10,8 @@
 #include "Agent/OrvaneAITruncation.h"
 #include "Validation/OrvaneAIValidation.h"
 
+#include <future>
+
 using namespace AgentTest;
 
 namespace
@@ -256,4 +258,150 @@ TEST_F(AgentLoopTest, OnlyWellFormedBlocksGoBackToTheApi)
 	ASSERT_EQ(Blocks.Num(), 1) << Utf8(OrvaneAIAgentJson::Condense(Blocks));
 	EXPECT_EQ(Utf8(Blocks[0]->AsObject()->GetStringField(TEXT("type"))), "tool_use");
 	EXPECT_FALSE(TextDeltas().Contains(TEXT("stray"))) << Utf8(FString::Join(TextDeltas(), TEXT("|")));
+}
+
+TEST(AgentLengthCaps, CutsKeepWholeCharactersCountWhatTheyLeaveOutAndSayTheyCut)
+{
+	// Emoji are two code units each: a cut at an odd length would split one.
+	FString Emoji;
+	for (int Index = 0; Index < 20000; ++Index) { Emoji += Str("\xF0\x9F\x98\x80"); }
+	const TSharedPtr<FJsonObject> EmojiData = MakeShared<FJsonObject>();
+	EmojiData->SetStringField(TEXT("text"), Emoji);
+	const TSharedPtr<FJsonObject> EmojiEnvelope = MakeShared<FJsonObject>();
+	EmojiEnvelope->SetBoolField(TEXT("success"), true);
+	EmojiEnvelope->SetObjectField(TEXT("data"), EmojiData);
+
+	TArray<TSharedPtr<FJsonValue>> LogLines;
+	for (int Index = 0; Index < 500; ++Index) { LogLines.Add(MakeShared<FJsonValueString>(FString::Printf(TEXT("[2026.01.01-00.00.00:000][  0]LogTemp: Warning: line %d of the log"), Index))); }
+	const TSharedPtr<FJsonObject> LogData = MakeShared<FJsonObject>();
+	LogData->SetArrayField(TEXT("lines"), LogLines);
+	LogData->SetNumberField(TEXT("matched"), 500);
+	LogData->SetBoolField(TEXT("truncated"), false);
+	const TSharedPtr<FJsonObject> LogEnvelope = MakeShared<FJsonObject>();
+	LogEnvelope->SetBoolField(TEXT("success"), true);
+	LogEnvelope->SetObjectField(TEXT("data"), LogData);
+
+	struct FCase { const char* Name; FString Answer; int32 Cap; int32 FirstCap; };
+	const FCase Cases[] = {
+		{ "plain text of emoji cut at an odd length", Emoji, 15001, 0 },
+		// Two caps next to each other: one of them ends the kept text inside a character.
+		{ "emoji text inside an envelope", OrvaneAIAgentJson::Condense(EmojiEnvelope), 10001, 0 },
+		{ "emoji text inside an envelope, one more", OrvaneAIAgentJson::Condense(EmojiEnvelope), 10002, 0 },
+		{ "250 validation errors", ValidationEnvelope(250), 5000, 0 },
+		// An edit_blueprint failure meets the tool's cap, then the cap of every error answer.
+		{ "250 validation errors cut twice", ValidationEnvelope(250), 5000, 10000 },
+		{ "read_logs lines", OrvaneAIAgentJson::Condense(LogEnvelope), 15000, 0 },
+	};
+	for (const FCase& Case : Cases)
+	{
+		const FString FirstCut = Case.FirstCap > 0 ? FOrvaneAITruncation::CapToolAnswer(Case.Answer, Case.FirstCap) : Case.Answer;
+		const FString Capped = FOrvaneAITruncation::CapToolAnswer(FirstCut, Case.Cap);
+		EXPECT_LE(Capped.Len(), Case.Cap) << Case.Name;
+		const auto ExpectWholeCharacters = [&Case](const FString& Text)
+		{
+			for (int32 Index = 0; Index < Text.Len(); ++Index)
+			{
+				const bool bHigh = FChar::IsHighSurrogate(Text[Index]);
+				const bool bPairs = Index + 1 < Text.Len() && FChar::IsLowSurrogate(Text[Index + 1]);
+				if (bHigh && !bPairs) { ADD_FAILURE() << Case.Name << ": a lone half of a character at " << Index; return; }
+				if (bHigh) { ++Index; }
+			}
+		};
+		ExpectWholeCharacters(Capped);
+		const bool bWrapped = Capped.StartsWith(TEXT("<tool_use_error>"));
+		const TSharedPtr<FJsonObject> Envelope = ParseObject(bWrapped ? Capped.Mid(16, Capped.Len() - 33) : Capped);
+		if (!Envelope.IsValid()) { continue; }
+		const TSharedPtr<FJsonObject>* Error = nullptr;
+		const TSharedPtr<FJsonObject>* Data = nullptr;
+		const TArray<TSharedPtr<FJsonValue>>* List = nullptr;
+		FString DataText;
+		if (Envelope->TryGetObjectField(TEXT("error"), Error)) { (*Error)->TryGetArrayField(TEXT("suggestions"), List); }
+		if (Envelope->TryGetObjectField(TEXT("data"), Data)) { (*Data)->TryGetArrayField(TEXT("lines"), List); }
+		// The writer may escape a lone half: the text as the model reads it must be whole too.
+		if (Data && (*Data)->TryGetStringField(TEXT("text"), DataText)) { ExpectWholeCharacters(DataText); }
+		if (!List) { continue; }
+		// Every entry is either shown or counted in the note, across every round of shortening.
+		const FString Note = List->Last()->AsString();
+		int32 LeftOut = 0;
+		ASSERT_TRUE(Note.StartsWith(TEXT("... ")) && LexTryParseString(LeftOut, *Note.Mid(4, Note.Find(TEXT(" more")) - 4))) << Case.Name << ": " << Utf8(Note);
+		EXPECT_EQ(List->Num() - 1 + LeftOut, Error ? 250 : 500) << Case.Name;
+		if (Data) { EXPECT_TRUE((*Data)->GetBoolField(TEXT("truncated"))) << Case.Name << ": the answer says lines are missing"; }
+	}
+}
+
+TEST_F(AgentLoopTest, HugeUsageFiguresNeitherWrapTheCountsNorStopCompaction)
+{
+	Config.Model = TEXT("claude-sonnet-4-5"); // a 200000-token window
+	Config.CompactionThreshold = 0.9f;
+	std::string Huge = ToolAnswer("t1", "read_logs", "{}");
+	// Each figure fits the decoder's 32 bits; their sum does not.
+	Huge.replace(Huge.find("\"input_tokens\":100"), std::string("\"input_tokens\":100").size(), "\"input_tokens\":2147483647,\"cache_read_input_tokens\":2147483647");
+	Server.Push(Sse(Huge));
+	Server.Push(Sse(TextAnswer("done", 100)));
+	UE::StandIn::FLogCapture Log;
+	TUniquePtr<FOrvaneAIAgent> Agent = MakeAgent();
+	Agent->SetCompactPrompt(FString());
+	Run(*Agent, TEXT("Go"));
+
+	const FRecordedEvent* Stats = FindEvent(TEXT("token_stats"));
+	ASSERT_NE(Stats, nullptr);
+	const TSharedPtr<FJsonObject> Object = ParseObject(Stats->Json);
+	ASSERT_TRUE(Object.IsValid()) << Utf8(Stats->Json);
+	EXPECT_EQ((int64)Object->GetNumberField(TEXT("context_used")), (int64)MAX_int32) << "shown clamped, never negative";
+	EXPECT_EQ((int64)Object->GetNumberField(TEXT("input")), (int64)MAX_int32);
+	EXPECT_GT(Object->GetNumberField(TEXT("cost_usd")), 7000.0) << "the price comes from the whole figures";
+	EXPECT_TRUE(Log.ContainsText(TEXT("Approaching context limit (4294967294 input tokens"))) << "the full count starts compaction";
+	const FRecordedEvent* Done = FindEvent(TEXT("done"));
+	ASSERT_NE(Done, nullptr);
+	EXPECT_TRUE(Done->Json.Contains(TEXT("\"tokens\":2147483647"))) << Utf8(Done->Json);
+}
+
+TEST_F(AgentLoopTest, LogLinesOfACallAndOfAStoppedCallSayWhatHappenedOnce)
+{
+	Server.Push(Sse(TextAnswer("Hello")));
+	{
+		UE::StandIn::FLogCapture Log;
+		TUniquePtr<FOrvaneAIAgent> Agent = MakeAgent();
+		Run(*Agent, TEXT("Hi"));
+		int32 Parsed = 0;
+		for (const UE::StandIn::FCapturedLogLine& Line : Log.GetLines()) { Parsed += Line.Text.StartsWith(TEXT("Parsed ")) && Line.Text.EndsWith(TEXT(" SSE lines")) ? 1 : 0; }
+		EXPECT_EQ(Parsed, 1) << "one call, one line";
+	}
+
+	FScriptedReply Held = Sse(TextAnswer("too late"));
+	Held.bHold = true;
+	Server.Push(Held);
+	UE::StandIn::FLogCapture Log;
+	TUniquePtr<FOrvaneAIAgent> Agent = MakeAgent();
+	FOrvaneAIAgent* Raw = Agent.Get();
+	auto Finished = std::async(std::launch::async, [this, Raw] { return Run(*Raw, TEXT("Slow")); });
+	Server.WaitForHeldRequest();
+	Agent->Abort();
+	Finished.get();
+	Server.Release();
+	EXPECT_EQ(Log.CountIn(TEXT("LogOrvaneAIAgent"), ELogVerbosity::Error), 0) << "a stop is no error (errors also reach telemetry)";
+	EXPECT_TRUE(Log.Contains(TEXT("LogOrvaneAIAgent"), ELogVerbosity::Log, TEXT("Model call stopped: the run was aborted")));
+}
+
+TEST(AgentRules, FailedCallsNameTheProviderAndGiveAdviceThatFitsTheCause)
+{
+	struct FCase { const char* Name; EAnthropicCallResult Result; int Status; const TCHAR* Type; const TCHAR* Provider; const TCHAR* MessagePart; bool bKeyAdvice; };
+	const FCase Cases[] = {
+		{ "MiniMax overloaded", EAnthropicCallResult::RetryableError, 529, TEXT("overloaded_error"), TEXT("minimax"), TEXT("MiniMax is overloaded"), false },
+		{ "Anthropic overloaded", EAnthropicCallResult::RetryableError, 529, TEXT("overloaded_error"), TEXT("anthropic"), TEXT("Claude is overloaded"), false },
+		{ "request files not writable", EAnthropicCallResult::FatalError, 0, TEXT("request_files_unwritable"), TEXT("anthropic"), TEXT("Could not write"), false },
+		{ "authentication refused", EAnthropicCallResult::FatalError, 401, TEXT("authentication_error"), TEXT("anthropic"), TEXT("Authentication failed"), true },
+	};
+	for (const FCase& Case : Cases)
+	{
+		FAnthropicCallOutcome Outcome;
+		Outcome.Result = Case.Result;
+		Outcome.HttpStatus = Case.Status;
+		Outcome.ErrorType = Case.Type;
+		Outcome.ErrorMessage = Case.bKeyAdvice ? TEXT("Authentication failed") : TEXT("Could not write the request files of the model call to /x.");
+		const FUserFacingError Error = FOrvaneAIAgent::BuildUserFacingError(Outcome, Case.Provider);
+		EXPECT_TRUE(Error.Message.Contains(Case.MessagePart)) << Case.Name << ": " << Utf8(Error.Message);
+		EXPECT_EQ(Error.Suggestions.Contains(TEXT("Check API key")), Case.bKeyAdvice) << Case.Name;
+		EXPECT_EQ(FString::Join(Error.Suggestions, TEXT(" ")).Contains(TEXT("anthropic")), FString(Case.Provider) == TEXT("anthropic") && Case.Status == 529) << Case.Name;
+	}
 }

@@ -108,7 +108,11 @@ namespace AgentTest
 		}
 		~FFakeModelServer()
 		{
-			Release();
+			{
+				std::lock_guard<std::mutex> Lock(Mutex);
+				bStopping = true;
+				Changed.notify_all();
+			}
 			Server.stop();
 			Thread.join();
 		}
@@ -117,13 +121,15 @@ namespace AgentTest
 		std::vector<std::string> Requests() const { std::lock_guard<std::mutex> Lock(Mutex); return Received; }
 		std::vector<std::string> Headers() const { std::lock_guard<std::mutex> Lock(Mutex); return ReceivedKeys; }
 		FString BaseUrl() const { return FString::Printf(TEXT("http://127.0.0.1:%d"), Port); }
-		/** Blocks until a held reply has its request. */
+		/** Blocks until the next held reply has its request (each call waits for one more). */
 		void WaitForHeldRequest()
 		{
 			std::unique_lock<std::mutex> Lock(Mutex);
-			Changed.wait(Lock, [this] { return bHolding; });
+			Changed.wait(Lock, [this] { return HeldArrived > HeldSeen; });
+			++HeldSeen;
 		}
-		void Release() { std::lock_guard<std::mutex> Lock(Mutex); bReleased = true; Changed.notify_all(); }
+		/** Lets every held reply that has its request go. */
+		void Release() { std::lock_guard<std::mutex> Lock(Mutex); HeldReleased = HeldArrived; Changed.notify_all(); }
 
 	private:
 		void Serve(const httplib::Request& Request, httplib::Response& Response)
@@ -136,9 +142,9 @@ namespace AgentTest
 				if (!Replies.empty()) { Reply = Replies.front(); Replies.pop_front(); }
 				if (Reply.bHold)
 				{
-					bHolding = true;
+					const int Ticket = HeldArrived++;
 					Changed.notify_all();
-					Changed.wait(Lock, [this] { return bReleased; });
+					Changed.wait(Lock, [this, Ticket] { return bStopping || HeldReleased > Ticket; });
 				}
 			}
 			Response.status = Reply.Status;
@@ -153,8 +159,10 @@ namespace AgentTest
 		std::deque<FScriptedReply> Replies;
 		std::vector<std::string> Received;
 		std::vector<std::string> ReceivedKeys;
-		bool bHolding = false;
-		bool bReleased = false;
+		int HeldArrived = 0;
+		int HeldSeen = 0;
+		int HeldReleased = 0;
+		bool bStopping = false;
 	};
 
 	struct FRecordedEvent

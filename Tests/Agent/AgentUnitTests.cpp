@@ -110,13 +110,38 @@ TEST(AgentHistory, ThinkingFilterAndToolPairing)
 	FOrvaneAIAgent::ValidateToolPairing(Repeated);
 	EXPECT_EQ(Repeated.Num(), 3);
 
-	// Unanswered tool_use pairs unwind from the back until only the question is left.
+	// Unanswered tool_use pairs unwind from the back; the user's own message after them stays.
 	TArray<TSharedPtr<FJsonValue>> Broken = Conversation(TEXT("[{\"role\":\"user\",\"content\":\"q\"},"
 		"{\"role\":\"assistant\",\"content\":[{\"type\":\"tool_use\",\"id\":\"A\",\"name\":\"x\",\"input\":{}}]},"
 		"{\"role\":\"assistant\",\"content\":[{\"type\":\"tool_use\",\"id\":\"B\",\"name\":\"x\",\"input\":{}}]},"
 		"{\"role\":\"user\",\"content\":[{\"type\":\"text\",\"text\":\"none\"}]}]"));
 	FOrvaneAIAgent::ValidateToolPairing(Broken);
-	EXPECT_EQ(Condensed(Broken), "[{\"role\":\"user\",\"content\":\"q\"}]");
+	EXPECT_EQ(Condensed(Broken), "[{\"role\":\"user\",\"content\":\"q\"},{\"role\":\"user\",\"content\":[{\"type\":\"text\",\"text\":\"none\"}]}]");
+}
+
+TEST(AgentHistory, RepairKeepsWhatTheUserWroteAndTurnsThatOnlyReuseAnId)
+{
+	const FString Q = TEXT("{\"role\":\"user\",\"content\":\"q\"}");
+	auto Use = [](const TCHAR* Id, const TCHAR* Input) { return FString::Printf(TEXT("{\"role\":\"assistant\",\"content\":[{\"type\":\"tool_use\",\"id\":\"%s\",\"name\":\"read_blueprint\",\"input\":%s}]}"), Id, Input); };
+	auto Result = [](const TCHAR* Id) { return FString::Printf(TEXT("{\"role\":\"user\",\"content\":[{\"type\":\"tool_result\",\"tool_use_id\":\"%s\",\"content\":\"r\"}]}"), Id); };
+	const FString Typed = TEXT("{\"role\":\"user\",\"content\":\"next request\"}");
+	const FString TypedWithImage = TEXT("{\"role\":\"user\",\"content\":[{\"type\":\"image\",\"source\":{}},{\"type\":\"text\",\"text\":\"look\"}]}");
+	struct FCase { const char* Name; TArray<FString> In; TArray<FString> Out; };
+	const FCase Cases[] = {
+		{ "a stopped turn before the user's text: the turn goes, the text stays", { Q, Use(TEXT("A"), TEXT("{}")), Typed }, { Q, Typed } },
+		{ "the same before text with an image", { Q, Use(TEXT("A"), TEXT("{}")), TypedWithImage }, { Q, TypedWithImage } },
+		{ "a tool turn answered in part loses both messages", { Q, Use(TEXT("A"), TEXT("{}")), Result(TEXT("Z")) }, { Q } },
+		{ "ids numbered afresh each turn keep every turn", { Q, Use(TEXT("call_1"), TEXT("{\"n\":1}")), Result(TEXT("call_1")), Use(TEXT("CALL_1"), TEXT("{\"n\":2}")), Result(TEXT("call_1")) },
+			{ Q, Use(TEXT("call_1"), TEXT("{\"n\":1}")), Result(TEXT("call_1")), Use(TEXT("CALL_1"), TEXT("{\"n\":2}")), Result(TEXT("call_1")) } },
+		{ "a turn written twice word for word is dropped with its results", { Q, Use(TEXT("A"), TEXT("{}")), Result(TEXT("A")), Use(TEXT("A"), TEXT("{}")), Result(TEXT("A")) },
+			{ Q, Use(TEXT("A"), TEXT("{}")), Result(TEXT("A")) } },
+	};
+	for (const FCase& Case : Cases)
+	{
+		TArray<TSharedPtr<FJsonValue>> Messages = Conversation(TEXT("[") + FString::Join(Case.In, TEXT(",")) + TEXT("]"));
+		FOrvaneAIAgent::ValidateToolPairing(Messages);
+		EXPECT_EQ(Condensed(Messages), Condensed(Conversation(TEXT("[") + FString::Join(Case.Out, TEXT(",")) + TEXT("]")))) << Case.Name;
+	}
 }
 
 TEST(AgentContext, MicrocompactionKeepsTheNewestResults)

@@ -4,6 +4,8 @@
 
 #include "Editor.h"
 #include "Editor/EditorEngine.h"
+#include "HttpServerRequest.h"
+#include "HttpServerResponse.h"
 #include "K2Node_CustomEvent.h"
 #include "Kismet2/BlueprintEditorUtils.h"
 #include "Persistence/OrvaneAISessionStorage.h"
@@ -248,6 +250,64 @@ TEST_F(FAgentLaunchTest, QueuedMessageWhoseLaunchFailsWaitsAtTheHeadUntilTheUser
 	EXPECT_EQ(BroadcastTexts(Panel), (TArray<FString>{ TEXT("first"), TEXT("needs a key"), TEXT("behind it") }));
 }
 
+TEST_F(FAgentLaunchTest, SteeredMessageWhoseLaunchFailsWaitsAtTheHeadOfTheQueueWhereTheUserCanRemoveIt)
+{
+	FRecordingPanel& Panel = OpenPanel();
+	StartHeldRun(TEXT("first"));
+	Module->SteerNow(TEXT("steer me"), FString(), FString());
+	const FOrvaneAIAgentConfig WithKey = Module->GetConfig();
+	FOrvaneAIAgentConfig WithoutKey = WithKey;
+	WithoutKey.AnthropicApiKey.Reset();
+	Module->SetConfig(WithoutKey);
+	WaitForIdle();
+	EXPECT_EQ(ErrorCodeOfLastEvent(Panel), TEXT("no_api_key"));
+
+	// It is a queued message again: the page lists it and the queue's own commands reach it.
+	const TSharedPtr<FJsonValue> Parsed = [this] { TSharedPtr<FJsonValue> V; FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(Module->GetQueueJson()), V); return V; }();
+	ASSERT_TRUE(Parsed.IsValid() && Parsed->AsArray().Num() == 1) << Utf8(Module->GetQueueJson());
+	EXPECT_EQ(Parsed->AsArray()[0]->AsObject()->GetStringField(TEXT("text")), TEXT("steer me"));
+	Module->RemoveQueued(Parsed->AsArray()[0]->AsObject()->GetStringField(TEXT("id")));
+	EXPECT_EQ(Module->GetQueueJson(), TEXT("[]"));
+
+	// Removed means removed: the next message runs alone.
+	Module->SetConfig(WithKey);
+	Server.Push(Sse(TextAnswer("next done")));
+	Module->EnqueueUserMessage(TEXT("next"), FString(), FString());
+	WaitForIdle();
+	EXPECT_EQ(BroadcastTexts(Panel), (TArray<FString>{ TEXT("first"), TEXT("next") }));
+	EXPECT_EQ(Server.Requests().size(), 2u);
+}
+
+TEST_F(FAgentLaunchTest, QueueStatesAndAgentEventsReachThePageWithMarkupAndLineSeparatorsEscaped)
+{
+	FRecordingPanel& Panel = OpenPanel();
+	const FString Tricky = Str("</script><b>it's</b>\u2028&\u2029");
+	Server.Push(Sse(TextAnswer("</script><b>it's</b>\\u2028&\\u2029")));
+	Server.Push(Sse(TextAnswer("done")));
+	ASSERT_TRUE(Module->LaunchAgent(TEXT("hi"), FString(), FString(), FString()));
+	Module->EnqueueUserMessage(Tricky, FString(), FString());
+	ASSERT_TRUE(UE::StandIn::PumpUntil([this] { return Server.Requests().size() == 2 && !Module->IsAgentRunning(); }, 30.0));
+	WaitForIdle();
+
+	const TArray<FString> Deltas = Panel.CallsOf(TEXT("onAgentEvent")).FilterByPredicate([](const FString& Call) { return Call.Contains(TEXT("\"text_delta\"")); });
+	const TArray<FString> States = Panel.CallsOf(TEXT("onQueueState"));
+	ASSERT_GT(Deltas.Num(), 0);
+	ASSERT_GT(States.Num(), 0);
+	struct FCase { const char* Name; FString Statement; };
+	for (const FCase& Case : { FCase{ "queue state", States[0] }, FCase{ "text delta", Deltas[0] } })
+	{
+		const FString Arguments = Case.Statement.Mid(Case.Statement.Find(TEXT("(")));
+		for (const TCHAR* Raw : { TEXT("<"), TEXT(">"), TEXT("'"), TEXT("&"), TEXT("\u2028"), TEXT("\u2029") })
+		{
+			EXPECT_FALSE(Arguments.Contains(Raw)) << Case.Name << " holds a raw " << Utf8(Raw) << ": " << Utf8(Case.Statement);
+		}
+	}
+	// The page reads back the text as it was typed.
+	TSharedPtr<FJsonValue> Queue;
+	ASSERT_TRUE(FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(States[0].Mid(States[0].Find(TEXT("(")) + 1).LeftChop(1)), Queue));
+	EXPECT_EQ(Queue->AsArray()[0]->AsObject()->GetStringField(TEXT("text")), Tricky);
+}
+
 TEST_F(FAgentLaunchTest, SteeringThatTheGateRefusesLeavesTheRunGoing)
 {
 	FRecordingPanel& Panel = OpenPanel();
@@ -351,4 +411,40 @@ TEST_F(FAgentLaunchTest, ReferencedBlueprintsGetAFreshReviewBaselineWhileOtherLa
 	ASSERT_TRUE(Module->LaunchAgent(TEXT("again on both"), FString(), SessionId, RefsJson));
 	EXPECT_TRUE(Marked->NodeComment.IsEmpty());
 	WaitForIdle();
+}
+
+TEST_F(FAgentLaunchTest, AnswersSentToTheAnswerRouteReachTheWaitingQuestionAsTheRouteReadsThem)
+{
+	FRecordingPanel& Panel = OpenPanel();
+	struct FCase { const char* Name; std::string Answers; FString Expected; };
+	const FCase Cases[] = {
+		{ "an object arrives as an object", R"({"Which?":"A"})", TEXT("\"answers\":{\"Which?\":\"A\"}") },
+		{ "a text arrives as that text", R"("B please")", TEXT("\"answers\":\"B please\"") },
+		{ "an array arrives as the empty text", R"(["A","B"])", TEXT("\"answers\":\"\"") },
+	};
+	for (const FCase& Case : Cases)
+	{
+		const size_t Before = Server.Requests().size();
+		Server.Push(Sse(AgentTest::ToolAnswer("toolu_" + std::to_string(Before), "ask_user", R"({"questions":[{"question":"Which?","options":["A","B"]}]})")));
+		Server.Push(Sse(TextAnswer("thanks")));
+		const int32 QuestionsBefore = Panel.CallsOf(TEXT("onAgentEvent")).FilterByPredicate([](const FString& Call) { return Call.Contains(TEXT("\"question_id\"")); }).Num();
+		ASSERT_TRUE(Module->LaunchAgent(TEXT("ask me"), FString(), FString(), FString()));
+		TArray<FString> Questions;
+		ASSERT_TRUE(UE::StandIn::PumpUntil([&] { Questions = Panel.CallsOf(TEXT("onAgentEvent")).FilterByPredicate([](const FString& Call) { return Call.Contains(TEXT("\"question_id\"")); }); return Questions.Num() > QuestionsBefore; }, 30.0));
+		const FString& Question = Questions.Last();
+		const int32 IdAt = Question.Find(TEXT("\"question_id\":\"")) + 15;
+		const FString QuestionId = Question.Mid(IdAt, 32);
+
+		FHttpServerRequest Request;
+		const std::string Body = "{\"question_id\":\"" + Utf8(QuestionId.ToLower()) + "\",\"answers\":" + Case.Answers + "}";
+		Request.Body.Append(reinterpret_cast<const uint8*>(Body.data()), (int32)Body.size());
+		FString Envelope;
+		Module->HandleAgentAnswer(Request, [&Envelope](TUniquePtr<FHttpServerResponse>&& Response) { Envelope = Str(std::string(reinterpret_cast<const char*>(Response->Body.GetData()), Response->Body.Num())); });
+		EXPECT_TRUE(Envelope.Contains(TEXT("\"success\": true"))) << Case.Name << ": " << Utf8(Envelope);
+		WaitForIdle();
+		ASSERT_EQ(Server.Requests().size(), Before + 2) << Case.Name;
+		const FString Result = AgentTest::ParseObject(Str(Server.Requests().back()))->GetArrayField(TEXT("messages")).Last()->AsObject()
+			->GetArrayField(TEXT("content"))[0]->AsObject()->GetStringField(TEXT("content"));
+		EXPECT_TRUE(Result.Replace(TEXT("\n"), TEXT("")).Replace(TEXT("\t"), TEXT("")).Replace(TEXT(" "), TEXT("")).Contains(Case.Expected.Replace(TEXT(" "), TEXT("")))) << Case.Name << ": " << Utf8(Result);
+	}
 }

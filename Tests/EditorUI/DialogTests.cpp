@@ -3,6 +3,7 @@
 #include "../Persistence/PersistenceTestSupport.h"
 
 #include "Framework/Application/SlateApplication.h"
+#include "HAL/FileManager.h"
 #include "Persistence/OrvaneAIKeyStore.h"
 #include "Persistence/OrvaneAISessionStorage.h"
 #include "EditorUI/SOrvaneAIBugReportDialog.h"
@@ -317,4 +318,48 @@ TEST_F(FDialogTest, OversizedTelemetryDropsTheOldestRecordsInBlocksAndEndsWithAM
 	const TArray<TSharedPtr<FJsonValue>> Sent = AgentTest::ParseObject(Str(Received[0].Body))->GetObjectField(TEXT("data"))->GetArrayField(TEXT("telemetry"));
 	ASSERT_EQ(Sent.Num(), Telemetry.Num());
 	EXPECT_EQ((int32)Sent.Last()->AsObject()->GetNumberField(TEXT("dropped_count")), Dropped);
+}
+
+TEST_F(FDialogTest, TelemetryOfAnEmptySessionAndOfANewestRecordBeyondTheLimit)
+{
+	StartModule();
+	struct FCase { const char* Name; TFunction<void()> Write; int32 Elements; int32 Dropped; };
+	const FCase Cases[] = {
+		{ "missing session file", [] {}, 0, -1 },
+		{ "empty session file", [] { UE::StandIn::Test::WriteFileBytes(Utf8(FOrvaneAISessionStorage::GetSessionFilePath(SessionId)), ""); }, 0, -1 },
+		{ "the newest record alone is over the limit", [this] { WriteSessionRecords(3, 10); WriteSessionRecords(1, SOrvaneAIBugReportDialog::MaxTelemetryLength + 1); }, 1, 4 },
+	};
+	for (const FCase& Case : Cases)
+	{
+		IFileManager::Get().Delete(*FOrvaneAISessionStorage::GetSessionFilePath(SessionId), false, true, true);
+		Case.Write();
+		const TArray<TSharedPtr<FJsonValue>> Telemetry = SOrvaneAIBugReportDialog::BuildTelemetry(SessionId);
+		ASSERT_EQ(Telemetry.Num(), Case.Elements) << Case.Name;
+		if (Case.Dropped < 0) { continue; }
+		EXPECT_TRUE(Telemetry[0]->AsObject()->GetBoolField(TEXT("_truncated"))) << Case.Name << ": only the marker is left";
+		EXPECT_EQ((int32)Telemetry[0]->AsObject()->GetNumberField(TEXT("dropped_count")), Case.Dropped) << Case.Name;
+	}
+}
+
+TEST_F(FDialogTest, AReportGoesToOneSlashBehindABackendAddressEndingInASlashAndArrivesAfterItsWindowClosed)
+{
+	StartModule();
+	Environment.Set(TEXT("ORVANE_BACKEND_URL"), Backend.BaseUrl() + TEXT("/"));
+	SignIn(); // the stored session belongs to the backend address in use
+	Backend.Reply("/api/v1/bugs/report", 200, "{}");
+	UE::StandIn::Test::WriteFileBytes(Utf8(FOrvaneAISessionStorage::GetSessionFilePath(SessionId)), "");
+
+	TSharedPtr<SOrvaneAIBugReportDialog> Dialog = SubmitReport(TEXT("Closed too soon"), true);
+	ASSERT_TRUE(Dialog.IsValid());
+	FSlateApplication::Get().RequestDestroyWindow(FSlateApplication::Get().GetStandInWindows().Last());
+	Dialog.Reset();
+	ASSERT_TRUE(UE::StandIn::PumpUntil([this] { return !Backend.ReceivedOn("/api/v1/bugs/report").empty(); }, 30.0));
+	FPlatformProcess::Sleep(0.2f); // the answer reaches a window that is gone
+	UE::StandIn::PumpGameThreadUntilIdle();
+
+	EXPECT_TRUE(FSlateApplication::Get().GetStandInWindows().IsEmpty());
+	const std::vector<OrvaneAccountTest::FReceived> Received = Backend.ReceivedOn("/api/v1/bugs/report");
+	ASSERT_EQ(Received.size(), 1u) << "no double slash: the backend saw the path it serves";
+	const TSharedPtr<FJsonObject> Data = AgentTest::ParseObject(Str(Received[0].Body))->GetObjectField(TEXT("data"));
+	EXPECT_EQ(Data->GetArrayField(TEXT("telemetry")).Num(), 0) << "an empty session sends an empty list without a marker";
 }

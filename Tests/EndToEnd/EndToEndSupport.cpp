@@ -251,10 +251,10 @@ namespace EndToEnd
 		return false;
 	}
 
-	std::optional<int> FEditorHostProcess::Stop()
+	std::optional<int> FEditorHostProcess::Stop(int Signal)
 	{
 		if (Pid <= 0) { return std::nullopt; }
-		::kill(Pid, SIGINT);
+		::kill(Pid, Signal);
 		const auto Deadline = FClock::now() + StopTimeout;
 		int Status = 0;
 		bool bExited = false;

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <csignal>
 #include <map>
 #include <memory>
 #include <optional>
@@ -78,8 +79,9 @@ namespace EndToEnd
 		void AddArgument(const std::string& Argument) { ExtraArguments.push_back(Argument); }
 		/** Runs the host with another host's HOME (before Start): both share the user's configuration folder. */
 		void ShareHomeWith(const FEditorHostProcess& Other) { Home = Other.Home; }
-		/** SIGINT, then waits for the exit; the exit status (nullopt: killed after the time-out or not running). */
-		std::optional<int> Stop();
+		/** The stop signal (SIGINT unless told), then waits for the exit; the exit status (nullopt: killed after the
+		 *  time-out or not running). */
+		std::optional<int> Stop(int Signal = SIGINT);
 		/** Stop (status 0 expected) and Start again on the same project and HOME. */
 		bool Restart();
 		bool IsRunning() const { return Pid > 0; }

@@ -6,6 +6,7 @@
 
 #include <httplib.h>
 
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -22,15 +23,21 @@ namespace EndToEnd
 			+ std::to_string(InputTokens) + R"(,"output_tokens":10,"total_tokens":)" + std::to_string(InputTokens + 10) + "}}}");
 	}
 
+	/** The events of one function call item at OutputIndex of a reply, without the reply's end. */
+	inline std::string FunctionCallItem(const std::string& Name, const std::string& Arguments, const std::string& CallId, int OutputIndex = 0)
+	{
+		const std::string Index = std::to_string(OutputIndex);
+		const std::string Item = R"({"type":"function_call","id":"fc_)" + CallId + R"(","call_id":")" + CallId + R"(","name":")" + Name + R"(","arguments":)" + Quote(Arguments) + "}";
+		return Event("response.output_item.added", R"({"type":"response.output_item.added","output_index":)" + Index + R"(,"item":{"type":"function_call","id":"fc_)" + CallId + R"(","call_id":")" + CallId + R"(","name":")" + Name + R"(","arguments":""}})")
+			+ Event("response.function_call_arguments.delta", R"({"type":"response.function_call_arguments.delta","item_id":"fc_)" + CallId + R"(","output_index":)" + Index + R"(,"delta":)" + Quote(Arguments) + "}")
+			+ Event("response.function_call_arguments.done", R"({"type":"response.function_call_arguments.done","item_id":"fc_)" + CallId + R"(","output_index":)" + Index + R"(,"arguments":)" + Quote(Arguments) + "}")
+			+ Event("response.output_item.done", R"({"type":"response.output_item.done","output_index":)" + Index + R"(,"item":)" + Item + "}");
+	}
+
 	/** One function call of the model; CallId tells the calls of one conversation apart. */
 	inline std::string FunctionCallReply(const std::string& Name, const std::string& Arguments, const std::string& CallId = "call_1")
 	{
-		const std::string Item = R"({"type":"function_call","id":"fc_)" + CallId + R"(","call_id":")" + CallId + R"(","name":")" + Name + R"(","arguments":)" + Quote(Arguments) + "}";
-		return Event("response.output_item.added", R"({"type":"response.output_item.added","output_index":0,"item":{"type":"function_call","id":"fc_)" + CallId + R"(","call_id":")" + CallId + R"(","name":")" + Name + R"(","arguments":""}})")
-			+ Event("response.function_call_arguments.delta", R"({"type":"response.function_call_arguments.delta","item_id":"fc_)" + CallId + R"(","output_index":0,"delta":)" + Quote(Arguments) + "}")
-			+ Event("response.function_call_arguments.done", R"({"type":"response.function_call_arguments.done","item_id":"fc_)" + CallId + R"(","output_index":0,"arguments":)" + Quote(Arguments) + "}")
-			+ Event("response.output_item.done", R"({"type":"response.output_item.done","output_index":0,"item":)" + Item + "}")
-			+ Completed(100);
+		return FunctionCallItem(Name, Arguments, CallId) + Completed(100);
 	}
 
 	inline std::string TextReply(const std::string& Text)
@@ -43,6 +50,10 @@ namespace EndToEnd
 			+ Completed(200);
 	}
 
+	inline const std::string HeldMarker = "\x01held\x01";
+	/** A reply the server holds back, as a slow model call, until Release(). */
+	inline std::string Held(const std::string& Reply) { return HeldMarker + Reply; }
+
 	/** Answers POST /v1/responses from a script, one reply a request, and keeps the request bodies. */
 	class FFakeResponsesServer
 	{
@@ -50,10 +61,17 @@ namespace EndToEnd
 		explicit FFakeResponsesServer(std::deque<std::string> InReplies) : Replies(std::move(InReplies))
 		{
 			Server.Post("/v1/responses", [this](const httplib::Request& Request, httplib::Response& Response) {
-				std::lock_guard<std::mutex> Lock(Mutex);
+				std::unique_lock<std::mutex> Lock(Mutex);
 				Requests.push_back(Request.body);
-				const std::string Reply = Replies.empty() ? TextReply("No more script.") : Replies.front();
+				std::string Reply = Replies.empty() ? TextReply("No more script.") : Replies.front();
 				if (!Replies.empty()) { Replies.pop_front(); }
+				if (Reply.rfind(HeldMarker, 0) == 0)
+				{
+					Reply.erase(0, HeldMarker.size());
+					bHolding = true;
+					Changed.notify_all();
+					Changed.wait(Lock, [this] { return bReleased; });
+				}
 				Response.set_content(Reply, "text/event-stream");
 			});
 			Port = Server.bind_to_any_port("127.0.0.1");
@@ -61,20 +79,29 @@ namespace EndToEnd
 		}
 		~FFakeResponsesServer()
 		{
+			Release();
 			Server.stop();
 			Thread.join();
 		}
 		std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(Port); }
 		size_t RequestCount() const { std::lock_guard<std::mutex> Lock(Mutex); return Requests.size(); }
 		std::string Request(size_t Index) const { std::lock_guard<std::mutex> Lock(Mutex); return Index < Requests.size() ? Requests[Index] : std::string(); }
+		/** Blocks until the held reply has its request. */
+		void WaitForHeldRequest() { std::unique_lock<std::mutex> Lock(Mutex); Changed.wait(Lock, [this] { return bHolding; }); }
+		void Release() { std::lock_guard<std::mutex> Lock(Mutex); bReleased = true; Changed.notify_all(); }
+		/** Replies for the requests still to come, after those already scripted. */
+		void Append(std::deque<std::string> More) { std::lock_guard<std::mutex> Lock(Mutex); for (std::string& Reply : More) { Replies.push_back(std::move(Reply)); } }
 
 	private:
 		httplib::Server Server;
 		std::thread Thread;
 		int Port = 0;
 		mutable std::mutex Mutex;
+		std::condition_variable Changed;
 		std::deque<std::string> Replies;
 		std::vector<std::string> Requests;
+		bool bHolding = false;
+		bool bReleased = false;
 	};
 
 	/** A host whose agent route talks to a scripted fake model (signed in, an OpenAI model, its key and address). */

@@ -170,7 +170,7 @@ TEST_F(SessionFilesTest, RefusedIdsReadWriteAndDeleteNothingAnywhere)
 	const FString Bait = FPaths::Combine(World.ProjectDir, TEXT("Saved/OrvaneAI/bait.jsonl"));
 	WriteFileBytes(Utf8(Bait), "{\"type\":\"user_message\",\"content\":\"outside\"}\n");
 	const FString Refused[] = {
-		TEXT("../bait"), TEXT("..\\bait"), TEXT("a/b"), TEXT("/etc/passwd"), TEXT(""), FString(TEXT("bad")) + TCHAR(1),
+		TEXT("../bait"), TEXT("..\\bait"), TEXT(".."), TEXT("notes..v2"), TEXT("a/b"), TEXT("/etc/passwd"), TEXT(""), FString(TEXT("bad")) + TCHAR(1),
 		TEXT("tab\tid"), TEXT("line\nbreak"), FString(TEXT("del")) + TCHAR(0x7F), FString::ChrN(129, TEXT('a')),
 	};
 	const std::set<std::string> Before = ListTree(World.Temp.Path());

@@ -75,20 +75,32 @@ TEST_F(SessionReplayTest, DuplicateAssistantTurnsAndTheirResultsAreDropped)
 	EXPECT_TRUE(Log.Contains(TEXT("LogOrvaneAISession"), ELogVerbosity::Warning, TEXT("LoadMessages: dropping duplicate assistant turn (1 tool_use id(s) already seen) in session dup")));
 }
 
-TEST_F(SessionReplayTest, ATurnWithOneSeenIdIsDroppedWholeWithTheResultsOfBothIds)
+TEST_F(SessionReplayTest, ATurnThatReusesAnIdIsNoDuplicateAndKeepsItsResults)
 {
-	WriteSession(TEXT("partial"),
-		"{\"type\":\"assistant_message\",\"content\":[{\"type\":\"tool_use\",\"id\":\"A\",\"name\":\"t\",\"input\":{}}]}\n"
-		"{\"type\":\"tool_result_message\",\"results\":[{\"type\":\"tool_result\",\"tool_use_id\":\"A\",\"content\":\"1\"}]}\n"
-		"{\"type\":\"assistant_message\",\"content\":[{\"type\":\"tool_use\",\"id\":\"a\",\"name\":\"t\",\"input\":{}},{\"type\":\"tool_use\",\"id\":\"B\",\"name\":\"t\",\"input\":{}}]}\n"
-		"{\"type\":\"tool_result_message\",\"results\":[{\"type\":\"tool_result\",\"tool_use_id\":\"A\",\"content\":\"2\"},{\"type\":\"tool_result\",\"tool_use_id\":\"B\",\"content\":\"3\"},{\"type\":\"text\",\"text\":\"[orchestrator] note\"}]}\n");
+	// Some providers number the calls of every turn afresh: only a turn written twice word for word is a duplicate.
+	const std::string Turns =
+		"{\"type\":\"assistant_message\",\"content\":[{\"type\":\"tool_use\",\"id\":\"call_1\",\"name\":\"t\",\"input\":{\"n\":1}}]}\n"
+		"{\"type\":\"tool_result_message\",\"results\":[{\"type\":\"tool_result\",\"tool_use_id\":\"call_1\",\"content\":\"1\"}]}\n"
+		"{\"type\":\"assistant_message\",\"content\":[{\"type\":\"tool_use\",\"id\":\"CALL_1\",\"name\":\"t\",\"input\":{\"n\":2}},{\"type\":\"tool_use\",\"id\":\"B\",\"name\":\"t\",\"input\":{}}]}\n"
+		"{\"type\":\"tool_result_message\",\"results\":[{\"type\":\"tool_result\",\"tool_use_id\":\"CALL_1\",\"content\":\"2\"},{\"type\":\"tool_result\",\"tool_use_id\":\"B\",\"content\":\"3\"},{\"type\":\"text\",\"text\":\"[orchestrator] note\"}]}\n";
+	WriteSession(TEXT("reused"), Turns);
 	const UE::StandIn::FLogCapture Log;
-	EXPECT_EQ(AsText(FOrvaneAISessionStorage::LoadMessages(TEXT("partial"))), (std::vector<std::string>{
-		R"({"role":"assistant","content":[{"type":"tool_use","id":"A","name":"t","input":{}}]})",
-		R"({"role":"user","content":[{"type":"tool_result","tool_use_id":"A","content":"1"}]})",
-		R"({"role":"user","content":[{"type":"text","text":"[orchestrator] note"}]})",
-	})) << "ids compare without case; the closing text block of the dropped turn's results stays";
-	EXPECT_TRUE(Log.ContainsText(TEXT("(2 tool_use id(s) already seen)")));
+	EXPECT_EQ(AsText(FOrvaneAISessionStorage::LoadMessages(TEXT("reused"))), (std::vector<std::string>{
+		R"({"role":"assistant","content":[{"type":"tool_use","id":"call_1","name":"t","input":{"n":1}}]})",
+		R"({"role":"user","content":[{"type":"tool_result","tool_use_id":"call_1","content":"1"}]})",
+		R"({"role":"assistant","content":[{"type":"tool_use","id":"CALL_1","name":"t","input":{"n":2}},{"type":"tool_use","id":"B","name":"t","input":{}}]})",
+		R"({"role":"user","content":[{"type":"tool_result","tool_use_id":"CALL_1","content":"2"},{"type":"tool_result","tool_use_id":"B","content":"3"},{"type":"text","text":"[orchestrator] note"}]})",
+	}));
+	EXPECT_FALSE(Log.ContainsText(TEXT("dropping duplicate")));
+}
+
+TEST_F(SessionReplayTest, AByteOrderMarkInFrontOfTheFileCostsNoLine)
+{
+	WriteSession(TEXT("bom"), "\xEF\xBB\xBF{\"type\":\"user_message\",\"content\":\"first\"}\n{\"type\":\"user_message\",\"content\":\"second\"}\n");
+	EXPECT_EQ(AsText(FOrvaneAISessionStorage::LoadMessages(TEXT("bom"))), (std::vector<std::string>{ R"({"role":"user","content":"first"})", R"({"role":"user","content":"second"})" }));
+	EXPECT_EQ(FOrvaneAISessionStorage::LoadAllEntries(TEXT("bom")).Num(), 2);
+	EXPECT_EQ(Utf8(FOrvaneAISessionStorage::ExtractFirstPrompt(FOrvaneAISessionStorage::ReadHead(FOrvaneAISessionStorage::GetSessionFilePath(TEXT("bom")), 4096))), "first")
+		<< "the session list reads its title from the same first line";
 }
 
 TEST_F(SessionReplayTest, ShapesOfReplayedMessages)

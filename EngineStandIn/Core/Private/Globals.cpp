@@ -55,6 +55,7 @@ void UE::StandIn::SetGameThreadToCurrent()
 	GGameThreadId = (uint32)::syscall(SYS_gettid);
 }
 void UE::StandIn::ResetEngineExitRequested() { GExitRequested = false; }
+void UE::StandIn::RequestEngineExitFromSignal() { GExitRequested.store(true); }
 void UE::StandIn::AdvanceFrameCounter() { GFrameCounterAtomic.fetch_add(1); }
 
 // ---------------------------------------------------------------------------------------------

@@ -27,5 +27,7 @@ namespace UE::StandIn
 	/** Makes the calling thread the game thread (the host and test fixtures call it at start-up). */
 	CORE_API void SetGameThreadToCurrent();
 	CORE_API void ResetEngineExitRequested();
+	/** What the engine's own stop-signal handler does: asks for exit without logging (async-signal-safe). */
+	CORE_API void RequestEngineExitFromSignal();
 	CORE_API void AdvanceFrameCounter();
 }

@@ -175,7 +175,10 @@ void FHttpListener::CheckHead(const FHttpRequestHead& Head, const FHttpHeadVerdi
 
 void FHttpListener::Serve(FHttpRequestHead&& Head, std::string&& Body, const FHttpResponder& Responder) const
 {
-	AsyncTask(ENamedThreads::GameThread, [Router = Router, Request = ConvertRequest(Head, Body), Responder]() mutable
+	FHttpServerRequest Request = ConvertRequest(Head, Body);
+	Request.ConnectionLiveness = Responder.GetConnectionLiveness();
+	if (Router->DetectsClientDisconnect(Request.RelativePath, Request.Verb)) { Responder.WatchForClientLeaving(); }
+	AsyncTask(ENamedThreads::GameThread, [Router = Router, Request = MoveTemp(Request), Responder]() mutable
 	{
 		if (Responder.IsAbandoned())
 		{

@@ -4,6 +4,11 @@
 
 FHttpRouteHandle FHttpRouter::BindRoute(const FHttpPath& HttpPath, const EHttpServerRequestVerbs& HttpVerbs, const FHttpRequestHandler& Handler)
 {
+	return BindRoute(HttpPath, HttpVerbs, Handler, FHttpRouteOptions());
+}
+
+FHttpRouteHandle FHttpRouter::BindRoute(const FHttpPath& HttpPath, const EHttpServerRequestVerbs& HttpVerbs, const FHttpRequestHandler& Handler, const FHttpRouteOptions& Options)
+{
 	if (!HttpPath.IsValidPath() || HttpVerbs == EHttpServerRequestVerbs::VERB_NONE || !Handler.IsBound())
 	{
 		UE_LOG(LogHttpServerModule, Warning, TEXT("Refused to bind route '%s': invalid path, verb or handler"), *HttpPath.GetPath());
@@ -19,7 +24,7 @@ FHttpRouteHandle FHttpRouter::BindRoute(const FHttpPath& HttpPath, const EHttpSe
 			return nullptr;
 		}
 	}
-	FHttpRouteHandle Route = MakeShared<FHttpRouteHandleInternal>(HttpPath, HttpVerbs, Handler);
+	FHttpRouteHandle Route = MakeShared<FHttpRouteHandleInternal>(HttpPath, HttpVerbs, Handler, Options);
 	Routes.Add(Route);
 	return Route;
 }
@@ -57,6 +62,12 @@ bool FHttpRouter::HasRequestPreprocessors() const
 bool FHttpRouter::HasRoute(const FHttpPath& Path, EHttpServerRequestVerbs Verb) const
 {
 	return Verb != EHttpServerRequestVerbs::VERB_NONE && FindRoute(Path, Verb).IsValid();
+}
+
+bool FHttpRouter::DetectsClientDisconnect(const FHttpPath& Path, EHttpServerRequestVerbs Verb) const
+{
+	const FHttpRouteHandle Route = Verb == EHttpServerRequestVerbs::VERB_NONE ? nullptr : FindRoute(Path, Verb);
+	return Route.IsValid() && Route->Options.bDetectClientDisconnect;
 }
 
 bool FHttpRouter::Preprocess(const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete) const

@@ -12,6 +12,7 @@ class FHttpRouter final : public IHttpRouter
 {
 public:
 	FHttpRouteHandle BindRoute(const FHttpPath& HttpPath, const EHttpServerRequestVerbs& HttpVerbs, const FHttpRequestHandler& Handler) override;
+	FHttpRouteHandle BindRoute(const FHttpPath& HttpPath, const EHttpServerRequestVerbs& HttpVerbs, const FHttpRequestHandler& Handler, const FHttpRouteOptions& Options) override;
 	void UnbindRoute(const FHttpRouteHandle& RouteHandle) override;
 	FDelegateHandle RegisterRequestPreprocessor(FHttpRequestHandler RequestPreprocessor) override;
 	void UnregisterRequestPreprocessor(const FDelegateHandle& RequestPreprocessorHandle) override;
@@ -20,6 +21,8 @@ public:
 	bool HasRequestPreprocessors() const;
 	/** Any thread: whether a route takes this verb at this (full) path. */
 	bool HasRoute(const FHttpPath& Path, EHttpServerRequestVerbs Verb) const;
+	/** Any thread: whether the route that takes this verb and path asked to hear of clients that leave. */
+	bool DetectsClientDisconnect(const FHttpPath& Path, EHttpServerRequestVerbs Verb) const;
 	/** The router's own answer for a verb and path no route takes. */
 	static TUniquePtr<FHttpServerResponse> MakeRouteNotFound(const FHttpServerRequest& Request);
 	/** Runs the preprocessors in order until one takes the request; true when one did. */

@@ -53,7 +53,7 @@ namespace UE::StandIn
 			Draining,   // the answer is out; dropping unread input before the close
 		};
 
-		enum class ECommand { Accept, Refuse, Reply, OpenStream, StreamData, CloseStream };
+		enum class ECommand { Accept, Refuse, Reply, OpenStream, StreamData, CloseStream, WatchClient };
 
 		struct FCommand
 		{
@@ -108,6 +108,11 @@ namespace UE::StandIn
 
 			uint32_t Events = 0;
 			bool bRegistered = false;
+
+			/** The only strong reference: requests hold weak ones, which expire when the connection goes. */
+			TSharedPtr<FHttpConnectionLiveness, ESPMode::ThreadSafe> Liveness = MakeShared<FHttpConnectionLiveness, ESPMode::ThreadSafe>();
+			/** The request being served asked to hear at once of a client that leaves. */
+			bool bWatchingClient = false;
 		};
 
 		size_t ConnectionCap(size_t Wanted)
@@ -358,6 +363,11 @@ namespace UE::StandIn
 			if (Found == Connections.end()) { return; }
 			FConnection& Connection = *Found->second;
 			if (Events & EPOLLERR) { Close(Connection); return; }
+			if (Connection.bWatchingClient && Connection.Phase == EPhase::Serving && (Events & (EPOLLRDHUP | EPOLLHUP)))
+			{
+				Close(Connection); // the client left: its awaited answer has nowhere to go
+				return;
+			}
 			if ((Events & EPOLLOUT) && !Flush(Connection)) { return; }
 			if (Events & (EPOLLIN | EPOLLHUP)) { Receive(Connection); }
 		}
@@ -481,7 +491,8 @@ namespace UE::StandIn
 			FHttpRequestHead Head = MoveTemp(Connection.Head);
 			Connection.Head = FHttpRequestHead();
 			Connection.bCloseAfterWrite = HttpWire::WantsToClose(Head);
-			Handlers.Serve(MoveTemp(Head), MoveTemp(Body), FHttpResponder(AddressOf(Connection)));
+			Connection.bWatchingClient = false;
+			Handlers.Serve(MoveTemp(Head), MoveTemp(Body), FHttpResponder(AddressOf(Connection), Connection.Liveness));
 		}
 
 		/** Answers a request whose body (or rest of head) stays unread; the connection closes after the answer. */
@@ -499,8 +510,17 @@ namespace UE::StandIn
 
 		// ---- answers ---------------------------------------------------------------------------------
 
+		/** Once the request is answered, a client that half-closes may still read the answer. */
+		void StopWatchingClient(FConnection& Connection)
+		{
+			if (!Connection.bWatchingClient) { return; }
+			Connection.bWatchingClient = false;
+			SetEvents(Connection, Connection.Events & ~(uint32_t)EPOLLRDHUP);
+		}
+
 		void QueueReply(FConnection& Connection, FHttpReply&& Reply, bool bClose)
 		{
+			StopWatchingClient(Connection);
 			Connection.bCloseAfterWrite = Connection.bCloseAfterWrite || bClose;
 			Connection.Phase = EPhase::Writing;
 			QueueBytes(Connection, HttpWire::WriteResponseHead(Reply.Status, Reply.Headers, (uint64_t)Reply.Body.size(), Connection.bCloseAfterWrite));
@@ -580,6 +600,7 @@ namespace UE::StandIn
 
 		void OpenStream(FConnection& Connection, FCommand& Command)
 		{
+			StopWatchingClient(Connection);
 			Connection.Phase = EPhase::Streaming;
 			Connection.StreamOpen = Command.StreamOpen;
 			Connection.Heartbeat = MoveTemp(Command.Bytes);
@@ -679,6 +700,13 @@ namespace UE::StandIn
 				break;
 			case ECommand::CloseStream:
 				if (Connection->Phase == EPhase::Streaming) { EndStream(*Connection); }
+				break;
+			case ECommand::WatchClient:
+				if (Connection->Phase == EPhase::Serving)
+				{
+					Connection->bWatchingClient = true;
+					if (!SetEvents(*Connection, Connection->Events | EPOLLRDHUP)) { Close(*Connection); }
+				}
 				break;
 			}
 		}
@@ -838,6 +866,8 @@ namespace UE::StandIn
 		PostTo(Address, MoveTemp(Command));
 		return std::make_shared<FHttpEventStream>(Address, Open);
 	}
+
+	void FHttpResponder::WatchForClientLeaving() const { PostTo(Address, MakeCommand(ECommand::WatchClient)); }
 
 	bool FHttpResponder::IsAbandoned() const
 	{

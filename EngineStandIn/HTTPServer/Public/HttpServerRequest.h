@@ -11,6 +11,16 @@
 #include "HttpServerConstants.h"
 #include "HttpServerHttpVersion.h"
 
+/**
+ * Empty by design: the connection a request arrived on holds the only strong reference and lets it go when the
+ * connection is torn down, so a weak reference that has expired means the client is gone. While a request of
+ * a route bound with bDetectClientDisconnect waits for its answer, the server also watches the socket and lets
+ * go as soon as the client closes (or half-closes) it; that client gets no answer.
+ */
+struct FHttpConnectionLiveness
+{
+};
+
 struct FHttpServerRequest
 {
 	EHttpServerRequestVerbs Verb = EHttpServerRequestVerbs::VERB_NONE;
@@ -23,4 +33,6 @@ struct FHttpServerRequest
 	TMap<FString, FString> PathParams;
 	TMap<FString, FString> QueryParams;
 	TArray<uint8> Body;
+	/** Expires when the request's connection is gone; unset for a request that came over no connection. */
+	TWeakPtr<FHttpConnectionLiveness, ESPMode::ThreadSafe> ConnectionLiveness;
 };

@@ -20,6 +20,11 @@ public:
 	/** Null when the path is not valid, no verb or no handler is given, or a route with the same path
 	 *  already takes one of the verbs. */
 	virtual FHttpRouteHandle BindRoute(const FHttpPath& HttpPath, const EHttpServerRequestVerbs& HttpVerbs, const FHttpRequestHandler& Handler) = 0;
+	/** The default implementation preserves compatibility for routers that do not support route options. */
+	virtual FHttpRouteHandle BindRoute(const FHttpPath& HttpPath, const EHttpServerRequestVerbs& HttpVerbs, const FHttpRequestHandler& Handler, const FHttpRouteOptions& Options)
+	{
+		return BindRoute(HttpPath, HttpVerbs, Handler);
+	}
 	virtual void UnbindRoute(const FHttpRouteHandle& RouteHandle) = 0;
 
 	/** Adds a handler that sees every request before it is routed; when it returns true it has taken

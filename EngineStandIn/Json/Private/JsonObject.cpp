@@ -1,7 +1,23 @@
 #include "Dom/JsonObject.h"
+#include "StandIn/JsonReadLog.h"
 
 namespace
 {
+	thread_local UE::StandIn::FScopedJsonReadLog* GCurrentReadLog = nullptr;
+}
+
+UE::StandIn::FScopedJsonReadLog::FScopedJsonReadLog() : Outer(GCurrentReadLog) { GCurrentReadLog = this; }
+UE::StandIn::FScopedJsonReadLog::~FScopedJsonReadLog() { GCurrentReadLog = Outer; }
+
+void UE::StandIn::RecordJsonFieldRead(const FJsonObject* Object, const FString& Field, EJson Kind)
+{
+	if (GCurrentReadLog) { GCurrentReadLog->Reads.Add({ Object, Field, Kind }); }
+}
+
+namespace
+{
+	using UE::StandIn::RecordJsonFieldRead;
+
 	void LogWrongKind(const FString& FieldName, const FJsonValue& Value, const TCHAR* Wanted)
 	{
 		UE_LOG(LogJson, Error, TEXT("JSON field '%s' of type %s cannot be read as %s."), *FieldName, FJsonValue::GetTypeName(Value.Type), Wanted);
@@ -21,24 +37,28 @@ namespace
 
 TSharedPtr<FJsonValue> FJsonObject::TryGetField(const FString& FieldName) const
 {
+	RecordJsonFieldRead(this, FieldName, EJson::None);
 	const TSharedPtr<FJsonValue>* Field = Values.Find(FieldName);
 	return Field ? *Field : TSharedPtr<FJsonValue>();
 }
 
 bool FJsonObject::HasField(const FString& FieldName) const
 {
+	RecordJsonFieldRead(this, FieldName, EJson::None);
 	const TSharedPtr<FJsonValue>* Field = Values.Find(FieldName);
 	return Field && Field->IsValid();
 }
 
 bool FJsonObject::HasFieldOfKind(const FString& FieldName, EJson Kind) const
 {
+	RecordJsonFieldRead(this, FieldName, Kind);
 	const TSharedPtr<FJsonValue>* Field = Values.Find(FieldName);
 	return Field && Field->IsValid() && (*Field)->Type == Kind;
 }
 
 TSharedPtr<FJsonValue> FJsonObject::GetFieldOfKind(const FString& FieldName, EJson Kind) const
 {
+	RecordJsonFieldRead(this, FieldName, Kind);
 	if (const FJsonValue* Value = FindForRead(FieldName))
 	{
 		if (Kind == EJson::None || Value->Type == Kind)
@@ -81,12 +101,22 @@ void FJsonObject::RemoveField(const FString& FieldName)
 template <typename NumberType>
 bool FJsonObject::TryGetNumberFieldAs(const FString& FieldName, NumberType& OutNumber) const
 {
+	RecordJsonFieldRead(this, FieldName, EJson::Number);
 	const FJsonValue* Value = FindValid(FieldName);
 	return Value && Value->TryGetNumber(OutNumber);
 }
 
-double FJsonObject::GetNumberField(const FString& FieldName) const { return ReadNumberOrDefault<double>(FieldName, FindForRead(FieldName)); }
-int32 FJsonObject::GetIntegerField(const FString& FieldName) const { return ReadNumberOrDefault<int32>(FieldName, FindForRead(FieldName)); }
+double FJsonObject::GetNumberField(const FString& FieldName) const
+{
+	RecordJsonFieldRead(this, FieldName, EJson::Number);
+	return ReadNumberOrDefault<double>(FieldName, FindForRead(FieldName));
+}
+
+int32 FJsonObject::GetIntegerField(const FString& FieldName) const
+{
+	RecordJsonFieldRead(this, FieldName, EJson::Number);
+	return ReadNumberOrDefault<int32>(FieldName, FindForRead(FieldName));
+}
 bool FJsonObject::TryGetNumberField(const FString& FieldName, double& OutNumber) const { return TryGetNumberFieldAs(FieldName, OutNumber); }
 bool FJsonObject::TryGetNumberField(const FString& FieldName, float& OutNumber) const { return TryGetNumberFieldAs(FieldName, OutNumber); }
 bool FJsonObject::TryGetNumberField(const FString& FieldName, int8& OutNumber) const { return TryGetNumberFieldAs(FieldName, OutNumber); }
@@ -107,6 +137,7 @@ void FJsonObject::SetNumberField(const FString& FieldName, double Number)
 
 FString FJsonObject::GetStringField(const FString& FieldName) const
 {
+	RecordJsonFieldRead(this, FieldName, EJson::String);
 	FString Text;
 	const FJsonValue* Value = FindForRead(FieldName);
 	if (Value && !Value->TryGetString(Text))
@@ -118,6 +149,7 @@ FString FJsonObject::GetStringField(const FString& FieldName) const
 
 bool FJsonObject::TryGetStringField(const FString& FieldName, FString& OutString) const
 {
+	RecordJsonFieldRead(this, FieldName, EJson::String);
 	const FJsonValue* Value = FindValid(FieldName);
 	return Value && Value->TryGetString(OutString);
 }
@@ -153,6 +185,7 @@ void FJsonObject::SetStringField(const FString& FieldName, const FString& String
 
 bool FJsonObject::GetBoolField(const FString& FieldName) const
 {
+	RecordJsonFieldRead(this, FieldName, EJson::Boolean);
 	bool bValue = false;
 	const FJsonValue* Value = FindForRead(FieldName);
 	if (Value && !Value->TryGetBool(bValue))
@@ -164,6 +197,7 @@ bool FJsonObject::GetBoolField(const FString& FieldName) const
 
 bool FJsonObject::TryGetBoolField(const FString& FieldName, bool& OutBool) const
 {
+	RecordJsonFieldRead(this, FieldName, EJson::Boolean);
 	const FJsonValue* Value = FindValid(FieldName);
 	return Value && Value->TryGetBool(OutBool);
 }
@@ -177,6 +211,7 @@ void FJsonObject::SetBoolField(const FString& FieldName, bool InValue)
 
 const TArray<TSharedPtr<FJsonValue>>& FJsonObject::GetArrayField(const FString& FieldName) const
 {
+	RecordJsonFieldRead(this, FieldName, EJson::Array);
 	static const TArray<TSharedPtr<FJsonValue>> EmptyArray;
 	const TArray<TSharedPtr<FJsonValue>>* Array = &EmptyArray;
 	const FJsonValue* Value = FindForRead(FieldName);
@@ -189,12 +224,14 @@ const TArray<TSharedPtr<FJsonValue>>& FJsonObject::GetArrayField(const FString& 
 
 bool FJsonObject::TryGetArrayField(const FString& FieldName, const TArray<TSharedPtr<FJsonValue>>*& OutArray) const
 {
+	RecordJsonFieldRead(this, FieldName, EJson::Array);
 	const FJsonValue* Value = FindValid(FieldName);
 	return Value && Value->TryGetArray(OutArray);
 }
 
 bool FJsonObject::TryGetArrayField(const FString& FieldName, TArray<TSharedPtr<FJsonValue>>*& OutArray)
 {
+	RecordJsonFieldRead(this, FieldName, EJson::Array);
 	TSharedPtr<FJsonValue>* Field = Values.Find(FieldName);
 	return Field && Field->IsValid() && (*Field)->TryGetArray(OutArray);
 }
@@ -208,6 +245,7 @@ void FJsonObject::SetArrayField(const FString& FieldName, const TArray<TSharedPt
 
 const TSharedPtr<FJsonObject>& FJsonObject::GetObjectField(const FString& FieldName) const
 {
+	RecordJsonFieldRead(this, FieldName, EJson::Object);
 	static const TSharedPtr<FJsonObject> NullObject;
 	const TSharedPtr<FJsonObject>* Object = &NullObject;
 	const FJsonValue* Value = FindForRead(FieldName);
@@ -220,12 +258,14 @@ const TSharedPtr<FJsonObject>& FJsonObject::GetObjectField(const FString& FieldN
 
 bool FJsonObject::TryGetObjectField(const FString& FieldName, const TSharedPtr<FJsonObject>*& OutObject) const
 {
+	RecordJsonFieldRead(this, FieldName, EJson::Object);
 	const FJsonValue* Value = FindValid(FieldName);
 	return Value && Value->TryGetObject(OutObject);
 }
 
 bool FJsonObject::TryGetObjectField(const FString& FieldName, TSharedPtr<FJsonObject>*& OutObject)
 {
+	RecordJsonFieldRead(this, FieldName, EJson::Object);
 	TSharedPtr<FJsonValue>* Field = Values.Find(FieldName);
 	return Field && Field->IsValid() && (*Field)->TryGetObject(OutObject);
 }

@@ -19,6 +19,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "HttpServerRequest.h"
 
 #include <atomic>
 #include <chrono>
@@ -115,14 +116,21 @@ namespace UE::StandIn
 	class HTTPSERVER_API FHttpResponder
 	{
 	public:
-		explicit FHttpResponder(FHttpRequestAddress InAddress) : Address(MoveTemp(InAddress)) {}
+		explicit FHttpResponder(FHttpRequestAddress InAddress, TWeakPtr<FHttpConnectionLiveness, ESPMode::ThreadSafe> InLiveness = nullptr)
+			: Address(MoveTemp(InAddress)), Liveness(MoveTemp(InLiveness)) {}
 		void Reply(FHttpReply&& Reply) const;
 		/** Sends the head of an event stream; Heartbeat goes out whenever nothing else did for HeartbeatInterval. */
 		std::shared_ptr<FHttpEventStream> ReplyWithStream(FHttpReply&& Head, std::string Heartbeat, std::chrono::milliseconds HeartbeatInterval) const;
 		/** True once no answer can reach the client any more (the server stopped). */
 		bool IsAbandoned() const;
+		/** Expires when the request's connection closes. */
+		const TWeakPtr<FHttpConnectionLiveness, ESPMode::ThreadSafe>& GetConnectionLiveness() const { return Liveness; }
+		/** While the request waits for its answer, a client that closes (or half-closes) its side closes the
+		 *  connection at once: the liveness expires and no answer is sent. */
+		void WatchForClientLeaving() const;
 	private:
 		FHttpRequestAddress Address;
+		TWeakPtr<FHttpConnectionLiveness, ESPMode::ThreadSafe> Liveness;
 	};
 
 	class HTTPSERVER_API FLoopbackHttpServer

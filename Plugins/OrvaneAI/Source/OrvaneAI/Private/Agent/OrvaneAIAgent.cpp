@@ -1,5 +1,6 @@
 #include "Agent/OrvaneAIAgent.h"
 
+#include "Common/OrvaneAIConversationText.h"
 #include "Dom/JsonObject.h"
 #include "Dom/JsonValue.h"
 #include "Serialization/JsonSerializer.h"
@@ -866,7 +867,16 @@ double FOrvaneAIAgent::ComputeRetryDelay(int32 Attempt, const FOrvaneAIAgentConf
 	return Delay < 0.1 ? 0.1 : Delay;
 }
 
-FUserFacingError FOrvaneAIAgent::BuildUserFacingError(const FAnthropicCallOutcome& Outcome)
+namespace
+{
+	/** Failures of this editor before anything was sent: advice about keys or prompts would mislead. */
+	bool IsLocalCallFailure(const FString& ErrorType)
+	{
+		return ErrorType.Equals(TEXT("request_files_unwritable"), ESearchCase::IgnoreCase) || ErrorType.Equals(TEXT("invalid_request_settings"), ESearchCase::IgnoreCase);
+	}
+}
+
+FUserFacingError FOrvaneAIAgent::BuildUserFacingError(const FAnthropicCallOutcome& Outcome, const FString& ProviderName)
 {
 	FUserFacingError Error;
 	if (Outcome.Result == EAnthropicCallResult::NetworkUnreachable)
@@ -876,13 +886,21 @@ FUserFacingError FOrvaneAIAgent::BuildUserFacingError(const FAnthropicCallOutcom
 	}
 	else if (Outcome.ErrorType.Equals(TEXT("overloaded_error"), ESearchCase::IgnoreCase) || Outcome.HttpStatus == 529)
 	{
-		Error.Message = TEXT("Claude is overloaded right now. This isn't your fault \u2014 please try again in a moment.");
-		Error.Suggestions = { TEXT("Wait a moment and retry"), TEXT("Check status.anthropic.com for ongoing incidents") };
+		const bool bAnthropic = !ProviderName.Equals(TEXT("minimax"), ESearchCase::IgnoreCase) && !ProviderName.Equals(TEXT("openai"), ESearchCase::IgnoreCase);
+		const TCHAR* Service = bAnthropic ? TEXT("Claude") : ProviderName.Equals(TEXT("minimax"), ESearchCase::IgnoreCase) ? TEXT("MiniMax") : TEXT("OpenAI");
+		Error.Message = FString::Printf(TEXT("%s is overloaded right now. This isn't your fault \u2014 please try again in a moment."), Service);
+		Error.Suggestions = { TEXT("Wait a moment and retry") };
+		if (bAnthropic) { Error.Suggestions.Add(TEXT("Check status.anthropic.com for ongoing incidents")); }
 	}
 	else if (Outcome.Result == EAnthropicCallResult::RetryableError)
 	{
 		Error.Message = Outcome.ErrorMessage;
 		Error.Suggestions = { TEXT("Try again later") };
+	}
+	else if (IsLocalCallFailure(Outcome.ErrorType))
+	{
+		Error.Message = Outcome.ErrorMessage;
+		Error.Suggestions = { TEXT("Fix the problem the message names, then send the message again") };
 	}
 	else
 	{
@@ -937,6 +955,70 @@ namespace
 			}
 		}
 		return Ids;
+	}
+
+	/**
+	 * The assistant turns kept so far, by tool_use id, to tell a turn written twice from one that reuses an id. A
+	 * turn's text is written only once one of its ids comes up again, and is looked up by hash: a provider that
+	 * numbers every turn's calls "call_1" costs one text per turn, not a comparison with every earlier turn.
+	 */
+	class FRepeatedTurnFinder
+	{
+	public:
+		bool RepeatsAKeptTurn(const TSharedPtr<FJsonObject>& Message, const TArray<FString>& Ids)
+		{
+			for (const FString& Id : Ids)
+			{
+				FTurnsOfId* Turns = KeptById.Find(Id);
+				if (!Turns) { continue; }
+				for (const TSharedPtr<FJsonObject>& Earlier : Turns->NotYetWritten) { Turns->ByText.FindOrAdd(ContentText(Earlier)).Add(ContentText(Earlier)); }
+				Turns->NotYetWritten.Empty();
+				const FString Text = ContentText(Message);
+				// The text map compares without regard to case; a repeat is exact.
+				const TArray<FString>* Candidates = Turns->ByText.Find(Text);
+				if (Candidates && Candidates->ContainsByPredicate([&Text](const FString& Candidate) { return Candidate.Equals(Text, ESearchCase::CaseSensitive); })) { return true; }
+			}
+			return false;
+		}
+
+		void Keep(const TSharedPtr<FJsonObject>& Message, const TArray<FString>& Ids)
+		{
+			for (const FString& Id : Ids)
+			{
+				FTurnsOfId& Turns = KeptById.FindOrAdd(Id);
+				if (const FString* Known = Texts.Find(Message.Get())) { Turns.ByText.FindOrAdd(*Known).Add(*Known); }
+				else { Turns.NotYetWritten.AddUnique(Message); }
+			}
+		}
+
+	private:
+		struct FTurnsOfId
+		{
+			TArray<TSharedPtr<FJsonObject>> NotYetWritten;
+			TMap<FString, TArray<FString>> ByText;
+		};
+
+		FString ContentText(const TSharedPtr<FJsonObject>& Message)
+		{
+			if (const FString* Known = Texts.Find(Message.Get())) { return *Known; }
+			const TArray<TSharedPtr<FJsonValue>>* Blocks = ContentBlocks(Message);
+			return Texts.Add(Message.Get(), Blocks ? OrvaneAIConversation::TurnTextWithoutIds(*Blocks) : FString());
+		}
+
+		TMap<FString, FTurnsOfId> KeptById;
+		TMap<const FJsonObject*, FString> Texts;
+	};
+
+	/** A user message that holds no tool result: the user's own text (and images), not the answer to a tool turn. */
+	bool IsUsersOwnMessage(const TSharedPtr<FJsonObject>& Message)
+	{
+		const TArray<TSharedPtr<FJsonValue>>* Blocks = ContentBlocks(Message);
+		if (!Blocks) { return Message.IsValid() && Message->HasField(TEXT("content")); }
+		for (const TSharedPtr<FJsonValue>& Block : *Blocks)
+		{
+			if (HasType(Block, TEXT("tool_result"))) { return false; }
+		}
+		return Blocks->Num() > 0;
 	}
 
 	/** Removes the tool_result blocks answering Ids; true when the message has no block left. */
@@ -1132,18 +1214,17 @@ void FOrvaneAIAgent::FilterThinkingFromHistory(TArray<TSharedPtr<FJsonValue>>& M
 
 void FOrvaneAIAgent::ValidateToolPairing(TArray<TSharedPtr<FJsonValue>>& Messages)
 {
-	// Pass 1: an assistant message that repeats tool_use ids already seen is a duplicate turn.
-	TSet<FString> Seen;
+	// Pass 1: an assistant message that repeats an earlier one exactly is a duplicate turn. A shared id alone
+	// proves nothing: some providers number the calls of every turn afresh.
+	FRepeatedTurnFinder Earlier;
 	for (int32 Index = 0; Index < Messages.Num();)
 	{
 		const TSharedPtr<FJsonObject> Assistant = MessageWithRole(Messages[Index], TEXT("assistant"));
 		if (!Assistant.IsValid()) { ++Index; continue; }
 		const TArray<FString> Ids = BlockIds(Assistant, TEXT("tool_use"), TEXT("id"));
-		bool bRepeats = false;
-		for (const FString& Id : Ids) { bRepeats |= Seen.Contains(Id); }
-		if (!bRepeats)
+		if (!Earlier.RepeatsAKeptTurn(Assistant, Ids))
 		{
-			Seen.Append(Ids);
+			Earlier.Keep(Assistant, Ids);
 			++Index;
 			continue;
 		}
@@ -1181,6 +1262,14 @@ void FOrvaneAIAgent::ValidateToolPairing(TArray<TSharedPtr<FJsonValue>>& Message
 		const TSet<FString> Results(BlockIds(User, TEXT("tool_result"), TEXT("tool_use_id")));
 		int32 Missing = 0;
 		for (const FString& Id : Uses) { Missing += Results.Contains(Id) ? 0 : 1; }
+		if (Missing > 0 && IsUsersOwnMessage(User))
+		{
+			// A turn cut short (a stop mid-turn, a killed editor) is followed by what the user wrote next: the
+			// unanswered turn goes, the user's message stays.
+			UE_LOG(LogOrvaneAIAgent, Warning, TEXT("ValidateToolPairing: Removing assistant message at index %d \u2014 %d tool_use without tool_result before the user's message"), Index, Missing);
+			Messages.RemoveAt(Index);
+			continue;
+		}
 		if (Missing > 0)
 		{
 			UE_LOG(LogOrvaneAIAgent, Warning, TEXT("ValidateToolPairing: Removing assistant+user at index %d,%d \u2014 %d tool_use without matching tool_result"), Index, Index + 1, Missing);
@@ -1201,11 +1290,11 @@ void FOrvaneAIAgent::ValidateToolPairing(TArray<TSharedPtr<FJsonValue>>& Message
 // -------------------------------------------------------------------------------------------------
 // Context window management (the parts without a model call)
 
-int32 FOrvaneAIAgent::ComputeContextInputTokens(const FString& ProviderName, int32 InputTokens, int32 CacheReadTokens, int32 CacheCreationTokens)
+int64 FOrvaneAIAgent::ComputeContextInputTokens(const FString& ProviderName, int64 InputTokens, int64 CacheReadTokens, int64 CacheCreationTokens)
 {
 	// Every provider's decoder reports the cached part apart from the input count (for the price); the
 	// request occupied both.
-	return FMath::Max(InputTokens, 0) + FMath::Max(CacheReadTokens, 0) + FMath::Max(CacheCreationTokens, 0);
+	return FMath::Max<int64>(InputTokens, 0) + FMath::Max<int64>(CacheReadTokens, 0) + FMath::Max<int64>(CacheCreationTokens, 0);
 }
 
 void FOrvaneAIAgent::MicrocompactToolResults(TArray<TSharedPtr<FJsonValue>>& Messages, int32 KeepRecent)

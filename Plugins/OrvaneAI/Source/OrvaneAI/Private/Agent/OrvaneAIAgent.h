@@ -153,7 +153,8 @@ public:
 	static EAnthropicCallResult ClassifyCallOutcome(int32 CurlExitCode, int32 HttpStatus, const FString& ErrorType, const FString& ErrorMessage, bool bAborted);
 	static int32 GetMaxRetriesForResult(EAnthropicCallResult Result, const FOrvaneAIAgentConfig& InConfig);
 	static double ComputeRetryDelay(int32 Attempt, const FOrvaneAIAgentConfig& InConfig, double RetryAfterSeconds);
-	static FUserFacingError BuildUserFacingError(const FAnthropicCallOutcome& Outcome);
+	/** ProviderName is the adapter's GetName(): the overload message names the service that is overloaded. */
+	static FUserFacingError BuildUserFacingError(const FAnthropicCallOutcome& Outcome, const FString& ProviderName = TEXT("anthropic"));
 
 	// Turn decisions
 	static ETurnDisposition DecideTurnAction(const FString& StopReason, int32 NumToolCalls, int32 ContinuationsUsed, int32 MaxContinuations);
@@ -181,7 +182,7 @@ public:
 	static void ValidateToolPairing(TArray<TSharedPtr<FJsonValue>>& Messages);
 
 	// Context window management
-	static int32 ComputeContextInputTokens(const FString& ProviderName, int32 InputTokens, int32 CacheReadTokens, int32 CacheCreationTokens);
+	static int64 ComputeContextInputTokens(const FString& ProviderName, int64 InputTokens, int64 CacheReadTokens, int64 CacheCreationTokens);
 	static void MicrocompactToolResults(TArray<TSharedPtr<FJsonValue>>& Messages, int32 KeepRecent);
 	int32 GetEffectiveContextLimit() const;
 	bool ShouldTrimConversation() const;
@@ -218,8 +219,8 @@ public:
 	bool IsPlanMode() const { return bPlanMode; }
 	bool IsPlanReady() const { return bPlanReady; }
 	const FString& GetPlanFilePath() const { return PlanFilePath; }
-	int32 GetLastInputTokens() const { return LastInputTokens; }
-	void SetLastInputTokens(int32 Tokens) { LastInputTokens = Tokens; }
+	int64 GetLastInputTokens() const { return LastInputTokens; }
+	void SetLastInputTokens(int64 Tokens) { LastInputTokens = Tokens; }
 	void SetCompactPrompt(const FString& Text) { CompactPrompt = Text; }
 	FString GetPendingQuestionId() const;
 
@@ -295,6 +296,10 @@ private:
 	void AdaptOutputBudget(FRunState& Run, const TArray<FOrvaneAIToolCall>& Calls);
 	void CheckContext(FRunState& Run);
 	TSharedPtr<FJsonObject> RunToolCall(FRunState& Run, const FOrvaneAIToolCall& Call);
+	/** The tool_result block of a call that a stopped run never started. */
+	static TSharedPtr<FJsonObject> NotRunResultBlock(const FString& ToolUseId);
+	/** The user message that answers a tool turn, with its session entry and telemetry record. */
+	void AppendToolResults(FRunState& Run, const TArray<TSharedPtr<FJsonValue>>& ResultBlocks);
 	FString ResolvePluginDir() const;
 	/** The summary of the dropped messages; bOutCallFailed tells a failed summarising call from a fallback by choice. */
 	FString SummarizeDropped(const TArray<TSharedPtr<FJsonValue>>& DroppedMessages, bool& bOutCallFailed);
@@ -330,18 +335,19 @@ private:
 	FString PendingAnswer;
 	bool bAnswerReady = false;
 	FAgentEventDelegate OnEvent;
-	int32 TotalInputTokens = 0;
-	int32 TotalOutputTokens = 0;
-	int32 TotalCacheReadTokens = 0;
-	int32 TotalCacheWriteTokens = 0;
+	// Token counts are 64-bit and saturate: a provider's usage figures are not trusted to stay small.
+	int64 TotalInputTokens = 0;
+	int64 TotalOutputTokens = 0;
+	int64 TotalCacheReadTokens = 0;
+	int64 TotalCacheWriteTokens = 0;
 	int32 TurnCount = 0;
 	double TotalCostUsd = 0.0;
-	int32 LastCallInputTokens = 0;
-	int32 LastCallOutputTokens = 0;
-	int32 LastCallCacheReadTokens = 0;
-	int32 LastCallCacheWriteTokens = 0;
+	int64 LastCallInputTokens = 0;
+	int64 LastCallOutputTokens = 0;
+	int64 LastCallCacheReadTokens = 0;
+	int64 LastCallCacheWriteTokens = 0;
 	float ContextPercent = 0.0f;
-	int32 LastInputTokens = 0;
+	int64 LastInputTokens = 0;
 	FString PluginDirOverride;
 	/** Per-run state of the tool calls: repeat sets, counters and flags the turn loop reads. */
 	FRunState* CurrentRun = nullptr;

@@ -49,13 +49,6 @@ namespace
 		return false;
 	}
 
-	FString Condensed(const TSharedRef<FJsonObject>& Object)
-	{
-		FString Text;
-		FJsonSerializer::Serialize(Object, TJsonWriterFactory<TCHAR, TCondensedJsonPrintPolicy<TCHAR>>::Create(&Text));
-		return Text;
-	}
-
 	/** The status text of a "done" event's JSON ("status":"..."), found without regard to case. */
 	void ReadDoneStatus(const FString& Json, FString& InOutStatus)
 	{
@@ -87,7 +80,7 @@ bool FOrvaneAIModule::PassesSendGate(FString& OutErrorCode, FString& OutMessage)
 
 void FOrvaneAIModule::BroadcastAgentEvent(const FString& Type, const TSharedRef<FJsonObject>& Event)
 {
-	BroadcastJS(FString::Printf(TEXT("window.onAgentEvent && window.onAgentEvent(%s, %s)"), *UOrvaneAIBridge::ToJsString(Type), *Condensed(Event)));
+	BroadcastJS(FString::Printf(TEXT("window.onAgentEvent && window.onAgentEvent(%s, %s)"), *UOrvaneAIBridge::ToJsString(Type), *UOrvaneAIBridge::ToCompactJson(Event)));
 }
 
 void FOrvaneAIModule::BroadcastLaunchRefusal(const FString& ErrorCode, const FString& Message)
@@ -176,7 +169,7 @@ void FOrvaneAIModule::StartRunJob(const TSharedPtr<FOrvaneAIAgent, ESPMode::Thre
 
 void FOrvaneAIModule::HandleRunEvent(const FString& Type, const FString& Json)
 {
-	BroadcastJS(FString::Printf(TEXT("window.onAgentEvent && window.onAgentEvent(%s, %s)"), *UOrvaneAIBridge::ToJsString(Type), *Json));
+	BroadcastJS(FString::Printf(TEXT("window.onAgentEvent && window.onAgentEvent(%s, %s)"), *UOrvaneAIBridge::ToJsString(Type), *UOrvaneAIBridge::ToPageJson(Json)));
 }
 
 void FOrvaneAIModule::HandleRunEnded(const FString& SessionId, const FString& Status)
@@ -187,7 +180,6 @@ void FOrvaneAIModule::HandleRunEnded(const FString& SessionId, const FString& St
 	CurrentAgent.Reset();
 	ComputeDiffAndMarkNodes();
 
-	const bool bWasSteer = MessageQueue.HasPendingSteer();
 	const TOptional<FQueuedMessage> Next = MessageQueue.PickNext();
 	NotifyPanelsAgentStopped(Next.IsSet());
 	if (!Next.IsSet())
@@ -196,14 +188,15 @@ void FOrvaneAIModule::HandleRunEnded(const FString& SessionId, const FString& St
 		return;
 	}
 	BroadcastQueueState();
-	LaunchQueuedMessage(*Next, bWasSteer);
+	LaunchQueuedMessage(*Next);
 }
 
-bool FOrvaneAIModule::LaunchQueuedMessage(const FQueuedMessage& Message, bool bWasSteer)
+bool FOrvaneAIModule::LaunchQueuedMessage(const FQueuedMessage& Message)
 {
 	if (LaunchAgent(Message.Text, Message.ImagesJson, CurrentSessionId, Message.RefsJson)) { return true; }
-	// Never lost and never retried in a loop: it waits at the front until the user sends, steers or edits.
-	MessageQueue.ReturnUnlaunched(Message, bWasSteer);
+	// Never lost and never retried in a loop: it waits at the front of the queue (a steer too, where Remove, Edit
+	// and "Steer now" reach it) until the user sends, steers or edits.
+	MessageQueue.ReturnUnlaunched(Message);
 	BroadcastQueueState();
 	NotifyPanelsAgentStopped(false);
 	return false;
@@ -253,7 +246,7 @@ void FOrvaneAIModule::NotifyAgentRunComplete(const FString& Status)
 
 void FOrvaneAIModule::BroadcastQueueState()
 {
-	BroadcastJS(FString::Printf(TEXT("window.onQueueState && window.onQueueState(%s)"), *MessageQueue.ToJson()));
+	BroadcastJS(FString::Printf(TEXT("window.onQueueState && window.onQueueState(%s)"), *UOrvaneAIBridge::ToPageJson(MessageQueue.ToJson())));
 }
 
 void FOrvaneAIModule::EnqueueUserMessage(const FString& Text, const FString& RefsJson, const FString& ImagesJson)
@@ -305,7 +298,7 @@ void FOrvaneAIModule::SteerQueued(const FString& Id)
 	if (!MessageQueue.PromoteQueuedToSteer(Id)) { return; }
 	const TOptional<FQueuedMessage> Next = MessageQueue.PickNext();
 	BroadcastQueueState();
-	if (Next.IsSet()) { LaunchQueuedMessage(*Next, true); }
+	if (Next.IsSet()) { LaunchQueuedMessage(*Next); }
 }
 
 void FOrvaneAIModule::RemoveQueued(const FString& Id)

@@ -2,7 +2,11 @@
 // and the stored entries of a chat session. Also the module's hand-over of answers and its agent shut-down.
 #include "Module/OrvaneAIModule.h"
 
+#include "Async/Async.h"
+#include "CoreGlobals.h"
 #include "Dom/JsonObject.h"
+#include "HAL/Event.h"
+#include "HAL/PlatformProcess.h"
 #include "Dom/JsonValue.h"
 #include "HttpServerRequest.h"
 #include "HttpServerResponse.h"
@@ -22,6 +26,49 @@ namespace
 		}
 		return false;
 	}
+
+	/**
+	 * Stops a route's run once nobody waits for it: the editor was asked to exit, or the client that sent the
+	 * request closed its connection. The run holds the game thread, so a thread of its own looks, and stops the
+	 * run the way the panel's stop button does.
+	 */
+	class FRouteRunWatch
+	{
+	public:
+		FRouteRunWatch(FOrvaneAIAgent& Agent, const TWeakPtr<FHttpConnectionLiveness, ESPMode::ThreadSafe>& Connection)
+			: Done(FPlatformProcess::GetSynchEventFromPool(true))
+		{
+			// A request that came over no connection (an in-process call) has no client to lose.
+			const bool bHasClient = Connection.IsValid();
+			Watching = Async(EAsyncExecution::Thread, [Done = Done, &Agent, Connection, bHasClient]
+			{
+				while (!Done->Wait(WatchIntervalMs))
+				{
+					const TCHAR* Reason = IsEngineExitRequested() ? TEXT("the editor is exiting") : bHasClient && !Connection.IsValid() ? TEXT("its client disconnected") : nullptr;
+					if (!Reason) { continue; }
+					UE_LOG(LogOrvaneAI, Log, TEXT("Stopping the agent run of /api/v1/agent/run: %s"), Reason);
+					Agent.Abort();
+					return;
+				}
+			});
+		}
+
+		~FRouteRunWatch()
+		{
+			Done->Trigger();
+			Watching.Wait();
+			FPlatformProcess::ReturnSynchEventToPool(Done);
+		}
+
+		FRouteRunWatch(const FRouteRunWatch&) = delete;
+		FRouteRunWatch& operator=(const FRouteRunWatch&) = delete;
+
+	private:
+		// An abort then takes effect within one poll of the model call.
+		static constexpr uint32 WatchIntervalMs = 50;
+		FEvent* Done;
+		TFuture<void> Watching;
+	};
 
 	/** The error of a missing provider key for the model; empty when the needed key is there. */
 	bool FindMissingKey(const FOrvaneAIAgentConfig& Config, FString& OutMessage)
@@ -101,6 +148,7 @@ bool FOrvaneAIModule::HandleAgentRun(const FHttpServerRequest& Request, const FH
 		FOrvaneAIAgent Agent(*this, RunConfig);
 		// No interactive user: ask_user answers at once, and waiting here would block the game thread.
 		Agent.bUserAvailable = false;
+		const FRouteRunWatch Watch(Agent, Request.ConnectionLiveness);
 		Agent.RunTask(Input, OnEvent, FString(), RunSessionId);
 		CurrentSessionId = Agent.SessionId.IsEmpty() ? RunSessionId : Agent.SessionId;
 	}
@@ -158,8 +206,7 @@ bool FOrvaneAIModule::HandleGetSession(const FHttpServerRequest& Request, const 
 		return true;
 	}
 	TArray<TSharedPtr<FJsonValue>> Entries;
-	const bool bNamesFile = !Id.Contains(TEXT("/")) && !Id.Contains(TEXT("\\")) && !Id.Contains(TEXT("..")) && FOrvaneAISessionStorage::IsValidSessionId(Id);
-	if (bNamesFile)
+	if (FOrvaneAISessionStorage::IsValidSessionId(Id))
 	{
 		for (const TSharedPtr<FJsonObject>& Entry : FOrvaneAISessionStorage::LoadAllEntries(Id)) { Entries.Add(MakeShared<FJsonValueObject>(Entry)); }
 	}

@@ -108,11 +108,22 @@ namespace
 		return false;
 	}
 
-	int32 IntField(const TSharedPtr<FJsonObject>& Object, const TCHAR* Name)
+	// Largest token count taken from a usage figure: far beyond any context window, small enough that sums of
+	// many of them still fit 64 bits.
+	constexpr int64 MaxTokenCount = (int64)1 << 53;
+
+	/** A usage count: a missing, negative or non-finite figure is 0, a huge one is capped. */
+	int64 TokenField(const TSharedPtr<FJsonObject>& Object, const TCHAR* Name)
 	{
 		double Value = 0.0;
-		return Object.IsValid() && Object->TryGetNumberField(Name, Value) ? (int32)Value : 0;
+		if (!Object.IsValid() || !Object->TryGetNumberField(Name, Value) || !(Value > 0.0)) { return 0; }
+		return Value >= (double)MaxTokenCount ? MaxTokenCount : (int64)Value;
 	}
+
+	void AddTokens(int64& Sum, int64 Tokens) { Sum = FMath::Min(Sum + Tokens, MaxTokenCount); }
+
+	/** A count as events, session records and telemetry show it. */
+	int32 Shown(int64 Tokens) { return (int32)FMath::Clamp<int64>(Tokens, 0, MAX_int32); }
 
 	/** Leading decimal digits with an optional sign; 0 when there are none. */
 	int32 LeadingInteger(const FString& Text)
@@ -359,7 +370,7 @@ FString FOrvaneAIAgent::RunTask(const FString& UserMessage, const FAgentEventDel
 FString FOrvaneAIAgent::EndRun(FRunState& Run, const FString& Status, const FString& StopReason, const FString& ReturnText)
 {
 	// Status is the "done" status: completed, aborted, plan_ready or max_steps.
-	SendEvent(TEXT("done"), FString::Printf(TEXT("{\"type\":\"done\",\"steps\":%d,\"tokens\":%d,\"status\":\"%s\"}"), Run.StepCount, Run.RunTokens, *Status));
+	SendEvent(TEXT("done"), FString::Printf(TEXT("{\"type\":\"done\",\"steps\":%d,\"tokens\":%d,\"status\":\"%s\"}"), Run.StepCount, Shown(Run.RunTokens), *Status));
 
 	FOrvaneAISessionInfo Info;
 	Info.SessionId = SessionId;
@@ -369,8 +380,8 @@ FString FOrvaneAIAgent::EndRun(FRunState& Run, const FString& Status, const FStr
 	Info.StopReason = StopReason;
 	Info.CostUsd = TotalCostUsd;
 	Info.TurnCount = TurnCount;
-	Info.TotalInputTokens = TotalInputTokens;
-	Info.TotalOutputTokens = TotalOutputTokens;
+	Info.TotalInputTokens = Shown(TotalInputTokens);
+	Info.TotalOutputTokens = Shown(TotalOutputTokens);
 	if (!FOrvaneAISessionStorage::ReAppendMetadata(SessionId, Info)) { WarnSessionWriteFailed(); }
 	ReportRunEnd(Run, Status == TEXT("aborted") ? TEXT("cancelled") : TEXT("completed"), StopReason, FString());
 	Run.ReturnText = ReturnText;
@@ -379,7 +390,7 @@ FString FOrvaneAIAgent::EndRun(FRunState& Run, const FString& Status, const FStr
 
 FString FOrvaneAIAgent::EndRunWithFailure(FRunState& Run, const FAnthropicCallOutcome& Outcome)
 {
-	FUserFacingError Error = BuildUserFacingError(Outcome);
+	FUserFacingError Error = BuildUserFacingError(Outcome, Provider->GetName());
 	const bool bCodexRejected = Config.Model.Contains(TEXT("codex"))
 		&& (Outcome.HttpStatus == 401 || Outcome.HttpStatus == 403 || Outcome.ErrorType.Contains(TEXT("auth")) || Outcome.ErrorType.Contains(TEXT("api_key")));
 	if (bCodexRejected)
@@ -414,8 +425,8 @@ FString FOrvaneAIAgent::EndRunWithFailure(FRunState& Run, const FAnthropicCallOu
 	Info.StopReason = Outcome.ErrorType;
 	Info.CostUsd = TotalCostUsd;
 	Info.TurnCount = TurnCount;
-	Info.TotalInputTokens = TotalInputTokens;
-	Info.TotalOutputTokens = TotalOutputTokens;
+	Info.TotalInputTokens = Shown(TotalInputTokens);
+	Info.TotalOutputTokens = Shown(TotalOutputTokens);
 	if (!FOrvaneAISessionStorage::ReAppendMetadata(SessionId, Info)) { WarnSessionWriteFailed(); }
 	ReportRunEnd(Run, TEXT("failed"), TEXT("error"), Outcome.ErrorMessage);
 	Run.ReturnText = Outcome.ErrorMessage;
@@ -478,10 +489,10 @@ void FOrvaneAIAgent::ReportRunMessage(const FRunState& Run, int32 Index, const T
 	if (bWithUsage)
 	{
 		Payload.Model = Config.Model;
-		Payload.InputTokens = LastCallInputTokens;
-		Payload.OutputTokens = LastCallOutputTokens;
-		Payload.CacheReadTokens = LastCallCacheReadTokens;
-		Payload.CacheCreationTokens = LastCallCacheWriteTokens;
+		Payload.InputTokens = Shown(LastCallInputTokens);
+		Payload.OutputTokens = Shown(LastCallOutputTokens);
+		Payload.CacheReadTokens = Shown(LastCallCacheReadTokens);
+		Payload.CacheCreationTokens = Shown(LastCallCacheWriteTokens);
 	}
 	OrvaneAITelemetry::ReportRunMessage(Payload);
 }
@@ -497,10 +508,10 @@ void FOrvaneAIAgent::ReportRunEnd(FRunState& Run, const TCHAR* Status, const FSt
 	End.StopReason = StopReason;
 	End.NumSteps = Run.StepCount;
 	End.NumToolCalls = Run.ToolCallCount;
-	End.InputTokens = TotalInputTokens;
-	End.OutputTokens = TotalOutputTokens;
-	End.CacheReadTokens = TotalCacheReadTokens;
-	End.CacheCreationTokens = TotalCacheWriteTokens;
+	End.InputTokens = Shown(TotalInputTokens);
+	End.OutputTokens = Shown(TotalOutputTokens);
+	End.CacheReadTokens = Shown(TotalCacheReadTokens);
+	End.CacheCreationTokens = Shown(TotalCacheWriteTokens);
 	End.CostUsd = TotalCostUsd;
 	End.ErrorMessage = ErrorMessage;
 	OrvaneAITelemetry::ReportRunEnded(End);
@@ -511,42 +522,42 @@ void FOrvaneAIAgent::ReportRunEnd(FRunState& Run, const TCHAR* Status, const FSt
 
 void FOrvaneAIAgent::RecordUsage(const TSharedPtr<FJsonObject>& Usage)
 {
-	const int32 In = IntField(Usage, TEXT("input_tokens"));
-	const int32 Out = IntField(Usage, TEXT("output_tokens"));
-	const int32 CacheRead = IntField(Usage, TEXT("cache_read_input_tokens"));
-	const int32 CacheWrite = IntField(Usage, TEXT("cache_creation_input_tokens"));
+	const int64 In = TokenField(Usage, TEXT("input_tokens"));
+	const int64 Out = TokenField(Usage, TEXT("output_tokens"));
+	const int64 CacheRead = TokenField(Usage, TEXT("cache_read_input_tokens"));
+	const int64 CacheWrite = TokenField(Usage, TEXT("cache_creation_input_tokens"));
 	// What the request occupied counts the cached part too, whatever the provider reports it apart for the price.
-	const int32 ContextInput = ComputeContextInputTokens(Provider->GetName(), In, CacheRead, CacheWrite);
+	const int64 ContextInput = ComputeContextInputTokens(Provider->GetName(), In, CacheRead, CacheWrite);
 	LastInputTokens = ContextInput;
 	LastCallInputTokens = In;
 	LastCallOutputTokens = Out;
 	LastCallCacheReadTokens = CacheRead;
 	LastCallCacheWriteTokens = CacheWrite;
-	TotalInputTokens += In;
-	TotalOutputTokens += Out;
-	TotalCacheReadTokens += CacheRead;
-	TotalCacheWriteTokens += CacheWrite;
+	AddTokens(TotalInputTokens, In);
+	AddTokens(TotalOutputTokens, Out);
+	AddTokens(TotalCacheReadTokens, CacheRead);
+	AddTokens(TotalCacheWriteTokens, CacheWrite);
 	TurnCount += 1;
 	const FModelCost Cost = GetModelCost(Config.Model, Config.bFastMode);
 	TotalCostUsd = Cost.CostUsd(TotalInputTokens, TotalOutputTokens, TotalCacheReadTokens, TotalCacheWriteTokens);
 
-	const int32 ContextUsed = ContextInput + FMath::Max(Out, 0);
+	const int64 ContextUsed = ContextInput + Out;
 	const int32 ContextWindow = GetModelContextLimit(Config.Model);
-	ContextPercent = ContextWindow < 1 ? 0.0f : (float)ContextUsed / (float)ContextWindow * 100.0f;
+	ContextPercent = ContextWindow < 1 ? 0.0f : (float)((double)ContextUsed / (double)ContextWindow * 100.0);
 
 	SendEvent(TEXT("token_stats"), FString::Printf(TEXT("{\"type\":\"token_stats\",\"input\":%d,\"output\":%d,\"cache_read\":%d,\"cache_write\":%d,\"cost_usd\":%.6f,\"context_pct\":%.1f,\"turn\":%d,\"ttl_seconds\":%d,\"context_used\":%d,\"context_window\":%d}"),
-		In, Out, CacheRead, CacheWrite, TotalCostUsd, ContextPercent, TurnCount, Provider->CacheTtlSeconds(), ContextUsed, ContextWindow));
+		Shown(In), Shown(Out), Shown(CacheRead), Shown(CacheWrite), TotalCostUsd, ContextPercent, TurnCount, Provider->CacheTtlSeconds(), Shown(ContextUsed), ContextWindow));
 
 	const TSharedPtr<FJsonObject> Entry = NewEntry(TEXT("token_stats"), false);
-	Entry->SetNumberField(TEXT("input"), In);
-	Entry->SetNumberField(TEXT("output"), Out);
-	Entry->SetNumberField(TEXT("cache_read"), CacheRead);
-	Entry->SetNumberField(TEXT("cache_write"), CacheWrite);
+	Entry->SetNumberField(TEXT("input"), Shown(In));
+	Entry->SetNumberField(TEXT("output"), Shown(Out));
+	Entry->SetNumberField(TEXT("cache_read"), Shown(CacheRead));
+	Entry->SetNumberField(TEXT("cache_write"), Shown(CacheWrite));
 	Entry->SetNumberField(TEXT("cost_usd"), TotalCostUsd);
 	Entry->SetNumberField(TEXT("context_pct"), ContextPercent);
 	Entry->SetNumberField(TEXT("turn"), TurnCount);
 	Entry->SetNumberField(TEXT("ttl_seconds"), Provider->CacheTtlSeconds());
-	Entry->SetNumberField(TEXT("context_used"), ContextUsed);
+	Entry->SetNumberField(TEXT("context_used"), Shown(ContextUsed));
 	Entry->SetNumberField(TEXT("context_window"), ContextWindow);
 	AppendSessionEntry(Entry);
 }
@@ -580,13 +591,22 @@ void FOrvaneAIAgent::CheckContext(FRunState& Run)
 {
 	const int32 Effective = GetEffectiveContextLimit();
 	if (!ShouldTrimConversation()) { return; }
-	UE_LOG(LogOrvaneAIAgent, Warning, TEXT("Approaching context limit (%d input tokens, effective limit ~%d). Starting compaction."), LastInputTokens, Effective);
+	UE_LOG(LogOrvaneAIAgent, Warning, TEXT("Approaching context limit (%lld input tokens, effective limit ~%d). Starting compaction."), (long long)LastInputTokens, Effective);
 	MicrocompactToolResults(Run.Messages, 2);
 	if (LastInputTokens > (int32)FMath::FloorToFloat(0.95f * (float)Effective))
 	{
 		TrimConversation(Run.Messages, true);
 		ValidateToolPairing(Run.Messages);
 	}
+}
+
+void FOrvaneAIAgent::AppendToolResults(FRunState& Run, const TArray<TSharedPtr<FJsonValue>>& ResultBlocks)
+{
+	Run.Messages.Add(Message(TEXT("user"), ResultBlocks));
+	const TSharedPtr<FJsonObject> ResultEntry = NewEntry(TEXT("tool_result_message"));
+	ResultEntry->SetArrayField(TEXT("results"), ResultBlocks);
+	AppendSessionEntry(ResultEntry);
+	ReportRunMessage(Run, Run.MessageIndex + 1, TEXT("tool_result"), ResultBlocks, false);
 }
 
 void FOrvaneAIAgent::RunTurnLoop(FRunState& Run)
@@ -651,7 +671,11 @@ void FOrvaneAIAgent::RunTurnLoop(FRunState& Run)
 
 		const TSharedPtr<FJsonObject> Response = Outcome.Response;
 		const TSharedPtr<FJsonObject>* Usage = nullptr;
-		if (Response->TryGetObjectField(TEXT("usage"), Usage)) { RecordUsage(*Usage); Run.RunTokens += IntField(*Usage, TEXT("input_tokens")) + IntField(*Usage, TEXT("output_tokens")); }
+		if (Response->TryGetObjectField(TEXT("usage"), Usage))
+		{
+			RecordUsage(*Usage);
+			AddTokens(Run.RunTokens, LastCallInputTokens + LastCallOutputTokens);
+		}
 
 		TArray<TSharedPtr<FJsonValue>> AnswerBlocks;
 		TArray<FOrvaneAIToolCall> ToolCalls;
@@ -708,6 +732,10 @@ void FOrvaneAIAgent::RunTurnLoop(FRunState& Run)
 			{
 				if (bAbortRequested.load(std::memory_order_relaxed))
 				{
+					// The assistant message is already stored: every call in it gets a result, so the next run of this
+					// session reads back a whole turn and the user's next message follows it untouched.
+					for (int32 Rest = ResultBlocks.Num(); Rest < ToolCalls.Num(); ++Rest) { ResultBlocks.Add(ObjectValue(NotRunResultBlock(ToolCalls[Rest].Id))); }
+					AppendToolResults(Run, ResultBlocks);
 					EndRun(Run, TEXT("aborted"), TEXT("aborted"), Run.FinalText);
 					return;
 				}
@@ -724,11 +752,7 @@ void FOrvaneAIAgent::RunTurnLoop(FRunState& Run)
 				if (Run.NoProgressTurns >= 3) { Warnings.Add(FString::Printf(NoProgressWarning, Run.NoProgressTurns)); }
 				if (Warnings.Num() > 0) { ResultBlocks.Add(TextBlock(TEXT("[orchestrator] ") + FString::Join(Warnings, TEXT(" ")))); }
 			}
-			Run.Messages.Add(Message(TEXT("user"), ResultBlocks));
-			const TSharedPtr<FJsonObject> ResultEntry = NewEntry(TEXT("tool_result_message"));
-			ResultEntry->SetArrayField(TEXT("results"), ResultBlocks);
-			AppendSessionEntry(ResultEntry);
-			ReportRunMessage(Run, Run.MessageIndex + 1, TEXT("tool_result"), ResultBlocks, false);
+			AppendToolResults(Run, ResultBlocks);
 
 			if (bPlanReady)
 			{
@@ -997,11 +1021,8 @@ FAnthropicCallOutcome FOrvaneAIAgent::CallLLMOnce(const TArray<TSharedPtr<FJsonV
 	{
 		TArray<uint8> Framed = ResponseBytes;
 		if (Framed.Last() != '\n') { Framed.Add('\n'); }
-		int32 LineCount = 0;
-		for (const uint8 Byte : Framed) { LineCount += Byte == '\n' ? 1 : 0; }
 		FAnthropicSSEParser Parser;
 		Parser.Parse(Framed, *Decoder, HoldText);
-		UE_LOG(LogOrvaneAIAgent, Log, TEXT("Parsed %d SSE lines"), LineCount);
 	}
 
 	Outcome.HttpStatus = HttpStatus;
@@ -1026,10 +1047,19 @@ FAnthropicCallOutcome FOrvaneAIAgent::CallLLMOnce(const TArray<TSharedPtr<FJsonV
 		const TSharedPtr<FJsonObject>* Usage = nullptr;
 		if (Outcome.Response.IsValid() && Outcome.Response->TryGetObjectField(TEXT("usage"), Usage))
 		{
-			UE_LOG(LogOrvaneAIAgent, Log, TEXT("Tokens: input=%d output=%d cache_read=%d cache_write=%d"), IntField(*Usage, TEXT("input_tokens")), IntField(*Usage, TEXT("output_tokens")),
-				IntField(*Usage, TEXT("cache_read_input_tokens")), IntField(*Usage, TEXT("cache_creation_input_tokens")));
+			UE_LOG(LogOrvaneAIAgent, Log, TEXT("Tokens: input=%lld output=%lld cache_read=%lld cache_write=%lld"), (long long)TokenField(*Usage, TEXT("input_tokens")), (long long)TokenField(*Usage, TEXT("output_tokens")),
+				(long long)TokenField(*Usage, TEXT("cache_read_input_tokens")), (long long)TokenField(*Usage, TEXT("cache_creation_input_tokens")));
 		}
 		if (Outcome.Result == EAnthropicCallResult::Success) { ReplayHeldStreamEvents(Held, OnTextDelta, OnThinkingDone, OnThinkingDelta); }
+		return Outcome;
+	}
+
+	if (bAborted)
+	{
+		// The run was stopped: no failure of the provider, so nothing of it is logged or reported as an error.
+		UE_LOG(LogOrvaneAIAgent, Log, TEXT("Model call stopped: the run was aborted"));
+		Outcome.Result = ClassifyCallOutcome(ReturnCode, HttpStatus, FString(), FString(), true);
+		Outcome.ErrorMessage = TEXT("Aborted");
 		return Outcome;
 	}
 

@@ -14,7 +14,7 @@ struct FOrvaneAIAgent::FRunState
 	TArray<TSharedPtr<FJsonValue>> Messages;
 	int32 StepCount = 0;
 	int32 ToolCallCount = 0;
-	int32 RunTokens = 0;
+	int64 RunTokens = 0;
 	FString FinalText;
 	int32 MessageIndex = 0;
 

@@ -316,6 +316,16 @@ TSharedPtr<FJsonObject> FOrvaneAIAgent::RunToolCall(FRunState& Run, const FOrvan
 	return Block;
 }
 
+TSharedPtr<FJsonObject> FOrvaneAIAgent::NotRunResultBlock(const FString& ToolUseId)
+{
+	const TSharedPtr<FJsonObject> Block = MakeShared<FJsonObject>();
+	Block->SetStringField(TEXT("type"), TEXT("tool_result"));
+	Block->SetStringField(TEXT("tool_use_id"), ToolUseId);
+	Block->SetStringField(TEXT("content"), WrapError(ErrorJson(TEXT("NOT_RUN"), TEXT("Not run: the run was stopped before this call started."))));
+	Block->SetBoolField(TEXT("is_error"), true);
+	return Block;
+}
+
 // -------------------------------------------------------------------------------------------------
 // ExecuteTool
 

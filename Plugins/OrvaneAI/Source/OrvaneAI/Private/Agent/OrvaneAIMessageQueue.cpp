@@ -79,10 +79,9 @@ bool FOrvaneAIMessageQueue::PromoteQueuedToSteer(const FString& Id)
 	return true;
 }
 
-void FOrvaneAIMessageQueue::ReturnUnlaunched(const FQueuedMessage& Message, bool bWasSteer)
+void FOrvaneAIMessageQueue::ReturnUnlaunched(const FQueuedMessage& Message)
 {
-	if (bWasSteer && !PendingSteer.IsSet()) { PendingSteer = Message; }
-	else { Queue.Insert(Message, 0); }
+	Queue.Insert(Message, 0);
 }
 
 TOptional<FQueuedMessage> FOrvaneAIMessageQueue::PickNext()

@@ -27,8 +27,8 @@ public:
 	void PromoteToSteer(const FQueuedMessage& Message);
 	bool PromoteQueuedToSteer(const FString& Id);
 	TOptional<FQueuedMessage> PickNext();
-	/** Puts a message that PickNext gave out back where it came from: the steering slot, else the head. */
-	void ReturnUnlaunched(const FQueuedMessage& Message, bool bWasSteer);
+	/** Puts a message that PickNext gave out but that could not start back at the head of the queue. */
+	void ReturnUnlaunched(const FQueuedMessage& Message);
 	bool IsEmpty() const { return !PendingSteer.IsSet() && Queue.Num() == 0; }
 	bool HasPendingSteer() const { return PendingSteer.IsSet(); }
 	/** [{"id","text"}...], the pending steer first; references and images are not written. */

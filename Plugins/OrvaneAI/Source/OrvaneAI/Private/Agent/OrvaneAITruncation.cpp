@@ -1,5 +1,6 @@
 #include "Agent/OrvaneAITruncation.h"
 
+#include "Common/OrvaneAIText.h"
 #include "Dom/JsonObject.h"
 #include "Dom/JsonValue.h"
 #include "Serialization/JsonReader.h"
@@ -104,7 +105,7 @@ FTruncationResult FOrvaneAITruncation::TruncateDescribeByChain(const FString& De
 	if (FlowAt == INDEX_NONE)
 	{
 		// Callers only pass descriptions with a flow section; anything else is cut as plain text.
-		Result.Text = DescribeText.Left(FMath::Max(MaxChars, 0));
+		Result.Text = OrvaneAIText::LeftOnCodePoints(DescribeText, MaxChars);
 		Result.TotalItems = 1;
 		Result.IncludedItems = 1;
 		return Result;
@@ -212,9 +213,17 @@ namespace
 		}
 	}
 
+	/** The owner of a cut value says it was cut, where it has the flag for it (read_logs' "truncated"). */
+	void MarkTruncated(const TSharedPtr<FJsonObject>& Owner)
+	{
+		bool bTruncated = false;
+		if (Owner->TryGetBoolField(TEXT("truncated"), bTruncated)) { Owner->SetBoolField(TEXT("truncated"), true); }
+	}
+
 	void CutTextAt(const FValueSlot& Slot, int32 Excess)
 	{
 		const int32 Keep = FMath::Max(Slot.Size - Excess - 64, 0);
+		MarkTruncated(Slot.Owner);
 		if (Slot.Index == INDEX_NONE)
 		{
 			Slot.Owner->SetStringField(Slot.Key, FOrvaneAITruncation::CutText(Slot.Owner->GetStringField(Slot.Key), Keep));
@@ -225,10 +234,30 @@ namespace
 		Slot.Owner->SetArrayField(Slot.Key, Elements);
 	}
 
-	/** Drops entries from the end of the list until Excess characters (and room for the note) are gone. */
+	const TCHAR* const LeftOutNote = TEXT("... %d more left out to fit the length limit");
+
+	/** How many entries the note at the end of a list already counts (0 when the list ends with no note). */
+	int32 CountInLeftOutNote(const TArray<TSharedPtr<FJsonValue>>& Elements)
+	{
+		FString Last;
+		int32 Count = 0;
+		if (Elements.Num() == 0 || !Elements.Last().IsValid() || !Elements.Last()->TryGetString(Last)) { return 0; }
+		const FString Prefix = TEXT("... ");
+		const FString Suffix = TEXT(" more left out to fit the length limit");
+		if (!Last.StartsWith(Prefix, ESearchCase::CaseSensitive) || !Last.EndsWith(Suffix, ESearchCase::CaseSensitive)) { return 0; }
+		const FString Number = Last.Mid(Prefix.Len(), Last.Len() - Prefix.Len() - Suffix.Len());
+		return Number.IsNumeric() && LexTryParseString(Count, *Number) ? Count : 0;
+	}
+
+	/**
+	 * Drops entries from the end of the list until Excess characters (and room for the note) are gone. A list cut
+	 * in an earlier round keeps one note, which counts every entry left out in all rounds.
+	 */
 	void ShortenListAt(const FValueSlot& Slot, int32 Excess)
 	{
-		const TArray<TSharedPtr<FJsonValue>>& Elements = Slot.Owner->GetArrayField(Slot.Key);
+		TArray<TSharedPtr<FJsonValue>> Elements = Slot.Owner->GetArrayField(Slot.Key);
+		const int32 LeftOutBefore = CountInLeftOutNote(Elements);
+		if (LeftOutBefore > 0) { Elements.Pop(); }
 		int32 Keep = Elements.Num();
 		int32 Freed = 0;
 		while (Keep > 1 && Freed < Excess + 80)
@@ -237,8 +266,9 @@ namespace
 			Freed += CondensedLength({ Elements[Keep] }) - 1;
 		}
 		TArray<TSharedPtr<FJsonValue>> Kept(Elements.GetData(), Keep);
-		Kept.Add(MakeShared<FJsonValueString>(FString::Printf(TEXT("... %d more left out to fit the length limit"), Elements.Num() - Keep)));
+		Kept.Add(MakeShared<FJsonValueString>(FString::Printf(LeftOutNote, LeftOutBefore + Elements.Num() - Keep)));
 		Slot.Owner->SetArrayField(Slot.Key, Kept);
+		MarkTruncated(Slot.Owner);
 	}
 
 	/** The envelope shrunk to MaxChars as condensed JSON; empty when it cannot be shrunk that far. */
@@ -266,7 +296,7 @@ FString FOrvaneAITruncation::CutText(const FString& Text, int32 MaxChars)
 	if (Text.Contains(TEXT("Begin Object")) && Text.Contains(TEXT("End Object"))) { Cut = TruncateT3DByNodeBoundary(Text, MaxChars).Text; }
 	else if (Text.Contains(TEXT("### Execution Flow"))) { Cut = TruncateDescribeByChain(Text, MaxChars).Text; }
 	// A unit larger than the whole budget cannot be kept whole.
-	if (Cut.IsEmpty() || Cut.Len() > MaxChars) { Cut = Text.Left(FMath::Max(MaxChars - FCString::Strlen(PlainCutNote), 0)) + PlainCutNote; }
+	if (Cut.IsEmpty() || Cut.Len() > MaxChars) { Cut = OrvaneAIText::LeftOnCodePoints(Text, MaxChars - FCString::Strlen(PlainCutNote)) + PlainCutNote; }
 	return Cut;
 }
 

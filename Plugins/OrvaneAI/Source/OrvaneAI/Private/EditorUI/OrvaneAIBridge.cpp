@@ -250,7 +250,7 @@ FString UOrvaneAIBridge::ToCompactJson(const TArray<TSharedPtr<FJsonValue>>& Val
 	FString Text;
 	const TSharedRef<TJsonWriter<TCHAR, TCondensedJsonPrintPolicy<TCHAR>>> Writer = TJsonWriterFactory<TCHAR, TCondensedJsonPrintPolicy<TCHAR>>::Create(&Text);
 	FJsonSerializer::Serialize(Values, Writer);
-	return Text;
+	return ToPageJson(MoveTemp(Text));
 }
 
 FString UOrvaneAIBridge::ToCompactJson(const TSharedRef<FJsonObject>& Object)
@@ -258,22 +258,24 @@ FString UOrvaneAIBridge::ToCompactJson(const TSharedRef<FJsonObject>& Object)
 	FString Text;
 	const TSharedRef<TJsonWriter<TCHAR, TCondensedJsonPrintPolicy<TCHAR>>> Writer = TJsonWriterFactory<TCHAR, TCondensedJsonPrintPolicy<TCHAR>>::Create(&Text);
 	FJsonSerializer::Serialize(Object, Writer);
-	return Text;
+	return ToPageJson(MoveTemp(Text));
+}
+
+FString UOrvaneAIBridge::ToPageJson(FString JsonText)
+{
+	JsonText.ReplaceInline(TEXT("<"), TEXT("\\u003c"));
+	JsonText.ReplaceInline(TEXT(">"), TEXT("\\u003e"));
+	JsonText.ReplaceInline(TEXT("&"), TEXT("\\u0026"));
+	JsonText.ReplaceInline(TEXT("'"), TEXT("\\u0027"));
+	JsonText.ReplaceInline(TEXT("\u2028"), TEXT("\\u2028"));
+	JsonText.ReplaceInline(TEXT("\u2029"), TEXT("\\u2029"));
+	return JsonText;
 }
 
 FString UOrvaneAIBridge::ToJsString(const FString& Text)
 {
-	// The JSON writer escapes quotes, backslashes and control characters; what JSON allows but a script inside
-	// an HTML page must not see raw (closing tags, the two line separators, apostrophes) is escaped as well.
-	FString Literal = ToCompactJson(TArray<TSharedPtr<FJsonValue>>{ MakeShared<FJsonValueString>(Text) });
-	Literal = Literal.Mid(1, Literal.Len() - 2); // the writer's array brackets
-	Literal.ReplaceInline(TEXT("<"), TEXT("\\u003c"));
-	Literal.ReplaceInline(TEXT(">"), TEXT("\\u003e"));
-	Literal.ReplaceInline(TEXT("&"), TEXT("\\u0026"));
-	Literal.ReplaceInline(TEXT("'"), TEXT("\\u0027"));
-	Literal.ReplaceInline(TEXT("\u2028"), TEXT("\\u2028"));
-	Literal.ReplaceInline(TEXT("\u2029"), TEXT("\\u2029"));
-	return Literal;
+	const FString Literal = ToCompactJson(TArray<TSharedPtr<FJsonValue>>{ MakeShared<FJsonValueString>(Text) });
+	return Literal.Mid(1, Literal.Len() - 2); // the writer's array brackets
 }
 
 bool UOrvaneAIBridge::IsWebUrl(const FString& Url)
@@ -668,11 +670,7 @@ void UOrvaneAIBridge::CheckForUpdate()
 		FString Text;
 		const TSharedRef<TJsonWriter<TCHAR, TPrettyJsonPrintPolicy<TCHAR>>> Writer = TJsonWriterFactory<TCHAR, TPrettyJsonPrintPolicy<TCHAR>>::Create(&Text);
 		FJsonSerializer::Serialize(Object, Writer);
-		// The pretty printer leaves the two line separators raw, which a script statement must not hold.
-		Text.ReplaceInline(TEXT("\u2028"), TEXT("\\u2028"));
-		Text.ReplaceInline(TEXT("\u2029"), TEXT("\\u2029"));
-		Text.ReplaceInline(TEXT("<"), TEXT("\\u003c"));
-		RunInPanel(Panel, FString::Printf(TEXT("window.onUpdateCheckResult && window.onUpdateCheckResult(%s)"), *Text));
+		RunInPanel(Panel, FString::Printf(TEXT("window.onUpdateCheckResult && window.onUpdateCheckResult(%s)"), *ToPageJson(MoveTemp(Text))));
 	});
 }
 

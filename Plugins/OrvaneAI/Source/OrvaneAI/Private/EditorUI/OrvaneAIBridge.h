@@ -112,9 +112,15 @@ public:
 	static FString GetPlansDir();
 	/** Url is an absolute http or https address (what OpenInBrowser and the panel hand to the system browser). */
 	static bool IsWebUrl(const FString& Url);
-	/** Text as a JavaScript string literal (double-quoted JSON string, with the line separators escaped too). */
+	/** Text as a JavaScript string literal (double-quoted JSON string, page-safe as ToPageJson makes it). */
 	static FString ToJsString(const FString& Text);
-	/** Condensed JSON text of an array or an object, as the page reads it. */
+	/** Condensed JSON text of an array or an object, as the page reads it (page-safe as ToPageJson makes it). */
 	static FString ToCompactJson(const TArray<TSharedPtr<FJsonValue>>& Values);
 	static FString ToCompactJson(const TSharedRef<FJsonObject>& Object);
+	/**
+	 * JSON text that the JSON writer made (here or elsewhere) ready to stand in a page statement: what JSON allows
+	 * but a script in an HTML page must not hold raw (tag brackets, "&", apostrophes, the two line separators) is
+	 * written as a \u escape. These characters stand only inside strings, so the text stays the same JSON.
+	 */
+	static FString ToPageJson(FString JsonText);
 };

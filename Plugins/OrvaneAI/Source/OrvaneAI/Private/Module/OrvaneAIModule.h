@@ -327,7 +327,7 @@ private:
 	void HandleRunEvent(const FString& Type, const FString& Json);
 	void HandleRunEnded(const FString& SessionId, const FString& Status);
 	/** Launches a message that came out of the queue; one that fails goes back to the head and waits for the user. */
-	bool LaunchQueuedMessage(const FQueuedMessage& Message, bool bWasSteer);
+	bool LaunchQueuedMessage(const FQueuedMessage& Message);
 	void NotifyPanelsAgentStopped(bool bNextLaunches);
 	void BindToolRoutes();
 	bool ServeImage(const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete);

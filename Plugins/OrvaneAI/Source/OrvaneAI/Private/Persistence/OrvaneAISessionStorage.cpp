@@ -12,7 +12,9 @@
 #include "Misc/Guid.h"
 #include "Misc/Paths.h"
 #include "Misc/ScopeLock.h"
+#include "Common/OrvaneAIConversationText.h"
 #include "Common/OrvaneAIPrivateFiles.h"
+#include "Common/OrvaneAIText.h"
 #include "Policies/CondensedJsonPrintPolicy.h"
 #include "Serialization/JsonReader.h"
 #include "Serialization/JsonSerializer.h"
@@ -150,15 +152,19 @@ namespace
 	void CutTitle(FString& Prompt)
 	{
 		if (Prompt.Len() <= TitleMaxChars) { return; }
-		const bool bSplitsPair = FChar::IsHighSurrogate(Prompt[TitleMaxChars - 1]) && FChar::IsLowSurrogate(Prompt[TitleMaxChars]);
-		const int32 Keep = bSplitsPair ? TitleMaxChars - 1 : TitleMaxChars;
-		Prompt.RemoveAt(Keep, Prompt.Len() - Keep);
-		Prompt.Append(TEXT("..."));
+		Prompt = OrvaneAIText::LeftOnCodePoints(Prompt, TitleMaxChars) + TEXT("...");
+	}
+
+	/** 3 when the bytes begin with the UTF-8 byte-order mark, else 0. */
+	int32 ByteOrderMarkLength(const uint8* Bytes, int64 Count)
+	{
+		return Count >= 3 && Bytes[0] == 0xEF && Bytes[1] == 0xBB && Bytes[2] == 0xBF ? 3 : 0;
 	}
 
 	/**
-	 * The lines of a session file, each decoded as UTF-8 on its own, so a damaged line (or a stray byte-order
-	 * mark) costs that line only. False for a refused id or a file that is not a regular file of its own.
+	 * The lines of a session file, each decoded as UTF-8 on its own, so a damaged line costs that line only; a
+	 * byte-order mark that an editor put in front of the file is not part of the first line. False for a refused
+	 * id or a file that is not a regular file of its own.
 	 */
 	bool LoadSessionLines(const FString& SessionId, TArray<FString>& OutLines)
 	{
@@ -170,8 +176,8 @@ namespace
 			return false;
 		}
 		// Line ends as the text reader takes them: LF, CR LF or a lone CR.
-		int32 Start = 0;
-		for (int32 Index = 0; Index <= Bytes.Num(); ++Index)
+		int32 Start = ByteOrderMarkLength(Bytes.GetData(), Bytes.Num());
+		for (int32 Index = Start; Index <= Bytes.Num(); ++Index)
 		{
 			if (Index < Bytes.Num() && Bytes[Index] != '\n' && Bytes[Index] != '\r') { continue; }
 			if (Index > Start) { OutLines.Add(FromUtf8(Bytes.GetData() + Start, Index - Start)); }
@@ -234,14 +240,28 @@ namespace
 		return MakeShared<FJsonValueObject>(Message);
 	}
 
-	/** State of one replay: tool-use ids of kept turns and of turns dropped as duplicates (case-insensitive). */
+	/**
+	 * State of one replay: the kept turns by tool-use id (case-insensitive) with their stored content, and the ids
+	 * of the turn dropped last as a duplicate, whose results are dropped with it.
+	 */
 	struct FReplayState
 	{
 		FString SessionId;
-		TSet<FString> KeptIds;
+		TMap<FString, TArray<FString>> KeptTurnsById;
 		TSet<FString> DroppedIds;
 		TArray<TSharedPtr<FJsonValue>> Messages;
 	};
+
+	/** A turn written twice repeats a kept one exactly; providers that number each turn's calls afresh reuse ids only. */
+	bool RepeatsAKeptTurn(const FReplayState& State, const TArray<FString>& Ids, const FString& Content)
+	{
+		for (const FString& Id : Ids)
+		{
+			const TArray<FString>* Kept = State.KeptTurnsById.Find(Id);
+			if (Kept && Kept->ContainsByPredicate([&Content](const FString& Earlier) { return Earlier.Equals(Content, ESearchCase::CaseSensitive); })) { return true; }
+		}
+		return false;
+	}
 
 	void ReplayAssistantLine(const FJsonObject& Line, FReplayState& State)
 	{
@@ -254,13 +274,15 @@ namespace
 			return;
 		}
 		const TArray<FString> Ids = CollectToolUseIds(*Blocks);
-		if (Ids.ContainsByPredicate([&State](const FString& Id) { return State.KeptIds.Contains(Id); }))
+		const FString Content = Ids.Num() > 0 ? OrvaneAIConversation::TurnTextWithoutIds(*Blocks) : FString();
+		if (RepeatsAKeptTurn(State, Ids, Content))
 		{
 			UE_LOG(LogOrvaneAISession, Warning, TEXT("LoadMessages: dropping duplicate assistant turn (%d tool_use id(s) already seen) in session %s"), Ids.Num(), *State.SessionId);
-			State.DroppedIds.Append(Ids);
+			State.DroppedIds = TSet<FString>(Ids);
 			return;
 		}
-		State.KeptIds.Append(Ids);
+		State.DroppedIds.Reset();
+		for (const FString& Id : Ids) { State.KeptTurnsById.FindOrAdd(Id).Add(Content); }
 		TArray<TSharedPtr<FJsonValue>> Kept;
 		for (const TSharedPtr<FJsonValue>& Block : *Blocks)
 		{
@@ -320,7 +342,7 @@ FString FOrvaneAISessionStorage::CreateSessionId()
 
 bool FOrvaneAISessionStorage::IsValidSessionId(const FString& SessionId)
 {
-	if (SessionId.IsEmpty() || SessionId.Len() > MaxSessionIdLength) { return false; }
+	if (SessionId.IsEmpty() || SessionId.Len() > MaxSessionIdLength || SessionId.Contains(TEXT(".."))) { return false; }
 	for (const TCHAR C : SessionId.View())
 	{
 		if (C == TEXT('/') || C == TEXT('\\') || IsControlChar(C)) { return false; }
@@ -404,7 +426,8 @@ FString FOrvaneAISessionStorage::ReadHead(const FString& Path, int32 MaxBytes)
 	TArray<uint8> Bytes;
 	Bytes.SetNumUninitialized((int32)Count);
 	if (!Handle->Read(Bytes.GetData(), Count)) { return FString(); }
-	return FromUtf8(Bytes.GetData(), Count);
+	const int32 Skipped = ByteOrderMarkLength(Bytes.GetData(), Count);
+	return FromUtf8(Bytes.GetData() + Skipped, Count - Skipped);
 }
 
 FString FOrvaneAISessionStorage::ReadTail(const FString& Path, int32 MaxBytes)

@@ -31,7 +31,7 @@ struct FOrvaneAISessionInfo
 /**
  * Static functions only; every call goes to the disk. Session ids that come from outside the agent (the page,
  * the tool server) are checked by IsValidSessionId: an id that is empty, longer than 128 characters, holds a
- * control character or a folder separator names no session, so nothing is read, written or deleted for it.
+ * control character, a folder separator or ".." names no session, so nothing is read, written or deleted for it.
  * Appends to one file are serialised within the process, so two runs never interleave inside a line.
  */
 class FOrvaneAISessionStorage

@@ -239,6 +239,9 @@ void FOrvaneAIModule::BindToolRoutes()
 		const FToolHandler Handler = Route.Handler;
 		// The agent's own routes carry conversation text, not tool arguments.
 		const bool bToolRoute = !FString(Route.Path).StartsWith(TEXT("/api/v1/agent/"));
+		// A whole agent run stops when its client goes away (HandleAgentRun watches the connection).
+		FHttpRouteOptions Options;
+		Options.bDetectClientDisconnect = Route.Handler == &FOrvaneAIModule::HandleAgentRun;
 		RouteHandles.Add(HttpRouter->BindRoute(FHttpPath(Route.Path), Route.Verb,
 			[this, Handler, bToolRoute](const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete)
 			{
@@ -250,7 +253,7 @@ void FOrvaneAIModule::BindToolRoutes()
 				}
 				if (bToolRoute && AnswerIfOverBounds(Request, OnComplete)) { return true; }
 				return (this->*Handler)(Request, OnComplete);
-			}));
+			}, Options));
 	}
 	RouteHandles.Add(HttpRouter->BindRoute(FHttpPath(TEXT("/api/v1/image")), VerbGet,
 		[this](const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete) { return ServeImage(Request, OnComplete); }));
