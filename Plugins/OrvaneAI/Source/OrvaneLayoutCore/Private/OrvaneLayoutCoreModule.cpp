@@ -470,25 +470,35 @@ namespace
 		float Y2 = 0.0f;
 	};
 
-	double Orientation(float AX, float AY, float BX, float BY, float CX, float CY)
+	// One line compared with many, its start and direction converted once. Crosses: whether the two lines cross at a
+	// point inside both, each end of one strictly on either side of the other (lines that share an end never do: one
+	// orientation is then 0). Every test is made, without branches: in the hot loop a branch on the outcomes would be
+	// mispredicted half the time.
+	struct FLineQuery
 	{
-		return ((double)BX - AX) * ((double)CY - AY) - ((double)BY - AY) * ((double)CX - AX);
-	}
-
-	// Whether two lines cross at a point inside both. Lines that share an end never do: one of the four
-	// orientations is then 0, which no strict test passes.
-	bool LinesCross(const FWireLine& A, const FWireLine& B)
-	{
-		const double D1 = Orientation(A.X1, A.Y1, A.X2, A.Y2, B.X1, B.Y1);
-		const double D2 = Orientation(A.X1, A.Y1, A.X2, A.Y2, B.X2, B.Y2);
-		if (!((D1 > 0 && D2 < 0) || (D1 < 0 && D2 > 0)))
+		explicit FLineQuery(const FWireLine& Line)
+			: X1(Line.X1), Y1(Line.Y1), X2(Line.X2), Y2(Line.Y2), DX((double)Line.X2 - Line.X1), DY((double)Line.Y2 - Line.Y1)
 		{
-			return false;
 		}
-		const double D3 = Orientation(B.X1, B.Y1, B.X2, B.Y2, A.X1, A.Y1);
-		const double D4 = Orientation(B.X1, B.Y1, B.X2, B.Y2, A.X2, A.Y2);
-		return (D3 > 0 && D4 < 0) || (D3 < 0 && D4 > 0);
-	}
+
+		bool Crosses(const FWireLine& Other) const
+		{
+			const double D1 = DX * ((double)Other.Y1 - Y1) - DY * ((double)Other.X1 - X1);
+			const double D2 = DX * ((double)Other.Y2 - Y1) - DY * ((double)Other.X2 - X1);
+			const double OtherDX = (double)Other.X2 - Other.X1;
+			const double OtherDY = (double)Other.Y2 - Other.Y1;
+			const double D3 = OtherDX * (Y1 - Other.Y1) - OtherDY * (X1 - Other.X1);
+			const double D4 = OtherDX * (Y2 - Other.Y1) - OtherDY * (X2 - Other.X1);
+			return (((D1 > 0) & (D2 < 0)) | ((D1 < 0) & (D2 > 0))) & (((D3 > 0) & (D4 < 0)) | ((D3 < 0) & (D4 > 0)));
+		}
+
+		double X1;
+		double Y1;
+		double X2;
+		double Y2;
+		double DX;
+		double DY;
+	};
 
 	// Rounds of moving single boxes to fewer crossings; the most pairs of wires overlapping in X (per wire, plus a
 	// floor) that a graph may have for them, a graph with more being left as aligned; and the most wire pairs the
@@ -498,7 +508,9 @@ namespace
 	constexpr int64 MovePairsPerWire = 64;
 	constexpr int64 MovePairsFloor = 65536;
 	constexpr int64 MoveLooksPerWire = 256;
-	constexpr int64 MoveLooksFloor = 1200000;
+	constexpr int64 MoveLooksFloor = 2400000;
+	// The moves' count of crossings checks its limit after this many partners of a wire.
+	constexpr int32 PartnersPerLimitCheck = 32;
 	// What a preferred wire that the moves bend costs, in crossings.
 	constexpr int64 BentPreferredWireCost = 2;
 
@@ -2103,14 +2115,19 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 			}
 			const int32 SlotEnd = Start[Wire + 1];
 			Looks -= SlotEnd - Start[Wire];
-			for (int32 Slot = Start[Wire]; Slot < SlotEnd; ++Slot)
+			// Whether a partner is met and crossed is computed without branches, which the outcomes would mispredict
+			// half the time; the limit is checked once per run of partners.
+			const FLineQuery Query(Line);
+			for (int32 RunStart = Start[Wire]; RunStart < SlotEnd; RunStart += PartnersPerLimitCheck)
 			{
-				const int32 Other = PartnerData[Slot];
-				if (BottomData[Other] < Top || TopData[Other] > Bottom || Seen[Other] == Evaluation)
+				const int32 RunEnd = FMath::Min(RunStart + PartnersPerLimitCheck, SlotEnd);
+				for (int32 Slot = RunStart; Slot < RunEnd; ++Slot)
 				{
-					continue;
+					const int32 Other = PartnerData[Slot];
+					const bool bMet = (BottomData[Other] >= Top) & (TopData[Other] <= Bottom) & (Seen[Other] != Evaluation);
+					Cost += (bMet & Query.Crosses(LineData[Other])) ? 1 : 0;
 				}
-				if (LinesCross(Line, LineData[Other]) && ++Cost >= Limit)
+				if (Cost >= Limit)
 				{
 					return Cost;
 				}
@@ -2118,6 +2135,18 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 		}
 		return Cost;
 	};
+	// No two boxes need more room between them than this: boxes farther apart are passed without working out their gap.
+	float LargestGap = EffectiveNodeSpacing(Config);
+	{
+		float LargestAbove = 0.0f;
+		float LargestBelow = 0.0f;
+		for (const FVertexGroup& Group : Groups)
+		{
+			LargestAbove = FMath::Max(LargestAbove, Group.MarginAbove);
+			LargestBelow = FMath::Max(LargestBelow, Group.MarginBelow);
+		}
+		LargestGap = FMath::Max(LargestGap, LargestAbove + LargestBelow + NonNegative(Config.GroupSpacing));
+	}
 	// The box of the rank that Vertex at Y would come too close to, or -1 when the place is free.
 	auto Blocker = [&](int32 Vertex, float Y)
 	{
@@ -2127,6 +2156,10 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 		{
 			const int32 OtherBox = BoxesOfRank.Items[Slot];
 			const FCoreVertex& Other = Vertices[OtherBox];
+			if (Y >= Other.Y + Other.Height + LargestGap || Other.Y >= Y + Height + LargestGap)
+			{
+				continue;
+			}
 			if (OtherBox != Vertex && Y < Other.Y + Other.Height + MinimumGap(OtherBox, Vertex) && Other.Y < Y + Height + MinimumGap(Vertex, OtherBox))
 			{
 				return OtherBox;
@@ -2148,9 +2181,9 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	auto CollectCandidates = [&](int32 Vertex)
 	{
 		Candidates.Reset();
-		auto AddIfFree = [&](float Y)
+		auto AddIfFree = [&](float Y, bool bKnownFree)
 		{
-			if (IsFinite(Y) && Y != Vertices[Vertex].Y && !Candidates.Contains(Y) && Blocker(Vertex, Y) < 0)
+			if (IsFinite(Y) && Y != Vertices[Vertex].Y && !Candidates.Contains(Y) && (bKnownFree || Blocker(Vertex, Y) < 0))
 			{
 				Candidates.Add(Y);
 			}
@@ -2163,11 +2196,11 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 			const int32 InTheWay = IsFinite(Level) ? Blocker(Vertex, Level) : -1;
 			if (InTheWay < 0)
 			{
-				AddIfFree(Level);
+				AddIfFree(Level, true);
 				continue;
 			}
-			AddIfFree(Vertices[InTheWay].Y - MinimumGap(Vertex, InTheWay) - Vertices[Vertex].Height);
-			AddIfFree(Vertices[InTheWay].Y + Vertices[InTheWay].Height + MinimumGap(InTheWay, Vertex));
+			AddIfFree(Vertices[InTheWay].Y - MinimumGap(Vertex, InTheWay) - Vertices[Vertex].Height, false);
+			AddIfFree(Vertices[InTheWay].Y + Vertices[InTheWay].Height + MinimumGap(InTheWay, Vertex), false);
 		}
 	};
 	// A box whose wires cross nothing is not looked at again in later rounds.

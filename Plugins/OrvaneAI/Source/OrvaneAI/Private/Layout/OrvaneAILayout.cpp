@@ -18,6 +18,10 @@
 #include "AnimationGraphSchema.h"
 #include "Layout/OrvaneAILayoutCommands.h"
 
+#include <functional>
+#include <queue>
+#include <vector>
+
 DEFINE_LOG_CATEGORY(LogOrvaneAILayout);
 
 namespace
@@ -86,11 +90,6 @@ namespace
 	{
 		Node->NodePosX = ClampToInt32(Node->NodePosX + DX);
 		Node->NodePosY = ClampToInt32(Node->NodePosY + DY);
-	}
-
-	bool NameLess(const UEdGraphNode* A, const UEdGraphNode* B)
-	{
-		return FCString::Stricmp(*A->GetName(), *B->GetName()) < 0;
 	}
 
 	bool ClassNameContains(const UObject* Object, const TCHAR* Fragment)
@@ -1035,21 +1034,23 @@ void FOrvaneAILayout::AssignLayers(FLayoutGraph& LayoutGraph)
 	const TMap<const UEdGraphNode*, int32> NameRank = NameRanks(LayoutGraph);
 	auto ByName = [&NameRank](const UEdGraphNode* A, const UEdGraphNode* B) { return NameRank.FindRef(A) < NameRank.FindRef(B); };
 	TMap<UEdGraphNode*, int32> InDegree;
-	TArray<UEdGraphNode*> Queue;
-	for (UEdGraphNode* Node : LayoutGraph.Nodes)
+	// The available nodes by name rank, smallest on top.
+	std::priority_queue<int32, std::vector<int32>, std::greater<int32>> Available;
+	for (int32 Index = 0; Index < LayoutGraph.Nodes.Num(); ++Index)
 	{
+		UEdGraphNode* Node = LayoutGraph.Nodes[Index];
 		const int32 Degree = LayoutGraph.Predecessors.FindRef(Node).Num();
 		InDegree.Add(Node, Degree);
-		if (Degree == 0) { Queue.Add(Node); }
+		if (Degree == 0) { Available.push(Index); }
 	}
 
 	// Topological order that always takes the available node with the smallest name.
 	TArray<UEdGraphNode*> Order;
 	TSet<UEdGraphNode*> Ordered;
-	while (Queue.Num() > 0)
+	while (!Available.empty())
 	{
-		UEdGraphNode* Node = Queue[0];
-		Queue.RemoveAt(0);
+		UEdGraphNode* Node = LayoutGraph.Nodes[Available.top()];
+		Available.pop();
 		Order.Add(Node);
 		Ordered.Add(Node);
 		TArray<UEdGraphNode*> Successors = LayoutGraph.Successors.FindRef(Node);
@@ -1057,13 +1058,7 @@ void FOrvaneAILayout::AssignLayers(FLayoutGraph& LayoutGraph)
 		for (UEdGraphNode* Successor : Successors)
 		{
 			int32& Degree = InDegree.FindOrAdd(Successor);
-			if (--Degree != 0) { continue; }
-			int32 InsertAt = Queue.Num();
-			for (int32 Index = 0; Index < Queue.Num(); ++Index)
-			{
-				if (ByName(Successor, Queue[Index])) { InsertAt = Index; break; }
-			}
-			Queue.Insert(Successor, InsertAt);
+			if (--Degree == 0) { Available.push(NameRank.FindRef(Successor)); }
 		}
 	}
 	// Nodes of a cycle never reach in-degree 0; they follow in name order.
@@ -1117,7 +1112,7 @@ namespace
 	{
 		int32 Barycenter = 0;
 		int32 SourcePinIndex = 0;
-		FString Name;
+		int32 NameRank = 0;
 		UEdGraphNode* Node = nullptr;
 	};
 
@@ -1149,7 +1144,7 @@ namespace
 	}
 
 	void ReorderLayer(TArray<UEdGraphNode*>& Layer, const TMap<UEdGraphNode*, TArray<UEdGraphNode*>>& Neighbours,
-		TMap<UEdGraphNode*, int32>& Orders)
+		TMap<UEdGraphNode*, int32>& Orders, const TMap<const UEdGraphNode*, int32>& NameRank)
 	{
 		if (Layer.Num() < 2)
 		{
@@ -1174,14 +1169,14 @@ namespace
 			}
 			Key.Barycenter = Count > 0 ? int32(Sum / Count) : Orders.FindRef(Node) * 1000;
 			Key.SourcePinIndex = SmallestSourcePinIndex(Node);
-			Key.Name = Node->GetName();
+			Key.NameRank = NameRank.FindRef(Node);
 			Key.Node = Node;
 			Keys.Add(MoveTemp(Key));
 		}
 		Keys.Sort([](const FOrderKey& A, const FOrderKey& B) {
 			if (A.Barycenter != B.Barycenter) { return A.Barycenter < B.Barycenter; }
 			if (A.SourcePinIndex != B.SourcePinIndex) { return A.SourcePinIndex < B.SourcePinIndex; }
-			return FCString::Stricmp(*A.Name, *B.Name) < 0;
+			return A.NameRank < B.NameRank;
 		});
 		for (int32 Index = 0; Index < Keys.Num(); ++Index)
 		{
@@ -1205,10 +1200,11 @@ void FOrvaneAILayout::OrderWithinLayers(FLayoutGraph& LayoutGraph)
 		Layers[FMath::Max(0, LayoutGraph.Layers.FindRef(Node))].Add(Node);
 	}
 
+	// Layers are filled in name order: LayoutGraph.Nodes is sorted by name.
+	const TMap<const UEdGraphNode*, int32> NameRank = NameRanks(LayoutGraph);
 	LayoutGraph.Orders.Reset();
 	for (TArray<UEdGraphNode*>& Layer : Layers)
 	{
-		Layer.Sort([](const UEdGraphNode& A, const UEdGraphNode& B) { return NameLess(&A, &B); });
 		for (int32 Index = 0; Index < Layer.Num(); ++Index)
 		{
 			LayoutGraph.Orders.Add(Layer[Index], Index);
@@ -1220,11 +1216,11 @@ void FOrvaneAILayout::OrderWithinLayers(FLayoutGraph& LayoutGraph)
 	}
 	for (int32 LayerIndex = 1; LayerIndex <= MaxLayer; ++LayerIndex)
 	{
-		ReorderLayer(Layers[LayerIndex], LayoutGraph.Predecessors, LayoutGraph.Orders);
+		ReorderLayer(Layers[LayerIndex], LayoutGraph.Predecessors, LayoutGraph.Orders, NameRank);
 	}
 	for (int32 LayerIndex = MaxLayer - 1; LayerIndex >= 0; --LayerIndex)
 	{
-		ReorderLayer(Layers[LayerIndex], LayoutGraph.Successors, LayoutGraph.Orders);
+		ReorderLayer(Layers[LayerIndex], LayoutGraph.Successors, LayoutGraph.Orders, NameRank);
 	}
 }
 
