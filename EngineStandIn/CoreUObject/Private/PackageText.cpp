@@ -264,8 +264,21 @@ namespace
 		/** The text stays small and warm while a large package is written; the body grows by bytes only. */
 		void FlushPending()
 		{
-			const FTCHARToUTF8 Utf8(*Pending, Pending.Len());
-			Body->Append(reinterpret_cast<const uint8*>(Utf8.Get()), Utf8.Length());
+			// Package text is nearly all ASCII: it goes into the body a byte a character, and only what follows
+			// the first other character is converted through a copy.
+			const int32 Length = Pending.Len();
+			const TCHAR* Text = *Pending;
+			const int32 Start = Body->Num();
+			Body->AddUninitialized(Length);
+			uint8* Out = Body->GetData() + Start;
+			int32 Ascii = 0;
+			while (Ascii < Length && (uint32)Text[Ascii] < 0x80) { Out[Ascii] = (uint8)Text[Ascii]; ++Ascii; }
+			if (Ascii < Length)
+			{
+				Body->SetNum(Start + Ascii, EAllowShrinking::No);
+				const FTCHARToUTF8 Rest(Text + Ascii, Length - Ascii);
+				Body->Append(reinterpret_cast<const uint8*>(Rest.Get()), Rest.Length());
+			}
 			Pending.Reset();
 		}
 
