@@ -189,3 +189,23 @@ TEST_F(AgentCallSafetyTest, AbortEndsTheWaitBeforeARetry)
 	ASSERT_NE(FindEvent(TEXT("done")), nullptr);
 	EXPECT_TRUE(FindEvent(TEXT("done"))->Json.Contains(TEXT("\"status\":\"aborted\"")));
 }
+
+TEST_F(AgentCallSafetyTest, AStopThatComesBeforeTheRunBeginsEndsIt)
+{
+	// The panel starts a run on a pool thread after it shows the run as busy: a busy machine may deliver Stop first.
+	Server.Push(Sse(TextAnswer("Should not be asked")));
+	TUniquePtr<FOrvaneAIAgent> Agent = MakeAgent();
+	Agent->Abort();
+	Run(*Agent, TEXT("Hi"));
+	EXPECT_TRUE(Server.Requests().empty());
+	ASSERT_NE(FindEvent(TEXT("done")), nullptr);
+	EXPECT_TRUE(FindEvent(TEXT("done"))->Json.Contains(TEXT("\"status\":\"aborted\"")));
+	EXPECT_TRUE(Agent->WaitForCompletion(0));
+
+	// The stop was for that run only: the next run of the same agent asks the model.
+	Events.Reset();
+	Run(*Agent, TEXT("Hi again"));
+	EXPECT_EQ(Server.Requests().size(), 1u);
+	ASSERT_NE(FindEvent(TEXT("done")), nullptr);
+	EXPECT_TRUE(FindEvent(TEXT("done"))->Json.Contains(TEXT("\"status\":\"completed\"")));
+}

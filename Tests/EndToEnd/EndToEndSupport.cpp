@@ -191,7 +191,21 @@ namespace EndToEnd
 
 	bool FEditorHostProcess::Start()
 	{
-		return Launch(UE::StandIn::Test::PickFreeLoopbackPort()) && WaitUntilServing();
+		// On a machine that runs many tests at once, another program may take the free port before the host binds
+		// it: a host that could not bind is stopped and started again on another port.
+		for (int Attempt = 0; Attempt < 5; ++Attempt)
+		{
+			if (!Launch(UE::StandIn::Test::PickFreeLoopbackPort())) { return false; }
+			if (WaitUntilServing()) { return true; }
+			if (!CouldNotBind()) { return false; }
+			Stop();
+		}
+		return false;
+	}
+
+	bool FEditorHostProcess::CouldNotBind() const
+	{
+		return Output().find("Unable to bind to 127.0.0.1:" + std::to_string(CurrentPort), OutputStart) != std::string::npos;
 	}
 
 	bool FEditorHostProcess::Launch(int Port)
@@ -246,6 +260,7 @@ namespace EndToEnd
 			// The token file of an earlier run may still be there: the status answer proves this one's.
 			Token = Trimmed(ReadAll(TokenFile));
 			if (!Token.empty() && Get("status").Ok()) { return true; }
+			if (CouldNotBind()) { return false; }
 			std::this_thread::sleep_for(std::chrono::milliseconds(25));
 		}
 		return false;

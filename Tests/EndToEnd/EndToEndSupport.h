@@ -112,6 +112,8 @@ namespace EndToEnd
 
 	private:
 		bool WaitUntilServing();
+		/** This run's host reported that its port was taken. */
+		bool CouldNotBind() const;
 		std::string Root;
 		std::string Project;
 		std::string Home;

@@ -2,9 +2,11 @@
 // package names an object under /Engine/Transient.
 #include "EndToEndSupport.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 using namespace EndToEnd;
 
@@ -52,6 +54,24 @@ namespace
 			return Found;
 		}
 		void RestartHost() { ASSERT_TRUE(Host.Restart()) << Host.Output(); }
+		/** How many collections of retired objects the host's log reports so far. */
+		size_t CollectionsLogged() const
+		{
+			const std::string Log = Host.Log();
+			size_t Count = 0;
+			for (size_t At = Log.find(" retired objects"); At != std::string::npos; At = Log.find(" retired objects", At + 1)) { ++Count; }
+			return Count;
+		}
+		bool WaitForAnotherCollection(size_t Before) const
+		{
+			const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+			while (CollectionsLogged() <= Before)
+			{
+				if (std::chrono::steady_clock::now() > Deadline) { return false; }
+				std::this_thread::sleep_for(std::chrono::milliseconds(50));
+			}
+			return true;
+		}
 		std::string WidgetRoot(const std::string& Widget)
 		{
 			const FAnswer Answer = Ok("describe_widget", R"({"widget":")" + Widget + R"("})");
@@ -357,5 +377,29 @@ TEST_F(FRestartReadBackTest, WhatTheStandInSavesReadsBackTheSameThroughTheRealHo
 		EXPECT_TRUE(SameAnswer(Before[Index], After)) << Rows[Index].Name;
 		EXPECT_NE(After.Body.find(Rows[Index].Expected), std::string::npos) << Rows[Index].Name << "\n" << After.Body;
 	}
+	EXPECT_TRUE(FilesNamingTransientObjects().empty());
+}
+
+TEST_F(FRestartReadBackTest, WritesGoOnAndReadBackAfterTheHostFreedTheClassesCompilesRetired)
+{
+	const std::string Door = R"({"blueprint":"/Game/Blueprints/BP_Door","operations":[)";
+	const size_t Collections = CollectionsLogged();
+	Ok("manage_blueprint", Door + R"({"action":"add_variable","name":"Kept","type":"float","default_value":"1.5","category":"First"}]})");
+	Ok("manage_blueprint", Door + R"({"action":"set_variable_property","name":"Kept","property":"category","value":"Second"}]})");
+	// The host frees what the compiles retired from its frame loop; later writes and reads use what is left.
+	ASSERT_TRUE(WaitForAnotherCollection(Collections)) << Host.Log();
+	Ok("manage_blueprint", Door + R"({"action":"set_variable_property","name":"Kept","property":"category","value":"Third"}]})");
+	Ok("insert_node", R"({"blueprint":"/Game/Blueprints/BP_Door","node":"Print String"})");
+	const std::vector<std::pair<std::string, std::string>> Reads = {
+		{ "inspect_class", R"({"class_name":"/Game/Blueprints/BP_Door","category":"Third","query":"Kept"})" },
+		{ "manage_blueprint", Door + R"({"action":"get_class_default","property":"Kept"}]})" },
+		{ "describe_graph", R"({"blueprint":"/Game/Blueprints/BP_Door"})" },
+	};
+	std::vector<FAnswer> Before;
+	for (const auto& [Route, Read] : Reads) { Before.push_back(Ok(Route, Read)); }
+	EXPECT_NE(Before[0].Body.find("Kept"), std::string::npos) << Before[0].Body;
+	EXPECT_EQ(std::stod(FirstResult(Before[1], "value")), 1.5) << Before[1].Body;
+	RestartHost();
+	for (size_t Index = 0; Index < Reads.size(); ++Index) { EXPECT_TRUE(SameAnswer(Before[Index], Host.Call(Reads[Index].first, Reads[Index].second))); }
 	EXPECT_TRUE(FilesNamingTransientObjects().empty());
 }

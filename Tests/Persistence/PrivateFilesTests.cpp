@@ -145,6 +145,10 @@ TEST(PrivateFilesTest, NoLinkIsFollowedBelowTheSavedOrTheConfigurationFolder)
 		EXPECT_EQ(OrvaneAIPrivateFiles::OpenNoFollow(Row.Path, O_RDONLY), -1);
 		EXPECT_EQ(OrvaneAIPrivateFiles::RegularFilesIn(FPaths::GetPath(Row.Path), { TEXT("x.txt") }).Num(), 0) << "listed as a file";
 		EXPECT_FALSE(OrvaneAIPrivateFiles::AppendToFile(Row.Path, "+", 1));
+		EXPECT_FALSE(OrvaneAIPrivateFiles::WriteNewPrivateFile(Utf8(Row.Path), "NEW", 3));
+		// A new file beside it is written only where its folder is reached through no link.
+		EXPECT_EQ(OrvaneAIPrivateFiles::WriteNewPrivateFile(Utf8(FPaths::GetPath(Row.Path) / TEXT("new.txt")), "NEW", 3), Row.bFileLink);
+		EXPECT_FALSE(fs::exists(Outside + "/new.txt") || fs::exists(Outside + "/clipboard/new.txt"));
 		// A link at the file itself is replaced or removed, never written through; through a linked folder nothing is done.
 		EXPECT_EQ(OrvaneAIPrivateFiles::ReplaceTextFile(Row.Path, TEXT("NEW")), Row.bFileLink);
 		EXPECT_EQ(OrvaneAIPrivateFiles::RemoveFile(Row.Path), Row.bFileLink);

@@ -264,8 +264,34 @@ namespace
 		/** The text stays small and warm while a large package is written; the body grows by bytes only. */
 		void FlushPending()
 		{
-			const FTCHARToUTF8 Utf8(*Pending, Pending.Len());
-			Body->Append(reinterpret_cast<const uint8*>(Utf8.Get()), Utf8.Length());
+			// Package text is nearly all ASCII: it goes into the body a byte a character, and only what follows
+			// the first other character is converted through a copy.
+			const int32 Length = Pending.Len();
+			const TCHAR* Text = *Pending;
+			const int32 Start = Body->Num();
+			Body->AddUninitialized(Length);
+			uint8* Out = Body->GetData() + Start;
+			int32 Ascii = 0;
+#if defined(__SSE2__)
+			// Sixteen characters at a time: when none is above 0x7F they are packed to bytes in one step.
+			const __m128i HighBits = _mm_set1_epi16((short)0xFF80);
+			const __m128i Zero = _mm_setzero_si128();
+			for (; Ascii + 16 <= Length; Ascii += 16)
+			{
+				const __m128i Low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text + Ascii));
+				const __m128i High = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text + Ascii + 8));
+				const __m128i Beyond = _mm_and_si128(_mm_or_si128(Low, High), HighBits);
+				if (_mm_movemask_epi8(_mm_cmpeq_epi16(Beyond, Zero)) != 0xFFFF) { break; }
+				_mm_storeu_si128(reinterpret_cast<__m128i*>(Out + Ascii), _mm_packus_epi16(Low, High));
+			}
+#endif
+			while (Ascii < Length && (uint32)Text[Ascii] < 0x80) { Out[Ascii] = (uint8)Text[Ascii]; ++Ascii; }
+			if (Ascii < Length)
+			{
+				Body->SetNum(Start + Ascii, EAllowShrinking::No);
+				const FTCHARToUTF8 Rest(Text + Ascii, Length - Ascii);
+				Body->Append(reinterpret_cast<const uint8*>(Rest.Get()), Rest.Length());
+			}
 			Pending.Reset();
 		}
 

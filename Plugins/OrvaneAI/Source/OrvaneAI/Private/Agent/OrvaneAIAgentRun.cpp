@@ -249,8 +249,6 @@ void FOrvaneAIAgent::SendEventObject(const FString& Type, const TSharedPtr<FJson
 FString FOrvaneAIAgent::RunTask(const FString& UserMessage, const FAgentEventDelegate& InOnEvent, const FString& ImagesJson, const FString& ResumeSessionId)
 {
 	LoadConfigFiles();
-	bAbortRequested.store(false, std::memory_order_relaxed);
-	AbortEvent->Reset();
 	bPlanMode = false;
 	bPlanReady = false;
 	PlanBody.Empty(); PlanTitle.Empty(); PlanDescription.Empty(); PlanFilePath.Empty(); PlanSlug.Empty();
@@ -363,6 +361,10 @@ FString FOrvaneAIAgent::RunTask(const FString& UserMessage, const FAgentEventDel
 	const FString Result = Run.ReturnText;
 	CurrentRun = nullptr;
 	OnEvent.Unbind();
+	// A stop is cleared when its run ends, not when a run begins: the panel starts a run on a pool thread after it
+	// shows the run as busy, and a stop that comes first must still end it.
+	bAbortRequested.store(false, std::memory_order_relaxed);
+	AbortEvent->Reset();
 	CompletionEvent->Trigger();
 	return Result;
 }
