@@ -52,7 +52,7 @@ namespace
 			AppendPathName(Outer, StopOuter, Out);
 			// The first object below a top-level asset is joined with ':'; everything else with '.'.
 			const bool bSubobjectOfAsset = !IsPackageObject(Outer) && IsPackageObject(Outer->GetOuter());
-			Out += bSubobjectOfAsset ? TEXT(":") : TEXT(".");
+			Out.AppendChar(bSubobjectOfAsset ? TEXT(':') : TEXT('.'));
 		}
 		Object->GetFName().AppendString(Out);
 	}

@@ -375,7 +375,12 @@ namespace UE::CoreUObject::Private
 	{
 		if (!Object) { return TEXT("None"); }
 		const FString Path = Object->GetPathName();
-		const FString Text = FString::Printf(TEXT("%s'%s'"), *Object->GetClass()->GetPathName(), *Path);
+		// Made by appending: a package's array of thousands of nodes writes one of these for each.
+		FString Text = Object->GetClass()->GetPathName();
+		Text.Reserve(Text.Len() + Path.Len() + 2);
+		Text.AppendChar(TEXT('\''));
+		Text += Path;
+		Text.AppendChar(TEXT('\''));
 		return NeedsQuotedReference(Path) ? PropertyText::QuoteString(Text) : Text;
 	}
 

@@ -39,7 +39,6 @@ namespace Text = UE::CoreUObject::Private::PropertyText;
 namespace
 {
 	const TCHAR* const FileMagic = TEXT("StandInPackage 1");
-	const TCHAR* const Indent = TEXT("   ");
 
 	struct FFlagText { EObjectFlags Flag; const TCHAR* Name; };
 	const FFlagText SavedFlags[] = {
@@ -117,7 +116,11 @@ namespace
 
 	void AppendIndent(int32 Depth, FString& Out)
 	{
-		for (int32 Level = 0; Level < Depth; ++Level) { Out += Indent; }
+		// Every line has one: up to eight levels go in as one run of blanks.
+		static const TCHAR Blanks[] = TEXT("                        ");
+		constexpr int32 IndentLength = 3;
+		constexpr int32 LevelsPerRun = (UE_ARRAY_COUNT(Blanks) - 1) / IndentLength;
+		for (int32 Levels = Depth; Levels > 0; Levels -= LevelsPerRun) { Out.AppendChars(Blanks, FMath::Min(Levels, LevelsPerRun) * IndentLength); }
 	}
 
 	/**
@@ -147,7 +150,7 @@ namespace
 				bInLine = true;
 				if (!bIndented)
 				{
-					if (FChar::IsWhitespace(*Cursor)) { ++Cursor; continue; }
+					if (*Cursor == TEXT(' ') || FChar::IsWhitespace(*Cursor)) { ++Cursor; continue; }
 					AppendIndent(Depth, Out);
 					bIndented = true;
 				}

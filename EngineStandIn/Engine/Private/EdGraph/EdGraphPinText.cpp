@@ -12,8 +12,8 @@ namespace UE::StandIn
 {
 	namespace
 	{
-		/** The forms of an object's text: a reference with its class, a quoted path, the bare path, a node's name. */
-		enum EObjectTextForm : int32 { WithClass, QuotedPath, PathName, NodeName };
+		/** The forms of an object's text: a reference with its class, a quoted path, the bare path. */
+		enum EObjectTextForm : int32 { WithClass, QuotedPath, PathName };
 
 		/** The texts of types (classes, structs, enums) while an export runs on this thread, by object and form. */
 		struct FExportTextCache
@@ -42,9 +42,14 @@ namespace UE::StandIn
 			return Unresolved.IsEmpty() ? FString(TEXT("None")) : Unresolved;
 		}
 
+		bool IsEmptyMemberReference(const FSimpleMemberReference& Reference)
+		{
+			return !Reference.MemberParent && Reference.MemberName.IsNone() && !Reference.MemberGuid.IsValid();
+		}
+
 		FString MemberReferenceText(const FSimpleMemberReference& Reference)
 		{
-			if (!Reference.MemberParent && Reference.MemberName.IsNone() && !Reference.MemberGuid.IsValid())
+			if (IsEmptyMemberReference(Reference))
 			{
 				return TEXT("()"); // most pins: written without building the empty list
 			}
@@ -176,22 +181,6 @@ namespace UE::StandIn
 		{
 			FString Scratch;
 			return CachedObjectTextRef(Object, Form, Scratch, MakeText);
-		}
-
-		/** A node's name, kept for the rest of an export: the links of a graph name its nodes over and over. */
-		const FString& CachedNodeNameRef(const UEdGraphNode* Node, FString& Scratch)
-		{
-			if (!GExportTextCache)
-			{
-				Scratch = Node->GetName();
-				return Scratch;
-			}
-			const TPair<const UObject*, int32> Key(Node, NodeName);
-			if (const FString* Found = GExportTextCache->Objects.Find(Key))
-			{
-				return *Found;
-			}
-			return GExportTextCache->Objects.Add(Key, Node->GetName());
 		}
 	}
 
@@ -397,7 +386,6 @@ namespace UE::StandIn
 		void WriteLinks(const TCHAR (&Key)[Size], const TArray<UEdGraphPin*>& Links, PinLine::FPinLineWriter& Line)
 		{
 			bool bOpened = false;
-			FString Scratch;
 			for (const UEdGraphPin* Other : Links)
 			{
 				const UEdGraphNode* Node = Other ? Other->GetOwningNodeUnchecked() : nullptr;
@@ -408,7 +396,7 @@ namespace UE::StandIn
 					Line.Add(TEXT('('));
 					bOpened = true;
 				}
-				PinLine::AppendReference(CachedNodeNameRef(Node, Scratch), Other->PinId, Line);
+				PinLine::AppendReference(Node->GetFName(), Other->PinId, Line);
 				Line.Add(TEXT(','));
 			}
 			if (bOpened) { Line.Add(TEXT("),")); }
@@ -441,11 +429,41 @@ namespace UE::StandIn
 		const FEdGraphPinType& Type = Pin.PinType;
 		WriteQuotedName(TEXT("PinType.PinCategory"), Type.PinCategory, Line);
 		WriteQuotedName(TEXT("PinType.PinSubCategory"), Type.PinSubCategory, Line);
+		// Most pins have no type object, member reference or terminal type: those are written as literals,
+		// without making a string for each pin.
 		FString Scratch;
-		WriteRaw(TEXT("PinType.PinSubCategoryObject"), ObjectOrUnresolvedRef(Type.PinSubCategoryObject.Get(), Type.StandInUnresolvedSubCategoryObject, Scratch), Line);
-		WriteRaw(TEXT("PinType.PinSubCategoryMemberReference"), MemberReferenceText(Type.PinSubCategoryMemberReference), Line);
-		WriteRaw(TEXT("PinType.PinValueType"), TerminalTypeText(Type.PinValueType), Line);
-		WriteRaw(TEXT("PinType.ContainerType"), FString(ContainerText(Type.ContainerType)), Line);
+		const UObject* SubCategoryObject = Type.PinSubCategoryObject.Get();
+		if (!SubCategoryObject && Type.StandInUnresolvedSubCategoryObject.IsEmpty())
+		{
+			WriteKey(TEXT("PinType.PinSubCategoryObject"), Line);
+			Line.Add(TEXT("None,"));
+		}
+		else
+		{
+			WriteRaw(TEXT("PinType.PinSubCategoryObject"), ObjectOrUnresolvedRef(SubCategoryObject, Type.StandInUnresolvedSubCategoryObject, Scratch), Line);
+		}
+		if (IsEmptyMemberReference(Type.PinSubCategoryMemberReference))
+		{
+			WriteKey(TEXT("PinType.PinSubCategoryMemberReference"), Line);
+			Line.Add(TEXT("(),"));
+		}
+		else
+		{
+			WriteRaw(TEXT("PinType.PinSubCategoryMemberReference"), MemberReferenceText(Type.PinSubCategoryMemberReference), Line);
+		}
+		if (IsDefaultTerminal(Type.PinValueType))
+		{
+			WriteKey(TEXT("PinType.PinValueType"), Line);
+			Line.Add(TEXT("(),"));
+		}
+		else
+		{
+			WriteRaw(TEXT("PinType.PinValueType"), TerminalTypeText(Type.PinValueType), Line);
+		}
+		WriteKey(TEXT("PinType.ContainerType"), Line);
+		const TCHAR* const Container = ContainerText(Type.ContainerType);
+		Line.Add(Container, FCString::Strlen(Container));
+		Line.Add(TEXT(','));
 		WriteBool(TEXT("PinType.bIsReference"), Type.bIsReference, Line);
 		WriteBool(TEXT("PinType.bIsConst"), Type.bIsConst, Line);
 		WriteBool(TEXT("PinType.bIsWeakPointer"), Type.bIsWeakPointer, Line);

@@ -222,6 +222,16 @@ namespace UE::StandIn::PinLine
 		AddGuidDigits(PinId, Out);
 	}
 
+	/** A reference to a pin of the node named NodeName, the name read from the name table without a copy. */
+	inline void AppendReference(FName NodeName, const FGuid& PinId, FPinLineWriter& Out)
+	{
+		constexpr int32 Room = NAME_SIZE + 16;
+		TCHAR* const At = Out.Room(Room);
+		Out.Commit(int32(NodeName.ToString(At, Room)));
+		Out.Add(TEXT(' '));
+		AddGuidDigits(PinId, Out);
+	}
+
 	inline void AppendReference(const FT3DPinReference& Reference, FPinLineWriter& Out)
 	{
 		AppendReference(Reference.NodeName, Reference.PinId, Out);
