@@ -28,6 +28,7 @@
 #include "Serialization/Archive.h"
 #include "Templates/UniquePtr.h"
 
+#include <atomic>
 #include <string_view>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -730,10 +731,22 @@ namespace
 	};
 }
 
+namespace
+{
+	std::atomic<uint64> GPackageWrites{ 0 };
+	thread_local uint64 GCurrentPackageWrite = 0;
+}
+
+namespace UE::StandIn
+{
+	uint64 GetCurrentPackageWrite() { return GCurrentPackageWrite; }
+}
+
 namespace UE::CoreUObject::Private
 {
 	bool WritePackageText(UPackage* Package, FPackageTextParts& Out, FString& OutError)
 	{
+		TGuardValue<uint64> CurrentWrite(GCurrentPackageWrite, ++GPackageWrites);
 		FPackageWriter Writer(Package);
 		return Writer.Write(Out, OutError);
 	}

@@ -24,4 +24,11 @@ namespace UE::StandIn
 	COREUOBJECT_API bool ParsePackageFileHeader(const FString& Text, FPackageFileHeader& OutHeader);
 	/** Reads a package file's header from disk. */
 	COREUOBJECT_API bool ReadPackageFileHeader(const FString& Filename, FPackageFileHeader& OutHeader);
+
+	/**
+	 * While a package's text is written on this thread, a number of that write's own (never 0); else 0. Nothing
+	 * is renamed while a package is written, so what an export derives from types may be kept for as long as the
+	 * number stays the same.
+	 */
+	COREUOBJECT_API uint64 GetCurrentPackageWrite();
 }

@@ -7,6 +7,7 @@
 #include "UObject/Class.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
+#include "StandIn/PackageFile.h"
 
 namespace UE::StandIn
 {
@@ -21,6 +22,24 @@ namespace UE::StandIn
 			TMap<TPair<const UObject*, int32>, FString> Objects;
 		};
 		thread_local FExportTextCache* GExportTextCache = nullptr;
+
+		/** The texts kept through one package write on this thread, and the write they belong to. */
+		thread_local FExportTextCache GPackageWriteCache;
+		thread_local uint64 GPackageWriteCacheOwner = 0;
+
+		/** The cache of the export running on this thread: a scope's, else the current package write's, else none. */
+		FExportTextCache* ActiveExportTextCache()
+		{
+			if (GExportTextCache) { return GExportTextCache; }
+			const uint64 Write = GetCurrentPackageWrite();
+			if (Write == 0) { return nullptr; }
+			if (GPackageWriteCacheOwner != Write)
+			{
+				GPackageWriteCache.Objects.Reset();
+				GPackageWriteCacheOwner = Write;
+			}
+			return &GPackageWriteCache;
+		}
 
 		FString NameText(FName Name)
 		{
@@ -163,17 +182,18 @@ namespace UE::StandIn
 		template <typename FMakeText>
 		const FString& CachedObjectTextRef(const UObject* Object, EObjectTextForm Form, FString& Scratch, FMakeText MakeText)
 		{
-			if (!GExportTextCache || !(Object->IsA<UField>() || Object->HasAnyFlags(RF_ClassDefaultObject)))
+			FExportTextCache* const Cache = ActiveExportTextCache();
+			if (!Cache || !(Object->IsA<UField>() || Object->HasAnyFlags(RF_ClassDefaultObject)))
 			{
 				Scratch = MakeText();
 				return Scratch;
 			}
 			const TPair<const UObject*, int32> Key(Object, Form);
-			if (const FString* Found = GExportTextCache->Objects.Find(Key))
+			if (const FString* Found = Cache->Objects.Find(Key))
 			{
 				return *Found;
 			}
-			return GExportTextCache->Objects.Add(Key, MakeText());
+			return Cache->Objects.Add(Key, MakeText());
 		}
 
 		template <typename FMakeText>
