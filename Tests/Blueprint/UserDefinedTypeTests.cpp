@@ -283,6 +283,31 @@ TEST_F(FUserDefinedTypeTest, UserTypesWorkAsPinTypes)
 	}
 }
 
+TEST_F(FUserDefinedTypeTest, ASaveNamesTheTypesOfPinsAsTheyAreNowNotAsAnEarlierSaveFoundThem)
+{
+	// A save keeps the texts of the types its pins name while it writes; a rename between two saves must show.
+	UUserDefinedStruct* Item = MakeItemStruct();
+	UBlueprint* Blueprint = MakeActorBlueprint(TEXT("BP_Crate"));
+	FGraphNodeCreator<UK2Node_Knot> Creator(*EventGraph(Blueprint));
+	UK2Node_Knot* Node = Creator.CreateNode();
+	Creator.Finalize();
+	Node->CreatePin(EGPD_Output, PinType(K2::PC_Struct, Item), FName(TEXT("Value")));
+	const FString File = FPackageName::LongPackageNameToFilename(Blueprint->GetOutermost()->GetName(), FPackageName::GetAssetPackageExtension());
+	auto SavedText = [&]
+	{
+		FString Text;
+		EXPECT_TRUE(Save(Blueprint));
+		EXPECT_TRUE(FFileHelper::LoadFileToString(Text, *File));
+		return Text;
+	};
+	EXPECT_TRUE(SavedText().Contains(TEXT("UserDefinedStruct'/Game/Types/S_Item.S_Item'")));
+
+	ASSERT_TRUE(Item->Rename(TEXT("S_Box"), nullptr, REN_NonTransactional | REN_DoNotDirty));
+	const FString Renamed = SavedText();
+	EXPECT_TRUE(Renamed.Contains(TEXT("UserDefinedStruct'/Game/Types/S_Item.S_Box'"))) << Utf8(Renamed);
+	EXPECT_FALSE(Renamed.Contains(TEXT("S_Item.S_Item")));
+}
+
 TEST_F(FUserDefinedTypeTest, BlueprintVariablesOfUserTypesKeepValuesWhenTheStructChanges)
 {
 	UUserDefinedStruct* Item = MakeItemStruct();
