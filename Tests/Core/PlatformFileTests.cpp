@@ -379,6 +379,30 @@ TEST_F(FileTest, MoveAndCopy)
 	EXPECT_EQ(Files.Copy(*Path("copy/d.txt"), *Path("gone.txt")), (uint32)COPY_Fail);
 }
 
+TEST_F(FileTest, AMoveOverALargeFileALinkOrAFifoReplacesOnlyWhatIsAtTheTarget)
+{
+	// A large file at the target is held open while it is replaced and let go after: the move must still replace
+	// exactly what was there, and never open (and so wait on) what is not a file.
+	IFileManager& Files = IFileManager::Get();
+	const std::string Large(2 << 20, 'L');
+	WriteFileBytes(Native("kept.bin"), Large);
+	ASSERT_EQ(::symlink(Native("kept.bin").c_str(), Native("link.bin").c_str()), 0);
+	ASSERT_EQ(::mkfifo(Native("fifo.bin").c_str(), 0600), 0);
+	WriteFileBytes(Native("large.bin"), Large);
+	for (const char* Target : { "large.bin", "link.bin", "fifo.bin" })
+	{
+		const std::string Moved = std::string("moved over ") + Target;
+		WriteFileBytes(Native("src.bin"), Moved);
+		EXPECT_TRUE(Files.Move(*Path(Target), *Path("src.bin"))) << Target;
+		struct stat Info;
+		ASSERT_EQ(::lstat(Native(Target).c_str(), &Info), 0) << Target;
+		EXPECT_TRUE(S_ISREG(Info.st_mode)) << Target;
+		EXPECT_EQ(ReadFileBytes(Native(Target)), Moved) << Target;
+		EXPECT_FALSE(Files.FileExists(*Path("src.bin"))) << Target;
+	}
+	EXPECT_EQ(ReadFileBytes(Native("kept.bin")), Large); // the file the link named is untouched
+}
+
 TEST_F(FileTest, ReaderAndWriterArchives)
 {
 	TUniquePtr<FArchive> Writer(IFileManager::Get().CreateFileWriter(*Path("arch/data.bin")));

@@ -15,7 +15,9 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <system_error>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -36,6 +38,39 @@ namespace UE::Core::Private
 
 namespace
 {
+	/**
+	 * A large regular file at Path, opened so that a move over it does not free it: freeing a large file's cached
+	 * pages is most of the time such a move takes. -1 for anything else (nothing is opened that is not a file).
+	 */
+	int HoldLargeFile(const std::string& Path)
+	{
+		constexpr off_t LargeFileBytes = 1 << 20;
+		struct stat Info;
+		if (::lstat(Path.c_str(), &Info) != 0 || !S_ISREG(Info.st_mode) || Info.st_size < LargeFileBytes) { return -1; }
+		const int File = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+		if (File < 0) { return -1; }
+		if (::fstat(File, &Info) != 0 || !S_ISREG(Info.st_mode))
+		{
+			::close(File);
+			return -1;
+		}
+		return File;
+	}
+
+	/** Lets a held file go on a thread of its own, so that the move does not wait while the file is freed. */
+	void ReleaseInBackground(int File)
+	{
+		if (File < 0) { return; }
+		try
+		{
+			std::thread([File] { ::close(File); }).detach();
+		}
+		catch (const std::system_error&)
+		{
+			::close(File);
+		}
+	}
+
 	using UE::Core::Private::ToNativePath;
 	using UE::Core::Private::FromNativePath;
 
@@ -160,7 +195,12 @@ namespace
 		{
 			const std::string Target = ToNativePath(To);
 			const std::string Source = ToNativePath(From);
-			if (::rename(Source.c_str(), Target.c_str()) == 0) { return true; }
+			const int Replaced = HoldLargeFile(Target);
+			const bool bMoved = ::rename(Source.c_str(), Target.c_str()) == 0;
+			const int RenameError = errno;
+			ReleaseInBackground(Replaced);
+			if (bMoved) { return true; }
+			errno = RenameError;
 			if (errno != EXDEV) { return false; }
 			// Another device: copy, then remove the source only once the copy is complete.
 			std::error_code Error;

@@ -365,7 +365,10 @@ namespace UE::CoreUObject::Private
 		{
 			for (TCHAR C : Path)
 			{
-				if (C == TEXT('\'') || C == TEXT('"') || C == TEXT(',') || C == TEXT('(') || C == TEXT(')') || C < 0x20 || FChar::IsWhitespace(C)) { return true; }
+				if (C == TEXT('\'') || C == TEXT('"') || C == TEXT(',') || C == TEXT('(') || C == TEXT(')')) { return true; }
+				// Printable ASCII other than the blank is never whitespace: most paths are only that.
+				if (C > TEXT(' ') && C < 0x7F) { continue; }
+				if (C < 0x20 || FChar::IsWhitespace(C)) { return true; }
 			}
 			return false;
 		}

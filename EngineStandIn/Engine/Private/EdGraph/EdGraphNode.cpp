@@ -239,12 +239,13 @@ void UEdGraphNode::ExportCustomProperties(FOutputDevice& Out, uint32 Indent)
 	FT3DBlock Block;
 	Block.bWriteLivePins = true;
 	StandInExportCustomBlock(Block);
+	const FString Blanks = FString::ChrN((int32)Indent, TEXT(' '));
 	FString Text;
 	Text.Reserve(Block.Entries.Num() * 768);
 	for (const FT3DEntry& Entry : Block.Entries)
 	{
 		if (Entry.Kind != ET3DEntryKind::Pin && Entry.Kind != ET3DEntryKind::LivePin && Entry.Kind != ET3DEntryKind::Custom) { continue; }
-		for (uint32 Blank = 0; Blank < Indent; ++Blank) { Text += TEXT(' '); }
+		Text.AppendChars(*Blanks, Blanks.Len());
 		AppendT3DEntryLine(Block, Entry, Text);
 		Text += LINE_TERMINATOR;
 	}
