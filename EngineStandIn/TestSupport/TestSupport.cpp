@@ -75,7 +75,7 @@ namespace UE::StandIn::Test
 
 	int PickFreeLoopbackPort()
 	{
-		const int Socket = ::socket(AF_INET, SOCK_STREAM, 0);
+		const int Socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
 		sockaddr_in Address{};
 		Address.sin_family = AF_INET;
 		Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -88,7 +88,9 @@ namespace UE::StandIn::Test
 
 	FRawConnection::FRawConnection(int Port, int TimeoutSeconds)
 	{
-		Socket = ::socket(AF_INET, SOCK_STREAM, 0);
+		// Close-on-exec: a load generator started beside many of these must not inherit them (wrk cannot watch
+		// sockets numbered past its few connections, and counts them as failed connects).
+		Socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
 		sockaddr_in Address{};
 		Address.sin_family = AF_INET;
 		Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
