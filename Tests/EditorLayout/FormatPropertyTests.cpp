@@ -140,6 +140,15 @@ namespace
 			EXPECT_TRUE(StateOf(Graph) == Formatted) << Label << ": a second format changed " << FirstDifference(Formatted, StateOf(Graph));
 		}
 
+		/** A large generated part (one part, or deep branching on every third seed), formatted twice. */
+		void FormatLargePartTwice(uint32 Seed, bool bGroupEvents, const std::string& Label)
+		{
+			UEdGraph* Graph = OrvaneLayoutShapes::NewEventGraph(FString::Printf(TEXT("BP_Large%u"), Seed));
+			const OrvaneLayoutShapes::EShape Shape = Seed % 3 == 0 ? OrvaneLayoutShapes::EShape::DeepBranching : OrvaneLayoutShapes::EShape::OnePart;
+			OrvaneLayoutShapes::Generate(Graph, Shape, 200 + 50 * int32(Seed), Seed);
+			FormatTwiceAndCheck(Graph, /*bReroutes=*/Seed % 2 == 1, bGroupEvents, Label + std::to_string(Seed));
+		}
+
 		TArray<TArray<UEdGraphNode*>> Sequences; // per event: the event and its exec nodes in order of creation
 		TArray<TArray<UEdGraphNode*>> Paths;     // per branch output: the nodes behind it, in order of creation
 	};
@@ -170,10 +179,18 @@ TEST_F(FFormatPropertyTest, LargePartsWithLongDataWiresEndWithoutOverlapsAndStay
 {
 	for (uint32 Seed = 1; Seed <= 12; ++Seed)
 	{
-		UEdGraph* Graph = OrvaneLayoutShapes::NewEventGraph(FString::Printf(TEXT("BP_Large%u"), Seed));
-		const OrvaneLayoutShapes::EShape Shape = Seed % 3 == 0 ? OrvaneLayoutShapes::EShape::DeepBranching : OrvaneLayoutShapes::EShape::OnePart;
-		OrvaneLayoutShapes::Generate(Graph, Shape, 200 + 50 * int32(Seed), Seed);
-		FormatTwiceAndCheck(Graph, /*bReroutes=*/Seed % 2 == 1, /*bGroupEvents=*/Seed % 4 == 0, "large seed " + std::to_string(Seed));
+		FormatLargePartTwice(Seed, /*bGroupEvents=*/Seed % 4 == 0, "large seed ");
+		if (HasFailure()) { break; }
+	}
+}
+
+// Event groups on large parts: a group's frame takes the nodes it comes to touch, and on a large part every round
+// can bring more of them, so the pure nodes that only feed a group must be its members from the start.
+TEST_F(FFormatPropertyTest, LargePartsInEventGroupsEndWithoutOverlapsAndStayFormatted)
+{
+	for (uint32 Seed = 13; Seed <= 24; ++Seed)
+	{
+		FormatLargePartTwice(Seed, /*bGroupEvents=*/true, "large grouped seed ");
 		if (HasFailure()) { break; }
 	}
 }

@@ -1792,6 +1792,69 @@ namespace
 		return Subtree;
 	}
 
+	/**
+	 * Adds the pure nodes of the laid-out set that are wired to the members through pure nodes and whose values go
+	 * only to members or to other such nodes, unused ones included. The layout puts them among the members, so the
+	 * frame would take them anyway, but only one round of touching at a time, rounds a large part can run out of.
+	 */
+	void AddPureInputs(TArray<UEdGraphNode*>& Members, const TSet<UEdGraphNode*>& Nodes)
+	{
+		const TSet<UEdGraphNode*> Known(Members);
+		auto IsPure = [&](UEdGraphNode* Node) { return Node && Nodes.Contains(Node) && !Known.Contains(Node) && !FOrvaneAILayout::HasExecPins(Node); };
+		TArray<UEdGraphNode*> Pure;
+		TSet<UEdGraphNode*> Taken;
+		auto Reach = [&](const UEdGraphNode* From) {
+			for (const UEdGraphPin* Pin : From->Pins)
+			{
+				if (!Pin) { continue; }
+				for (const UEdGraphPin* Link : Pin->LinkedTo)
+				{
+					UEdGraphNode* Other = LinkedNode(Link);
+					if (IsPure(Other) && !Taken.Contains(Other))
+					{
+						Taken.Add(Other);
+						Pure.Add(Other);
+					}
+				}
+			}
+		};
+		for (const UEdGraphNode* Member : Members) { Reach(Member); }
+		for (int32 Head = 0; Head < Pure.Num(); ++Head) { Reach(Pure[Head]); }
+
+		// A node whose value leaves for a node outside drops out, and so then may what feeds it.
+		auto FeedsOutside = [&](const UEdGraphNode* Node) {
+			for (const UEdGraphPin* Pin : Node->Pins)
+			{
+				if (!Pin || Pin->Direction != EGPD_Output) { continue; }
+				for (const UEdGraphPin* Link : Pin->LinkedTo)
+				{
+					UEdGraphNode* Reader = LinkedNode(Link);
+					if (!Known.Contains(Reader) && !Taken.Contains(Reader)) { return true; }
+				}
+			}
+			return false;
+		};
+		TArray<UEdGraphNode*> Pending = Pure;
+		while (Pending.Num() > 0)
+		{
+			UEdGraphNode* Node = Pending.Pop(EAllowShrinking::No);
+			if (!Taken.Contains(Node) || !FeedsOutside(Node)) { continue; }
+			Taken.Remove(Node);
+			for (const UEdGraphPin* Pin : Node->Pins)
+			{
+				if (!Pin || Pin->Direction != EGPD_Input) { continue; }
+				for (const UEdGraphPin* Link : Pin->LinkedTo)
+				{
+					if (Taken.Contains(LinkedNode(Link))) { Pending.Add(LinkedNode(Link)); }
+				}
+			}
+		}
+		for (UEdGraphNode* Node : Pure)
+		{
+			if (Taken.Contains(Node)) { Members.Add(Node); }
+		}
+	}
+
 	struct FEventGroup
 	{
 		UEdGraphNode* Root = nullptr;
@@ -1830,12 +1893,14 @@ namespace
 	 * Groups whose frames overlap become one group (under the first root), so no two new boxes overlap; a group whose
 	 * frame cuts an existing comment's frame takes that comment's members too, so it holds that box instead.
 	 */
-	void MergeOverlappingGroups(TArray<FEventGroup>& Groups, const FBoxIndex& Candidates, const TArray<FCommentMembers>& Existing)
+	void MergeOverlappingGroups(TArray<FEventGroup>& Groups, const TSet<UEdGraphNode*>& Nodes, const FBoxIndex& Candidates,
+		const TArray<FCommentMembers>& Existing)
 	{
-		auto Settle = [&Candidates, &Existing](FEventGroup& Group) {
+		auto Settle = [&Nodes, &Candidates, &Existing](FEventGroup& Group) {
 			for (bool bTookComment = true; bTookComment;)
 			{
 				bTookComment = false;
+				AddPureInputs(Group.Members, Nodes);
 				AdoptTouchedNodes(Group.Members, Candidates);
 				Group.Frame = Candidates.FrameAround(Group.Members);
 				for (const FCommentMembers& Comment : Existing)
@@ -1914,7 +1979,7 @@ namespace
 		{
 			if (!FOrvaneAILayout::IsCommentNode(Node)) { Candidates.Add(Node); }
 		}
-		MergeOverlappingGroups(Groups, FBoxIndex(Candidates), Existing);
+		MergeOverlappingGroups(Groups, Nodes, FBoxIndex(Candidates), Existing);
 
 		for (const FEventGroup& Group : Groups)
 		{
