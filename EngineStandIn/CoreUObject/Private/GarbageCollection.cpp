@@ -13,6 +13,7 @@
 // pointers to them read null.
 #include "ObjectRegistry.h"
 #include "StandIn/ObjectSystem.h"
+#include "ValueReferences.h"
 #include "UObject/UnrealType.h"
 
 #include <unordered_map>
@@ -80,39 +81,12 @@ namespace
 	private:
 		void ScanValue(const FProperty* Property, const void* Value)
 		{
-			if (!Property || !Property->ContainsObjectReference()) { return; }
-			if (CastField<FSoftObjectProperty>(Property)) { return; } // by path: never dangles
-			if (const FObjectPropertyBase* Object = CastField<FObjectPropertyBase>(Property)) { Reach(Object->GetObjectPropertyValue(Value)); return; }
-			if (CastField<FInterfaceProperty>(Property)) { Reach(((const FScriptInterface*)Value)->GetObject()); return; }
-			if (const FStructProperty* Struct = CastField<FStructProperty>(Property))
+			UE::StandIn::ForEachReferenceIn(Property, Value, [this](const FProperty* Reference, const void* At)
 			{
-				for (const FProperty* Member : Struct->Struct->StandInAllProperties)
-				{
-					for (int32 Index = 0; Index < Member->ArrayDim; ++Index) { ScanValue(Member, Member->ContainerPtrToValuePtr<void>(Value, Index)); }
-				}
-				return;
-			}
-			if (const FArrayProperty* Array = CastField<FArrayProperty>(Property))
-			{
-				FScriptArrayHelper Helper(Array, Value);
-				for (int32 Index = 0; Index < Helper.Num(); ++Index) { ScanValue(Array->Inner, Helper.GetRawPtr(Index)); }
-				return;
-			}
-			if (const FSetProperty* Set = CastField<FSetProperty>(Property))
-			{
-				FScriptSetHelper Helper(Set, Value);
-				for (int32 Index = 0; Index < Helper.Num(); ++Index) { ScanValue(Set->ElementProp, Helper.GetElementPtr(Index)); }
-				return;
-			}
-			if (const FMapProperty* Map = CastField<FMapProperty>(Property))
-			{
-				FScriptMapHelper Helper(Map, Value);
-				for (int32 Index = 0; Index < Helper.Num(); ++Index)
-				{
-					ScanValue(Map->KeyProp, Helper.GetKeyPtr(Index));
-					ScanValue(Map->ValueProp, Helper.GetValuePtr(Index));
-				}
-			}
+				if (CastField<FSoftObjectProperty>(Reference)) { return; } // by path: never dangles
+				if (const FObjectPropertyBase* Object = CastField<FObjectPropertyBase>(Reference)) { Reach(Object->GetObjectPropertyValue(At)); return; }
+				Reach(((const FScriptInterface*)At)->GetObject());
+			}, /*bOnlyWhereObjectsMayBe*/ true);
 		}
 
 		void ScanStruct(const UStruct* Struct)

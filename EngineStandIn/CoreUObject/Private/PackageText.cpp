@@ -22,6 +22,7 @@
 // identifiers quoted at the start of their line.
 #include "ObjectRegistry.h"
 #include "PropertyText.h"
+#include "ValueReferences.h"
 #include "StandIn/PackageFile.h"
 #include "HAL/FileManager.h"
 #include "Misc/FileHelper.h"
@@ -387,42 +388,12 @@ namespace
 		/** Packages a value refers to, in order of appearance. */
 		void CollectReferences(const FProperty* Property, const void* Value)
 		{
-			if (CastField<FSoftObjectProperty>(Property))
+			UE::StandIn::ForEachReferenceIn(Property, Value, [this](const FProperty* Reference, const void* At)
 			{
-				AddDependency(((const FSoftObjectPtr*)Value)->ToSoftObjectPath());
-				return;
-			}
-			if (const FObjectPropertyBase* Object = CastField<FObjectPropertyBase>(Property)) { AddDependency(Object->GetObjectPropertyValue(Value)); return; }
-			if (CastField<FInterfaceProperty>(Property)) { AddDependency(((const FScriptInterface*)Value)->GetObject()); return; }
-			if (const FStructProperty* Struct = CastField<FStructProperty>(Property))
-			{
-				for (FProperty* Member : Struct->Struct->StandInAllProperties)
-				{
-					for (int32 Index = 0; Index < Member->ArrayDim; ++Index) { CollectReferences(Member, Member->ContainerPtrToValuePtr<void>(Value, Index)); }
-				}
-				return;
-			}
-			if (const FArrayProperty* Array = CastField<FArrayProperty>(Property))
-			{
-				FScriptArrayHelper Helper(Array, Value);
-				for (int32 Index = 0; Index < Helper.Num(); ++Index) { CollectReferences(Array->Inner, Helper.GetRawPtr(Index)); }
-				return;
-			}
-			if (const FSetProperty* Set = CastField<FSetProperty>(Property))
-			{
-				FScriptSetHelper Helper(Set, Value);
-				for (int32 Index = 0; Index < Helper.Num(); ++Index) { CollectReferences(Set->ElementProp, Helper.GetElementPtr(Index)); }
-				return;
-			}
-			if (const FMapProperty* Map = CastField<FMapProperty>(Property))
-			{
-				FScriptMapHelper Helper(Map, Value);
-				for (int32 Index = 0; Index < Helper.Num(); ++Index)
-				{
-					CollectReferences(Map->KeyProp, Helper.GetKeyPtr(Index));
-					CollectReferences(Map->ValueProp, Helper.GetValuePtr(Index));
-				}
-			}
+				if (CastField<FSoftObjectProperty>(Reference)) { AddDependency(((const FSoftObjectPtr*)At)->ToSoftObjectPath()); return; }
+				if (const FObjectPropertyBase* Object = CastField<FObjectPropertyBase>(Reference)) { AddDependency(Object->GetObjectPropertyValue(At)); return; }
+				AddDependency(((const FScriptInterface*)At)->GetObject());
+			});
 		}
 
 		void WriteObject(UObject* Object, int32 Depth)
