@@ -195,6 +195,19 @@ TEST_F(FFormatPropertyTest, LargePartsInEventGroupsEndWithoutOverlapsAndStayForm
 	}
 }
 
+// Parts with so many long wires that the moves count crossings by scanning runs of lines instead of comparing every
+// pair from lists: one part of 1,000 to 2,000 nodes, with reroutes on one and event groups on another.
+TEST_F(FFormatPropertyTest, PartsTooLargeToCompareEveryWirePairEndWithoutOverlapsAndStayFormatted)
+{
+	for (uint32 Seed = 1; Seed <= 3; ++Seed)
+	{
+		UEdGraph* Graph = OrvaneLayoutShapes::NewEventGraph(FString::Printf(TEXT("BP_Huge%u"), Seed));
+		OrvaneLayoutShapes::Generate(Graph, OrvaneLayoutShapes::EShape::OnePart, 500 + 500 * int32(Seed), Seed);
+		FormatTwiceAndCheck(Graph, /*bReroutes=*/Seed == 2, /*bGroupEvents=*/Seed == 3, "huge seed " + std::to_string(Seed));
+		if (HasFailure()) { break; }
+	}
+}
+
 TEST_F(FFormatPropertyTest, RealSamplesEndWithoutOverlapsAndStayFormatted)
 {
 	const std::filesystem::path Folder = std::filesystem::path(ORVANE_SHARED_DIR) / "fixtures" / "t3d" / "blueprint";

@@ -552,6 +552,53 @@ TEST(LayeredLayoutEditorSettings, MovedBoxesNeverDrawWorseThanTheAlignment)
 	EXPECT_GT(Improved, 50) << "moves should pay off often";
 }
 
+// A part too large for the moves to list every pair of wires that overlap in X: many wires span far more columns
+// than get a chain, so the moves count crossings by scanning runs of lines. They must still count every crossing
+// the move changes, long wires included, or they trade crossings they see for more they do not.
+TEST(LayeredLayoutEditorSettings, MovedBoxesOfAPartWithManyLongWiresNeverDrawWorseThanTheAlignment)
+{
+	FGraphFactory Factory(4242u);
+	for (int32 Round = 0; Round < 3; ++Round)
+	{
+		FTestGraph Moved;
+		UseEditorSettings(Moved.Config);
+		Moved.Config.MaxChainSpan = 8;
+		constexpr int32 NumRanks = 120;
+		constexpr int32 NumVertices = 1500;
+		std::vector<int32> PerRank(NumRanks, 0);
+		for (int32 Index = 0; Index < NumVertices; ++Index)
+		{
+			FTestVertex Vertex;
+			Vertex.Width = 150.0f + 10.0f * (float)Factory.Int(0, 10);
+			Vertex.Height = 36.0f + 24.0f * (float)Factory.Int(1, 4);
+			Vertex.SeedRank = Index < NumRanks ? Index : Factory.Int(0, NumRanks - 1);
+			Vertex.SeedOrder = PerRank[*Vertex.SeedRank]++;
+			Moved.Vertices.push_back(Vertex);
+		}
+		auto VertexInRank = [&](int32 Rank) {
+			for (;;)
+			{
+				const int32 Vertex = Factory.Int(0, NumVertices - 1);
+				if (*Moved.Vertices[Vertex].SeedRank == Rank) { return Vertex; }
+			}
+		};
+		for (int32 Index = 0; Index < 2600; ++Index)
+		{
+			const bool bLong = Index % 4 == 0;
+			const int32 FromRank = Factory.Int(0, NumRanks - (bLong ? 30 : 2));
+			const int32 ToRank = FMath::Min(NumRanks - 1, FromRank + (bLong ? Factory.Int(20, 100) : Factory.Int(1, 3)));
+			Moved.Edges.push_back({VertexInRank(FromRank), VertexInRank(ToRank), 62.0f, 62.0f, !bLong && Factory.Chance(0.3)});
+		}
+		FTestGraph Aligned = Moved;
+		Aligned.Config.bMoveBoxesByDrawnWires = false;
+		const int64 MovedCost = DrawnCost(FSolved(Moved).Layout, Moved);
+		const int64 AlignedCost = DrawnCost(FSolved(Aligned).Layout, Aligned);
+		ASSERT_LE(MovedCost, AlignedCost) << "graph " << Round;
+		// Counting only the crossings of the wires with a chain, the moves gained 4-10% here; counting all, 37-45%.
+		EXPECT_LT(MovedCost, AlignedCost * 3 / 4) << "graph " << Round << ": the moves should pay off";
+	}
+}
+
 TEST(LayeredLayoutEditorSettings, CrossingSweepsNeverEndWithMoreCrossingsThanTheSeeds)
 {
 	// Counted on the segments between neighbouring ranks, at the ports, as the sweeps count them: with the

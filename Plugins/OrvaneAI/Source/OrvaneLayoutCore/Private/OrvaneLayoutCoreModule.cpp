@@ -18,6 +18,8 @@
 
 #include "LayeredLayout.h"
 
+#include "Algo/BinarySearch.h"
+
 #include "Modules/ModuleManager.h"
 
 #include <cmath>
@@ -500,15 +502,76 @@ namespace
 		double DY;
 	};
 
+	// Lines kept as one array per coordinate, so that one line is compared with a run of them by the vector unit.
+	struct FWireColumns
+	{
+		TArray<float> X1;
+		TArray<float> Y1;
+		TArray<float> X2;
+		TArray<float> Y2;
+
+		void SetNum(int32 Num)
+		{
+			X1.SetNumZeroed(Num);
+			Y1.SetNumZeroed(Num);
+			X2.SetNumZeroed(Num);
+			Y2.SetNumZeroed(Num);
+		}
+
+		void Set(int32 Index, const FWireLine& Line)
+		{
+			X1[Index] = Line.X1;
+			Y1[Index] = Line.Y1;
+			X2[Index] = Line.X2;
+			Y2[Index] = Line.Y2;
+		}
+	};
+
+	// How many of the lines [Begin, End) of Columns the line crosses: the test of FLineQuery, in float and without
+	// branches so that the loop runs on vectors, wider ones where the processor has them (the versions differ in
+	// width only, not in arithmetic, so every processor counts alike).
+	__attribute__((target_clones("avx2", "default")))
+	int32 CountCrossingsIn(const FWireLine& Line, const FWireColumns& Columns, int32 Begin, int32 End)
+	{
+		const float QX1 = Line.X1;
+		const float QY1 = Line.Y1;
+		const float QX2 = Line.X2;
+		const float QY2 = Line.Y2;
+		const float QDX = QX2 - QX1;
+		const float QDY = QY2 - QY1;
+		const float* __restrict X1 = Columns.X1.GetData();
+		const float* __restrict Y1 = Columns.Y1.GetData();
+		const float* __restrict X2 = Columns.X2.GetData();
+		const float* __restrict Y2 = Columns.Y2.GetData();
+		int32 Count = 0;
+		for (int32 Index = Begin; Index < End; ++Index)
+		{
+			const float D1 = QDX * (Y1[Index] - QY1) - QDY * (X1[Index] - QX1);
+			const float D2 = QDX * (Y2[Index] - QY1) - QDY * (X2[Index] - QX1);
+			const float DX = X2[Index] - X1[Index];
+			const float DY = Y2[Index] - Y1[Index];
+			const float D3 = DX * (QY1 - Y1[Index]) - DY * (QX1 - X1[Index]);
+			const float D4 = DX * (QY2 - Y1[Index]) - DY * (QX2 - X1[Index]);
+			Count += ((D1 * D2 < 0.0f) & (D3 * D4 < 0.0f)) ? 1 : 0;
+		}
+		return Count;
+	}
+
 	// Rounds of moving single boxes to fewer crossings; the most pairs of wires overlapping in X (per wire, plus a
-	// floor) that a graph may have for them, a graph with more being left as aligned; and the most wire pairs the
-	// moves may look at (per wire, but at least the floor), after which the remaining boxes stay. Small and
-	// middle-sized graphs get every round; the limits keep the moves linear in time and memory on large ones.
+	// floor) that a graph may have listed for them; and the most wire pairs the moves may look at (per wire, but at
+	// least the floor), after which the remaining boxes stay. Small and middle-sized graphs get every round; the
+	// limits keep the moves linear in time and memory on large ones.
 	constexpr int32 MoveRounds = 3;
 	constexpr int64 MovePairsPerWire = 64;
 	constexpr int64 MovePairsFloor = 65536;
 	constexpr int64 MoveLooksPerWire = 256;
-	constexpr int64 MoveLooksFloor = 2400000;
+	constexpr int64 MoveLooksFloor = 3000000;
+	// A graph with more pairs than that has its crossings counted by scanning runs of lines instead (every line for
+	// a wire without a chain; for the others, the lines without one and the nearby lines with one): the most lines
+	// the moves may scan then, per wire but at least the floor. A vector loop scans a line in a fraction of a look.
+	constexpr int64 MoveScansPerWire = 4096;
+	constexpr int64 MoveScansFloor = 40000000;
+	constexpr int32 ScansPerLimitCheck = 512;
 	// The moves' count of crossings checks its limit after this many partners of a wire.
 	constexpr int32 PartnersPerLimitCheck = 32;
 	// What a preferred wire that the moves bend costs, in crossings.
@@ -1982,11 +2045,31 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	TArray<float> LineBottom;
 	LineTop.SetNumUninitialized(NumWires);
 	LineBottom.SetNumUninitialized(NumWires);
+	// Where crossings are counted by scans: every line, the lines of the wires without a chain, and the lines of the
+	// other wires by their left ends; with the slot of each wire in the last two (-1 where it has none).
+	FWireColumns AllColumns;
+	FWireColumns ChainlessColumns;
+	FWireColumns ChainedColumns;
+	TArray<int32> ChainlessSlot;
+	TArray<int32> ChainedSlot;
+	bool bScanning = false;
 	auto SetLine = [&](int32 Wire)
 	{
 		Lines[Wire] = LineOf(InputWires[Wire]);
 		LineTop[Wire] = FMath::Min(Lines[Wire].Y1, Lines[Wire].Y2);
 		LineBottom[Wire] = FMath::Max(Lines[Wire].Y1, Lines[Wire].Y2);
+		if (bScanning)
+		{
+			AllColumns.Set(Wire, Lines[Wire]);
+			if (ChainlessSlot[Wire] >= 0)
+			{
+				ChainlessColumns.Set(ChainlessSlot[Wire], Lines[Wire]);
+			}
+			if (ChainedSlot[Wire] >= 0)
+			{
+				ChainedColumns.Set(ChainedSlot[Wire], Lines[Wire]);
+			}
+		}
 	};
 	// The wires of each box (its ends of them) and the boxes of each rank.
 	TArray<int32> Key;
@@ -2019,8 +2102,7 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	auto Right = [&Lines](int32 Wire) { return FMath::Max(Lines[Wire].X1, Lines[Wire].X2); };
 	ByLeft.Sort([&Left](int32 A, int32 B) { return Left(A) != Left(B) ? Left(A) < Left(B) : A < B; });
 	const int64 MaxPairs = MovePairsPerWire * (int64)NumWires + MovePairsFloor;
-	// A wire without a chain overlaps most others in X: when their pairs would pass the limit, the moves count
-	// the crossings of the other wires only.
+	// A wire without a chain overlaps most others in X: where they make too many pairs to list, the moves scan.
 	TArray<uint8> IsChainless;
 	IsChainless.SetNumUninitialized(NumWires);
 	for (int32 Wire = 0; Wire < NumWires; ++Wire)
@@ -2029,18 +2111,14 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 		IsChainless[Wire] = Config.MaxChainSpan > 0 && Span > Config.MaxChainSpan;
 	}
 	auto Chainless = [Flags = IsChainless.GetData()](int32 Wire) { return Flags[Wire] != 0; };
-	// Visits the pairs (of wires with a chain only, unless bWithChainless) until Visit returns false.
-	auto ForEachPair = [&](bool bWithChainless, auto&& Visit)
+	// Visits the pairs until Visit returns false.
+	auto ForEachPair = [&](auto&& Visit)
 	{
 		for (int32 A = 0; A < NumWires; ++A)
 		{
-			if (!bWithChainless && Chainless(ByLeft[A]))
-			{
-				continue;
-			}
 			for (int32 B = A + 1; B < NumWires && Left(ByLeft[B]) < Right(ByLeft[A]); ++B)
 			{
-				if ((bWithChainless || !Chainless(ByLeft[B])) && !Visit(ByLeft[A], ByLeft[B]))
+				if (!Visit(ByLeft[A], ByLeft[B]))
 				{
 					return;
 				}
@@ -2050,23 +2128,55 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	// Partners[PartnerStart[w] .. PartnerStart[w + 1]) are the wires that overlap wire w in X, in the order the pairs
 	// are met; counted first, so that the lists are filled in place.
 	TArray<int32> PartnerStart;
-	auto CountPartners = [&](bool bWithChainless)
+	auto CountPartners = [&]()
 	{
 		PartnerStart.Reset();
 		PartnerStart.SetNumZeroed(NumWires + 1);
 		int32* Degree = PartnerStart.GetData() + 1;
 		int64 Count = 0;
-		ForEachPair(bWithChainless, [&Count, Degree, MaxPairs](int32 A, int32 B) {
+		ForEachPair([&Count, Degree, MaxPairs](int32 A, int32 B) {
 			++Degree[A];
 			++Degree[B];
 			return ++Count <= MaxPairs;
 		});
 		return Count <= MaxPairs;
 	};
-	const bool bWithChainless = CountPartners(true);
-	if (!bWithChainless && !CountPartners(false))
+	const bool bListed = CountPartners();
+	// Left ends of the wires with a chain, in the order of ChainedColumns, and the widest of them in X: the wires
+	// with a chain that can cross one are those whose left end lies less than that before its right end.
+	TArray<float> ChainedLeft;
+	float WidestChained = 0.0f;
+	int32 NumChainless = 0;
+	if (!bListed)
 	{
-		return;
+		PartnerStart.Init(0, NumWires + 1);
+		bScanning = true;
+		AllColumns.SetNum(NumWires);
+		ChainlessSlot.Init(-1, NumWires);
+		ChainedSlot.Init(-1, NumWires);
+		for (int32 Wire = 0; Wire < NumWires; ++Wire)
+		{
+			AllColumns.Set(Wire, Lines[Wire]);
+			if (Chainless(Wire))
+			{
+				ChainlessSlot[Wire] = NumChainless++;
+			}
+		}
+		ChainlessColumns.SetNum(NumChainless);
+		ChainedColumns.SetNum(NumWires - NumChainless);
+		ChainedLeft.Reserve(NumWires - NumChainless);
+		for (const int32 Wire : ByLeft)
+		{
+			if (ChainlessSlot[Wire] >= 0)
+			{
+				ChainlessColumns.Set(ChainlessSlot[Wire], Lines[Wire]);
+				continue;
+			}
+			ChainedSlot[Wire] = ChainedLeft.Num();
+			ChainedColumns.Set(ChainedLeft.Num(), Lines[Wire]);
+			ChainedLeft.Add(Left(Wire));
+			WidestChained = FMath::Max(WidestChained, Right(Wire) - Left(Wire));
+		}
 	}
 	int32* Start = PartnerStart.GetData();
 	for (int32 Wire = 0; Wire < NumWires; ++Wire)
@@ -2078,11 +2188,14 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	TArray<int32> Fill(Start, NumWires);
 	int32* Partners = PartnerList.GetData();
 	int32* Next = Fill.GetData();
-	ForEachPair(bWithChainless, [Partners, Next](int32 A, int32 B) {
-		Partners[Next[A]++] = B;
-		Partners[Next[B]++] = A;
-		return true;
-	});
+	if (!bScanning)
+	{
+		ForEachPair([Partners, Next](int32 A, int32 B) {
+			Partners[Next[A]++] = B;
+			Partners[Next[B]++] = A;
+			return true;
+		});
+	}
 
 	// The evaluation in which a wire of the box was last met, so that two wires of one box are compared once.
 	TArray<int32> SeenIn;
@@ -2090,7 +2203,46 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	int32 Evaluation = 0;
 	// Crossings of the box's wires with every other wire (two wires of the box compared once), plus its bent
 	// preferred wires: the part of the drawing's cost that moving the box can change.
-	int64 Looks = FMath::Max(MoveLooksPerWire * (int64)NumWires, MoveLooksFloor);
+	int64 Looks = bScanning ? FMath::Max(MoveScansPerWire * (int64)NumWires, MoveScansFloor)
+		: FMath::Max(MoveLooksPerWire * (int64)NumWires, MoveLooksFloor);
+	// The crossings of a wire of the box, counted by scans, with the lines it can cross but those of the box's wires
+	// met before it (whose crossings with it were counted with them).
+	auto ScannedCrossings = [&](int32 Vertex, int32 End, int64 Limit) -> int64
+	{
+		const int32 Wire = WireEnds.Items[End] / 2;
+		const FWireLine& Line = Lines[Wire];
+		const bool bChainless = Chainless(Wire);
+		int64 Count = 0;
+		auto Scan = [&](const FWireColumns& Columns, int32 Begin, int32 Finish)
+		{
+			for (int32 RunStart = Begin; RunStart < Finish && Count < Limit; RunStart += ScansPerLimitCheck)
+			{
+				const int32 RunEnd = FMath::Min(RunStart + ScansPerLimitCheck, Finish);
+				Count += CountCrossingsIn(Line, Columns, RunStart, RunEnd);
+				Looks -= RunEnd - RunStart;
+			}
+		};
+		if (bChainless)
+		{
+			Scan(AllColumns, 0, NumWires);
+		}
+		else
+		{
+			Scan(ChainlessColumns, 0, NumChainless);
+			Scan(ChainedColumns, Algo::LowerBound(ChainedLeft, Left(Wire) - WidestChained), Algo::LowerBound(ChainedLeft, Right(Wire)));
+		}
+		if (Count >= Limit)
+		{
+			return Count;
+		}
+		// By the same test as the scans, so that what is taken back is what they counted.
+		for (int32 Earlier = WireEnds.Begin(Vertex); Earlier < End; ++Earlier)
+		{
+			const int32 Other = WireEnds.Items[Earlier] / 2;
+			Count -= CountCrossingsIn(Line, AllColumns, Other, Other + 1);
+		}
+		return Count;
+	};
 	// Counting stops once the cost reaches Limit: a candidate place only has to beat the best so far.
 	auto CostOf = [&](int32 Vertex, int64 Limit) -> int64
 	{
@@ -2106,6 +2258,11 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 			const int32 Wire = WireEnds.Items[End] / 2;
 			const FWireLine& Line = LineData[Wire];
 			Cost += (InputWires[Wire].bPriority && FMath::Abs(Line.Y1 - Line.Y2) >= 0.5f) ? BentPreferredWireCost : 0;
+			if (bScanning)
+			{
+				Cost += ScannedCrossings(Vertex, End, Limit - Cost);
+				continue;
+			}
 			const float Top = TopData[Wire];
 			const float Bottom = BottomData[Wire];
 			++Evaluation;
@@ -2114,7 +2271,6 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 				Seen[WireEnds.Items[Earlier] / 2] = Evaluation;
 			}
 			const int32 SlotEnd = Start[Wire + 1];
-			Looks -= SlotEnd - Start[Wire];
 			// Whether a partner is met and crossed is computed without branches, which the outcomes would mispredict
 			// half the time; the limit is checked once per run of partners.
 			const FLineQuery Query(Line);
@@ -2127,6 +2283,7 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 					const bool bMet = (BottomData[Other] >= Top) & (TopData[Other] <= Bottom) & (Seen[Other] != Evaluation);
 					Cost += (bMet & Query.Crosses(LineData[Other])) ? 1 : 0;
 				}
+				Looks -= RunEnd - RunStart;
 				if (Cost >= Limit)
 				{
 					return Cost;
