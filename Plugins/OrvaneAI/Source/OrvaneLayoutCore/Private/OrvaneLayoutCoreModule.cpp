@@ -23,6 +23,7 @@
 #include "Modules/ModuleManager.h"
 
 #include <cmath>
+#include <random>
 
 IMPLEMENT_MODULE(FDefaultModuleImpl, OrvaneLayoutCore)
 
@@ -668,23 +669,23 @@ namespace
 		{
 			int64 Best = CountAll();
 			TArray<int32> BestPos = Pos;
-			int32 SweepsWithoutGain = 0;
-			const int64 Budget = WorkPerElement * (int64)(Vertices.Num() + Before.Links.Num()) + MinimumWork;
-			for (int32 Sweep = 0; Sweep < Sweeps && Best > 0 && SweepsWithoutGain < MaxSweepsWithoutGain && Work < Budget; ++Sweep)
+			// Sweeps settle in the nearest good order: a part small enough sweeps again from other starts (its first
+			// order reversed, then shuffled), and the order with the fewest crossings of all is kept.
+			const TArray<TArray<int32>> FirstOrders = Layers;
+			std::mt19937 Random(ShuffleSeed);
+			for (int32 Start = 0; Start < MaxStarts && Best > 0 && (Start == 0 || Work < RestartWorkLimit); ++Start)
 			{
-				SweepRanks(Sweep % 2 == 0);
-				SwapNeighbours();
-				const int64 Crossings = CountAll();
-				if (Crossings < Best)
+				if (Start > 0)
 				{
-					Best = Crossings;
-					BestPos = Pos;
-					SweepsWithoutGain = 0;
+					StartFrom(FirstOrders, Start == 1, Random);
+					const int64 Crossings = CountAll();
+					if (Crossings < Best)
+					{
+						Best = Crossings;
+						BestPos = Pos;
+					}
 				}
-				else
-				{
-					++SweepsWithoutGain;
-				}
+				Sweep(Sweeps, Best, BestPos);
 			}
 			for (int32 Vertex = 0; Vertex < Vertices.Num(); ++Vertex)
 			{
@@ -693,13 +694,64 @@ namespace
 		}
 
 	private:
-		static constexpr int32 MaxSweepsWithoutGain = 2;
-		// Sweeps stop once the work done (vertices and links visited, link pairs compared) reaches this many units
-		// per vertex and link, plus a floor: small and middle-sized graphs run all their sweeps, very large ones stay
-		// linear in time.
+		// A start ends after this many sweeps in a row that found no fewer crossings than its best.
+		static constexpr int32 MaxSweepsWithoutGain = 4;
+		// Sweeps of one start stop once the work done (vertices and links visited, link pairs compared) reaches this
+		// many units per vertex and link, plus a floor: small and middle-sized graphs run all their sweeps, very
+		// large ones stay linear in time.
 		static constexpr int64 WorkPerElement = 32;
 		static constexpr int64 MinimumWork = 300000;
+		// Starts in all, and the work after which no further start is made: a little less than the first start of a
+		// part of 2,000 nodes with long wires takes (about 430,000), so that the largest parts sweep from one start
+		// and their time stays linear.
+		static constexpr int32 MaxStarts = 4;
+		static constexpr int64 RestartWorkLimit = 400000;
+		static constexpr uint32 ShuffleSeed = 20261217u;
 		static constexpr int32 MaxSwapRounds = 8;
+
+		// Sweeps from the present orders, each followed by swaps, until they stop gaining or their work is spent;
+		// Best and BestPos follow the fewest crossings seen.
+		void Sweep(int32 Sweeps, int64& Best, TArray<int32>& BestPos)
+		{
+			const int64 Budget = Work + WorkPerElement * (int64)(Vertices.Num() + Before.Links.Num()) + MinimumWork;
+			int64 StartBest = MAX_int64;
+			int32 SweepsWithoutGain = 0;
+			for (int32 Step = 0; Step < Sweeps && Best > 0 && SweepsWithoutGain < MaxSweepsWithoutGain && Work < Budget; ++Step)
+			{
+				SweepRanks(Step % 2 == 0);
+				SwapNeighbours();
+				const int64 Crossings = CountAll();
+				if (Crossings < Best)
+				{
+					Best = Crossings;
+					BestPos = Pos;
+				}
+				SweepsWithoutGain = Crossings < StartBest ? 0 : SweepsWithoutGain + 1;
+				StartBest = FMath::Min(StartBest, Crossings);
+			}
+		}
+
+		// Every rank in its first order, reversed or shuffled.
+		void StartFrom(const TArray<TArray<int32>>& FirstOrders, bool bReversed, std::mt19937& Random)
+		{
+			for (int32 Rank = 0; Rank < Layers.Num(); ++Rank)
+			{
+				TArray<int32>& Layer = Layers[Rank];
+				Layer = FirstOrders[Rank];
+				for (int32 Index = Layer.Num() - 1; Index > 0; --Index)
+				{
+					const int32 Other = bReversed ? Layer.Num() - 1 - Index : (int32)(Random() % (uint32)(Index + 1));
+					if (Other < Index)
+					{
+						Swap(Layer[Index], Layer[Other]);
+					}
+				}
+				for (int32 Position = 0; Position < Layer.Num(); ++Position)
+				{
+					Pos[Layer[Position]] = Position;
+				}
+			}
+		}
 
 		// bBefore: links of each segment's higher-rank end into the rank before; else of its lower end into the
 		// rank after. Each vertex's links are sorted by its own port.
