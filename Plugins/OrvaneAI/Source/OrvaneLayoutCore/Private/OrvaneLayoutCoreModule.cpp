@@ -27,6 +27,13 @@
 
 IMPLEMENT_MODULE(FDefaultModuleImpl, OrvaneLayoutCore)
 
+// A hot vector loop compiled twice on x86-64, for processors with and without AVX2, the one to run chosen at load.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define LAYOUT_WIDER_VECTORS_WHERE_AVAILABLE __attribute__((target_clones("avx2", "default")))
+#else
+#define LAYOUT_WIDER_VECTORS_WHERE_AVAILABLE
+#endif
+
 namespace
 {
 	using FCoreVertex = FLayeredLayout::FCoreVertex;
@@ -531,7 +538,7 @@ namespace
 	// How many of the lines [Begin, End) of Columns the line crosses: the test of FLineQuery, in float and without
 	// branches so that the loop runs on vectors, wider ones where the processor has them (the versions differ in
 	// width only, not in arithmetic, so every processor counts alike).
-	__attribute__((target_clones("avx2", "default")))
+	LAYOUT_WIDER_VECTORS_WHERE_AVAILABLE
 	int32 CountCrossingsIn(const FWireLine& Line, const FWireColumns& Columns, int32 Begin, int32 End)
 	{
 		const float QX1 = Line.X1;
