@@ -510,6 +510,16 @@ namespace
 		double DY;
 	};
 
+	// A wire as the moves see it drawn: from the right edge of its source box, at the port, to the left edge of its
+	// target's column, at the port; columns RankSpacing apart.
+	FWireLine DrawnLine(const FLayeredLayout& Layout, const FLayeredLayout::FCoreEdge& Wire, float RankSpacing)
+	{
+		const FLayeredLayout::FCoreVertex& From = Layout.Vertices[Wire.From];
+		const FLayeredLayout::FCoreVertex& To = Layout.Vertices[Wire.To];
+		return FWireLine{RankSpacing * (float)From.Rank + From.Width, From.Y + Layout.PortFromYOf(Wire), RankSpacing * (float)To.Rank,
+			To.Y + Layout.PortToYOf(Wire)};
+	}
+
 	// Lines kept as one array per coordinate, so that one line is compared with a run of them by the vector unit.
 	struct FWireColumns
 	{
@@ -672,7 +682,9 @@ namespace
 			BuildSide(Edges, false, After);
 		}
 
-		void Run(int32 Sweeps)
+		// Leaves every vertex's Order at the fewest crossings found. Where that order came from a later start,
+		// OutFirstStartOrders holds the best order of the first start, else it is empty.
+		void Run(int32 Sweeps, TArray<int32>& OutFirstStartOrders)
 		{
 			int64 Best = CountAll();
 			TArray<int32> BestPos = Pos;
@@ -680,8 +692,15 @@ namespace
 			// order reversed, then shuffled), and the order with the fewest crossings of all is kept.
 			const TArray<TArray<int32>> FirstOrders = Layers;
 			std::mt19937 Random(ShuffleSeed);
+			int64 FirstStartBest = MAX_int64;
+			OutFirstStartOrders.Reset();
 			for (int32 Start = 0; Start < MaxStarts && Best > 0 && (Start == 0 || Work < RestartWorkLimit); ++Start)
 			{
+				if (Start == 1)
+				{
+					FirstStartBest = Best;
+					OutFirstStartOrders = BestPos;
+				}
 				if (Start > 0)
 				{
 					StartFrom(FirstOrders, Start == 1, Random);
@@ -693,6 +712,10 @@ namespace
 					}
 				}
 				Sweep(Sweeps, Best, BestPos);
+			}
+			if (Best == FirstStartBest)
+			{
+				OutFirstStartOrders.Reset();
 			}
 			for (int32 Vertex = 0; Vertex < Vertices.Num(); ++Vertex)
 			{
@@ -1566,9 +1589,23 @@ void FLayeredLayout::Solve()
 	InsertDummies();
 	AssignOrders();
 	ReduceCrossings();
-	const FRankOrders RankOrders = BuildRankOrders();
-	AssignX();
-	AssignYBrandesKopf(RankOrders);
+	PlaceBoxes();
+	// The sweeps count crossings between neighbouring ranks, at the ports; drawn as straight lines after the moves,
+	// the order of a later start can come out with more than the first start's: the one drawn with fewer is kept.
+	if (Config.bMoveBoxesByDrawnWires && FirstStartOrders.Num() == Vertices.Num())
+	{
+		const TArray<FCoreVertex> Placed = Vertices;
+		const int64 PlacedCost = DrawnWireCost();
+		for (int32 Vertex = 0; Vertex < Vertices.Num(); ++Vertex)
+		{
+			Vertices[Vertex].Order = FirstStartOrders[Vertex];
+		}
+		PlaceBoxes();
+		if (DrawnWireCost() >= PlacedCost)
+		{
+			Vertices = Placed;
+		}
+	}
 
 	float MinY = LargestFloat;
 	for (FCoreVertex& Vertex : Vertices)
@@ -1586,6 +1623,34 @@ void FLayeredLayout::Solve()
 			Vertex.Y -= MinY;
 		}
 	}
+}
+
+void FLayeredLayout::PlaceBoxes()
+{
+	const FRankOrders RankOrders = BuildRankOrders();
+	AssignX();
+	AssignYBrandesKopf(RankOrders);
+}
+
+int64 FLayeredLayout::DrawnWireCost() const
+{
+	const float RankSpacing = EffectiveRankSpacing(Config);
+	const int32 NumWires = InputWires.Num();
+	FWireColumns Columns;
+	Columns.SetNum(NumWires);
+	int64 Cost = 0;
+	for (int32 Wire = 0; Wire < NumWires; ++Wire)
+	{
+		const FWireLine Line = DrawnLine(*this, InputWires[Wire], RankSpacing);
+		Columns.Set(Wire, Line);
+		Cost += (InputWires[Wire].bPriority && FMath::Abs(Line.Y1 - Line.Y2) >= 0.5f) ? BentPreferredWireCost : 0;
+	}
+	for (int32 Wire = 0; Wire + 1 < NumWires; ++Wire)
+	{
+		const FWireLine Line{Columns.X1[Wire], Columns.Y1[Wire], Columns.X2[Wire], Columns.Y2[Wire]};
+		Cost += CountCrossingsIn(Line, Columns, Wire + 1, NumWires);
+	}
+	return Cost;
 }
 
 FVector2D FLayeredLayout::GetPosition(int32 Vertex) const
@@ -1824,7 +1889,7 @@ void FLayeredLayout::ReduceCrossings()
 		return;
 	}
 	FCrossingReducer Reducer(Vertices, Edges, NumRanks);
-	Reducer.Run(Config.CrossingSweeps);
+	Reducer.Run(Config.CrossingSweeps, FirstStartOrders);
 }
 
 TArray<TArray<int32>> FLayeredLayout::BuildRankOrders() const
@@ -2093,12 +2158,7 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	}
 	TArray<FWireLine> Lines;
 	Lines.SetNumUninitialized(NumWires);
-	auto LineOf = [&](const FCoreEdge& Wire)
-	{
-		const FCoreVertex& From = Vertices[Wire.From];
-		const FCoreVertex& To = Vertices[Wire.To];
-		return FWireLine{RankSpacing * (float)From.Rank + From.Width, From.Y + PortFromYOf(Wire), RankSpacing * (float)To.Rank, To.Y + PortToYOf(Wire)};
-	};
+	auto LineOf = [&](const FCoreEdge& Wire) { return DrawnLine(*this, Wire, RankSpacing); };
 	// The vertical extent of every line, kept next to each other for the quick test of a pair.
 	TArray<float> LineTop;
 	TArray<float> LineBottom;

@@ -151,6 +151,11 @@ private:
 
 	// The moves of bMoveBoxesByDrawnWires.
 	void MoveBoxesToFewerCrossings();
+	// Rank orders, X and Y from the vertices' orders.
+	void PlaceBoxes();
+	// What the moves minimise over the whole layout: crossings of the caller's wires drawn straight, plus bent
+	// preferred wires.
+	int64 DrawnWireCost() const;
 	const FVertexGroup& GroupOf(int32 Vertex) const;
 
 	bool bSolved = false;
@@ -158,4 +163,6 @@ private:
 	TArray<FCoreEdge> InputWires;
 	// Indexed by vertex; vertices past its end are in no group.
 	TArray<FVertexGroup> Groups;
+	// The orders the crossing sweeps' first start ended with, where a later start ended with fewer crossings.
+	TArray<int32> FirstStartOrders;
 };
