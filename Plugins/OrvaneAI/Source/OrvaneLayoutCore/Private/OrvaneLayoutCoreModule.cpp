@@ -1,8 +1,10 @@
 // Module registration and the whole layered layout solver.
 //
-// Pipeline (Solve): ranks -> dummy vertices on long edges -> orders within ranks -> X from the rank ->
-// Y by Brandes-Koepf alignment and compaction (one pass, or four combined) -> move everything so the
-// topmost box edge lies at Y = 0.
+// Pipeline (Solve): ranks -> dummy vertices on long edges -> orders within ranks (crossing sweeps, from more than
+// one start on parts small enough) -> X from the rank -> Y by Brandes-Koepf alignment and compaction (one pass, or
+// four combined), then, with bMoveBoxesByDrawnWires, single boxes moved to fewer crossings of the wires drawn
+// straight (for the orders of two starts where the sweeps' best came late, keeping the drawing with fewer) ->
+// move everything so the topmost box edge lies at Y = 0.
 //
 // Two known weaknesses of the published compaction are closed here, because both let boxes of one rank
 // overlap:
