@@ -1,10 +1,10 @@
 // Module registration and the whole layered layout solver.
 //
-// Pipeline (Solve): ranks -> dummy vertices on long edges -> orders within ranks (crossing sweeps, from more than
-// one start on parts small enough) -> X from the rank -> Y by Brandes-Koepf alignment and compaction (one pass, or
-// four combined), then, with bMoveBoxesByDrawnWires, single boxes moved to fewer crossings of the wires drawn
-// straight (for the orders of two starts where the sweeps' best came late, keeping the drawing with fewer) ->
-// move everything so the topmost box edge lies at Y = 0.
+// Pipeline (Solve): ranks -> dummy vertices on long edges -> orders within ranks (crossing sweeps; on parts small
+// enough also from the first order reversed, the start whose aligned drawing has fewer crossings kept) -> X from
+// the rank -> Y by Brandes-Koepf alignment and compaction (one pass, or four combined), then, with
+// bMoveBoxesByDrawnWires, single boxes moved to fewer crossings of the wires drawn straight -> move everything so
+// the topmost box edge lies at Y = 0.
 //
 // Two known weaknesses of the published compaction are closed here, because both let boxes of one rank
 // overlap:
@@ -25,7 +25,6 @@
 #include "Modules/ModuleManager.h"
 
 #include <cmath>
-#include <random>
 
 IMPLEMENT_MODULE(FDefaultModuleImpl, OrvaneLayoutCore)
 
@@ -684,40 +683,27 @@ namespace
 			BuildSide(Edges, false, After);
 		}
 
-		// Leaves every vertex's Order at the fewest crossings found. Where that order came from a later start,
-		// OutFirstStartOrders holds the best order of the first start, else it is empty.
-		void Run(int32 Sweeps, TArray<int32>& OutFirstStartOrders)
+		// Leaves every vertex's Order at the fewest crossings found. A part small enough sweeps a second time, from
+		// its first order reversed: sweeps settle in the nearest good order. Where both starts were swept,
+		// OutOtherStartOrders holds the best order of the start that did not win, else it is empty.
+		void Run(int32 Sweeps, TArray<int32>& OutOtherStartOrders)
 		{
+			OutOtherStartOrders.Reset();
+			const TArray<TArray<int32>> FirstOrders = Layers;
 			int64 Best = CountAll();
 			TArray<int32> BestPos = Pos;
-			// Sweeps settle in the nearest good order: a part small enough sweeps again from other starts (its first
-			// order reversed, then shuffled), and the order with the fewest crossings of all is kept.
-			const TArray<TArray<int32>> FirstOrders = Layers;
-			std::mt19937 Random(ShuffleSeed);
-			int64 FirstStartBest = MAX_int64;
-			OutFirstStartOrders.Reset();
-			for (int32 Start = 0; Start < MaxStarts && Best > 0 && (Start == 0 || Work < RestartWorkLimit); ++Start)
+			Sweep(Sweeps, Best, BestPos);
+			if (Best > 0 && Work < RestartWorkLimit)
 			{
-				if (Start == 1)
+				StartReversed(FirstOrders);
+				int64 ReversedBest = CountAll();
+				TArray<int32> ReversedPos = Pos;
+				Sweep(Sweeps, ReversedBest, ReversedPos);
+				if (ReversedBest < Best)
 				{
-					FirstStartBest = Best;
-					OutFirstStartOrders = BestPos;
+					Swap(BestPos, ReversedPos);
 				}
-				if (Start > 0)
-				{
-					StartFrom(FirstOrders, Start == 1, Random);
-					const int64 Crossings = CountAll();
-					if (Crossings < Best)
-					{
-						Best = Crossings;
-						BestPos = Pos;
-					}
-				}
-				Sweep(Sweeps, Best, BestPos);
-			}
-			if (Best == FirstStartBest)
-			{
-				OutFirstStartOrders.Reset();
+				OutOtherStartOrders = MoveTemp(ReversedPos);
 			}
 			for (int32 Vertex = 0; Vertex < Vertices.Num(); ++Vertex)
 			{
@@ -733,12 +719,9 @@ namespace
 		// large ones stay linear in time.
 		static constexpr int64 WorkPerElement = 32;
 		static constexpr int64 MinimumWork = 300000;
-		// Starts in all, and the work after which no further start is made: a little less than the first start of a
-		// part of 2,000 nodes with long wires takes (about 430,000), so that the largest parts sweep from one start
-		// and their time stays linear.
-		static constexpr int32 MaxStarts = 4;
+		// The work after which no second start is made: a little less than the first start of a part of 2,000 nodes
+		// with long wires takes (about 430,000), so that the largest parts sweep from one start.
 		static constexpr int64 RestartWorkLimit = 400000;
-		static constexpr uint32 ShuffleSeed = 20261217u;
 		static constexpr int32 MaxSwapRounds = 8;
 
 		// Sweeps from the present orders, each followed by swaps, until they stop gaining or their work is spent;
@@ -763,23 +746,16 @@ namespace
 			}
 		}
 
-		// Every rank in its first order, reversed or shuffled.
-		void StartFrom(const TArray<TArray<int32>>& FirstOrders, bool bReversed, std::mt19937& Random)
+		// Every rank in its first order reversed.
+		void StartReversed(const TArray<TArray<int32>>& FirstOrders)
 		{
 			for (int32 Rank = 0; Rank < Layers.Num(); ++Rank)
 			{
 				TArray<int32>& Layer = Layers[Rank];
-				Layer = FirstOrders[Rank];
-				for (int32 Index = Layer.Num() - 1; Index > 0; --Index)
-				{
-					const int32 Other = bReversed ? Layer.Num() - 1 - Index : (int32)(Random() % (uint32)(Index + 1));
-					if (Other < Index)
-					{
-						Swap(Layer[Index], Layer[Other]);
-					}
-				}
+				const TArray<int32>& First = FirstOrders[Rank];
 				for (int32 Position = 0; Position < Layer.Num(); ++Position)
 				{
+					Layer[Position] = First[Layer.Num() - 1 - Position];
 					Pos[Layer[Position]] = Position;
 				}
 			}
@@ -1591,23 +1567,24 @@ void FLayeredLayout::Solve()
 	InsertDummies();
 	AssignOrders();
 	ReduceCrossings();
-	PlaceBoxes();
-	// The sweeps count crossings between neighbouring ranks, at the ports; drawn as straight lines after the moves,
-	// the order of a later start can come out with more than the first start's: the one drawn with fewer is kept.
-	if (Config.bMoveBoxesByDrawnWires && FirstStartOrders.Num() == Vertices.Num())
+	// The sweeps count crossings between neighbouring ranks, at the ports; drawn straight, the order of the other
+	// start can come out with fewer. The order whose alignment is drawn with fewer is moved and kept.
+	if (Config.bMoveBoxesByDrawnWires && OtherStartOrders.Num() == Vertices.Num())
 	{
-		const TArray<FCoreVertex> Placed = Vertices;
-		const int64 PlacedCost = DrawnWireCost();
+		const TArray<FCoreVertex> Ordered = Vertices;
+		PlaceBoxes(false);
+		const int64 SweptCost = DrawnWireCost();
 		for (int32 Vertex = 0; Vertex < Vertices.Num(); ++Vertex)
 		{
-			Vertices[Vertex].Order = FirstStartOrders[Vertex];
+			Vertices[Vertex].Order = OtherStartOrders[Vertex];
 		}
-		PlaceBoxes();
-		if (DrawnWireCost() >= PlacedCost)
+		PlaceBoxes(false);
+		if (DrawnWireCost() >= SweptCost)
 		{
-			Vertices = Placed;
+			Vertices = Ordered;
 		}
 	}
+	PlaceBoxes(Config.bMoveBoxesByDrawnWires);
 
 	float MinY = LargestFloat;
 	for (FCoreVertex& Vertex : Vertices)
@@ -1627,11 +1604,14 @@ void FLayeredLayout::Solve()
 	}
 }
 
-void FLayeredLayout::PlaceBoxes()
+void FLayeredLayout::PlaceBoxes(bool bWithMoves)
 {
 	const FRankOrders RankOrders = BuildRankOrders();
 	AssignX();
-	AssignYBrandesKopf(RankOrders);
+	if (AlignY(RankOrders) && bWithMoves)
+	{
+		MoveBoxesToFewerCrossings();
+	}
 }
 
 int64 FLayeredLayout::DrawnWireCost() const
@@ -1891,7 +1871,7 @@ void FLayeredLayout::ReduceCrossings()
 		return;
 	}
 	FCrossingReducer Reducer(Vertices, Edges, NumRanks);
-	Reducer.Run(Config.CrossingSweeps, FirstStartOrders);
+	Reducer.Run(Config.CrossingSweeps, OtherStartOrders);
 }
 
 TArray<TArray<int32>> FLayeredLayout::BuildRankOrders() const
@@ -2120,18 +2100,26 @@ TArray<float> FLayeredLayout::RunBKPass(const TArray<TArray<int32>>& RankOrders,
 
 void FLayeredLayout::AssignYBrandesKopf(const TArray<TArray<int32>>& RankOrders)
 {
+	if (AlignY(RankOrders) && Config.bMoveBoxesByDrawnWires)
+	{
+		MoveBoxesToFewerCrossings();
+	}
+}
+
+bool FLayeredLayout::AlignY(const TArray<TArray<int32>>& RankOrders)
+{
 	if (Vertices.Num() == 0)
 	{
-		return;
+		return false;
 	}
 	if (Config.bFourDirectionBK)
 	{
 		AssignYBrandesKopf4Dir(RankOrders);
-		return;
+		return false;
 	}
 	if (!AreRankOrdersConsistent(*this, RankOrders))
 	{
-		return;
+		return false;
 	}
 	TArray<int32> PosInRank;
 	TArray<TArray<FNbr>> PrevNbrs;
@@ -2143,10 +2131,7 @@ void FLayeredLayout::AssignYBrandesKopf(const TArray<TArray<int32>>& RankOrders)
 	{
 		Vertices[Vertex].Y = Centres[Vertex] - Vertices[Vertex].Height * 0.5f;
 	}
-	if (Config.bMoveBoxesByDrawnWires)
-	{
-		MoveBoxesToFewerCrossings();
-	}
+	return true;
 }
 
 void FLayeredLayout::MoveBoxesToFewerCrossings()

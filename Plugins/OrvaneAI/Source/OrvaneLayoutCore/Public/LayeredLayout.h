@@ -151,8 +151,10 @@ private:
 
 	// The moves of bMoveBoxesByDrawnWires.
 	void MoveBoxesToFewerCrossings();
-	// Rank orders, X and Y from the vertices' orders.
-	void PlaceBoxes();
+	// Rank orders, X and Y from the vertices' orders, the moves of bMoveBoxesByDrawnWires only with bWithMoves.
+	void PlaceBoxes(bool bWithMoves);
+	// Y by the alignment; whether it is the one-pass alignment the moves start from.
+	bool AlignY(const TArray<TArray<int32>>& RankOrders);
 	// What the moves minimise over the whole layout: crossings of the caller's wires drawn straight, plus bent
 	// preferred wires.
 	int64 DrawnWireCost() const;
@@ -163,6 +165,6 @@ private:
 	TArray<FCoreEdge> InputWires;
 	// Indexed by vertex; vertices past its end are in no group.
 	TArray<FVertexGroup> Groups;
-	// The orders the crossing sweeps' first start ended with, where a later start ended with fewer crossings.
-	TArray<int32> FirstStartOrders;
+	// Where the crossing sweeps ran from two starts: the best order of the start that did not win.
+	TArray<int32> OtherStartOrders;
 };
