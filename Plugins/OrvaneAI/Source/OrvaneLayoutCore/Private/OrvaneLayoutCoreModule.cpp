@@ -729,20 +729,18 @@ namespace
 		void Sweep(int32 Sweeps, int64& Best, TArray<int32>& BestPos)
 		{
 			const int64 Budget = Work + WorkPerElement * (int64)(Vertices.Num() + Before.Links.Num()) + MinimumWork;
-			int64 StartBest = MAX_int64;
 			int32 SweepsWithoutGain = 0;
 			for (int32 Step = 0; Step < Sweeps && Best > 0 && SweepsWithoutGain < MaxSweepsWithoutGain && Work < Budget; ++Step)
 			{
 				SweepRanks(Step % 2 == 0);
 				SwapNeighbours();
 				const int64 Crossings = CountAll();
+				SweepsWithoutGain = Crossings < Best ? 0 : SweepsWithoutGain + 1;
 				if (Crossings < Best)
 				{
 					Best = Crossings;
 					BestPos = Pos;
 				}
-				SweepsWithoutGain = Crossings < StartBest ? 0 : SweepsWithoutGain + 1;
-				StartBest = FMath::Min(StartBest, Crossings);
 			}
 		}
 

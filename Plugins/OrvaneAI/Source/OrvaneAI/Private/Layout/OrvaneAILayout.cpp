@@ -1032,7 +1032,6 @@ namespace
 void FOrvaneAILayout::AssignLayers(FLayoutGraph& LayoutGraph)
 {
 	const TMap<const UEdGraphNode*, int32> NameRank = NameRanks(LayoutGraph);
-	auto ByName = [&NameRank](const UEdGraphNode* A, const UEdGraphNode* B) { return NameRank.FindRef(A) < NameRank.FindRef(B); };
 	TMap<UEdGraphNode*, int32> InDegree;
 	// The available nodes by name rank, smallest on top.
 	std::priority_queue<int32, std::vector<int32>, std::greater<int32>> Available;
@@ -1053,9 +1052,8 @@ void FOrvaneAILayout::AssignLayers(FLayoutGraph& LayoutGraph)
 		Available.pop();
 		Order.Add(Node);
 		Ordered.Add(Node);
-		TArray<UEdGraphNode*> Successors = LayoutGraph.Successors.FindRef(Node);
-		Successors.Sort([&ByName](const UEdGraphNode& A, const UEdGraphNode& B) { return ByName(&A, &B); });
-		for (UEdGraphNode* Successor : Successors)
+		// The heap orders what becomes available: the successors need no order of their own.
+		for (UEdGraphNode* Successor : LayoutGraph.Successors.FindRef(Node))
 		{
 			int32& Degree = InDegree.FindOrAdd(Successor);
 			if (--Degree == 0) { Available.push(NameRank.FindRef(Successor)); }
