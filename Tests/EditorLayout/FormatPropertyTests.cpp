@@ -6,6 +6,7 @@
 #include "LayoutTestSupport.h"
 
 #include "EdGraphNode_Comment.h"
+#include "EdGraphSchema_K2.h"
 #include "EdGraphUtilities.h"
 #include "K2Node_CustomEvent.h"
 #include "Misc/FileHelper.h"
@@ -135,6 +136,7 @@ namespace
 		{
 			FOrvaneAILayout::FormatNodes(Graph, {}, bReroutes, bGroupEvents);
 			EXPECT_EQ(FormatViolations(Graph), "") << Label;
+			if (bReroutes) { EXPECT_EQ(SegmentsUnderNodes(Graph), "") << Label; }
 			const FGraphState Formatted = StateOf(Graph);
 			FOrvaneAILayout::FormatNodes(Graph, {}, bReroutes, bGroupEvents);
 			EXPECT_TRUE(StateOf(Graph) == Formatted) << Label << ": a second format changed " << FirstDifference(Formatted, StateOf(Graph));
@@ -147,6 +149,79 @@ namespace
 			const OrvaneLayoutShapes::EShape Shape = Seed % 3 == 0 ? OrvaneLayoutShapes::EShape::DeepBranching : OrvaneLayoutShapes::EShape::OnePart;
 			OrvaneLayoutShapes::Generate(Graph, Shape, 200 + 50 * int32(Seed), Seed);
 			FormatTwiceAndCheck(Graph, /*bReroutes=*/Seed % 2 == 1, bGroupEvents, Label + std::to_string(Seed));
+		}
+
+		/** The nodes whose centres a comment box holds where they lie now: what a format takes as its members. */
+		static TArray<UEdGraphNode*> HeldBy(const UEdGraph* Graph, const UEdGraphNode* Comment)
+		{
+			const FOrvaneAILayout::FRect Box = FOrvaneAILayout::NodeRect(Comment);
+			TArray<UEdGraphNode*> Held;
+			for (UEdGraphNode* Node : Graph->Nodes)
+			{
+				if (!Node || FOrvaneAILayout::IsCommentNode(Node)) { continue; }
+				const FOrvaneAILayout::FRect Rect = FOrvaneAILayout::NodeRect(Node);
+				const int64 X = (Rect.Left + Rect.Right) / 2;
+				const int64 Y = (Rect.Top + Rect.Bottom) / 2;
+				if (X >= Box.Left && X <= Box.Right && Y >= Box.Top && Y <= Box.Bottom) { Held.Add(Node); }
+			}
+			return Held;
+		}
+
+		/**
+		 * Comments as a user draws them on a formatted part: around 26-40 runs of 3-6 exec-linked nodes, and around
+		 * 4-8 rows of 2-4 nodes side by side at one height across columns (wide comments). No node is framed twice.
+		 */
+		TArray<UEdGraphNode*> DrawUserComments(UEdGraph* Graph, std::mt19937& Random)
+		{
+			auto Between = [&Random](int32 Low, int32 High) { return Low + int32(Random() % uint32(High - Low + 1)); };
+			TArray<UEdGraphNode*> Nodes;
+			for (UEdGraphNode* Node : Graph->Nodes) { if (Node) { Nodes.Add(Node); } }
+			for (int32 Index = Nodes.Num() - 1; Index > 0; --Index) { Nodes.Swap(Index, Between(0, Index)); }
+			TSet<UEdGraphNode*> Used;
+			TArray<UEdGraphNode*> Comments;
+			const int32 Runs = Between(26, 40);
+			for (UEdGraphNode* Start : Nodes)
+			{
+				if (Comments.Num() >= Runs) { break; }
+				TArray<UEdGraphNode*> Run;
+				const int32 Length = Between(3, 6);
+				for (UEdGraphNode* Node = Start; Node && !Used.Contains(Node) && Run.Num() < Length;)
+				{
+					Run.Add(Node);
+					UEdGraphNode* Next = nullptr;
+					for (UEdGraphPin* Pin : Node->Pins)
+					{
+						if (Pin && Pin->Direction == EGPD_Output && Pin->PinType.PinCategory == UEdGraphSchema_K2::PC_Exec && Pin->LinkedTo.Num() > 0)
+						{
+							Next = Pin->LinkedTo[0]->GetOwningNode();
+							break;
+						}
+					}
+					Node = Next;
+				}
+				if (Run.Num() < 3) { continue; }
+				Used.Append(Run);
+				CommentAround(Graph, Run);
+				Comments.Add(Graph->Nodes.Last());
+			}
+			TMap<int32, TArray<UEdGraphNode*>> Rows;
+			for (UEdGraphNode* Node : Nodes) { if (!Used.Contains(Node)) { Rows.FindOrAdd(Node->NodePosY).Add(Node); } }
+			TArray<int32> Heights;
+			for (const auto& Row : Rows) { if (Row.Value.Num() >= 2) { Heights.Add(Row.Key); } }
+			Heights.Sort();
+			const int32 Wide = Between(4, 8);
+			for (int32 Index = 0; Index < Heights.Num() && Wide > 0; Index += FMath::Max(1, Heights.Num() / Wide))
+			{
+				TArray<UEdGraphNode*>& Row = Rows[Heights[Index]];
+				Row.Sort([](const UEdGraphNode& A, const UEdGraphNode& B) { return A.NodePosX < B.NodePosX; });
+				const int32 Count = FMath::Min(Row.Num(), Between(2, 4));
+				const int32 First = Between(0, Row.Num() - Count);
+				TArray<UEdGraphNode*> Side(Row.GetData() + First, Count);
+				Used.Append(Side);
+				CommentAround(Graph, Side);
+				Comments.Add(Graph->Nodes.Last());
+			}
+			return Comments;
 		}
 
 		TArray<TArray<UEdGraphNode*>> Sequences; // per event: the event and its exec nodes in order of creation
@@ -204,6 +279,46 @@ TEST_F(FFormatPropertyTest, PartsTooLargeToCompareEveryWirePairEndWithoutOverlap
 		UEdGraph* Graph = OrvaneLayoutShapes::NewEventGraph(FString::Printf(TEXT("BP_Huge%u"), Seed));
 		OrvaneLayoutShapes::Generate(Graph, OrvaneLayoutShapes::EShape::OnePart, 500 + 500 * int32(Seed), Seed);
 		FormatTwiceAndCheck(Graph, /*bReroutes=*/Seed == 2, /*bGroupEvents=*/Seed == 3, "huge seed " + std::to_string(Seed));
+		if (HasFailure()) { break; }
+	}
+}
+
+// A large part a user commented after a first format: comments around runs of exec-linked nodes and wide comments
+// across columns, formatted with and without event groups (and knots on some). One run settles every frame: a second
+// run changes nothing, no frame cuts a node or another frame, and a comment takes no node that does not lie in the
+// frame of the nodes it held.
+TEST_F(FFormatPropertyTest, UserCommentsOnALargePartSettleInOneRunAndTakeOnlyWhatLiesBetweenTheirMembers)
+{
+	for (uint32 Seed = 1; Seed <= 40; ++Seed)
+	{
+		std::mt19937 Random(Seed * 7919u + 17u);
+		UEdGraph* Graph = OrvaneLayoutShapes::NewEventGraph(FString::Printf(TEXT("BP_Commented%u"), Seed));
+		OrvaneLayoutShapes::Generate(Graph, OrvaneLayoutShapes::EShape::OnePart, 400 + int32(Random() % 201), Seed + 1000u);
+		FOrvaneAILayout::FormatNodes(Graph, {}, false, false);
+		const TArray<UEdGraphNode*> Comments = DrawUserComments(Graph, Random);
+		TArray<TArray<UEdGraphNode*>> Drawn;
+		for (const UEdGraphNode* Comment : Comments) { Drawn.Add(HeldBy(Graph, Comment)); }
+
+		const std::string Label = "seed " + std::to_string(Seed);
+		FormatTwiceAndCheck(Graph, /*bReroutes=*/Seed % 4 == 1, /*bGroupEvents=*/Seed % 2 == 0, Label);
+		for (int32 Index = 0; Index < Comments.Num(); ++Index)
+		{
+			FOrvaneAILayout::FRect Box { MAX_int64, MAX_int64, MIN_int64, MIN_int64 };
+			for (const UEdGraphNode* Node : Drawn[Index])
+			{
+				const FOrvaneAILayout::FRect Rect = FOrvaneAILayout::NodeRect(Node);
+				Box = { FMath::Min(Box.Left, Rect.Left), FMath::Min(Box.Top, Rect.Top), FMath::Max(Box.Right, Rect.Right), FMath::Max(Box.Bottom, Rect.Bottom) };
+			}
+			const FOrvaneAILayout::FRect Frame { Box.Left - 40, Box.Top - 60, Box.Right + 40, Box.Bottom + 40 };
+			for (const UObject* Member : Cast<UEdGraphNode_Comment>(Comments[Index])->GetNodesUnderComment())
+			{
+				const UEdGraphNode* Node = Cast<UEdGraphNode>(Member);
+				const FOrvaneAILayout::FRect Rect = FOrvaneAILayout::NodeRect(Node);
+				const bool bInside = Frame.Left <= Rect.Left && Frame.Top <= Rect.Top && Rect.Right <= Frame.Right && Rect.Bottom <= Frame.Bottom;
+				EXPECT_TRUE(Drawn[Index].Contains(Node) || bInside) << Label << ": comment " << Index << " of " << Drawn[Index].Num() << " members took "
+					<< Describe(Node) << " outside their frame";
+			}
+		}
 		if (HasFailure()) { break; }
 	}
 }

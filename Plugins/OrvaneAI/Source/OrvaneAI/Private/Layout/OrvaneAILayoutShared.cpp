@@ -118,10 +118,11 @@ namespace OrvaneAILayoutInternal
 		}
 	}
 
-	// A knot is 16 by 16, centred on its lane and on the grid.
+	// A knot is 16 by 16, centred on its lane and on the grid. A lane halfway between two grid heights takes the lower
+	// one wherever it lies (never away from zero): a part moved by a multiple of 16 keeps its knots where they were on it.
 	FOrvaneAILayout::FRect KnotRect(const FKnotPlace& Place)
 	{
-		const int64 Top = SnapToGrid(Place.CentreY - 8);
+		const int64 Top = CeilToGrid(Place.CentreY - 8 - 7);
 		return { Place.X, Top, Place.X + 16, Top + 16 };
 	}
 
