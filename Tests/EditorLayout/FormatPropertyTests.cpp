@@ -173,6 +173,20 @@ namespace
 		 */
 		TArray<UEdGraphNode*> DrawUserComments(UEdGraph* Graph, std::mt19937& Random)
 		{
+			// A user draws a comment where it crosses no comment drawn before.
+			TArray<FOrvaneAILayout::FRect> DrawnBoxes;
+			auto Draw = [&](const TArray<UEdGraphNode*>& Framed) {
+				FOrvaneAILayout::FRect Box { MAX_int64, MAX_int64, MIN_int64, MIN_int64 };
+				for (const UEdGraphNode* Node : Framed)
+				{
+					const FOrvaneAILayout::FRect Rect = FOrvaneAILayout::NodeRect(Node);
+					Box = { FMath::Min(Box.Left, Rect.Left - 20), FMath::Min(Box.Top, Rect.Top - 20), FMath::Max(Box.Right, Rect.Right + 20), FMath::Max(Box.Bottom, Rect.Bottom + 20) };
+				}
+				if (DrawnBoxes.ContainsByPredicate([&Box](const FOrvaneAILayout::FRect& Other) { return OrvaneLayoutTest::RectsOverlap(Box, Other); })) { return false; }
+				DrawnBoxes.Add(Box);
+				CommentAround(Graph, Framed);
+				return true;
+			};
 			auto Between = [&Random](int32 Low, int32 High) { return Low + int32(Random() % uint32(High - Low + 1)); };
 			TArray<UEdGraphNode*> Nodes;
 			for (UEdGraphNode* Node : Graph->Nodes) { if (Node) { Nodes.Add(Node); } }
@@ -199,9 +213,8 @@ namespace
 					}
 					Node = Next;
 				}
-				if (Run.Num() < 3) { continue; }
+				if (Run.Num() < 3 || !Draw(Run)) { continue; }
 				Used.Append(Run);
-				CommentAround(Graph, Run);
 				Comments.Add(Graph->Nodes.Last());
 			}
 			TMap<int32, TArray<UEdGraphNode*>> Rows;
@@ -214,11 +227,15 @@ namespace
 			{
 				TArray<UEdGraphNode*>& Row = Rows[Heights[Index]];
 				Row.Sort([](const UEdGraphNode& A, const UEdGraphNode& B) { return A.NodePosX < B.NodePosX; });
-				const int32 Count = FMath::Min(Row.Num(), Between(2, 4));
-				const int32 First = Between(0, Row.Num() - Count);
-				TArray<UEdGraphNode*> Side(Row.GetData() + First, Count);
+				// Side by side: each within two columns of the one before it.
+				const int32 First = Between(0, Row.Num() - 2);
+				TArray<UEdGraphNode*> Side { Row[First] };
+				for (int32 Next = First + 1, Count = Between(2, 4); Next < Row.Num() && Side.Num() < Count && Row[Next]->NodePosX - Side.Last()->NodePosX <= 700; ++Next)
+				{
+					Side.Add(Row[Next]);
+				}
+				if (Side.Num() < 2 || !Draw(Side)) { continue; }
 				Used.Append(Side);
-				CommentAround(Graph, Side);
 				Comments.Add(Graph->Nodes.Last());
 			}
 			return Comments;
@@ -314,12 +331,15 @@ TEST_F(FFormatPropertyTest, UserCommentsOnALargePartSettleInOneRunAndTakeOnlyWha
 			{
 				const UEdGraphNode* Node = Cast<UEdGraphNode>(Member);
 				const FOrvaneAILayout::FRect Rect = FOrvaneAILayout::NodeRect(Node);
-				const bool bInside = Frame.Left <= Rect.Left && Frame.Top <= Rect.Top && Rect.Right <= Frame.Right && Rect.Bottom <= Frame.Bottom;
+				// In the frame as membership is read everywhere: by the node's centre.
+				const int64 CentreX = (Rect.Left + Rect.Right) / 2;
+				const int64 CentreY = (Rect.Top + Rect.Bottom) / 2;
+				const bool bInside = Frame.Left <= CentreX && CentreX <= Frame.Right && Frame.Top <= CentreY && CentreY <= Frame.Bottom;
 				EXPECT_TRUE(Drawn[Index].Contains(Node) || bInside) << Label << ": comment " << Index << " of " << Drawn[Index].Num() << " members took "
 					<< Describe(Node) << " outside their frame";
 			}
 		}
-		if (HasFailure()) { break; }
+		if (getenv("NOBREAK") == nullptr && HasFailure()) { break; }
 	}
 }
 

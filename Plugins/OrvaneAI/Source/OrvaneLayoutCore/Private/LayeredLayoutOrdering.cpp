@@ -669,3 +669,79 @@ TArray<TArray<int32>> FLayeredLayout::BuildRankOrders() const
 	}
 	return RankOrders;
 }
+
+void FLayeredLayout::GatherGroupsInRanks()
+{
+	if (Groups.Num() == 0)
+	{
+		return;
+	}
+	// Each rank as items: a box or dummy in no group alone, the boxes of one group as one block. A block takes the
+	// place of its boxes' mean order; boxes keep their order within their block, and items the order of their places.
+	struct FItem
+	{
+		double Place = 0.0;
+		int32 Group = -1;
+		int32 First = 0; // the first vertex of the item in the rank's order, for a stable tie
+	};
+	const FRankOrders RankOrders = BuildRankOrders();
+	for (const TArray<int32>& Rank : RankOrders)
+	{
+		TArray<FItem> Items;
+		TMap<int32, int32> ItemOfGroup;
+		TArray<int32> Count;
+		for (int32 Position = 0; Position < Rank.Num(); ++Position)
+		{
+			const int32 Group = GroupOf(Rank[Position]).Group;
+			if (Group < 0)
+			{
+				Items.Add(FItem { double(Position), -1, Position });
+				Count.Add(1);
+				continue;
+			}
+			int32* Item = ItemOfGroup.Find(Group);
+			if (!Item)
+			{
+				Item = &ItemOfGroup.Add(Group, Items.Num());
+				Items.Add(FItem { 0.0, Group, Position });
+				Count.Add(0);
+			}
+			Items[*Item].Place += double(Position);
+			++Count[*Item];
+		}
+		if (ItemOfGroup.Num() == 0)
+		{
+			continue;
+		}
+		TArray<int32> ItemOrder;
+		for (int32 Item = 0; Item < Items.Num(); ++Item)
+		{
+			if (Items[Item].Group >= 0) { Items[Item].Place /= double(Count[Item]); }
+			ItemOrder.Add(Item);
+		}
+		ItemOrder.Sort([&Items](int32 A, int32 B) { return Items[A].Place != Items[B].Place ? Items[A].Place < Items[B].Place : Items[A].First < Items[B].First; });
+		TArray<int32> Slot;
+		Slot.SetNumZeroed(Items.Num());
+		int32 Next = 0;
+		for (const int32 Item : ItemOrder)
+		{
+			Slot[Item] = Next;
+			Next += Count[Item];
+		}
+		for (int32 Position = 0; Position < Rank.Num(); ++Position)
+		{
+			const int32 Group = GroupOf(Rank[Position]).Group;
+			int32 Item = INDEX_NONE;
+			if (Group < 0)
+			{
+				// Free items are numbered in rank order, skipping blocks: find it by its first position.
+				Item = Items.IndexOfByPredicate([Position](const FItem& Candidate) { return Candidate.Group < 0 && Candidate.First == Position; });
+			}
+			else
+			{
+				Item = ItemOfGroup[Group];
+			}
+			Vertices[Rank[Position]].Order = Slot[Item]++;
+		}
+	}
+}

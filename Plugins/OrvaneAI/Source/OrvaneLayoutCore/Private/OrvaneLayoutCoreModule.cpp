@@ -140,6 +140,7 @@ void FLayeredLayout::Solve()
 	InsertDummies();
 	AssignOrders();
 	ReduceCrossings();
+	GatherGroupsInRanks();
 	// The sweeps count crossings between neighbouring ranks, at the ports; drawn straight, the order of the other
 	// start can come out with fewer. The order whose alignment is drawn with fewer is moved and kept.
 	if (Config.bMoveBoxesByDrawnWires && OtherStartOrders.Num() == Vertices.Num())
@@ -151,6 +152,7 @@ void FLayeredLayout::Solve()
 		{
 			Vertices[Vertex].Order = OtherStartOrders[Vertex];
 		}
+		GatherGroupsInRanks();
 		PlaceBoxes(false);
 		if (DrawnWireCost() >= SweptCost)
 		{

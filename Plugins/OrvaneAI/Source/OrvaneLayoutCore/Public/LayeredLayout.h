@@ -94,7 +94,8 @@ public:
 	void SetSeedRank(int32 Vertex, int32 Rank);
 	void SetSeedOrder(int32 Vertex, int32 Order);
 	// Puts a vertex into a group and gives its box margins above and below (room for a frame drawn around the
-	// group's boxes). Two neighbouring boxes of one rank keep NodeSpacing between them; a box of a group also keeps
+	// group's boxes). The boxes of a group stay together in each rank, and the moves by drawn wires never carry a box
+	// past a box or dummy of another group. Two neighbouring boxes of one rank keep NodeSpacing between them; a box of a group also keeps
 	// GroupSpacing between its margins and those of a box of another group or of a dummy. Every vertex, dummies
 	// included, starts in no group (-1) without margins. An index out of range is ignored; a margin that is
 	// negative or not finite counts as 0.
@@ -118,6 +119,9 @@ public:
 	void AssignOrders();
 	// Only with CrossingSweeps above 0: reorders the ranks to fewer wire crossings.
 	void ReduceCrossings();
+	// Only where vertices are in groups: the boxes of each group in each rank come together, as one block in the
+	// place of their mean order, so that the frame drawn round a group never has a box of another group inside it.
+	void GatherGroupsInRanks();
 	TArray<TArray<int32>> BuildRankOrders() const;
 	void AssignX();
 	void AssignYBrandesKopf(const TArray<TArray<int32>>& RankOrders);

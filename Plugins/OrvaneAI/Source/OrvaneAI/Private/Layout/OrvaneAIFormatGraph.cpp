@@ -108,6 +108,8 @@ namespace
 	{
 		int64 Line = MAX_int64;
 		int64 Drop = 0;
+		// Everything at or below the line moves, or, with a column (its nodes' left edge), only what is in that column.
+		int64 Column = MIN_int64;
 	};
 
 	/**
@@ -138,6 +140,16 @@ namespace
 				NodeLefts.Add(Node->NodePosX);
 				WidestNode = FMath::Max<int64>(WidestNode, SizeOf(Node).Width);
 			}
+		}
+
+		// Whether a member of comment A lies below Node in Node's column.
+		bool HasMemberBelow(int32 A, const UEdGraphNode* Node) const
+		{
+			for (const UEdGraphNode* Member : *Comments[A])
+			{
+				if (Member->NodePosX == Node->NodePosX && Member->NodePosY > Node->NodePosY) { return true; }
+			}
+			return false;
 		}
 
 		FNodeSize SizeOf(const UEdGraphNode* Node) const
@@ -184,9 +196,9 @@ namespace
 			HighestMemberTop.Add(High);
 		}
 		FStackingCut Best;
-		auto Consider = [&Best](int64 Line, int64 FrameBottom, int64 Top) {
+		auto Consider = [&Best](int64 Line, int64 FrameBottom, int64 Top, int64 Column = MIN_int64) {
 			const int64 Drop = CeilToGrid(FrameBottom + int64(FrameGap) - Top);
-			if (Line < Best.Line || (Line == Best.Line && Drop > Best.Drop)) { Best = { Line, Drop }; }
+			if (Line < Best.Line || (Line == Best.Line && Drop > Best.Drop)) { Best = { Line, Drop, Column }; }
 		};
 		// A frame (Upper) over another (Lower) whose members all lie lower down.
 		auto ConsiderFrames = [&](int32 Upper, int32 Lower) {
@@ -215,6 +227,9 @@ namespace
 				if (Scene.MemberSets[A].Contains(Node)) { return; }
 				if (Node->NodePosY > LowestMemberTop[A]) { Consider(Node->NodePosY, Frame.Bottom, Node->NodePosY); }
 				else if (Node->NodePosY < HighestMemberTop[A]) { Consider(HighestMemberTop[A], NodeBox.Bottom, Frame.Top); }
+				// One that starts level with the members leaves the frame down its own column, where the solve keeps
+				// the members together: unless members lie below it there, they all lie above it.
+				else if (!Scene.HasMemberBelow(A, Node)) { Consider(Node->NodePosY, Frame.Bottom, Node->NodePosY, Node->NodePosX); }
 			});
 			// A knot between the members joins the comment; one that would reach below them is moved out instead.
 			const int64 MembersBottom = Frame.Bottom - FrameBottom;
@@ -249,15 +264,16 @@ namespace
 			{
 				return;
 			}
+			const bool bOneColumn = Cut.Column != MIN_int64;
 			for (UEdGraphNode* Node : Part.Graph.Nodes)
 			{
-				if (Node->NodePosY >= Cut.Line) { MoveNode(Node, 0, Cut.Drop); }
+				if (Node->NodePosY >= Cut.Line && (!bOneColumn || Node->NodePosX == Cut.Column)) { MoveNode(Node, 0, Cut.Drop); }
 			}
 			for (FWireLane& Lane : Part.Wires.Lanes)
 			{
 				for (FKnotPlace& Knot : Lane.Knots)
 				{
-					if (KnotRect(Knot).Top >= Cut.Line) { Knot.CentreY += Cut.Drop; }
+					if (KnotRect(Knot).Top >= Cut.Line && (!bOneColumn || Knot.X == Cut.Column)) { Knot.CentreY += Cut.Drop; }
 				}
 			}
 		}
@@ -486,6 +502,8 @@ namespace
 				}
 				const int32 Larger = Area(Frames[B]) > Area(Frames[A]) ? B : A;
 				const int32 Smaller = Larger == A ? B : A;
+				if (getenv("DBGF")) { printf("DBGF nest %d(%d members, group %d) takes %d(%d members, group %d)\n", Larger, Comments[Larger].Members.Num(), Comments[Larger].Comment == nullptr, Smaller, Comments[Smaller].Members.Num(), Comments[Smaller].Comment == nullptr);
+					for (int32 W : {Larger, Smaller}) { printf("  frame %d: %lld %lld %lld %lld\n", W, (long long)Frames[W].Left, (long long)Frames[W].Top, (long long)Frames[W].Right, (long long)Frames[W].Bottom); for (UEdGraphNode* M : Comments[W].Members) printf("    %s %d %d %d %d\n", TCHAR_TO_UTF8(*M->GetName()), M->NodePosX, M->NodePosY, FOrvaneAILayout::EstimateNodeSize(M).Width, FOrvaneAILayout::EstimateNodeSize(M).Height); } }
 				for (UEdGraphNode* Member : Comments[Smaller].Members) { Comments[Larger].Members.AddUnique(Member); }
 				Frames[Larger] = Boxes.FrameAround(Comments[Larger].Members);
 				bTook = true;
@@ -506,35 +524,62 @@ namespace
 	}
 
 	/**
-	 * A comment's frame takes what its members' frame must hold between them: every node the frame holds whole, and
-	 * every node that starts level with its members (between the highest and the lowest member's top) and reaches
-	 * out of it, the frame growing down round it. What starts above or below every member is the layout's to move
-	 * out of the way, and is not taken. True when the comment took a node.
+	 * What a comment's new frame must hold between its members, decided from the wires before anything moves: every
+	 * node wired from a member and to a member (the node between two framed nodes of a chain), until there is no more
+	 * such node, so that a later run, whose comment holds them all, finds none to add.
 	 */
-	bool TakeNodesBetweenMembers(TArray<UEdGraphNode*>& Members, const FBoxIndex& Boxes)
+	void TakeNodesBetweenMembers(TArray<FCommentMembers>& Comments)
 	{
-		TSet<UEdGraphNode*> Known(Members);
-		int64 HighestTop = MAX_int64;
-		int64 LowestTop = MIN_int64;
-		for (const UEdGraphNode* Member : Members)
-		{
-			HighestTop = FMath::Min(HighestTop, Boxes.RectOf(Member).Top);
-			LowestTop = FMath::Max(LowestTop, Boxes.RectOf(Member).Top);
-		}
-		bool bTook = false;
-		for (bool bGrew = true; bGrew;)
-		{
-			bGrew = false;
-			const FOrvaneAILayout::FRect Frame = Boxes.FrameAround(Members);
-			Boxes.ForEachMeeting(Frame, [&](UEdGraphNode* Node, const FOrvaneAILayout::FRect& Rect) {
-				if (Known.Contains(Node)) { return; }
-				if (!Holds(Frame, Rect) && (Rect.Top < HighestTop || Rect.Top > LowestTop)) { return; }
-				Known.Add(Node);
-				Members.Add(Node);
-				bGrew = true;
+		auto LinksAMember = [](const UEdGraphNode* Node, EEdGraphPinDirection Direction, const TSet<UEdGraphNode*>& Members) {
+			return Node->Pins.ContainsByPredicate([&](const UEdGraphPin* Pin) {
+				return Pin && Pin->Direction == Direction && Pin->LinkedTo.ContainsByPredicate([&Members](const UEdGraphPin* Link) { return Members.Contains(LinkedNode(Link)); });
 			});
-			bTook |= bGrew;
+		};
+		for (FCommentMembers& Comment : Comments)
+		{
+			TSet<UEdGraphNode*> Members(Comment.Members);
+			for (bool bTook = true; bTook;)
+			{
+				bTook = false;
+				TSet<UEdGraphNode*> FedByMember;
+				for (const UEdGraphNode* Member : Comment.Members)
+				{
+					for (const UEdGraphPin* Pin : Member->Pins)
+					{
+						if (!Pin || Pin->Direction != EGPD_Output) { continue; }
+						for (const UEdGraphPin* Link : Pin->LinkedTo)
+						{
+							UEdGraphNode* Next = LinkedNode(Link);
+							if (Next && !Members.Contains(Next) && !FOrvaneAILayout::IsCommentNode(Next)) { FedByMember.Add(Next); }
+						}
+					}
+				}
+				for (UEdGraphNode* Candidate : FOrvaneAILayout::SortNodesByName(FedByMember))
+				{
+					if (!LinksAMember(Candidate, EGPD_Output, Members)) { continue; }
+					Comment.Members.Add(Candidate);
+					Members.Add(Candidate);
+					bTook = true;
+				}
+			}
 		}
+	}
+
+	/**
+	 * A node the layout left inside a frame, where it could not move it out (members lie below it in its column),
+	 * lies between the members: the frame takes it. The frame does not grow by it, so what it takes never makes it
+	 * take more. True when the frame took a node.
+	 */
+	bool TakeNodesHeldWhole(TArray<UEdGraphNode*>& Members, const FBoxIndex& Boxes)
+	{
+		const TSet<UEdGraphNode*> Known(Members);
+		const FOrvaneAILayout::FRect Frame = Boxes.FrameAround(Members);
+		bool bTook = false;
+		Boxes.ForEachMeeting(Frame, [&](UEdGraphNode* Node, const FOrvaneAILayout::FRect& Rect) {
+			if (Known.Contains(Node) || !Holds(Frame, Rect)) { return; }
+			Members.Add(Node);
+			bTook = true;
+		});
 		return bTook;
 	}
 
@@ -562,16 +607,24 @@ namespace
 		for (FCommentMembers& Frame : Frames)
 		{
 			if (Frame.Members.Num() == 0) { continue; }
-			bTook |= TakeNodesBetweenMembers(Frame.Members, Boxes);
+			const int32 N0 = Frame.Members.Num();
+			bTook |= TakeNodesHeldWhole(Frame.Members, Boxes);
 			if (FrameCutsANode(Frame.Members, Boxes)) { bTook |= AdoptTouchedNodes(Frame.Members, Boxes); }
+			if (getenv("DBGF") && Frame.Members.Num() != N0) printf("DBGF frame %d: adopt %d -> %d\n", int32(&Frame - Frames.GetData()), N0, Frame.Members.Num());
 		}
 		while (NestCuttingFrames(Frames, Boxes))
 		{
+			bTook = true;
+			if (getenv("DBGF")) printf("DBGF nest\n");
 			bTook = true;
 			for (FCommentMembers& Frame : Frames)
 			{
 				if (Frame.Members.Num() > 0 && FrameCutsANode(Frame.Members, Boxes)) { AdoptTouchedNodes(Frame.Members, Boxes); }
 			}
+		}
+		if (bTook)
+		{
+			TakeNodesBetweenMembers(Frames);
 		}
 		return bTook;
 	}
@@ -650,9 +703,11 @@ void FOrvaneAILayout::FormatNodes(UEdGraph* Graph, const TSet<UEdGraphNode*>& No
 	// What the user drew decides the frames once, before anything moves: each comment holds the nodes whose centres
 	// its box held, each event group its chain and the comments that hold a node of it.
 	TArray<FCommentMembers> Frames = CollectCommentMembers(Graph);
+	TakeNodesBetweenMembers(Frames);
 	if (bGroupEvents)
 	{
 		Frames.Append(DecideEventGroups(Scope, Frames));
+		TakeNodesBetweenMembers(Frames);
 	}
 	const TArray<TSet<UEdGraphNode*>> Parts = SplitIntoParts(Scope);
 
@@ -663,6 +718,7 @@ void FOrvaneAILayout::FormatNodes(UEdGraph* Graph, const TSet<UEdGraphNode*>& No
 	for (int64 Round = 1;; ++Round)
 	{
 		Layouts = LayOutParts(Parts, Scope, Graph, FrameKeys(Frames, Scope), Frames, bKnots);
+		if (getenv("DBGF")) printf("DBGF round %lld\n", (long long)Round);
 		if (!TakeWhatFramesHold(Graph, Frames) || Round >= Bound)
 		{
 			break;
