@@ -92,6 +92,19 @@ void FLayeredLayout::SetGroup(int32 Vertex, int32 Group, float MarginAbove, floa
 	Groups[Vertex] = FVertexGroup{Group, NonNegative(MarginAbove), NonNegative(MarginBelow)};
 }
 
+void FLayeredLayout::SetCluster(int32 Vertex, int32 Cluster)
+{
+	if (!IsValidVertex(Vertex, Vertices.Num()))
+	{
+		return;
+	}
+	while (Clusters.Num() <= Vertex)
+	{
+		Clusters.Add(-1);
+	}
+	Clusters[Vertex] = Cluster;
+}
+
 const FLayeredLayout::FVertexGroup& FLayeredLayout::GroupOf(int32 Vertex) const
 {
 	static const FVertexGroup NoGroup;

@@ -100,6 +100,9 @@ public:
 	// included, starts in no group (-1) without margins. An index out of range is ignored; a margin that is
 	// negative or not finite counts as 0.
 	void SetGroup(int32 Vertex, int32 Group, float MarginAbove, float MarginBelow);
+	// Puts a vertex's group into a cluster (groups nested in one outer frame): the boxes of a cluster stay together
+	// in each rank too, its groups together inside it. Without a cluster a group is its own.
+	void SetCluster(int32 Vertex, int32 Cluster);
 	// The smallest empty gap between the bottom of Upper's box and the top of Lower's box when Upper lies just
 	// above Lower in one rank.
 	float MinimumGap(int32 Upper, int32 Lower) const;
@@ -169,6 +172,8 @@ private:
 	TArray<FCoreEdge> InputWires;
 	// Indexed by vertex; vertices past its end are in no group.
 	TArray<FVertexGroup> Groups;
+	// Indexed by vertex: the cluster of its group, -1 for none (the group stands alone).
+	TArray<int32> Clusters;
 	// Where the crossing sweeps ran from two starts: the best order of the start that did not win.
 	TArray<int32> OtherStartOrders;
 };

@@ -394,6 +394,16 @@ namespace
 			Obstacles.Add(FOrvaneAILayout::NodeRect(Node));
 			ObstaclePart.Add(Part ? *Part : INDEX_NONE);
 		}
+		// The outermost comment of each node: the one with the most members that holds it.
+		TMap<UEdGraphNode*, int32> Outer;
+		for (int32 Index = 0; Index < Comments.Num(); ++Index)
+		{
+			for (UEdGraphNode* Member : Comments[Index].Members)
+			{
+				int32& Best = Outer.FindOrAdd(Member, Index);
+				if (Comments[Index].Members.Num() > Comments[Best].Members.Num()) { Best = Index; }
+			}
+		}
 		TArray<FPartLayout> Layouts;
 		for (const TSet<UEdGraphNode*>& Part : Parts)
 		{
@@ -402,6 +412,7 @@ namespace
 			for (UEdGraphNode* Node : Layout.Graph.Nodes)
 			{
 				if (const int32* Frame = Frames.Find(Node)) { Layout.Graph.Frames.Add(Node, *Frame); }
+				if (const int32* Frame = Outer.Find(Node)) { Layout.Graph.OuterFrames.Add(Node, *Frame); }
 			}
 		}
 		// A part's own nodes are no obstacles of it, nor of later parts once its room stands for them.

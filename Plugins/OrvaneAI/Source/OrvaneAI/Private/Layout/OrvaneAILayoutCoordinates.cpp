@@ -73,6 +73,7 @@ void FOrvaneAILayout::BuildSolverInputs(const FLayoutGraph& LayoutGraph, FSolver
 		if (const int32* Frame = LayoutGraph.Frames.Find(Node))
 		{
 			Out.Layout.SetGroup(Vertex, *Frame, float(FrameTop), float(FrameBottom));
+			if (const int32* Outer = LayoutGraph.OuterFrames.Find(Node)) { Out.Layout.SetCluster(Vertex, *Outer); }
 		}
 	}
 
