@@ -110,6 +110,17 @@ namespace
 		return Boxes;
 	}
 
+	/** A Print String call as editor text, with its exec pins' link fields (In, Then: ",LinkedTo=(...)" or empty). */
+	std::string PrintStringText(const std::string& Name, long long X, long long Y, const std::string& In, const std::string& Then)
+	{
+		return "Begin Object Class=/Script/BlueprintGraph.K2Node_CallFunction Name=\"" + Name + "\"\n"
+			"   FunctionReference=(MemberParent=\"/Script/CoreUObject.Class'/Script/Engine.KismetSystemLibrary'\",MemberName=\"PrintString\")\n"
+			"   NodePosX=" + std::to_string(X) + "\n   NodePosY=" + std::to_string(Y) + "\n"
+			"   CustomProperties Pin (PinId=LINK_" + Name + "In,PinName=\"execute\",PinType.PinCategory=\"exec\"" + In + ")\n"
+			"   CustomProperties Pin (PinId=LINK_" + Name + "Then,PinName=\"then\",Direction=\"EGPD_Output\",PinType.PinCategory=\"exec\"" + Then + ")\n"
+			"End Object\n";
+	}
+
 	bool Cut(const FBox& A, const FBox& B)
 	{
 		const bool bOverlap = A.Right > B.Left && A.Left < B.Right && A.Bottom > B.Top && A.Top < B.Bottom;
@@ -123,14 +134,7 @@ namespace
 TEST_F(FEndToEndTest, FormatGraphKeepsUserCommentsAroundABranchsRowsApartAndASecondRunChangesNothing)
 {
 	// A branch whose true row and false row each sit in a comment of the user's, apart before the format.
-	auto Print = [](const char* Name, int X, int Y, const char* In, const char* Then) {
-		return std::string("Begin Object Class=/Script/BlueprintGraph.K2Node_CallFunction Name=\"") + Name + "\"\n"
-			"   FunctionReference=(MemberParent=\"/Script/CoreUObject.Class'/Script/Engine.KismetSystemLibrary'\",MemberName=\"PrintString\")\n"
-			"   NodePosX=" + std::to_string(X) + "\n   NodePosY=" + std::to_string(Y) + "\n"
-			"   CustomProperties Pin (PinId=LINK_" + Name + "In,PinName=\"execute\",PinType.PinCategory=\"exec\"" + In + ")\n"
-			"   CustomProperties Pin (PinId=LINK_" + Name + "Then,PinName=\"then\",Direction=\"EGPD_Output\",PinType.PinCategory=\"exec\"" + Then + ")\n"
-			"End Object\n";
-	};
+	const auto Print = PrintStringText;
 	auto Comment = [](int X, int Y) {
 		return "Begin Object Class=/Script/UnrealEd.EdGraphNode_Comment\n   NodePosX=" + std::to_string(X) + "\n   NodePosY=" + std::to_string(Y)
 			+ "\n   NodeWidth=640\n   NodeHeight=240\n   NodeComment=\"Row\"\nEnd Object\n";
@@ -163,4 +167,69 @@ TEST_F(FEndToEndTest, FormatGraphKeepsUserCommentsAroundABranchsRowsApartAndASec
 	EXPECT_EQ(Second.Num("nodes_moved"), 0) << Second.Body;
 	EXPECT_TRUE(SameAnswer(Formatted, Host.Call("export_t3d", Body))) << "comment sizes included";
 	EXPECT_TRUE(ReadsSurviveRestart(Host, { { "export_t3d", Body }, { "describe_graph", Body } }));
+}
+
+namespace
+{
+	/** The top-left corner of the named nodes in an exported graph text. */
+	std::pair<long long, long long> CornerOf(const std::string& Text, const std::vector<std::string>& Names)
+	{
+		long long X = LLONG_MAX;
+		long long Y = LLONG_MAX;
+		for (const std::string& Name : Names)
+		{
+			const size_t At = Text.find("Name=\"" + Name + "\"");
+			if (At == std::string::npos) { continue; }
+			std::string Block = Text.substr(At, Text.find("End Object", At) - At);
+			for (char& C : Block) { if (C == ' ') { C = '\n'; } }
+			X = std::min(X, Field(Block, "NodePosX", 0));
+			Y = std::min(Y, Field(Block, "NodePosY", 0));
+		}
+		return { X, Y };
+	}
+}
+
+// A tidy chain beside a chain one of whose nodes the user dragged far away (to the far end of the int32 range on one
+// row): Format Graph leaves the tidy chain at its corner, and a second run moves nothing, also after a restart.
+TEST_F(FEndToEndTest, FormatGraphLeavesATidyPartAtItsCornerBesideAScatteredOne)
+{
+	const auto Print = PrintStringText;
+	auto Chain = [&Print](const std::string& Prefix, long long X, long long Y, long long LastX, long long LastY) {
+		const std::string A = Prefix + "E", B = Prefix + "A", C = Prefix + "B";
+		return Print(A, X, Y, "", ",LinkedTo=(" + B + " LINK_" + B + "In,)") + Print(B, X + 300, Y, ",LinkedTo=(" + A + " LINK_" + A + "Then,)", ",LinkedTo=(" + C + " LINK_" + C + "In,)")
+			+ Print(C, LastX, LastY, ",LinkedTo=(" + B + " LINK_" + B + "Then,)", "");
+	};
+	struct FDrag
+	{
+		const char* Name;
+		long long ChainX, ChainY, DraggedX, DraggedY;
+	};
+	const FDrag Drags[] = {
+		{ "BP_Dragged60k", -900, -400, 4000, 60000 },
+		{ "BP_DraggedRight", -900, -400, 10000, 0 },
+		{ "BP_DraggedToTheEnd", -900, -400, 2147483647LL, 2147483647LL },
+		{ "BP_DraggedToTheStart", 900, 400, -2147483648LL, -2147483648LL },
+	};
+	std::vector<FRead> Reads;
+	for (const FDrag& Drag : Drags)
+	{
+		const std::string Body = std::string(R"({"blueprint":"/Game/Layout/)") + Drag.Name + "\"}";
+		ASSERT_TRUE(Host.Call("create_asset", std::string(R"({"asset_type":"Blueprint","path":"/Game/Layout","parent_class":"Actor","name":")") + Drag.Name + "\"}").Ok());
+		const std::string Text = Chain("A", 0, 0, 600, 0) + Chain("Z", Drag.ChainX, Drag.ChainY, Drag.DraggedX, Drag.DraggedY);
+		const FAnswer Written = Host.Call("inject_t3d", std::string(R"({"blueprint":"/Game/Layout/)") + Drag.Name + R"(","t3d":)" + Quote(Text) + "}");
+		ASSERT_TRUE(Written.Ok()) << Written.Body;
+
+		const FAnswer First = Host.Call("layout_graph", Body);
+		ASSERT_TRUE(First.Ok()) << First.Body;
+		const FAnswer Formatted = Host.Call("export_t3d", Body);
+		const auto [X, Y] = CornerOf(Formatted.Str("t3d"), { "AE", "AA", "AB" });
+		EXPECT_LE(std::llabs(X), 8) << Drag.Name << "\n" << Formatted.Body;
+		EXPECT_LE(std::llabs(Y), 8) << Drag.Name << "\n" << Formatted.Body;
+
+		const FAnswer Second = Host.Call("layout_graph", Body);
+		ASSERT_TRUE(Second.Ok()) << Second.Body;
+		EXPECT_EQ(Second.Num("nodes_moved"), 0) << Drag.Name << "\n" << Second.Body;
+		Reads.push_back({ "export_t3d", Body });
+	}
+	EXPECT_TRUE(ReadsSurviveRestart(Host, Reads));
 }

@@ -577,39 +577,28 @@ namespace
 	}
 
 	/**
-	 * A node the layout left inside a frame, where it could not move it out (members lie below it in its column),
-	 * lies between the members: the frame takes it. The frame does not grow by it, so what it takes never makes it
-	 * take more. True when the frame took a node.
+	 * The nodes the layout still left cutting a frame (it moves out of a frame what lies below or above every member,
+	 * and what starts level with them in a column without members below it): the frame takes them, once. The next
+	 * layout keeps them with the frame's other members; whatever the frame then cuts is taken on the next round.
 	 */
-	bool TakeNodesHeldWhole(TArray<UEdGraphNode*>& Members, const FBoxIndex& Boxes)
+	bool TakeCuttingNodes(TArray<UEdGraphNode*>& Members, const FBoxIndex& Boxes)
 	{
 		const TSet<UEdGraphNode*> Known(Members);
-		const FOrvaneAILayout::FRect Frame = Boxes.FrameAround(Members);
 		bool bTook = false;
-		Boxes.ForEachMeeting(Frame, [&](UEdGraphNode* Node, const FOrvaneAILayout::FRect& Rect) {
-			if (Known.Contains(Node) || !Holds(Frame, Rect)) { return; }
+		Boxes.ForEachMeeting(Boxes.FrameAround(Members), [&](UEdGraphNode* Node, const FOrvaneAILayout::FRect&) {
+			if (Known.Contains(Node)) { return; }
 			Members.Add(Node);
 			bTook = true;
 		});
 		return bTook;
 	}
 
-	/** Whether a node that is no member still cuts the comment's frame. */
-	bool FrameCutsANode(const TArray<UEdGraphNode*>& Members, const FBoxIndex& Boxes)
-	{
-		const TSet<UEdGraphNode*> Known(Members);
-		const FOrvaneAILayout::FRect Frame = Boxes.FrameAround(Members);
-		bool bCuts = false;
-		Boxes.ForEachMeeting(Frame, [&](UEdGraphNode* Node, const FOrvaneAILayout::FRect&) { bCuts |= !Known.Contains(Node); });
-		return bCuts;
-	}
-
 	/**
-	 * After a layout: every comment and group takes the nodes between its members (TakeNodesBetweenMembers). Where
-	 * the layout still left a node or another frame cutting a frame (a comment whose members lie in several parts,
-	 * or frames it could not part), the frame takes what it touches and the larger of two cutting frames the smaller
-	 * one's members, so that no frame ever cuts a node or another frame. True when a frame took a node: the layout
-	 * must then run again, keeping room for the frames as they now are.
+	 * After a layout: where it still left a node or another frame cutting a frame (a comment whose members lie in
+	 * several parts, or frames it could not part), the frame takes that node, and the larger of two cutting frames
+	 * the smaller one's members; then every frame again takes the nodes wired between its members. True when a
+	 * frame took a node: the layout must then run again, keeping room for the frames as they now are, until no frame
+	 * cuts a node or another frame.
 	 */
 	bool TakeWhatFramesHold(const UEdGraph* Graph, TArray<FCommentMembers>& Frames)
 	{
@@ -619,20 +608,10 @@ namespace
 		{
 			if (Frame.Members.Num() == 0) { continue; }
 			const int32 N0 = Frame.Members.Num();
-			bTook |= TakeNodesHeldWhole(Frame.Members, Boxes);
-			if (FrameCutsANode(Frame.Members, Boxes)) { bTook |= AdoptTouchedNodes(Frame.Members, Boxes); }
+			bTook |= TakeCuttingNodes(Frame.Members, Boxes);
 			if (getenv("DBGF") && Frame.Members.Num() != N0) printf("DBGF frame %d: adopt %d -> %d\n", int32(&Frame - Frames.GetData()), N0, Frame.Members.Num());
 		}
-		while (NestCuttingFrames(Frames, Boxes))
-		{
-			bTook = true;
-			if (getenv("DBGF")) printf("DBGF nest\n");
-			bTook = true;
-			for (FCommentMembers& Frame : Frames)
-			{
-				if (Frame.Members.Num() > 0 && FrameCutsANode(Frame.Members, Boxes)) { AdoptTouchedNodes(Frame.Members, Boxes); }
-			}
-		}
+		bTook |= NestCuttingFrames(Frames, Boxes);
 		if (bTook)
 		{
 			TakeNodesBetweenMembers(Frames);

@@ -238,31 +238,4 @@ namespace OrvaneAILayoutInternal
 		}
 		return Drop;
 	}
-
-	/**
-	 * Members is grown by every candidate whose box its frame touches, until the frame touches no other: a frame then
-	 * holds or misses each node, and a later run, which takes as members the nodes whose centres a box holds, finds
-	 * the same ones. True when a member was added.
-	 */
-	bool AdoptTouchedNodes(TArray<UEdGraphNode*>& Members, const FBoxIndex& Candidates)
-	{
-		TSet<UEdGraphNode*> Known(Members);
-		bool bAdopted = false;
-		FOrvaneAILayout::FRect Frame = Candidates.FrameAround(Members);
-		for (bool bGrew = true; bGrew;)
-		{
-			bGrew = false;
-			FOrvaneAILayout::FRect Grown = Frame;
-			Candidates.ForEachMeeting(Frame, [&](UEdGraphNode* Candidate, const FOrvaneAILayout::FRect& Rect) {
-				if (Known.Contains(Candidate)) { return; }
-				Known.Add(Candidate);
-				Members.Add(Candidate);
-				Grown = Union(Grown, FrameOf(Rect));
-				bGrew = true;
-				bAdopted = true;
-			});
-			Frame = Grown;
-		}
-		return bAdopted;
-	}
 }

@@ -116,7 +116,6 @@ namespace OrvaneAILayoutInternal
 	};
 
 	// Comment boxes and their members
-	bool AdoptTouchedNodes(TArray<UEdGraphNode*>& Members, const FBoxIndex& Candidates);
 	void SetCommentBounds(UEdGraphNode* Comment, const FOrvaneAILayout::FRect& Rect);
 	void SetCommentMembers(UEdGraphNode_Comment* Comment, const TArray<UEdGraphNode*>& Members);
 
