@@ -513,8 +513,6 @@ namespace
 				}
 				const int32 Larger = Area(Frames[B]) > Area(Frames[A]) ? B : A;
 				const int32 Smaller = Larger == A ? B : A;
-				if (getenv("DBGF")) { printf("DBGF nest %d(%d members, group %d) takes %d(%d members, group %d)\n", Larger, Comments[Larger].Members.Num(), Comments[Larger].Comment == nullptr, Smaller, Comments[Smaller].Members.Num(), Comments[Smaller].Comment == nullptr);
-					for (int32 W : {Larger, Smaller}) { printf("  frame %d: %lld %lld %lld %lld\n", W, (long long)Frames[W].Left, (long long)Frames[W].Top, (long long)Frames[W].Right, (long long)Frames[W].Bottom); for (UEdGraphNode* M : Comments[W].Members) printf("    %s %d %d %d %d\n", TCHAR_TO_UTF8(*M->GetName()), M->NodePosX, M->NodePosY, FOrvaneAILayout::EstimateNodeSize(M).Width, FOrvaneAILayout::EstimateNodeSize(M).Height); } }
 				for (UEdGraphNode* Member : Comments[Smaller].Members) { Comments[Larger].Members.AddUnique(Member); }
 				Frames[Larger] = Boxes.FrameAround(Comments[Larger].Members);
 				bTook = true;
@@ -607,9 +605,7 @@ namespace
 		for (FCommentMembers& Frame : Frames)
 		{
 			if (Frame.Members.Num() == 0) { continue; }
-			const int32 N0 = Frame.Members.Num();
 			bTook |= TakeCuttingNodes(Frame.Members, Boxes);
-			if (getenv("DBGF") && Frame.Members.Num() != N0) printf("DBGF frame %d: adopt %d -> %d\n", int32(&Frame - Frames.GetData()), N0, Frame.Members.Num());
 		}
 		bTook |= NestCuttingFrames(Frames, Boxes);
 		if (bTook)
@@ -708,7 +704,6 @@ void FOrvaneAILayout::FormatNodes(UEdGraph* Graph, const TSet<UEdGraphNode*>& No
 	for (int64 Round = 1;; ++Round)
 	{
 		Layouts = LayOutParts(Parts, Scope, Graph, FrameKeys(Frames, Scope), Frames, bKnots);
-		if (getenv("DBGF")) printf("DBGF round %lld\n", (long long)Round);
 		if (!TakeWhatFramesHold(Graph, Frames) || Round >= Bound)
 		{
 			break;
