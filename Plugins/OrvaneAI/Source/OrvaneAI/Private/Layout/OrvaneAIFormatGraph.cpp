@@ -382,18 +382,6 @@ namespace
 			}) == false;
 			if (bOnePart) { CommentsOfPart[*First].Add(&Comment.Members); }
 		}
-		// Obstacles of every part: the boxes of the nodes that are not its own, one entry per node, replaced by the
-		// room of each part once it is laid out.
-		TArray<FOrvaneAILayout::FRect> Obstacles;
-		TArray<int32> ObstaclePart;
-		for (UEdGraphNode* Node : Graph->Nodes)
-		{
-			if (!Node || FOrvaneAILayout::IsCommentNode(Node)) { continue; }
-			const int32* Part = PartOf.Find(Node);
-			if (!Part && Scope.Contains(Node)) { continue; }
-			Obstacles.Add(FOrvaneAILayout::NodeRect(Node));
-			ObstaclePart.Add(Part ? *Part : INDEX_NONE);
-		}
 		// The outermost comment of each node: the one with the most members that holds it.
 		TMap<UEdGraphNode*, int32> Outer;
 		for (int32 Index = 0; Index < Comments.Num(); ++Index)
@@ -414,6 +402,28 @@ namespace
 				if (const int32* Frame = Frames.Find(Node)) { Layout.Graph.Frames.Add(Node, *Frame); }
 				if (const int32* Frame = Outer.Find(Node)) { Layout.Graph.OuterFrames.Add(Node, *Frame); }
 			}
+		}
+		// Obstacles of every part: the boxes of the nodes that are not its own (part nodes by the sizes their layout
+		// graph estimated), replaced by the room of each part once it is laid out. A part alone in its graph has none.
+		TArray<FOrvaneAILayout::FRect> Obstacles;
+		TArray<int32> ObstaclePart;
+		const bool bAlone = Parts.Num() == 1 && Graph->Nodes.Num() == Parts[0].Num();
+		for (UEdGraphNode* Node : Graph->Nodes)
+		{
+			if (bAlone) { break; }
+			if (!Node || FOrvaneAILayout::IsCommentNode(Node)) { continue; }
+			const int32* Part = PartOf.Find(Node);
+			if (!Part && Scope.Contains(Node)) { continue; }
+			if (Part)
+			{
+				const FNodeSize Size = Layouts[*Part].Graph.Sizes.FindRef(Node, FNodeSize { UnknownNodeWidth, UnknownNodeHeight });
+				Obstacles.Add({ Node->NodePosX, Node->NodePosY, int64(Node->NodePosX) + Size.Width, int64(Node->NodePosY) + Size.Height });
+			}
+			else
+			{
+				Obstacles.Add(FOrvaneAILayout::NodeRect(Node));
+			}
+			ObstaclePart.Add(Part ? *Part : INDEX_NONE);
 		}
 		// A part's own nodes are no obstacles of it, nor of later parts once its room stands for them.
 		TArray<FOrvaneAILayout::FRect> Rooms;
@@ -600,6 +610,10 @@ namespace
 	 */
 	bool TakeWhatFramesHold(const UEdGraph* Graph, TArray<FCommentMembers>& Frames)
 	{
+		if (!Frames.ContainsByPredicate([](const FCommentMembers& Frame) { return Frame.Members.Num() > 0; }))
+		{
+			return false;
+		}
 		const FBoxIndex Boxes(FrameableNodes(Graph));
 		bool bTook = false;
 		for (FCommentMembers& Frame : Frames)
@@ -622,6 +636,10 @@ namespace
 	 */
 	void ApplyFrames(UEdGraph* Graph, TArray<FCommentMembers>& Frames, const TArray<UK2Node_Knot*>& Knots)
 	{
+		if (!Frames.ContainsByPredicate([](const FCommentMembers& Frame) { return Frame.Members.Num() > 0; }))
+		{
+			return;
+		}
 		const FBoxIndex Boxes(FrameableNodes(Graph));
 		TArray<UEdGraphNode*> KnotNodes;
 		for (UK2Node_Knot* Knot : Knots) { KnotNodes.Add(Knot); }
