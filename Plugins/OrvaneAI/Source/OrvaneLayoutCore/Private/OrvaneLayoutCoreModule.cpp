@@ -200,6 +200,44 @@ void FLayeredLayout::PlaceBoxes(bool bWithMoves)
 	{
 		MoveBoxesToFewerCrossings();
 	}
+	CompactGroups();
+}
+
+void FLayeredLayout::CompactGroups()
+{
+	if (Groups.Num() == 0)
+	{
+		return;
+	}
+	// In each rank a group's boxes stand together in the order (GatherGroupsInRanks): nothing lies between two of
+	// them, so each may close up on its neighbour towards the middle one of the group there, and the frame drawn
+	// round the group holds no more than its boxes need.
+	for (const TArray<int32>& Rank : BuildRankOrders())
+	{
+		for (int32 First = 0; First < Rank.Num();)
+		{
+			const int32 Group = GroupOf(Rank[First]).Group;
+			int32 End = First + 1;
+			while (End < Rank.Num() && Group >= 0 && GroupOf(Rank[End]).Group == Group)
+			{
+				++End;
+			}
+			const int32 Middle = (First + End - 1) / 2;
+			for (int32 Index = Middle + 1; Index < End; ++Index)
+			{
+				const FCoreVertex& Above = Vertices[Rank[Index - 1]];
+				FCoreVertex& Vertex = Vertices[Rank[Index]];
+				Vertex.Y = FMath::Min(Vertex.Y, Above.Y + Above.Height + MinimumGap(Rank[Index - 1], Rank[Index]));
+			}
+			for (int32 Index = Middle - 1; Index >= First; --Index)
+			{
+				const FCoreVertex& Below = Vertices[Rank[Index + 1]];
+				FCoreVertex& Vertex = Vertices[Rank[Index]];
+				Vertex.Y = FMath::Max(Vertex.Y, Below.Y - MinimumGap(Rank[Index], Rank[Index + 1]) - Vertex.Height);
+			}
+			First = End;
+		}
+	}
 }
 
 FVector2D FLayeredLayout::GetPosition(int32 Vertex) const

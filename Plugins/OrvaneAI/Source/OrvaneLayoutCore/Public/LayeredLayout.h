@@ -158,6 +158,8 @@ private:
 
 	// The moves of bMoveBoxesByDrawnWires.
 	void MoveBoxesToFewerCrossings();
+	// The boxes of each group close up in each rank, towards the group's middle box there.
+	void CompactGroups();
 	// Rank orders, X and Y from the vertices' orders, the moves of bMoveBoxesByDrawnWires only with bWithMoves.
 	void PlaceBoxes(bool bWithMoves);
 	// Y by the alignment; whether it is the one-pass alignment the moves start from.
