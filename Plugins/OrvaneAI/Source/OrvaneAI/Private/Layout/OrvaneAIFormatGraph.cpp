@@ -382,16 +382,27 @@ namespace
 			}) == false;
 			if (bOnePart) { CommentsOfPart[*First].Add(&Comment.Members); }
 		}
-		// The outermost comment of each node: the one with the most members that holds it.
-		TMap<UEdGraphNode*, int32> Outer;
+		// The cluster of each node's frames: frames that share a node (nested ones, or ones the user drew across each
+		// other) are one cluster, named by its first frame.
+		TArray<int32> Parent;
+		for (int32 Index = 0; Index < Comments.Num(); ++Index) { Parent.Add(Index); }
+		auto Root = [&Parent](int32 Index) {
+			while (Parent[Index] != Index) { Index = Parent[Index] = Parent[Parent[Index]]; }
+			return Index;
+		};
+		TMap<UEdGraphNode*, int32> FirstFrame;
 		for (int32 Index = 0; Index < Comments.Num(); ++Index)
 		{
 			for (UEdGraphNode* Member : Comments[Index].Members)
 			{
-				int32& Best = Outer.FindOrAdd(Member, Index);
-				if (Comments[Index].Members.Num() > Comments[Best].Members.Num()) { Best = Index; }
+				const int32 Other = FirstFrame.FindOrAdd(Member, Index);
+				const int32 A = Root(Index);
+				const int32 B = Root(Other);
+				Parent[FMath::Max(A, B)] = FMath::Min(A, B);
 			}
 		}
+		TMap<UEdGraphNode*, int32> Outer;
+		for (const TPair<UEdGraphNode*, int32>& Entry : FirstFrame) { Outer.Add(Entry.Key, Root(Entry.Value)); }
 		TArray<FPartLayout> Layouts;
 		for (const TSet<UEdGraphNode*>& Part : Parts)
 		{
