@@ -2,6 +2,9 @@
 // structure change, then a restart.
 #include "EndToEndSupport.h"
 
+#include <algorithm>
+#include <climits>
+
 using namespace EndToEnd;
 
 namespace
