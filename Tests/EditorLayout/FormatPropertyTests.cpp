@@ -309,6 +309,7 @@ TEST_F(FFormatPropertyTest, PartsTooLargeToCompareEveryWirePairEndWithoutOverlap
 TEST_F(FFormatPropertyTest, UserCommentsOnALargePartSettleInOneRunWithoutCuts)
 {
 	int64 TakenOutside = 0;
+	int64 MostTakenByOne = 0;
 	int64 Members = 0;
 	for (uint32 Seed = 1; Seed <= 40; ++Seed)
 	{
@@ -333,6 +334,7 @@ TEST_F(FFormatPropertyTest, UserCommentsOnALargePartSettleInOneRunWithoutCuts)
 				Box = { FMath::Min(Box.Left, Rect.Left), FMath::Min(Box.Top, Rect.Top), FMath::Max(Box.Right, Rect.Right), FMath::Max(Box.Bottom, Rect.Bottom) };
 			}
 			const FOrvaneAILayout::FRect Frame { Box.Left - 40, Box.Top - 60, Box.Right + 40, Box.Bottom + 40 };
+			const int64 TakenBefore = TakenOutside;
 			for (const UObject* Member : Cast<UEdGraphNode_Comment>(Comments[Index])->GetNodesUnderComment())
 			{
 				const FOrvaneAILayout::FRect Rect = FOrvaneAILayout::NodeRect(Cast<UEdGraphNode>(Member));
@@ -341,11 +343,13 @@ TEST_F(FFormatPropertyTest, UserCommentsOnALargePartSettleInOneRunWithoutCuts)
 				const bool bInside = Frame.Left <= CentreX && CentreX <= Frame.Right && Frame.Top <= CentreY && CentreY <= Frame.Bottom;
 				TakenOutside += (Drawn[Index].Contains(Cast<UEdGraphNode>(Member)) || bInside) ? 0 : 1;
 			}
+			MostTakenByOne = FMath::Max(MostTakenByOne, TakenOutside - TakenBefore);
 			Members += Drawn[Index].Num();
 		}
 		if (HasFailure()) { break; }
 	}
-	std::printf("comments took %lld nodes outside the frames of the %lld nodes they held\n", (long long)TakenOutside, (long long)Members);
+	std::printf("comments took %lld nodes outside the frames of the %lld nodes they held, at most %lld by one comment\n", (long long)TakenOutside,
+		(long long)Members, (long long)MostTakenByOne);
 }
 
 // Pictures for a person to look at (build/LayoutArtifacts): one part of 300 and one of 2,000 nodes, commented by a
