@@ -280,6 +280,14 @@ TEST_F(FReferenceScenarioTest, AFileThatStillNamesTheOldPathLoadsTheMovedAssetTh
 	EXPECT_NE(Referencers.Body.find("/Game/Refs/BP_Child"), std::string::npos) << Referencers.Body;
 	EXPECT_NE(Referencers.Body.find("\"ObjectRedirector\""), std::string::npos) << Referencers.Body;
 
+	// Moved again: the child's file leads through both redirectors.
+	Ok("manage_asset", R"({"action":"move","asset_path":"/Game/Refs/BP_Base","new_path":"/Game/Lib"})");
+	RestartHost();
+	EXPECT_EQ(At(Ok("inspect_class", R"({"class_name":"/Game/Refs/BP_Child.BP_Child_C"})"), "/data/full_path"), "/Game/Refs/BP_Child.BP_Child_C");
+	EXPECT_EQ(At(Ok("inspect_class", R"({"class_name":"/Game/Refs/BP_Child.BP_Child_C"})"), "/data/parent_class"), "BP_Base_C");
+	EXPECT_EQ(At(Ok("inspect_class", R"({"class_name":"/Game/Refs/BP_Parent.BP_Parent_C"})"), "/data/full_path"), "/Game/Lib/BP_Base.BP_Base_C");
+	Ok("manage_asset", R"({"action":"move","asset_path":"/Game/Lib/BP_Base","new_path":"/Game/Refs"})");
+
 	// The asset is kept by the file that still names it through the redirector; once that goes, the asset and its
 	// redirector go together.
 	EXPECT_EQ(Host.Call("manage_asset", R"({"action":"delete","asset_path":"/Game/Refs/BP_Base"})").ErrorCode(), "HAS_REFERENCERS");

@@ -451,14 +451,14 @@ namespace
 			const bool bOldOnDisk = FPackageName::DoesPackageExist(OldPackageName.ToString());
 			const bool bOldWasDirty = OldPackage->IsDirty();
 			// The packages that name the asset are loaded first: what they hold then points at the asset wherever it goes.
-			TArray<UPackage*> Referencers = LoadReferencers(OldPackageName);
+			bool bFilesNameIt = false;
+			const TArray<UPackage*> Referencers = LoadReferencers(OldPackageName, FName(*NewPackageName), bFilesNameIt);
 			TArray<FMovedPath> Moves = { { Asset->GetPathName(), FString() } };
 			const TArray<UObject*> Companions = MovingCompanionsOf(Asset);
 			for (UObject* Companion : Companions) { Moves.Add({ Companion->GetPathName(), FString() }); }
 
 			RemoveRedirectorsTo(Asset, NewPackageName);
 			UPackage* NewPackage = CreatePackage(*NewPackageName);
-			Referencers.Remove(NewPackage); // the place it takes back from its own redirector
 			verify(Asset->Rename(*NewName, NewPackage, REN_DontCreateRedirectors));
 			NewPackage->MarkPackageDirty();
 			if (IAssetRegistry* AssetRegistry = Registry()) { AssetRegistry->AssetRenamed(Asset, Moves[0].Old); }
@@ -477,23 +477,25 @@ namespace
 			Moves[0].New = Asset->GetPathName();
 			for (int32 Index = 0; Index < Companions.Num(); ++Index) { Moves[Index + 1].New = Companions[Index]->GetPathName(); }
 
-			// Files that still name the old path (a referencer not saved again, another copy of the project) reach
-			// the asset through the redirectors left there.
-			const bool bFilesNameIt = bOldOnDisk && Referencers.Num() > 0;
-			if (!bFilesNameIt || !LeaveRedirectors(OldPackage, Asset, OldName, Companions, Moves)) { RemovePackageIfEmpty(OldPackage); }
+			// Files that still name the old path (a referencer not saved again, one that would not load, another copy
+			// of the project) reach the asset through the redirectors left there.
+			if (!(bOldOnDisk && bFilesNameIt) || !LeaveRedirectors(OldPackage, Asset, OldName, Companions, Moves)) { RemovePackageIfEmpty(OldPackage); }
 			FixUpReferencers(Referencers, Moves);
 			return true;
 		}
 
-		/** The packages of the project (besides its own) whose files name the package, loaded. */
-		static TArray<UPackage*> LoadReferencers(FName PackageName)
+		/** The packages whose files name the package, loaded; bOutNamed tells whether there are any, loaded or not.
+		 *  Its own package does not count, nor the place it moves to (a redirector it left there earlier). */
+		static TArray<UPackage*> LoadReferencers(FName PackageName, FName Destination, bool& bOutNamed)
 		{
 			TArray<FName> Names;
 			if (IAssetRegistry* AssetRegistry = Registry()) { AssetRegistry->GetReferencers(PackageName, Names); }
 			TArray<UPackage*> Loaded;
+			bOutNamed = false;
 			for (const FName& Name : Names)
 			{
-				if (Name == PackageName || FPackageName::IsScriptPackage(Name.ToString())) { continue; }
+				if (Name == PackageName || Name == Destination || FPackageName::IsScriptPackage(Name.ToString())) { continue; }
+				bOutNamed = true;
 				if (UPackage* Package = LoadPackage(nullptr, *Name.ToString(), LOAD_NoWarn)) { Loaded.Add(Package); }
 				else { UE_LOG(LogAssetTools, Warning, TEXT("RenameAssets: could not load %s, which names %s; it keeps the old path"), *Name.ToString(), *PackageName.ToString()); }
 			}
