@@ -1,6 +1,5 @@
 // UObjectRedirector and the rules that follow one (ObjectRedirector.h).
 #include "ObjectRegistry.h"
-#include "MissingImports.h"
 #include "UObject/ObjectRedirector.h"
 #include "StandIn/Redirectors.h"
 
@@ -28,15 +27,6 @@ namespace UE::StandIn
 
 namespace UE::CoreUObject::Private
 {
-	namespace
-	{
-		thread_local FMissingImports* GCurrentMissingImports = nullptr;
-	}
-
-	FMissingImports::FMissingImports(bool bInCollect) : Outer(GCurrentMissingImports), bCollect(bInCollect) { GCurrentMissingImports = this; }
-	FMissingImports::~FMissingImports() { GCurrentMissingImports = Outer; }
-	FMissingImports* FMissingImports::Current() { return GCurrentMissingImports && GCurrentMissingImports->bCollect ? GCurrentMissingImports : nullptr; }
-
 	bool AdmitsRedirector(const UClass* WantedClass)
 	{
 		return !WantedClass || UObjectRedirector::StaticClass()->IsChildOf(WantedClass);
