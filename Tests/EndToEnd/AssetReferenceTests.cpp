@@ -191,7 +191,9 @@ TEST_P(FAssetReferenceTest, EveryReferencerReadsBackWhatItHadAfterARestart)
 	ASSERT_TRUE(Moved.Ok()) << Moved.Body;
 	EXPECT_EQ(Moved.Str("result_path"), NewPackage());
 	std::vector<std::string> Updated;
-	for (const rapidjson::Value& Entry : Moved.Data()["updated"].GetArray()) { Updated.push_back(Entry.GetString()); }
+	const rapidjson::Value* UpdatedList = rapidjson::Pointer("/data/updated").Get(*Moved.Json);
+	ASSERT_TRUE(UpdatedList && UpdatedList->IsArray()) << Moved.Body;
+	for (const rapidjson::Value& Entry : UpdatedList->GetArray()) { Updated.push_back(Entry.GetString()); }
 	for (const std::string& Referencer : Row().Referencers)
 	{
 		EXPECT_NE(std::find(Updated.begin(), Updated.end(), Referencer), Updated.end()) << Referencer << " is not in " << Moved.Body;
