@@ -323,8 +323,9 @@ TEST_F(FFormatPropertyTest, UserCommentsOnALargePartSettleInOneRunWithoutCuts)
 
 		const std::string Label = "seed " + std::to_string(Seed);
 		FormatTwiceAndCheck(Graph, /*bReroutes=*/Seed % 4 == 1, /*bGroupEvents=*/Seed % 2 == 0, Label);
-		// What the comments took beyond the frame of the nodes they held: measured, not yet held to zero (the layout
-		// can still scatter a comment's members, and a frame that then cuts a node takes it).
+		// What the comments took beyond the frame of the nodes they held: measured, not yet held to zero (where a
+		// comment lies inside an event group beside another, the two frames can still end up cutting each other, and
+		// the larger then takes the other's members).
 		for (int32 Index = 0; Index < Comments.Num(); ++Index)
 		{
 			FOrvaneAILayout::FRect Box { MAX_int64, MAX_int64, MIN_int64, MIN_int64 };

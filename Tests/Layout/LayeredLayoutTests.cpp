@@ -971,3 +971,48 @@ TEST(LayeredLayoutGroups, LanesOfLongEdgesKeepOutOfFrames)
 	const int32 Lower = bDummyAbove ? 1 : Dummy;
 	EXPECT_GE(Layout.Vertices[Lower].Y - Layout.Vertices[Upper].Y - Layout.Vertices[Upper].Height, Layout.MinimumGap(Upper, Lower) - 0.01f);
 }
+
+TEST(LayeredLayoutGroups, AFrameAcrossRanksHoldsNoOtherBoxAndCutsNoOtherFrame)
+{
+	// Group 7 has two boxes in rank 0 and one in rank 2, none wired to another; rank 1 holds three free boxes wired to
+	// them, and group 9 has a box in rank 1 and one in rank 3. The frame of a group is one rectangle from its first
+	// rank to its last (margins 60 above, 40 below): no box outside the group may lie in it, and no other group's
+	// frame may come within 32 of it.
+	for (const bool bFourDirection : { false, true })
+	{
+		FLayeredConfig Config = ModeConfig(bFourDirection);
+		Config.GroupSpacing = 32.0f;
+		FLayeredLayout Layout(Config);
+		AddSeeded(Layout, { { 0, 0 }, { 0, 1 }, { 2, 0 }, { 1, 0 }, { 1, 1 }, { 1, 2 }, { 1, 3 }, { 3, 0 }, { 0, 2 } });
+		for (const int32 Vertex : { 0, 1, 2 }) { Layout.SetGroup(Vertex, 7, 60.0f, 40.0f); }
+		for (const int32 Vertex : { 6, 7 }) { Layout.SetGroup(Vertex, 9, 60.0f, 40.0f); }
+		Layout.AddEdge(0, 3, 40.0f, 40.0f, true);
+		Layout.AddEdge(1, 4, 40.0f, 40.0f, true);
+		Layout.AddEdge(4, 2, 40.0f, 40.0f, false);
+		Layout.AddEdge(8, 5, 40.0f, 40.0f, true);
+		Layout.AddEdge(5, 2, 40.0f, 40.0f, true);
+		Layout.AddEdge(6, 7, 40.0f, 40.0f, true);
+		Layout.Solve();
+
+		struct FFrame { float Top; float Bottom; int32 FirstRank; int32 LastRank; };
+		auto FrameOf = [&Layout](std::initializer_list<int32> Members) {
+			FFrame Frame { 1e30f, -1e30f, 1 << 30, -1 };
+			for (const int32 Member : Members)
+			{
+				const FLayeredLayout::FCoreVertex& Box = Layout.Vertices[Member];
+				Frame = { FMath::Min(Frame.Top, Box.Y - 60.0f), FMath::Max(Frame.Bottom, Box.Y + Box.Height + 40.0f), FMath::Min(Frame.FirstRank, Box.Rank), FMath::Max(Frame.LastRank, Box.Rank) };
+			}
+			return Frame;
+		};
+		const FFrame Seven = FrameOf({ 0, 1, 2 });
+		const FFrame Nine = FrameOf({ 6, 7 });
+		for (const int32 Vertex : { 3, 4, 5, 6, 8 })
+		{
+			const FLayeredLayout::FCoreVertex& Box = Layout.Vertices[Vertex];
+			if (Box.Rank < Seven.FirstRank || Box.Rank > Seven.LastRank) { continue; }
+			EXPECT_TRUE(Box.Y + Box.Height <= Seven.Top || Box.Y >= Seven.Bottom) << "box " << Vertex << " lies in the frame, " << bFourDirection;
+		}
+		const bool bApart = Nine.Top >= Seven.Bottom + 32.0f - 0.01f || Seven.Top >= Nine.Bottom + 32.0f - 0.01f;
+		EXPECT_TRUE(bApart) << "frames " << Seven.Top << ".." << Seven.Bottom << " and " << Nine.Top << ".." << Nine.Bottom << ", " << bFourDirection;
+	}
+}

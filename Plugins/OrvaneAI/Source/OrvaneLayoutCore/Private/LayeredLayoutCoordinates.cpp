@@ -738,3 +738,192 @@ void FLayeredLayout::AssignYBrandesKopf4Dir(const TArray<TArray<int32>>& RankOrd
 		Vertices[Vertex].Y = Centre - Vertices[Vertex].Height * 0.5f;
 	}
 }
+
+// -------------------------------------------------------------------------------------------------------
+// Groups' bands: the ranks a frame spans kept clear of other boxes over its height
+
+int64 FLayeredLayout::BlockKeyOf(int32 Vertex) const
+{
+	const int32 Group = GroupOf(Vertex).Group;
+	if (Group < 0)
+	{
+		return -1;
+	}
+	const int32 Cluster = Vertex < Clusters.Num() ? Clusters[Vertex] : -1;
+	return Cluster >= 0 ? 2 * int64(Cluster) + 1 : 2 * int64(Group);
+}
+
+void FLayeredLayout::ClearGroupBands()
+{
+	if (Groups.Num() == 0)
+	{
+		return;
+	}
+	// A group nested in a cluster first clears its own band (of the cluster's other boxes too), then each cluster
+	// clears its band as a whole.
+	ClearBands(false);
+	ClearBands(true);
+}
+
+void FLayeredLayout::ClearBands(bool bByCluster)
+{
+	auto KeyOf = [this, bByCluster](int32 Vertex) -> int64 { return bByCluster ? BlockKeyOf(Vertex) : int64(GroupOf(Vertex).Group); };
+	// The solve keeps other boxes out of a group's run in each rank, but the frame drawn round the group is one
+	// rectangle over every rank from its first member to its last, as high as its members reach in any of them. Here
+	// the caller's boxes of those ranks that are not in the group leave that band, and only ever downwards, so that
+	// the bands settle: a box that starts above the group's boxes (above its run in a rank, or in a rank without one
+	// above the band's middle) takes the group below itself; every other box moves below the band. Each move pushes on
+	// what lies below in the rank, and a box of another group takes its whole group along, so that the other band
+	// moves rather than grows. Dummies of long edges may stay inside: a frame may cross a wire.
+	const FRankOrders RankOrders = BuildRankOrders();
+	TMap<int64, TArray<int32>> MembersOf;
+	TArray<int64> Blocks;
+	for (int32 Vertex = 0; Vertex < Vertices.Num(); ++Vertex)
+	{
+		const int64 Block = KeyOf(Vertex);
+		if (Block < 0) { continue; }
+		TArray<int32>* Members = MembersOf.Find(Block);
+		if (!Members)
+		{
+			Blocks.Add(Block);
+			Members = &MembersOf.Add(Block);
+		}
+		Members->Add(Vertex);
+	}
+	if (!bByCluster)
+	{
+		// By groups only the ones nested in a cluster: the largest group of each cluster is its outer frame, which
+		// the cluster's own pass clears.
+		TMap<int64, int64> Largest;
+		for (const int64 Block : Blocks)
+		{
+			const int64 Cluster = BlockKeyOf(MembersOf[Block][0]);
+			int64& Outer = Largest.FindOrAdd(Cluster, Block);
+			if (MembersOf[Block].Num() > MembersOf[Outer].Num()) { Outer = Block; }
+		}
+		Blocks.RemoveAll([&](int64 Block) { return Largest[BlockKeyOf(MembersOf[Block][0])] == Block; });
+	}
+	TSet<int64> RanksWithMembers;
+	for (const int64 Block : Blocks)
+	{
+		for (const int32 Member : MembersOf[Block]) { RanksWithMembers.Add(Block * int64(NumRanks + 1) + Vertices[Member].Rank); }
+	}
+	TArray<int32> PosInRank;
+	PosInRank.SetNumUninitialized(Vertices.Num());
+	for (const TArray<int32>& Order : RankOrders)
+	{
+		for (int32 Index = 0; Index < Order.Num(); ++Index) { PosInRank[Order[Index]] = Index; }
+	}
+	const float GroupSpacing = NonNegative(Config.GroupSpacing);
+	auto PushDown = [this, &RankOrders, &PosInRank](int32 Moved, float Top) {
+		if (Vertices[Moved].Y >= Top) { return false; }
+		Vertices[Moved].Y = Top;
+		const TArray<int32>& Order = RankOrders[Vertices[Moved].Rank];
+		for (int32 Below = PosInRank[Moved] + 1; Below < Order.Num(); ++Below)
+		{
+			const FCoreVertex& Above = Vertices[Order[Below - 1]];
+			FCoreVertex& Vertex = Vertices[Order[Below]];
+			const float Lowest = Above.Y + Above.Height + MinimumGap(Order[Below - 1], Order[Below]);
+			if (Vertex.Y >= Lowest) { break; }
+			Vertex.Y = Lowest;
+		}
+		return true;
+	};
+	// Moves a box down by Delta, by clusters the whole of its cluster with it. Inside a cluster a box moves alone:
+	// the outer frame holds it wherever it goes.
+	auto MoveDown = [&](int32 Vertex, float Delta, bool bWhole) {
+		const int64 Block = KeyOf(Vertex);
+		if (Block < 0 || !bWhole)
+		{
+			return PushDown(Vertex, Vertices[Vertex].Y + Delta);
+		}
+		const TArray<int32>& Members = MembersOf[Block];
+		TArray<float> Targets;
+		for (const int32 Member : Members) { Targets.Add(Vertices[Member].Y + Delta); }
+		bool bMoved = false;
+		for (int32 Item = 0; Item < Members.Num(); ++Item) { bMoved |= PushDown(Members[Item], Targets[Item]); }
+		return bMoved;
+	};
+	struct FBand
+	{
+		float Top = LargestFloat;
+		float Bottom = -LargestFloat;
+		int32 FirstRank = MAX_int32;
+		int32 LastRank = MIN_int32;
+	};
+	auto BandOf = [&](int64 Block) {
+		FBand Band;
+		for (const int32 Member : MembersOf[Block])
+		{
+			const FCoreVertex& Vertex = Vertices[Member];
+			Band.Top = FMath::Min(Band.Top, Vertex.Y - GroupOf(Member).MarginAbove - GroupSpacing);
+			Band.Bottom = FMath::Max(Band.Bottom, Vertex.Y + Vertex.Height + GroupOf(Member).MarginBelow + GroupSpacing);
+			Band.FirstRank = FMath::Min(Band.FirstRank, Vertex.Rank);
+			Band.LastRank = FMath::Max(Band.LastRank, Vertex.Rank);
+		}
+		return Band;
+	};
+	auto IsOtherBox = [this, &KeyOf](int32 Vertex, int64 Block) { return !Vertices[Vertex].bDummy && KeyOf(Vertex) != Block; };
+	// Boxes whose group lies above and beside another group's can be pushed back in by a group below; a few sweeps
+	// settle what they can, and the caller's frames take what is left.
+	constexpr int32 MaxSweeps = 16;
+	for (int32 Sweep = 0; Sweep < MaxSweeps; ++Sweep)
+	{
+		bool bMoved = false;
+		TArray<TPair<float, int64>> ByTop;
+		for (const int64 Block : Blocks) { ByTop.Add({ BandOf(Block).Top, Block }); }
+		ByTop.Sort([](const TPair<float, int64>& A, const TPair<float, int64>& B) { return A.Key != B.Key ? A.Key < B.Key : A.Value < B.Value; });
+		for (const TPair<float, int64>& Entry : ByTop)
+		{
+			const int64 Block = Entry.Value;
+			FBand Band = BandOf(Block);
+			if (Band.FirstRank == Band.LastRank) { continue; }
+			// The group first goes below the boxes that start above it.
+			float GroupDrop = 0.0f;
+			const float Middle = 0.5f * (Band.Top + Band.Bottom);
+			for (int32 Rank = Band.FirstRank; Rank <= Band.LastRank; ++Rank)
+			{
+				const bool bHasRun = RanksWithMembers.Contains(Block * int64(NumRanks + 1) + Rank);
+				for (const int32 Vertex : RankOrders[Rank])
+				{
+					if (KeyOf(Vertex) == Block) { break; }
+					const FCoreVertex& Box = Vertices[Vertex];
+					if (!IsOtherBox(Vertex, Block) || Box.Y + Box.Height + GroupOf(Vertex).MarginBelow <= Band.Top) { continue; }
+					if (Box.Y >= Band.Bottom) { break; }
+					if (bHasRun || Box.Y + 0.5f * Box.Height < Middle)
+					{
+						GroupDrop = FMath::Max(GroupDrop, Box.Y + Box.Height + GroupOf(Vertex).MarginBelow - Band.Top);
+					}
+				}
+			}
+			if (GroupDrop > 0.0f)
+			{
+				bMoved |= MoveDown(MembersOf[Block][0], GroupDrop, true);
+				Band = BandOf(Block);
+			}
+			// A group that starts lower down beside this one goes below its band whole, so that the two frames
+			// never cut each other.
+			for (const TPair<float, int64>& Other : ByTop)
+			{
+				if (Other.Value == Block || (!bByCluster && BlockKeyOf(MembersOf[Other.Value][0]) != BlockKeyOf(MembersOf[Block][0]))) { continue; }
+				const FBand OtherBand = BandOf(Other.Value);
+				if (OtherBand.LastRank < Band.FirstRank || OtherBand.FirstRank > Band.LastRank || OtherBand.Top < Band.Top) { continue; }
+				const float Delta = Band.Bottom - GroupSpacing - OtherBand.Top;
+				if (Delta > 0.0f) { bMoved |= MoveDown(MembersOf[Other.Value][0], Delta, true); }
+			}
+			// Then everything else in the band goes below it.
+			for (int32 Rank = Band.FirstRank; Rank <= Band.LastRank; ++Rank)
+			{
+				for (const int32 Vertex : RankOrders[Rank])
+				{
+					const FCoreVertex& Box = Vertices[Vertex];
+					if (!IsOtherBox(Vertex, Block) || Box.Y + Box.Height + GroupOf(Vertex).MarginBelow <= Band.Top) { continue; }
+					const float Delta = Band.Bottom + GroupOf(Vertex).MarginAbove - Box.Y;
+					if (Delta > 0.0f) { bMoved |= MoveDown(Vertex, Delta, bByCluster); }
+					break;
+				}
+			}
+		}
+		if (!bMoved) { break; }
+	}
+}

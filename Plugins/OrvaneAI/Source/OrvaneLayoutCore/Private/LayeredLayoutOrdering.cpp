@@ -680,15 +680,24 @@ void FLayeredLayout::GatherGroupsInRanks()
 	// block in the place of their mean order. Inside a block its groups come together the same way, and boxes keep
 	// their order within their group.
 	const FRankOrders RankOrders = BuildRankOrders();
+	// Each block's place in the stack: the mean over its boxes of their relative places in their ranks.
+	TMap<int64, double> StackingPlace;
+	{
+		TMap<int64, int32> Count;
+		for (const TArray<int32>& Rank : RankOrders)
+		{
+			for (int32 Position = 0; Position < Rank.Num(); ++Position)
+			{
+				const int64 Block = BlockKeyOf(Rank[Position]);
+				if (Block < 0) { continue; }
+				StackingPlace.FindOrAdd(Block) += (double(Position) + 0.5) / double(Rank.Num());
+				++Count.FindOrAdd(Block);
+			}
+		}
+		for (TPair<int64, double>& Entry : StackingPlace) { Entry.Value /= double(Count[Entry.Key]); }
+	}
 	for (const TArray<int32>& Rank : RankOrders)
 	{
-		// The block key of a vertex: -1 for none, else 2 * cluster + 1 or 2 * group (kept apart).
-		auto BlockOf = [this](int32 Vertex) -> int64 {
-			const int32 Group = GroupOf(Vertex).Group;
-			if (Group < 0) { return -1; }
-			const int32 Cluster = Vertex < Clusters.Num() ? Clusters[Vertex] : -1;
-			return Cluster >= 0 ? 2 * int64(Cluster) + 1 : 2 * int64(Group);
-		};
 		TMap<int64, double> BlockPlace;
 		TMap<int64, int32> BlockCount;
 		TMap<int32, double> GroupPlace;
@@ -696,7 +705,7 @@ void FLayeredLayout::GatherGroupsInRanks()
 		bool bAnyGroup = false;
 		for (int32 Position = 0; Position < Rank.Num(); ++Position)
 		{
-			const int64 Block = BlockOf(Rank[Position]);
+			const int64 Block = BlockKeyOf(Rank[Position]);
 			if (Block < 0) { continue; }
 			bAnyGroup = true;
 			BlockPlace.FindOrAdd(Block) += double(Position);
@@ -721,7 +730,7 @@ void FLayeredLayout::GatherGroupsInRanks()
 		for (int32 Position = 0; Position < Rank.Num(); ++Position)
 		{
 			const int32 Vertex = Rank[Position];
-			const int64 Block = BlockOf(Vertex);
+			const int64 Block = BlockKeyOf(Vertex);
 			if (Block < 0)
 			{
 				Keys.Add(FKey { double(Position), -1, 0.0, Position, Vertex });
@@ -738,9 +747,44 @@ void FLayeredLayout::GatherGroupsInRanks()
 			if (A.GroupPlace != B.GroupPlace) { return A.GroupPlace < B.GroupPlace; }
 			return A.Position < B.Position;
 		});
+		// Blocks keep the places they won among the free boxes, but take them in one order in every rank, the
+		// order of their mean places over all their ranks: a block above another in one rank is above it in all.
+		TArray<int32> BlockStarts;
+		TArray<int64> BlocksHere;
 		for (int32 Index = 0; Index < Keys.Num(); ++Index)
 		{
-			Vertices[Keys[Index].Vertex].Order = Index;
+			if (Keys[Index].Block >= 0 && (Index == 0 || Keys[Index - 1].Block != Keys[Index].Block))
+			{
+				BlockStarts.Add(Index);
+				BlocksHere.Add(Keys[Index].Block);
+			}
+		}
+		BlocksHere.StableSort([&StackingPlace](int64 A, int64 B) {
+			const double PlaceA = StackingPlace.FindRef(A);
+			const double PlaceB = StackingPlace.FindRef(B);
+			return PlaceA != PlaceB ? PlaceA < PlaceB : A < B;
+		});
+		TArray<FKey> Placed;
+		Placed.Reserve(Keys.Num());
+		int32 NextBlock = 0;
+		for (int32 Index = 0; Index < Keys.Num();)
+		{
+			if (Keys[Index].Block < 0)
+			{
+				Placed.Add(Keys[Index++]);
+				continue;
+			}
+			const int64 Own = Keys[Index].Block;
+			while (Index < Keys.Num() && Keys[Index].Block == Own) { ++Index; }
+			const int64 Taking = BlocksHere[NextBlock++];
+			for (const FKey& Key : Keys)
+			{
+				if (Key.Block == Taking) { Placed.Add(Key); }
+			}
+		}
+		for (int32 Index = 0; Index < Placed.Num(); ++Index)
+		{
+			Vertices[Placed[Index].Vertex].Order = Index;
 		}
 	}
 }

@@ -3,8 +3,9 @@
 // Pipeline (Solve): ranks -> dummy vertices on long edges -> orders within ranks (crossing sweeps; on parts small
 // enough also from the first order reversed, the start whose aligned drawing has fewer crossings kept) -> X from
 // the rank -> Y by Brandes-Koepf alignment and compaction (one pass, or four combined), then, with
-// bMoveBoxesByDrawnWires, single boxes moved to fewer crossings of the wires drawn straight -> move everything so
-// the topmost box edge lies at Y = 0.
+// bMoveBoxesByDrawnWires, single boxes moved to fewer crossings of the wires drawn straight -> groups' boxes closed
+// up in each rank, and the bands their frames span cleared of other boxes -> move everything so the topmost box edge
+// lies at Y = 0.
 //
 // The phases live in a file each: ranks (LayeredLayoutRanks.cpp), dummy vertices (LayeredLayoutDummyChains.cpp),
 // orders and crossing counts (LayeredLayoutOrdering.cpp), coordinates (LayeredLayoutCoordinates.cpp) and the
@@ -201,6 +202,7 @@ void FLayeredLayout::PlaceBoxes(bool bWithMoves)
 		MoveBoxesToFewerCrossings();
 	}
 	CompactGroups();
+	ClearGroupBands();
 }
 
 void FLayeredLayout::CompactGroups()

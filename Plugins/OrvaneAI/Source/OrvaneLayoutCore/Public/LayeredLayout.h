@@ -124,6 +124,7 @@ public:
 	void ReduceCrossings();
 	// Only where vertices are in groups: the boxes of each group in each rank come together, as one block in the
 	// place of their mean order, so that the frame drawn round a group never has a box of another group inside it.
+	// Blocks follow one another in the same order in every rank.
 	void GatherGroupsInRanks();
 	TArray<TArray<int32>> BuildRankOrders() const;
 	void AssignX();
@@ -160,6 +161,14 @@ private:
 	void MoveBoxesToFewerCrossings();
 	// The boxes of each group close up in each rank, towards the group's middle box there.
 	void CompactGroups();
+	// A frame is one rectangle over every rank from its group's first box to its last: the other boxes of those
+	// ranks move down out of that band (pushing what lies below them), first for the groups nested in a cluster,
+	// then for each cluster.
+	void ClearGroupBands();
+	// One level of ClearGroupBands: the bands of the groups nested in clusters, or those of the clusters.
+	void ClearBands(bool bByCluster);
+	// The key of the block a vertex belongs to in a rank: -1 for none, else 2 * cluster + 1 or 2 * group.
+	int64 BlockKeyOf(int32 Vertex) const;
 	// Rank orders, X and Y from the vertices' orders, the moves of bMoveBoxesByDrawnWires only with bWithMoves.
 	void PlaceBoxes(bool bWithMoves);
 	// Y by the alignment; whether it is the one-pass alignment the moves start from.

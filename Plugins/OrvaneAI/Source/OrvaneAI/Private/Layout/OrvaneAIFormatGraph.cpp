@@ -480,23 +480,32 @@ void FOrvaneAILayout::FormatGraphAsUndoableStep(UEdGraph* Graph)
 
 namespace
 {
-	// One key per distinct set of comments that holds a node of the scope (keys are only ever compared).
+	/**
+	 * The frame the solver keeps each node of the scope with (keys are only ever compared). Frames that share nodes
+	 * are nested (the cluster is the largest), and the solver keeps two levels: the cluster, and inside it the largest
+	 * other frame that holds the node. A frame nested deeper stays with the one that holds it, so that no frame's
+	 * members are ever parted by a frame inside it.
+	 */
 	TMap<UEdGraphNode*, int32> FrameKeys(const TArray<FCommentMembers>& Comments, const TSet<UEdGraphNode*>& Scope)
 	{
-		TMap<UEdGraphNode*, FString> Sets;
+		TMap<UEdGraphNode*, TArray<int32, TInlineAllocator<4>>> Holders;
 		for (int32 Index = 0; Index < Comments.Num(); ++Index)
 		{
 			for (UEdGraphNode* Member : Comments[Index].Members)
 			{
-				if (Scope.Contains(Member)) { Sets.FindOrAdd(Member).Appendf(TEXT("%d,"), Index); }
+				if (Scope.Contains(Member)) { Holders.FindOrAdd(Member).AddUnique(Index); }
 			}
 		}
-		TMap<FString, int32> Keys;
+		auto Larger = [&Comments](int32 A, int32 B) {
+			const int32 SizeA = Comments[A].Members.Num();
+			const int32 SizeB = Comments[B].Members.Num();
+			return SizeA != SizeB ? SizeA > SizeB : A < B;
+		};
 		TMap<UEdGraphNode*, int32> Frames;
-		for (const TPair<UEdGraphNode*, FString>& Entry : Sets)
+		for (TPair<UEdGraphNode*, TArray<int32, TInlineAllocator<4>>>& Entry : Holders)
 		{
-			const int32* Key = Keys.Find(Entry.Value);
-			Frames.Add(Entry.Key, Key ? *Key : Keys.Add(Entry.Value, Keys.Num()));
+			Entry.Value.Sort(Larger);
+			Frames.Add(Entry.Key, Entry.Value[Entry.Value.Num() > 1 ? 1 : 0]);
 		}
 		return Frames;
 	}
