@@ -8,6 +8,8 @@
 #include "StandIn/Clock.h"
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 
 namespace
@@ -110,6 +112,32 @@ TEST(GuidTest, NewGuidIsValidAndUnique)
 	Guid.Invalidate();
 	EXPECT_FALSE(Guid.IsValid());
 	EXPECT_TRUE(FGuid(0, 0, 0, 1).IsValid());
+}
+
+// New GUIDs come from a page of random bytes drawn ahead: a child made by fork must not hand out the GUIDs its parent
+// will hand out next.
+TEST(GuidTest, AForkedChildMakesGuidsOfItsOwn)
+{
+	FGuid::NewGuid(); // the parent's page is drawn
+	int Pipe[2];
+	ASSERT_EQ(::pipe(Pipe), 0);
+	const pid_t Child = ::fork();
+	ASSERT_GE(Child, 0);
+	if (Child == 0)
+	{
+		const FGuid Guid = FGuid::NewGuid();
+		const bool bWritten = ::write(Pipe[1], &Guid, sizeof(Guid)) == (ssize_t)sizeof(Guid);
+		::_exit(bWritten ? 0 : 1);
+	}
+	::close(Pipe[1]);
+	FGuid ChildGuid;
+	const ssize_t Read = ::read(Pipe[0], &ChildGuid, sizeof(ChildGuid));
+	::close(Pipe[0]);
+	int Status = 0;
+	::waitpid(Child, &Status, 0);
+	ASSERT_EQ(Read, (ssize_t)sizeof(ChildGuid));
+	EXPECT_TRUE(ChildGuid.IsValid());
+	EXPECT_NE(FGuid::NewGuid(), ChildGuid);
 }
 
 TEST(GuidTest, OrderHashAndWordAccess)

@@ -4,6 +4,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <pthread.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <sys/random.h>
@@ -216,20 +220,73 @@ FString FGuid::ToString(EGuidFormats Format) const
 	}
 }
 
+namespace
+{
+	/**
+	 * Random bytes for new GUIDs, drawn from the cryptographic source a page at a time: a graph edit can make
+	 * thousands of GUIDs (every node and pin has one), and each draw of the source on its own costs a system call.
+	 * The page is the process's own: a child made by fork starts with an empty one, so that parent and child never
+	 * hand out the same GUIDs.
+	 */
+	class FGuidRandomPool
+	{
+	public:
+		static FGuidRandomPool& Get()
+		{
+			static FGuidRandomPool* Pool = []() {
+				FGuidRandomPool* New = new FGuidRandomPool();
+				// In the child only the forking thread runs: a lock another thread held is made anew.
+				pthread_atfork(nullptr, nullptr, []() {
+					FGuidRandomPool& Child = Get();
+					new (&Child.Mutex) std::mutex();
+					OPENSSL_cleanse(Child.Bytes, sizeof(Child.Bytes));
+					Child.Used = sizeof(Child.Bytes);
+				});
+				return New;
+			}();
+			return *Pool;
+		}
+
+		void Take(uint8 (&Out)[16])
+		{
+			std::lock_guard<std::mutex> Lock(Mutex);
+			if (Used + sizeof(Out) > sizeof(Bytes))
+			{
+				Refill();
+			}
+			std::memcpy(Out, Bytes + Used, sizeof(Out));
+			// Bytes handed out are never kept.
+			OPENSSL_cleanse(Bytes + Used, sizeof(Out));
+			Used += sizeof(Out);
+		}
+
+	private:
+		void Refill()
+		{
+			if (RAND_bytes(Bytes, (int)sizeof(Bytes)) != 1)
+			{
+				// The kernel's generator is the same quality; never fall back to anything predictable.
+				size_t Filled = 0;
+				while (Filled < sizeof(Bytes))
+				{
+					const ssize_t Got = getrandom(Bytes + Filled, sizeof(Bytes) - Filled, 0);
+					checkf(Got > 0 || errno == EINTR, TEXT("No random source for a new GUID"));
+					Filled += Got > 0 ? (size_t)Got : 0;
+				}
+			}
+			Used = 0;
+		}
+
+		std::mutex Mutex;
+		uint8 Bytes[4096] = {};
+		size_t Used = sizeof(Bytes);
+	};
+}
+
 FGuid FGuid::NewGuid()
 {
 	uint8 Bytes[16] = {};
-	if (RAND_bytes(Bytes, (int)sizeof(Bytes)) != 1)
-	{
-		// The kernel's generator is the same quality; never fall back to anything predictable.
-		size_t Filled = 0;
-		while (Filled < sizeof(Bytes))
-		{
-			const ssize_t Got = getrandom(Bytes + Filled, sizeof(Bytes) - Filled, 0);
-			checkf(Got > 0 || errno == EINTR, TEXT("No random source for a new GUID"));
-			Filled += Got > 0 ? (size_t)Got : 0;
-		}
-	}
+	FGuidRandomPool::Get().Take(Bytes);
 	FGuid Result = FromBytes(Bytes);
 	if (!Result.IsValid())
 	{
