@@ -54,13 +54,22 @@ TEST_F(FRerouteTest, LongExecWireRunsThroughAKnotInTheSkippedColumn)
 	EXPECT_EQ(FormatViolations(Graph), "");
 }
 
-TEST_F(FRerouteTest, FormattingAgainKeepsTheKnotCount)
+TEST_F(FRerouteTest, FormattingAgainKeepsTheKnot)
 {
 	UEdGraph* Graph = MakeBlueprintGraph();
 	BuildSkip(Graph);
 	FOrvaneAILayout::FormatNodes(Graph, { Start, A, B }, true, false);
+	const TObjectPtr<UEdGraphNode>* Found = Graph->Nodes.FindByPredicate([](const UEdGraphNode* Node) { return Node && Node->IsA<UK2Node_Knot>(); });
+	ASSERT_NE(Found, nullptr);
+	const UEdGraphNode* First = *Found;
+	const FName FirstName = First->GetFName();
+	const FGuid FirstGuid = First->NodeGuid;
 	FOrvaneAILayout::FormatNodes(Graph, { Start, A, B }, true, false);
 	EXPECT_EQ(Knots(Graph), 1);
+	// The same knot, by object, name and GUID: a format of an unchanged graph takes its knot back instead of a new one.
+	EXPECT_TRUE(Graph->Nodes.Contains(First));
+	EXPECT_EQ(First->GetFName(), FirstName);
+	EXPECT_EQ(First->NodeGuid, FirstGuid);
 	// The old knot was dissolved and removed, not left behind unlinked.
 	for (const UEdGraphNode* Node : Graph->Nodes)
 	{

@@ -720,9 +720,10 @@ void FOrvaneAILayout::FormatNodes(UEdGraph* Graph, const TSet<UEdGraphNode*>& No
 	// Old knots go before anything is measured: the layout sees the wires as they run without them, as it did when
 	// it made them, so a second run finds the same layout.
 	const bool bKnots = bInsertReroutes && AcceptsKnots(Graph);
+	FSpareKnots SpareKnots;
 	if (bKnots)
 	{
-		DissolveKnotsOf(Graph, Scope);
+		SpareKnots = DissolveKnotsOf(Graph, Scope);
 	}
 	// What the user drew decides the frames once, before anything moves: each comment holds the nodes whose centres
 	// its box held, each event group its chain and the comments that hold a node of it.
@@ -750,7 +751,7 @@ void FOrvaneAILayout::FormatNodes(UEdGraph* Graph, const TSet<UEdGraphNode*>& No
 	TArray<UK2Node_Knot*> Knots;
 	if (bKnots)
 	{
-		for (const FPartLayout& Layout : Layouts) { Knots.Append(RouteLanesThroughKnots(Graph, Layout.Wires.Lanes)); }
+		for (const FPartLayout& Layout : Layouts) { Knots.Append(RouteLanesThroughKnots(Graph, Layout.Wires.Lanes, SpareKnots)); }
 	}
 	ApplyFrames(Graph, Frames, Knots);
 

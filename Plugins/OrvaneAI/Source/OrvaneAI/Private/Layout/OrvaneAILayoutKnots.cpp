@@ -25,11 +25,21 @@ namespace
 		Pin->LinkedTo.Insert(Linked, FMath::Min(Index, Pin->LinkedTo.Num()));
 	}
 
-	UK2Node_Knot* SpawnKnot(UEdGraph* Graph, const FEdGraphPinType& WireType, const FKnotPlace& Place)
+	UK2Node_Knot* SpawnKnot(UEdGraph* Graph, const FEdGraphPinType& WireType, const FKnotPlace& Place, FSpareKnots& Spares)
 	{
-		UK2Node_Knot* Knot = NewObject<UK2Node_Knot>(Graph, NAME_None, RF_Transactional);
-		Knot->CreateNewGuid();
-		Knot->AllocateDefaultPins();
+		UK2Node_Knot* Knot = nullptr;
+		if (Spares.Next < Spares.Knots.Num())
+		{
+			// A knot the format took out goes back in, unlinked as it was left.
+			Knot = Spares.Knots[Spares.Next++];
+			Knot->Modify();
+		}
+		else
+		{
+			Knot = NewObject<UK2Node_Knot>(Graph, NAME_None, RF_Transactional);
+			Knot->CreateNewGuid();
+			Knot->AllocateDefaultPins();
+		}
 		// The knot carries the wire's type from the start, so exec wires are accepted like data wires.
 		for (UEdGraphPin* Pin : Knot->Pins)
 		{
@@ -67,7 +77,8 @@ namespace
 	}
 
 	// Builds the knot chain of one wire in its lane; false (with the knots removed again) when a connection was refused.
-	bool RouteWireThroughKnots(UEdGraph* Graph, const UEdGraphSchema* Schema, const FWireLane& Lane, TArray<UK2Node_Knot*>& OutKnots)
+	bool RouteWireThroughKnots(UEdGraph* Graph, const UEdGraphSchema* Schema, const FWireLane& Lane, TArray<UK2Node_Knot*>& OutKnots,
+		FSpareKnots& Spares)
 	{
 		UEdGraphPin* SourcePin = Lane.Source;
 		UEdGraphPin* TargetPin = Lane.Target;
@@ -76,7 +87,7 @@ namespace
 		TArray<UK2Node_Knot*> Knots;
 		for (const FKnotPlace& Place : Lane.Knots)
 		{
-			Knots.Add(SpawnKnot(Graph, SourcePin->PinType, Place));
+			Knots.Add(SpawnKnot(Graph, SourcePin->PinType, Place, Spares));
 		}
 
 		bool bConnected = ConnectStep(Schema, SourcePin, Knots[0]->GetInputPin());
@@ -132,7 +143,8 @@ namespace
 	 * (keyed by that pin), the last turn before a target pin (keyed by that pin, where several exec wires meet).
 	 * Lanes that share a knot form one tree, built and, when the schema refuses a connection, taken back whole.
 	 */
-	void RouteLongLanes(UEdGraph* Graph, const UEdGraphSchema* Schema, const TArray<const FWireLane*>& Lanes, TArray<UK2Node_Knot*>& OutKnots)
+	void RouteLongLanes(UEdGraph* Graph, const UEdGraphSchema* Schema, const TArray<const FWireLane*>& Lanes, TArray<UK2Node_Knot*>& OutKnots,
+		FSpareKnots& Spares)
 	{
 		struct FPlace
 		{
@@ -195,7 +207,7 @@ namespace
 					{
 						const int32 Place = PathOf[LaneIndex][Step];
 						UK2Node_Knot** Existing = Knots.Find(Place);
-						Next = Existing ? *Existing : Knots.Add(Place, Made.Add_GetRef(SpawnKnot(Graph, Lane.Source->PinType, Places[Place].Place)));
+						Next = Existing ? *Existing : Knots.Add(Place, Made.Add_GetRef(SpawnKnot(Graph, Lane.Source->PinType, Places[Place].Place, Spares)));
 					}
 					UEdGraphPin* To = Next ? Next->GetInputPin() : Lane.Target;
 					const FString Key = FString::Printf(TEXT("%p>%p"), (const void*)From, (const void*)To);
@@ -338,8 +350,9 @@ namespace OrvaneAILayoutInternal
 	}
 
 	// Restores the wires through every knot of the set and removes those knots from the set and the graph.
-	void DissolveKnotsOf(UEdGraph* Graph, TSet<UEdGraphNode*>& Nodes)
+	FSpareKnots DissolveKnotsOf(UEdGraph* Graph, TSet<UEdGraphNode*>& Nodes)
 	{
+		FSpareKnots Spares;
 		// Knots join and leave the graph's node list: record it so that undo restores the list.
 		Graph->Modify();
 		TArray<UEdGraphNode*> Knots;
@@ -351,11 +364,13 @@ namespace OrvaneAILayoutInternal
 		{
 			DissolveKnot(Graph, Graph->GetSchema(), CastChecked<UK2Node_Knot>(Knot));
 			Nodes.Remove(Knot);
+			Spares.Knots.Add(CastChecked<UK2Node_Knot>(Knot));
 		}
+		return Spares;
 	}
 
 	// One knot chain per lane; the knots made.
-	TArray<UK2Node_Knot*> RouteLanesThroughKnots(UEdGraph* Graph, const TArray<FWireLane>& Lanes)
+	TArray<UK2Node_Knot*> RouteLanesThroughKnots(UEdGraph* Graph, const TArray<FWireLane>& Lanes, FSpareKnots& Spares)
 	{
 		TArray<UK2Node_Knot*> Knots;
 		TArray<const FWireLane*> LongLanes;
@@ -363,9 +378,9 @@ namespace OrvaneAILayoutInternal
 		{
 			if (Lane.Knots.Num() == 0 || !Lane.Source || !Lane.Target || !LinkedNode(Lane.Source) || !LinkedNode(Lane.Target)) { continue; }
 			if (Lane.bLong || Lane.bTurnsAtSource) { LongLanes.Add(&Lane); }
-			else { RouteWireThroughKnots(Graph, Graph->GetSchema(), Lane, Knots); }
+			else { RouteWireThroughKnots(Graph, Graph->GetSchema(), Lane, Knots, Spares); }
 		}
-		RouteLongLanes(Graph, Graph->GetSchema(), LongLanes, Knots);
+		RouteLongLanes(Graph, Graph->GetSchema(), LongLanes, Knots, Spares);
 		return Knots;
 	}
 }
@@ -381,9 +396,9 @@ void FOrvaneAILayout::InsertReroutes(UEdGraph* Graph, const TSet<UEdGraphNode*>&
 	{
 		if (Node && Node->GetGraph() == Graph) { WorkingSet.Add(Node); }
 	}
-	DissolveKnotsOf(Graph, WorkingSet);
+	FSpareKnots Spares = DissolveKnotsOf(Graph, WorkingSet);
 	if (WorkingSet.Num() > 0)
 	{
-		RouteLanesThroughKnots(Graph, LanesOfNodesAsTheyLie(WorkingSet));
+		RouteLanesThroughKnots(Graph, LanesOfNodesAsTheyLie(WorkingSet), Spares);
 	}
 }

@@ -206,8 +206,19 @@ namespace OrvaneAILayoutInternal
 	// Gives each group its comment box, placed at Frames[group].
 	void CreateGroupComments(UEdGraph* Graph, TArray<FCommentMembers>& Groups, const TArray<FOrvaneAILayout::FRect>& Frames);
 
+	/**
+	 * Knots a format took out of the graph, in name order, for the knots it then makes: a knot taken back keeps its
+	 * object, name and pins, so that formatting an unchanged graph again gives it the very knots it had.
+	 */
+	struct FSpareKnots
+	{
+		TArray<UK2Node_Knot*> Knots;
+		int32 Next = 0;
+	};
+
 	void DissolveKnot(UEdGraph* Graph, const UEdGraphSchema* Schema, UK2Node_Knot* Knot);
 	bool AcceptsKnots(const UEdGraph* Graph);
-	void DissolveKnotsOf(UEdGraph* Graph, TSet<UEdGraphNode*>& Nodes);
-	TArray<UK2Node_Knot*> RouteLanesThroughKnots(UEdGraph* Graph, const TArray<FWireLane>& Lanes);
+	// The knots dissolved, taken out of the graph, in name order.
+	FSpareKnots DissolveKnotsOf(UEdGraph* Graph, TSet<UEdGraphNode*>& Nodes);
+	TArray<UK2Node_Knot*> RouteLanesThroughKnots(UEdGraph* Graph, const TArray<FWireLane>& Lanes, FSpareKnots& Spares);
 }
