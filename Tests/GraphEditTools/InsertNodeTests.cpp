@@ -287,6 +287,10 @@ TEST_F(FInsertAnimNodeTest, AnimationGraphTakesPoseAndPureNodesOnly)
 	const FToolAnswer Nothing = Insert(TEXT(R"({"blueprint": "/Game/Anim/ABP_Test", "node": "zzqx"})"));
 	EXPECT_EQ(Nothing.Message, TEXT("No spawnable node matches 'zzqx' in this animation graph."));
 	EXPECT_EQ(Nothing.Suggestions.Num(), 3);
+	// The hint names the two-way blend by the engine's title, the one a lookup finds.
+	ASSERT_GT(Nothing.Suggestions.Num(), 0);
+	EXPECT_TRUE(Nothing.Suggestions[0].Contains(TEXT("\"Blend\""))) << Utf8(Nothing.Suggestions[0]);
+	EXPECT_FALSE(Nothing.Suggestions[0].Contains(TEXT("Two Way Blend"))) << Utf8(Nothing.Suggestions[0]);
 }
 
 TEST_F(FInsertAnimNodeTest, PoseWiringTakesTheFirstPoseOutputAndSaysWhyItCouldNot)
