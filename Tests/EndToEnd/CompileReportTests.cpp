@@ -110,3 +110,55 @@ TEST_F(FEndToEndTest, AStateMachineThatNeverStartsOrNeverLeavesAStateWarns)
 	EXPECT_EQ(Compiled.Str("status"), "compiled") << Compiled.Body;
 	EXPECT_GE(CountOf(Compiled.Data(), "warnings"), 1) << Compiled.Body;
 }
+
+// A removed variable takes its Get and Set nodes along (the batch compiles), and an interface whose function gives
+// a value back brings the graph that implements it; both are still so after a restart.
+TEST_F(FEndToEndTest, RemovedVariablesTakeTheirNodesAndInterfacesBringTheirGraphs)
+{
+	ASSERT_TRUE(Host.Call("create_asset", R"({"asset_type":"Blueprint","path":"/Game/Members","parent_class":"Actor","name":"BP_Members"})").Ok());
+	const std::string Members = R"("blueprint":"/Game/Members/BP_Members")";
+	ASSERT_TRUE(Host.Call("manage_blueprint", "{" + Members + R"(,"operations":[{"action":"add_variable","name":"Speed","type":"float"}]})").Ok());
+	const FAnswer Getter = Host.Call("insert_node", "{" + Members + R"(,"node":"Get Speed"})");
+	ASSERT_TRUE(Getter.Ok()) << Getter.Body;
+	const FAnswer Removed = Host.Call("manage_blueprint", "{" + Members + R"(,"operations":[{"action":"remove_variable","name":"Speed"}]})");
+	ASSERT_TRUE(Removed.Ok()) << Removed.Body;
+	EXPECT_TRUE(Removed.Data()["compilation"]["success"].GetBool()) << "no node is left naming the variable\n" << Removed.Body;
+	EXPECT_EQ(Host.Call("export_t3d", "{" + Members + "}").Body.find(Getter.Str("node_name")), std::string::npos);
+
+	ASSERT_TRUE(Host.Call("create_asset", R"({"asset_type":"Blueprint","blueprint_type":"interface","path":"/Game/Members","name":"BPI_Health"})").Ok());
+	const FAnswer Function = Host.Call("manage_blueprint", R"({"blueprint":"/Game/Members/BPI_Health","operations":[{"action":"add_function","name":"GetHealth","outputs":[{"name":"Health","type":"float"}]}]})");
+	ASSERT_TRUE(Function.Ok() && Function.Data()["success"].GetBool()) << Function.Body;
+	const FAnswer Implemented = Host.Call("manage_blueprint", "{" + Members + R"(,"operations":[{"action":"add_interface","interface":"/Game/Members/BPI_Health"}]})");
+	ASSERT_TRUE(Implemented.Ok() && Implemented.Data()["success"].GetBool()) << Implemented.Body;
+	EXPECT_TRUE(Implemented.Data()["compilation"]["success"].GetBool()) << Implemented.Body;
+	const std::string GraphBody = "{" + Members + R"(,"graph":"GetHealth"})";
+	const FAnswer Graph = Host.Call("export_t3d", GraphBody);
+	ASSERT_TRUE(Graph.Ok()) << Graph.Body;
+	EXPECT_NE(Graph.Body.find("K2Node_FunctionEntry"), std::string::npos) << Graph.Body;
+	EXPECT_NE(Graph.Body.find("K2Node_FunctionResult"), std::string::npos) << Graph.Body;
+	EXPECT_NE(Graph.Body.find("Health"), std::string::npos) << Graph.Body;
+
+	EXPECT_TRUE(ReadsSurviveRestart(Host, { { "export_t3d", GraphBody }, { "compile", "{" + Members + "}" } }));
+}
+
+// A float pin refuses "nan" and "1e39" (the schema's own default check, which the compile uses too); the default it
+// keeps is the one read back after a restart.
+TEST_F(FEndToEndTest, AFloatPinRefusesNumbersAFloatCannotHold)
+{
+	ASSERT_TRUE(Host.Call("create_asset", R"({"asset_type":"Blueprint","path":"/Game/Values","parent_class":"Actor","name":"BP_Values"})").Ok());
+	const FAnswer Print = Host.Call("insert_node", R"({"blueprint":"/Game/Values/BP_Values","node":"Print String","class":"KismetSystemLibrary"})");
+	ASSERT_TRUE(Print.Ok()) << Print.Body;
+	const std::string Node = Print.Str("node_name");
+	for (const char* Value : { "nan", "1e39", "abc" })
+	{
+		const FAnswer Set = Host.Call("edit_graph", R"({"blueprint":"/Game/Values/BP_Values","operations":[{"action":"set_pin_default","node":")" + Node
+			+ R"(","pin":"Duration","value":")" + Value + "\"}]}");
+		EXPECT_EQ(RefusalOf(Set), "INVALID_DEFAULT") << Value << "\n" << Set.Body;
+	}
+	ASSERT_TRUE(Host.Restart());
+	const FAnswer Read = Host.Call("export_t3d", R"({"blueprint":"/Game/Values/BP_Values","nodes":[")" + Node + R"("],"strip":false})");
+	ASSERT_TRUE(Read.Ok()) << Read.Body;
+	EXPECT_EQ(Read.Str("t3d").find("nan"), std::string::npos) << Read.Body;
+	EXPECT_EQ(Read.Str("t3d").find("1e39"), std::string::npos) << Read.Body;
+	EXPECT_NE(Read.Str("t3d").find("PinName=\"Duration\""), std::string::npos) << Read.Body;
+}
