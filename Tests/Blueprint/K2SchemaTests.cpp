@@ -239,6 +239,8 @@ TEST_F(FK2SchemaTest, DefaultValueChecks)
 		{ Type(K2::PC_Real, nullptr, K2::PC_Float), TEXT("nan"), false },
 		{ Type(K2::PC_Real, nullptr, K2::PC_Float), TEXT("1e39"), false },
 		{ Type(K2::PC_Real, nullptr, K2::PC_Float), TEXT("-3.4e38"), true },
+		{ Type(K2::PC_Real, nullptr, K2::PC_Float), TEXT("3.4028235e38"), true }, // reads as the largest float
+		{ Type(K2::PC_Real, nullptr, K2::PC_Float), TEXT("3.4028236e38"), false },
 		{ Type(K2::PC_Real, nullptr, K2::PC_Double), TEXT("1e39"), true },
 		{ Type(K2::PC_Real, nullptr, K2::PC_Double), TEXT("inf"), false },
 		{ Type(K2::PC_Real, nullptr, K2::PC_Double), TEXT("1e999"), false },

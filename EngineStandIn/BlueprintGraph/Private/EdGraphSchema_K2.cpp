@@ -9,6 +9,8 @@
 #include "UObject/EnumProperty.h"
 #include "UObject/GeneratedCppIncludes.h"
 
+#include <cmath>
+
 IMPLEMENT_CLASS(UEdGraphSchema_K2)
 
 const FName UEdGraphSchema_K2::PC_Exec(TEXT("exec"));
@@ -190,7 +192,10 @@ namespace
 		const FString Trimmed = Text.TrimStartAndEnd();
 		double Value = 0;
 		if (!IsDecimalText(Trimmed) || !LexTryParseString(Value, *Trimmed) || !FMath::IsFinite(Value)) { return false; }
-		return !bSinglePrecision || FMath::Abs(Value) <= (double)MAX_flt;
+		// Text a float reads as its largest value (it rounds down to it) is within range; from half a step above
+		// that value on, a float reads infinity.
+		const double FloatOverflow = (double)MAX_flt + std::ldexp(1.0, 103);
+		return !bSinglePrecision || FMath::Abs(Value) < FloatOverflow;
 	}
 
 	bool IsWholeNumberText(const FString& Text)
