@@ -95,7 +95,7 @@ TEST_F(ModelCallFailureTest, AStreamCutAfterHttp200IsRetriedForEachProviderFamil
 
 TEST_F(ModelCallFailureTest, ATimeLimitReachedAfterTheAnswerBeganIsRetried)
 {
-	FOrvaneAIAgent::ModelCallTimeLimitSeconds = 2;
+	FOrvaneAIAgent::ModelCallTimeLimitSeconds = 5; // room for the first bytes on a loaded machine
 	Server.Push(StalledAfter(Families()[0].Partial));
 	Server.Push(Sse(TextAnswer("A whole answer.")));
 	const UE::StandIn::FLogCapture Log;
@@ -105,6 +105,7 @@ TEST_F(ModelCallFailureTest, ATimeLimitReachedAfterTheAnswerBeganIsRetried)
 	EXPECT_EQ(Server.Requests().size(), 2u);
 	EXPECT_EQ(ErrorEvent(), nullptr);
 	EXPECT_EQ(TextShown(), TEXT("A whole answer."));
+	EXPECT_TRUE(Log.ContainsText(TEXT("its stream was cut after"))) << "retried as a cut stream, not as a failed connection";
 	EXPECT_TRUE(Log.ContainsText(TEXT("curl exit 28"))) << "curl's time limit ended the stalled answer";
 }
 
