@@ -16,6 +16,7 @@ class FJsonObject;
 class FOrvaneAIDiffNodeFactory;
 class IHttpRouter;
 class SDockTab;
+class UBlueprint;
 class UEdGraph;
 class UEdGraphNode;
 class SOrvaneAIPanel;
@@ -159,6 +160,10 @@ public:
 	/** Asks the current run to stop and waits for it at most 5 seconds; the end-of-run step still follows. */
 	void AbortAgent();
 	bool IsAgentRunning() const { return bAgentRunning; }
+	/** A run (the panel's, or one of the agent route) is using the session: no other run may write to it. */
+	bool IsSessionBusy(const FString& SessionId) const { return !SessionId.IsEmpty() && BusySessions.Contains(SessionId); }
+	/** The refusal of a run in a session that another run is using; it names the session. */
+	static FString SessionBusyMessage(const FString& SessionId);
 	/** Agreement accepted and a stored backend session: what every send needs besides the provider key. */
 	static bool PassesSendGate(FString& OutErrorCode, FString& OutMessage);
 
@@ -285,6 +290,15 @@ public:
 	void SaveDiffStates();
 	/** Reads the saved reviews back once at start-up; a damaged file is refused whole with a warning. */
 	void LoadDiffStates();
+	/**
+	 * Takes a review mark off every node of the Blueprint whose review is gone (a package saved during a review
+	 * that has since been accepted, rejected or replaced, also in an earlier editor session), and saves the
+	 * package without it when it has no other unsaved change.
+	 */
+	void RemoveStaleReviewMarks(UBlueprint* Blueprint);
+	/** Start-up (after the saved reviews are loaded) and shut-down: stale marks are removed as Blueprints load. */
+	void WatchForStaleReviewMarks();
+	void StopWatchingForStaleReviewMarks();
 	const FDiffState* FindDiffState(const FString& SessionId) const { return DiffStates.Find(SessionId); }
 	TSharedPtr<FOrvaneAIDiffNodeFactory> GetDiffNodeFactory() const { return DiffNodeFactory; }
 	/** Start-up and shut-down steps: the graph-editor node factory that paints the agent's added and changed nodes. */
@@ -369,6 +383,10 @@ private:
 	FDelegateHandle BlueprintEditorLayoutHandle;
 	bool bAgentRunning = false;
 	TSharedPtr<FOrvaneAIAgent, ESPMode::ThreadSafe> CurrentAgent;
+	/** Sessions that a run is writing to (ids compare without regard to case), and the one of the panel's run. */
+	TSet<FString> BusySessions;
+	FDelegateHandle AssetLoadedHandle;
+	FString PanelRunSessionId;
 	FString CurrentSessionId;
 	FOrvaneAIMessageQueue MessageQueue;
 	/** Review state per chat session (keys compare without regard to case). */
