@@ -481,7 +481,9 @@ TEST_F(FValueRulesTest, ContainerNumbersComputedValuesEmptyNamesAndWidgetSlotsAr
 		// Text where a number belongs is no number; ranges the engine documents hold.
 		{ "edit_widget", OnHud(R"({"action":"add_widget","class":"TextBlock","name":"Count","parent":"Column"},{"action":"set_slot_property","name":"Count","properties":{"fill":"most"}})"), "INVALID_SLOT_PROPERTY" },
 		{ "manage_state_machine", R"({"blueprint":"/Game/Characters/ABP_Hero","state_machine":"AnimGraph/Locomotion","operations":[{"action":"set_transition_properties","from":"Idle","to":"Move","crossfade_duration":-0.5}]})", "INVALID_VALUE" },
-		{ "manage_components", OnLamp(R"({"action":"add_component","class":"PostProcessComponent","name":"Grade"},{"action":"set_post_process_material","name":"Grade","material":"/Game/Materials/M_Glow","weight":-1})"), "INVALID_VALUE" },
+		{ "create_asset", R"({"asset_type":"Material","path":"/Game/Materials","name":"M_Grade"})", "" },
+		{ "manage_material", R"({"material":"/Game/Materials/M_Grade","domain":"PostProcess"})", "" },
+		{ "manage_components", OnLamp(R"({"action":"add_component","class":"PostProcessComponent","name":"Grade"},{"action":"set_post_process_material","name":"Grade","material":"/Game/Materials/M_Grade","weight":-1})"), "INVALID_VALUE" },
 		{ "manage_animation", Batch("asset", "/Game/Characters/Animations/BS_Locomotion", R"({"action":"set_axis","axis":"x","min":600,"max":600})"), "INVALID_VALUE" },
 	});
 	const std::vector<FRead> Reads = {
