@@ -21,6 +21,7 @@
 #include "Review/OrvaneAIDiffNodeFactory.h"
 #include "Layout/OrvaneAILayout.h"
 #include "Common/OrvaneAIPrivateFiles.h"
+#include "Common/OrvaneAIStoredFiles.h"
 #include "Persistence/OrvaneAISessionStorage.h"
 #include "Common/OrvaneAIUtils.h"
 #include "EditorUI/SOrvaneAIPanel.h"
@@ -241,6 +242,57 @@ namespace
 			Session->SetArrayField(TEXT("pin_modifications"), Modifications);
 		}
 		return Session;
+	}
+
+	/** Largest review-state file read or written, the added nodes' text included. */
+	constexpr int64 MaxReviewStateBytes = 64 * 1024 * 1024;
+
+	bool ArrayHolds(const TSharedPtr<FJsonValue>& Value, EJson ElementType)
+	{
+		if (Value->Type != EJson::Array) { return false; }
+		for (const TSharedPtr<FJsonValue>& Element : Value->AsArray())
+		{
+			if (!Element.IsValid() || Element->Type != ElementType) { return false; }
+		}
+		return true;
+	}
+
+	/** Each value of a stored review has the type SessionToJson gives it; anything else was not written here. */
+	bool HasWrittenTypes(const FJsonObject& Session)
+	{
+		for (const TPair<FString, TSharedPtr<FJsonValue>>& Field : Session.Values)
+		{
+			if (!Field.Value.IsValid()) { return false; }
+			const FString& Key = Field.Key;
+			const EJson Type = Field.Value->Type;
+			const bool bGood = (Key == TEXT("has_pending_diff") || Key == TEXT("can_reapply")) ? Type == EJson::Boolean
+				: (Key == TEXT("added_node_guids") || Key == TEXT("added_node_names")) ? ArrayHolds(Field.Value, EJson::String)
+				: Key == TEXT("pin_modifications") ? ArrayHolds(Field.Value, EJson::Object)
+				: Type == EJson::String;
+			if (!bGood) { return false; }
+		}
+		const TArray<TSharedPtr<FJsonValue>>* Modifications = nullptr;
+		if (!Session.TryGetArrayField(TEXT("pin_modifications"), Modifications)) { return true; }
+		for (const TSharedPtr<FJsonValue>& Modification : *Modifications)
+		{
+			for (const TPair<FString, TSharedPtr<FJsonValue>>& Field : Modification->AsObject()->Values)
+			{
+				if (!Field.Value.IsValid() || Field.Value->Type != EJson::String) { return false; }
+			}
+		}
+		return true;
+	}
+
+	/**
+	 * The review-state file with its "sessions" object; a file there that is not one gets its problem (a read cap
+	 * and a form check, never a silent "missing").
+	 */
+	OrvaneAIStoredFiles::FStoredFile ReadReviewState(const FString& Path, const TSharedPtr<FJsonObject>*& OutSessions, TSharedPtr<FJsonObject>& OutRoot)
+	{
+		OutSessions = nullptr;
+		OrvaneAIStoredFiles::FStoredFile Found = OrvaneAIStoredFiles::ReadJsonObject(Path, MaxReviewStateBytes, OutRoot);
+		if (OutRoot.IsValid() && !OutRoot->TryGetObjectField(TEXT("sessions"), OutSessions)) { Found.Problem = TEXT("does not hold a \"sessions\" object"); }
+		return Found;
 	}
 
 	FOrvaneAIModule::FDiffState SessionFromJson(const FJsonObject& Session)
@@ -673,8 +725,17 @@ void FOrvaneAIModule::SaveDiffStates()
 
 	const FString Path = GetDiffStatePath();
 	const std::string Bytes = OrvaneAIPrivateFiles::ToUtf8(Text);
+	if ((int64)Bytes.size() > MaxReviewStateBytes)
+	{
+		UE_LOG(LogOrvaneAI, Warning, TEXT("Could not save the review state to %s: it would be larger than %s"), *Path, *OrvaneAIStoredFiles::DescribeSize(MaxReviewStateBytes));
+		return;
+	}
+	// A file that another hand left unreadable since the start is kept before it is replaced.
+	const TSharedPtr<FJsonObject>* OldSessions = nullptr;
+	TSharedPtr<FJsonObject> OldRoot;
+	const OrvaneAIStoredFiles::FStoredFile Old = ReadReviewState(Path, OldSessions, OldRoot);
 	// Through a temporary file and a rename: a crash mid-write leaves the previous state, never a cut file.
-	if (!OrvaneAIPrivateFiles::MakePrivateDirectory(FPaths::GetPath(Path))
+	if (!OrvaneAIPrivateFiles::MakePrivateDirectory(FPaths::GetPath(Path)) || !OrvaneAIStoredFiles::SetAsideIfUnreadable(Path, Old)
 		|| !OrvaneAIPrivateFiles::ReplaceFile(OrvaneAIPrivateFiles::ToUtf8(Path), Bytes.data(), Bytes.size(), OrvaneAIPrivateFiles::UserDefaultMode))
 	{
 		UE_LOG(LogOrvaneAI, Warning, TEXT("Could not save the review state to %s"), *Path);
@@ -684,27 +745,36 @@ void FOrvaneAIModule::SaveDiffStates()
 void FOrvaneAIModule::LoadDiffStates()
 {
 	const FString Path = GetDiffStatePath();
-	FString Text;
-	if (!FPaths::FileExists(Path) || !OrvaneAIPrivateFiles::LoadRegularFileToString(Text, Path, MAX_int32)) { return; }
-	TSharedPtr<FJsonObject> Root;
 	const TSharedPtr<FJsonObject>* Sessions = nullptr;
-	if (!FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(Text), Root) || !Root.IsValid() || !Root->TryGetObjectField(TEXT("sessions"), Sessions))
+	TSharedPtr<FJsonObject> Root;
+	const OrvaneAIStoredFiles::FStoredFile Found = ReadReviewState(Path, Sessions, Root);
+	if (Found.IsUnreadable())
 	{
-		UE_LOG(LogOrvaneAI, Warning, TEXT("Ignored the saved review state %s: it is not a complete review file"), *Path);
+		// The next review would replace it: it goes aside now, and the reviews start empty.
+		OrvaneAIStoredFiles::SetAside(Path, Found.Problem);
 		return;
 	}
+	if (!Sessions) { return; }
 	// Built aside and taken over whole, so a file that fails half-way applies nothing.
 	TMap<FString, FDiffState> Loaded;
+	int32 WrongForm = 0;
 	for (const TPair<FString, TSharedPtr<FJsonValue>>& Member : (*Sessions)->Values)
 	{
 		const TSharedPtr<FJsonObject>* Session = nullptr;
-		if (!Member.Value.IsValid() || !Member.Value->TryGetObject(Session)) { continue; }
+		if (!Member.Value.IsValid() || !Member.Value->TryGetObject(Session))
+		{
+			++WrongForm;
+			continue;
+		}
+		WrongForm += HasWrittenTypes(**Session) ? 0 : 1;
 		FDiffState State = SessionFromJson(**Session);
 		const int32 ByName = State.PinModifications.FilterByPredicate([](const FPinModification& Modification) { return !Modification.NodeGuid.IsValid(); }).Num();
 		if (ByName > 0) { UE_LOG(LogOrvaneAI, Log, TEXT("Review of session %s: %d pin changes were saved without their node's GUID and are found by node name"), *Member.Key, ByName); }
 		CheckAgainstLiveGraph(State);
 		Loaded.Add(Member.Key, MoveTemp(State));
 	}
+	// What could not be taken would be lost at the next save: a copy keeps it.
+	if (WrongForm > 0) { OrvaneAIStoredFiles::CopyAside(Path, FString::Printf(TEXT("holds %d saved reviews that are not of the form written here"), WrongForm)); }
 	for (TPair<FString, FDiffState>& Pair : Loaded) { DiffStates.Add(Pair.Key, MoveTemp(Pair.Value)); }
 	UE_LOG(LogOrvaneAI, Log, TEXT("Loaded diff states for %d sessions"), DiffStates.Num());
 }
