@@ -257,30 +257,36 @@ namespace
 		return true;
 	}
 
-	/** Each value of a stored review has the type SessionToJson gives it; anything else was not written here. */
+	/**
+	 * Each value of a stored review that SessionFromJson reads has the type SessionToJson gives it: a value of
+	 * another type was not written here, and the next save would lose it. Keys it does not read are not judged.
+	 */
 	bool HasWrittenTypes(const FJsonObject& Session)
 	{
-		for (const TPair<FString, TSharedPtr<FJsonValue>>& Field : Session.Values)
+		const auto Holds = [&Session](const TCHAR* Key, TFunctionRef<bool(const TSharedPtr<FJsonValue>&)> Check)
 		{
-			if (!Field.Value.IsValid()) { return false; }
-			const FString& Key = Field.Key;
-			const EJson Type = Field.Value->Type;
-			const bool bGood = (Key == TEXT("has_pending_diff") || Key == TEXT("can_reapply")) ? Type == EJson::Boolean
-				: (Key == TEXT("added_node_guids") || Key == TEXT("added_node_names")) ? ArrayHolds(Field.Value, EJson::String)
-				: Key == TEXT("pin_modifications") ? ArrayHolds(Field.Value, EJson::Object)
-				: Type == EJson::String;
-			if (!bGood) { return false; }
-		}
-		const TArray<TSharedPtr<FJsonValue>>* Modifications = nullptr;
-		if (!Session.TryGetArrayField(TEXT("pin_modifications"), Modifications)) { return true; }
-		for (const TSharedPtr<FJsonValue>& Modification : *Modifications)
+			const TSharedPtr<FJsonValue>* Value = Session.Values.Find(Key);
+			return !Value || (Value->IsValid() && Check(*Value));
+		};
+		const auto IsString = [](const TSharedPtr<FJsonValue>& Value) { return Value->Type == EJson::String; };
+		const auto IsBool = [](const TSharedPtr<FJsonValue>& Value) { return Value->Type == EJson::Boolean; };
+		const auto Strings = [](const TSharedPtr<FJsonValue>& Value) { return ArrayHolds(Value, EJson::String); };
+		const auto Modifications = [](const TSharedPtr<FJsonValue>& Value)
 		{
-			for (const TPair<FString, TSharedPtr<FJsonValue>>& Field : Modification->AsObject()->Values)
+			if (!ArrayHolds(Value, EJson::Object)) { return false; }
+			for (const TSharedPtr<FJsonValue>& Modification : Value->AsArray())
 			{
-				if (!Field.Value.IsValid() || Field.Value->Type != EJson::String) { return false; }
+				for (const TCHAR* Key : { TEXT("node"), TEXT("pin"), TEXT("old"), TEXT("new"), TEXT("node_guid") })
+				{
+					const TSharedPtr<FJsonValue>* Field = Modification->AsObject()->Values.Find(Key);
+					if (Field && (!Field->IsValid() || (*Field)->Type != EJson::String)) { return false; }
+				}
 			}
-		}
-		return true;
+			return true;
+		};
+		return Holds(TEXT("blueprint"), IsString) && Holds(TEXT("graph"), IsString) && Holds(TEXT("added_nodes_t3d"), IsString)
+			&& Holds(TEXT("has_pending_diff"), IsBool) && Holds(TEXT("can_reapply"), IsBool) && Holds(TEXT("added_node_guids"), Strings)
+			&& Holds(TEXT("added_node_names"), Strings) && Holds(TEXT("pin_modifications"), Modifications);
 	}
 
 	/**
