@@ -4,6 +4,7 @@
 #include "AssetRegistry/AssetRegistryModule.h"
 #include "AssetRegistry/IAssetRegistry.h"
 #include "Assets/OrvaneAIAssetToolsShared.h"
+#include "Common/OrvaneAIRedirectors.h"
 #include "Module/OrvaneAIModule.h"
 
 #include "Dom/JsonObject.h"
@@ -31,6 +32,12 @@ namespace GetReferencesHelpers
 		return !Name.StartsWith(TEXT("/Script/"), ESearchCase::IgnoreCase) && !Name.StartsWith(TEXT("/Memory/"), ESearchCase::IgnoreCase);
 	}
 
+	void AddLinks(const IAssetRegistry& Registry, FName Package, const FWalkOptions& Options, TArray<FName>& OutLinked)
+	{
+		if (Options.bDependencies) { Registry.GetDependencies(Package, OutLinked); }
+		else { Registry.GetReferencers(Package, OutLinked); }
+	}
+
 	/** Breadth-first over the package graph; a skipped package is never walked through. */
 	TArray<TSharedPtr<FJsonValue>> Walk(const IAssetRegistry& Registry, FName Package, const FWalkOptions& Options)
 	{
@@ -43,15 +50,18 @@ namespace GetReferencesHelpers
 			for (const FName Current : Level)
 			{
 				TArray<FName> Linked;
-				if (Options.bDependencies) { Registry.GetDependencies(Current, Linked); }
-				else { Registry.GetReferencers(Current, Linked); }
-				for (const FName Name : Linked)
+				AddLinks(Registry, Current, Options, Linked);
+				for (int32 Index = 0; Index < Linked.Num(); ++Index)
 				{
+					const FName Name = Linked[Index];
 					if (Seen.Contains(Name)) { continue; }
 					Seen.Add(Name);
 					if (!IsListable(Name.ToString(), Options.bFilterEngine)) { continue; }
 					Found.Add(Name);
 					if (Options.bRecursive) { NextLevel.Add(Name); }
+					// A redirector stands between a file that names an old path and the asset it leads to: what it
+					// links to is linked at the same level.
+					if (OrvaneAIRedirectors::RedirectorsIn(Registry, Name).Num() > 0) { AddLinks(Registry, Name, Options, Linked); }
 				}
 			}
 			if (!Options.bRecursive) { break; }

@@ -9,6 +9,8 @@
 #include "ObjectTools.h"
 #include "Common/OrvaneAINames.h"
 #include "Assets/OrvaneAIAssetToolsShared.h"
+#include "Common/OrvaneAIRedirectors.h"
+#include "Common/OrvaneAIUtils.h"
 #include "Module/OrvaneAIModule.h"
 #include "ScopedTransaction.h"
 #include "UObject/Package.h"
@@ -104,12 +106,42 @@ namespace ManageAssetHelpers
 		return Assets.Num() > 0 ? Assets[0].GetObjectPathString() : FString();
 	}
 
+	/** The asset the path names; an old path of a moved asset names the asset its redirector leads to. */
 	UObject* FindAsset(const FManageRequest& Request)
 	{
-		if (UObject* Loaded = LoadObject<UObject>(nullptr, *Request.AssetPath)) { return Loaded; }
+		if (UObject* Loaded = LoadObject<UObject>(nullptr, *Request.AssetPath)) { return OrvaneAIRedirectors::Resolve(Loaded); }
 		TArray<FAssetData> OnDisk;
 		FAssetRegistryModule::GetRegistry().GetAssetsByPackageName(FName(*Request.PackageName), OnDisk, true);
-		return OnDisk.Num() > 0 ? OnDisk[0].GetAsset() : nullptr;
+		return OnDisk.Num() > 0 ? OrvaneAIRedirectors::Resolve(OnDisk[0].GetAsset()) : nullptr;
+	}
+
+	/**
+	 * The project packages that refer to the package, besides itself. A redirector package that leads to it is not
+	 * one of them but passes on those that still name the old path; it goes to OutRedirectors (when given).
+	 */
+	TArray<FString> ProjectReferencers(const IAssetRegistry& Registry, const FString& PackageName, TArray<FAssetData>* OutRedirectors = nullptr)
+	{
+		TArray<FName> Linked;
+		Registry.GetReferencers(FName(*PackageName), Linked);
+		TSet<FName> Seen = { FName(*PackageName) };
+		TArray<FString> Referencers;
+		for (int32 Index = 0; Index < Linked.Num(); ++Index)
+		{
+			const FName Referencer = Linked[Index];
+			if (Seen.Contains(Referencer)) { continue; }
+			Seen.Add(Referencer);
+			const FString Name = Referencer.ToString();
+			if (!Name.StartsWith(TEXT("/Game"), ESearchCase::IgnoreCase)) { continue; }
+			const TArray<FAssetData> Redirectors = OrvaneAIRedirectors::RedirectorsIn(Registry, Referencer);
+			if (Redirectors.Num() == 0)
+			{
+				Referencers.Add(Name);
+				continue;
+			}
+			if (OutRedirectors) { OutRedirectors->Append(Redirectors); }
+			Registry.GetReferencers(Referencer, Linked);
+		}
+		return Referencers;
 	}
 
 	void Duplicate(const FManageRequest& Request, const FHttpResultCallback& OnComplete)
@@ -130,6 +162,23 @@ namespace ManageAssetHelpers
 		FOrvaneAIModule::SendSuccess(OnComplete, Data);
 	}
 
+	/**
+	 * Saves the referencers a rename changed in memory (the asset tools load them, point them at the new path and mark
+	 * them dirty), as the auto-save saves what a tool changed: a headless editor has no one to ask. Returns their names.
+	 */
+	TArray<FString> SaveUpdatedReferencers(const TArray<FString>& Referencers)
+	{
+		TArray<FString> Updated;
+		for (const FString& Name : Referencers)
+		{
+			UPackage* Package = FindPackage(nullptr, *Name);
+			if (!Package || !Package->IsDirty()) { continue; }
+			AutoSaveAsset(Package->FindAssetInPackage());
+			Updated.Add(Name);
+		}
+		return Updated;
+	}
+
 	void RenameOrMove(const FManageRequest& Request, const FHttpResultCallback& OnComplete, bool bRename)
 	{
 		const FString NewName = Request.NewName.IsEmpty() ? Request.Asset->GetName() : Request.NewName;
@@ -137,6 +186,11 @@ namespace ManageAssetHelpers
 		const FScopedTransaction Transaction(FText::FromString(bRename ? TEXT("Orvane: Rename Asset") : TEXT("Orvane: Move Asset")));
 		const FString ResultPath = Folder + TEXT("/") + NewName;
 		const bool bTargetWasFree = !FPackageName::DoesPackageExist(ResultPath) && !FindPackage(nullptr, *ResultPath);
+		// Its redirectors from earlier moves refer to it too: they are saved leading to the new place.
+		TArray<FAssetData> Redirectors;
+		TArray<FString> Referencers = ProjectReferencers(FAssetRegistryModule::GetRegistry(), Request.PackageName, &Redirectors);
+		for (const FAssetData& Redirector : Redirectors) { Referencers.AddUnique(Redirector.PackageName.ToString()); }
+		Referencers.Remove(ResultPath); // a redirector at the destination gives its place back to the asset
 		if (!FAssetToolsModule::GetModule().Get().RenameAssets({ FAssetRenameData(Request.Asset, Folder, NewName) }))
 		{
 			// The asset tools leave an asset whose new file could not be written where it was.
@@ -150,20 +204,16 @@ namespace ManageAssetHelpers
 		Data->SetStringField(TEXT("source"), Request.AssetPath);
 		Data->SetStringField(TEXT("result_path"), ResultPath);
 		Data->SetStringField(TEXT("message"), FString::Printf(TEXT("%s '%s' to '%s'"), bRename ? TEXT("Renamed") : TEXT("Moved"), *Request.AssetPath, *ResultPath));
+		Data->SetArrayField(TEXT("updated"), OrvaneAIUtils::StringValues(SaveUpdatedReferencers(Referencers)));
 		FOrvaneAIModule::SendSuccess(OnComplete, Data);
 	}
 
 	void Delete(const FManageRequest& Request, const FHttpResultCallback& OnComplete)
 	{
 		IAssetRegistry& Registry = FAssetRegistryModule::GetRegistry();
-		TArray<FName> Referencers;
-		Registry.GetReferencers(FName(*Request.PackageName), Referencers);
-		TArray<FString> Blocking;
-		for (const FName Referencer : Referencers)
-		{
-			const FString Name = Referencer.ToString();
-			if (Name.StartsWith(TEXT("/Game"), ESearchCase::IgnoreCase) && !Name.Equals(Request.PackageName, ESearchCase::IgnoreCase)) { Blocking.Add(Name); }
-		}
+		// The asset's own redirectors do not keep it; what still names it through them does.
+		TArray<FAssetData> Redirectors;
+		const TArray<FString> Blocking = ProjectReferencers(Registry, Request.PackageName, &Redirectors);
 		if (Blocking.Num() > 0)
 		{
 			FOrvaneAIModule::SendError(OnComplete, TEXT("HAS_REFERENCERS"),
@@ -185,6 +235,11 @@ namespace ManageAssetHelpers
 				{ TEXT("The file may be read-only or locked by source control"), TEXT("Check the output log for details") });
 			return;
 		}
+		// Its redirectors would lead nowhere now.
+		if (Redirectors.Num() > 0 && ObjectTools::DeleteAssets(Redirectors, false) < Redirectors.Num())
+		{
+			UE_LOG(LogOrvaneAI, Warning, TEXT("Deleted %s, but not every redirector that led to it"), *Request.AssetPath);
+		}
 
 		TSharedPtr<FJsonObject> Data = MakeShared<FJsonObject>();
 		Data->SetStringField(TEXT("action"), TEXT("delete"));
@@ -203,6 +258,7 @@ namespace ManageAssetHelpers
 			return;
 		}
 		const FString FileName = FPackageName::LongPackageNameToFilename(Package->GetName(), FPackageName::GetAssetPackageExtension());
+		OrvaneAIUtils::SaveNeverSavedReferences(Package);
 		if (!UPackage::SavePackage(Package, Request.Asset, *FileName, FSavePackageArgs()))
 		{
 			FOrvaneAIModule::SendError(OnComplete, TEXT("SAVE_FAILED"), FString::Printf(TEXT("Failed to save '%s'"), *Request.AssetPath),
@@ -263,6 +319,8 @@ bool FOrvaneAIModule::HandleManageAsset(const FHttpServerRequest& Request, const
 		SendError(OnComplete, TEXT("ASSET_NOT_FOUND"), FString::Printf(TEXT("Asset not found: '%s'"), *Manage.AssetPath), { TEXT("Use search_assets to find the correct asset path") });
 		return true;
 	}
+	// An old path led to the moved asset: what follows acts on the package it is in now.
+	Manage.PackageName = Manage.Asset->GetOutermost()->GetName();
 
 	// Only the registry's asset is acted on: a generated class or default object shares its package, and renaming,
 	// copying or deleting it would leave the Blueprint behind broken.

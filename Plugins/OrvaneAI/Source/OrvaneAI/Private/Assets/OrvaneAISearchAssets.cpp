@@ -6,6 +6,7 @@
 #include "AssetRegistry/AssetRegistryModule.h"
 #include "AssetRegistry/IAssetRegistry.h"
 #include "Assets/OrvaneAIAssetToolsShared.h"
+#include "Common/OrvaneAIRedirectors.h"
 #include "Module/OrvaneAIModule.h"
 
 #include "Dom/JsonObject.h"
@@ -78,6 +79,8 @@ namespace OrvaneAIAssetTools
 		for (FAssetData& Asset : Found)
 		{
 			if (!Asset.PackageName.ToString().StartsWith(TEXT("/Game"), ESearchCase::IgnoreCase)) { continue; }
+			// What a move left at an old path is not an asset to offer (the content browser hides it too).
+			if (OrvaneAIRedirectors::IsRedirector(Asset)) { continue; }
 			if (!Query.IsEmpty() && !Asset.AssetName.ToString().Contains(Query, ESearchCase::IgnoreCase)) { continue; }
 			OutAssets.Add(MoveTemp(Asset));
 		}
