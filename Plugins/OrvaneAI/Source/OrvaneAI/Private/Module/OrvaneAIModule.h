@@ -195,6 +195,20 @@ public:
 	static void FormatFocusedGraph(UEdGraph* Graph);
 	/** Makes the links that the text declares from imported nodes to nodes that were already in the graph, through the schema. */
 	static void WireExistingNodeConnections(UEdGraph* Graph, const TSet<UEdGraphNode*>& Nodes, const FString& Text, TArray<FString>* OutRefused = nullptr);
+	/** An id an import had to renew: the node, the pin (empty for the node's own GUID), the id as written and the new one. */
+	struct FRenewedImportId
+	{
+		FString Node;
+		FString Pin;
+		FGuid Old;
+		FGuid New;
+	};
+	/**
+	 * Gives each imported node whose GUID another node of the graph already has (or an earlier imported one) a fresh
+	 * GUID, and each pin that shares its id with an earlier pin of its node a fresh id, as the editor's paste does:
+	 * the review and every lookup by id find one node, one pin. Run after the links were made; returns what changed.
+	 */
+	static TArray<FRenewedImportId> RenewDuplicateImportIds(UEdGraph* Graph, const TSet<UEdGraphNode*>& Nodes);
 
 	// Chat panels and editor entry points
 	/** Id of the chat panel's dock tab, shared by the nomad tab, the Blueprint-editor tab and the open buttons. */

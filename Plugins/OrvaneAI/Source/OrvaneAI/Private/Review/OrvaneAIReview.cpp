@@ -658,6 +658,7 @@ void FOrvaneAIModule::ReapplyChanges()
 		{
 			SanitizeImportedNodes(Imported);
 			WireExistingNodeConnections(Graph, Imported, Stored.Missing);
+			RenewDuplicateImportIds(Graph, Imported);
 		}
 		// Texts stored before marks were kept out of them carry the mark; the comparison sets it again after the save.
 		for (UEdGraphNode* Node : Imported) { ClearMark(Node); }
