@@ -6,6 +6,7 @@ import { launchBrowser, runCases, artifactDir } from './BrowserHarness.mjs';
 import { pageCases } from './PageTest.mjs';
 import { hostCases } from './BrowserModeTest.mjs';
 import { flowCases } from './HostFlowTest.mjs';
+import { storedFileCases } from './StoredFilesTest.mjs';
 
 const pagePath = resolve(process.argv[2]);
 const shots = artifactDir(resolve(process.argv[3]));
@@ -19,6 +20,7 @@ try {
   else { console.log('FAIL real-browser mode: no BrowserModeHost given'); failed++; }
   if (editorHost) failed += await runCases(await flowCases(browser, { editorHost, pluginStage, sampleProject, shots }));
   else { console.log('FAIL full flow: no EditorHost given'); failed++; }
+  if (editorHost) failed += await runCases(await storedFileCases(browser, { pagePath, editorHost, pluginStage, sampleProject, shots }));
 } finally {
   await close();
 }

@@ -647,7 +647,7 @@ TEST_F(FBridgeTest, BridgeWithoutAPanelAnswersWhatNeedsNoPanel)
 	EXPECT_EQ(Bridge->GetClass()->GetName(), TEXT("OrvaneAIBridge"));
 	int32 Functions = 0;
 	for (TFieldIterator<UFunction> It(Bridge->GetClass()); It; ++It) { ++Functions; }
-	EXPECT_EQ(Functions, 75);
+	EXPECT_EQ(Functions, 77);
 }
 
 TEST_F(FBridgeTest, TheEditorsChatTabHoldsAPanelWhoseBrowserIsBoundToTheBridge)

@@ -306,7 +306,7 @@ TEST_F(FReviewTest, SavedStateSurvivesARestartAndADamagedFileIsRefusedWhole)
 	FOrvaneAIModule Damaged;
 	Damaged.LoadDiffStates();
 	EXPECT_EQ(Damaged.FindDiffState(Session), nullptr) << "a cut file applies nothing";
-	EXPECT_TRUE(Log.ContainsText(TEXT("Ignored the saved review state")));
+	EXPECT_TRUE(Log.ContainsText(FOrvaneAIModule::GetDiffStatePath() + TEXT(" is not valid JSON; kept it as ")));
 }
 
 TEST_F(FReviewTest, ParkedNodesMoveOnceBesideWhatTheyAreFirstWiredTo)

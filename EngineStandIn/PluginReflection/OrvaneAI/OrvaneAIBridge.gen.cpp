@@ -104,6 +104,7 @@ void UOrvaneAIBridge::StandInDescribeNative(FNativeClassDescription& D)
 	DescribeBridgeFunction<&UOrvaneAIBridge::GetFastMode>(D, TEXT("GetFastMode"), {  }, TEXT("FString"));
 	DescribeBridgeFunction<&UOrvaneAIBridge::SetFastMode>(D, TEXT("SetFastMode"), { { TEXT("State"), TEXT("FString") } }, TEXT("FString"));
 	DescribeBridgeFunction<&UOrvaneAIBridge::HasApiKey>(D, TEXT("HasApiKey"), {  }, TEXT("bool"));
+	DescribeBridgeFunction<&UOrvaneAIBridge::GetStoredKeyStatus>(D, TEXT("GetStoredKeyStatus"), {  }, TEXT("FString"));
 	DescribeBridgeFunction<&UOrvaneAIBridge::SetApiKey>(D, TEXT("SetApiKey"), { { TEXT("Key"), TEXT("FString") } }, TEXT("bool"));
 	DescribeBridgeFunction<&UOrvaneAIBridge::ClearApiKey>(D, TEXT("ClearApiKey"), {  }, nullptr);
 	DescribeBridgeFunction<&UOrvaneAIBridge::OpenSettings>(D, TEXT("OpenSettings"), {  }, nullptr);
@@ -118,6 +119,7 @@ void UOrvaneAIBridge::StandInDescribeNative(FNativeClassDescription& D)
 	DescribeBridgeFunction<&UOrvaneAIBridge::IsEulaAccepted>(D, TEXT("IsEulaAccepted"), {  }, TEXT("bool"));
 	DescribeBridgeFunction<&UOrvaneAIBridge::GetEulaVersion>(D, TEXT("GetEulaVersion"), {  }, TEXT("FString"));
 	DescribeBridgeFunction<&UOrvaneAIBridge::GetEulaUrl>(D, TEXT("GetEulaUrl"), {  }, TEXT("FString"));
+	DescribeBridgeFunction<&UOrvaneAIBridge::GetSettingsFileStatus>(D, TEXT("GetSettingsFileStatus"), {  }, TEXT("FString"));
 	DescribeBridgeFunction<&UOrvaneAIBridge::AcceptEula>(D, TEXT("AcceptEula"), {  }, TEXT("bool"));
 	DescribeBridgeFunction<&UOrvaneAIBridge::IsTelemetryConsentKnown>(D, TEXT("IsTelemetryConsentKnown"), {  }, TEXT("bool"));
 	DescribeBridgeFunction<&UOrvaneAIBridge::IsTelemetryConsented>(D, TEXT("IsTelemetryConsented"), {  }, TEXT("bool"));

@@ -270,6 +270,7 @@
         else addError(text);
         break;
       }
+      case 'warning': addNotice('Warning: ' + (ev.message || ev.code || 'the run reported a problem'), 'warn'); break;
       case 'done': if (ev.status === 'max_steps') addNotice('The run stopped after its step limit.', 'warn'); break;
       default: break;
     }
@@ -569,6 +570,17 @@
       // The key window is the editor's; a browser tab cannot show it, and the field here does the same.
       const keystore = inBrowserTab ? [] : [button('Keystore…', () => call('opensettings'))];
       keyNotice = addNotice('No API key is set for the selected model\'s provider.', 'warn', [field, save, ...keystore]);
+      showStoredKeyProblem(keyNotice);
+    });
+  }
+  // A stored key that could not be read (a damaged file, or one written for another user) was set aside at start:
+  // the key screen says why the key is gone, not only that it is missing.
+  function showStoredKeyProblem(notice) {
+    call('getstoredkeystatus').then((text) => {
+      const k = parseJson(text, null);
+      if (!k || !k.problem || !notice.isConnected) return;
+      notice.querySelector('.text').textContent = 'The stored API key could not be read: ' + k.path + ' ' + k.problem + '.'
+        + (k.set_aside_as ? ' It was kept as ' + k.set_aside_as + '.' : '') + ' Enter the key again.';
     });
   }
 
@@ -588,8 +600,9 @@
     if (!s.eulaAccepted) return showGate((g) => {
       g.appendChild(el('h2', '', 'End-user agreement'));
       g.appendChild(el('p', '', 'Please read and accept the agreement (version ' + s.eulaVersion + ') to use Orvane.'));
-      g.append(button('Read the agreement', () => openWebPage(s.eulaUrl)), ' ',
-        button('Accept', () => call('accepteula'), 'primary'));
+      const accept = button('Accept', acceptAgreement, 'primary');
+      g.append(button('Read the agreement', () => openWebPage(s.eulaUrl)), ' ', accept);
+      showSettingsFileProblem(g, accept);
     });
     if (!s.hasSession) return showGate((g) => {
       g.appendChild(el('h2', '', 'Sign in to Orvane'));
@@ -603,6 +616,28 @@
       g.appendChild(button('Acknowledge', () => call('accepttelemetryconsent'), 'primary'));
     });
     showGate(null);
+  }
+  // The agreement is recorded in the settings file: one that cannot be read is named here, and accepting sets it
+  // aside (kept beside itself) and goes on from the default settings.
+  function showSettingsFileProblem(gate, accept) {
+    call('getsettingsfilestatus').then((text) => {
+      const f = parseJson(text, null);
+      if (!f || !f.problem || !gate.contains(accept)) return;
+      const p = gate.appendChild(el('p', '', 'Your settings file ' + f.path + ' ' + f.problem
+        + '. Accepting sets it aside (it is kept beside itself) and starts from the default settings.'));
+      p.id = 'settings-file-problem';
+      accept.textContent = 'Set it aside and accept';
+    });
+  }
+  function acceptAgreement() {
+    call('accepteula').then((ok) => call('getsettingsfilestatus').then((text) => {
+      const f = parseJson(text, null) || {};
+      if (!ok) addNotice('The agreement could not be recorded: ' + (f.error || 'the settings file could not be written') + '.', 'error');
+      else if (f.set_aside_as && f.set_aside_as !== state.keptSettingsFile) {
+        state.keptSettingsFile = f.set_aside_as;
+        addNotice('Your settings file could not be read; it was kept as ' + f.set_aside_as + '.', 'warn');
+      }
+    }));
   }
   function startLogin() { setLoginStatus('Starting sign-in…'); call('beginorvanelogin'); }
   function stopLoginPolling() { if (state.loginTimer) clearTimeout(state.loginTimer); state.loginTimer = 0; }
@@ -755,6 +790,8 @@
     call('readimagebase64', img.filename).then((data) => { if (data) { state.images.push({ media_type: 'image/png', data }); renderChips(); } });
   };
   window.onClipboardImageEmpty = function () {};
+  // A setting the editor could not save keeps its old value: the pickers show that value again.
+  window.onSettingsNotSaved = function (message) { addNotice(message, 'error'); loadModels(); };
   function refreshSessionsIfOpen() { if (!$('history').hidden) refreshSessions(); }
 
   // ---- Start -----------------------------------------------------------------------------------------------

@@ -305,9 +305,11 @@ private:
 	FString EndRun(FRunState& Run, const FString& Status, const FString& StopReason, const FString& ReturnText);
 	FString EndRunWithFailure(FRunState& Run, const FAnthropicCallOutcome& Outcome);
 	void RecordUsage(const TSharedPtr<FJsonObject>& Usage);
-	/** Appends to the run's session file; a failure is reported once per run (warning event and log). */
+	/** Appends to the run's session file; a failure is logged once and the run ends with a warning. */
 	void AppendSessionEntry(const TSharedPtr<FJsonObject>& Entry);
-	void WarnSessionWriteFailed();
+	void WarnSessionWriteFailed(const FString& Failure);
+	/** The warning a run whose session could not be written ends with ("this conversation could not be saved"). */
+	void SendSessionWriteWarning(const FRunState& Run) const;
 	void ReportRunStart(const FRunState& Run, const FString& UserMessage) const;
 	void ReportRunMessage(const FRunState& Run, int32 Index, const TCHAR* Role, const TArray<TSharedPtr<FJsonValue>>& Blocks, bool bWithUsage) const;
 	/** The run-end telemetry record, at most once per run. */

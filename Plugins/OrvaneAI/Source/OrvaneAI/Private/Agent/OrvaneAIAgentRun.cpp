@@ -269,9 +269,6 @@ FString FOrvaneAIAgent::RunTask(const FString& UserMessage, const FAgentEventDel
 
 FString FOrvaneAIAgent::EndRun(FRunState& Run, const FString& Status, const FString& StopReason, const FString& ReturnText)
 {
-	// Status is the "done" status: completed, aborted, plan_ready or max_steps.
-	SendEvent(TEXT("done"), FString::Printf(TEXT("{\"type\":\"done\",\"steps\":%d,\"tokens\":%d,\"status\":\"%s\"}"), Run.StepCount, Shown(Run.RunTokens), *Status));
-
 	FOrvaneAISessionInfo Info;
 	Info.SessionId = SessionId;
 	Info.Blueprint = TargetBlueprint;
@@ -282,7 +279,11 @@ FString FOrvaneAIAgent::EndRun(FRunState& Run, const FString& Status, const FStr
 	Info.TurnCount = TurnCount;
 	Info.TotalInputTokens = Shown(TotalInputTokens);
 	Info.TotalOutputTokens = Shown(TotalOutputTokens);
-	if (!FOrvaneAISessionStorage::ReAppendMetadata(SessionId, Info)) { WarnSessionWriteFailed(); }
+	FString Failure;
+	if (!FOrvaneAISessionStorage::ReAppendMetadata(SessionId, Info, &Failure)) { WarnSessionWriteFailed(Failure); }
+	SendSessionWriteWarning(Run);
+	// Status is the "done" status: completed, aborted, plan_ready or max_steps. It comes last, after the record.
+	SendEvent(TEXT("done"), FString::Printf(TEXT("{\"type\":\"done\",\"steps\":%d,\"tokens\":%d,\"status\":\"%s\"}"), Run.StepCount, Shown(Run.RunTokens), *Status));
 	ReportRunEnd(Run, Status == TEXT("aborted") ? TEXT("cancelled") : TEXT("completed"), StopReason, FString());
 	Run.ReturnText = ReturnText;
 	return ReturnText;
@@ -327,7 +328,9 @@ FString FOrvaneAIAgent::EndRunWithFailure(FRunState& Run, const FAnthropicCallOu
 	Info.TurnCount = TurnCount;
 	Info.TotalInputTokens = Shown(TotalInputTokens);
 	Info.TotalOutputTokens = Shown(TotalOutputTokens);
-	if (!FOrvaneAISessionStorage::ReAppendMetadata(SessionId, Info)) { WarnSessionWriteFailed(); }
+	FString Failure;
+	if (!FOrvaneAISessionStorage::ReAppendMetadata(SessionId, Info, &Failure)) { WarnSessionWriteFailed(Failure); }
+	SendSessionWriteWarning(Run);
 	ReportRunEnd(Run, TEXT("failed"), TEXT("error"), Outcome.ErrorMessage);
 	Run.ReturnText = Outcome.ErrorMessage;
 	return Run.ReturnText;
@@ -338,20 +341,26 @@ FString FOrvaneAIAgent::EndRunWithFailure(FRunState& Run, const FAnthropicCallOu
 
 void FOrvaneAIAgent::AppendSessionEntry(const TSharedPtr<FJsonObject>& Entry)
 {
-	if (!FOrvaneAISessionStorage::AppendEntry(SessionId, Entry)) { WarnSessionWriteFailed(); }
+	FString Failure;
+	if (!FOrvaneAISessionStorage::AppendEntry(SessionId, Entry, &Failure)) { WarnSessionWriteFailed(Failure); }
 }
 
-void FOrvaneAIAgent::WarnSessionWriteFailed()
+void FOrvaneAIAgent::WarnSessionWriteFailed(const FString& Failure)
 {
-	// The run goes on without its record; the client hears of it once, the log names the session.
-	if (!CurrentRun || CurrentRun->bSessionWriteWarned) { return; }
-	CurrentRun->bSessionWriteWarned = true;
-	UE_LOG(LogOrvaneAIAgent, Warning, TEXT("Session %s: an entry could not be written; the run goes on, but its session file is incomplete"), *SessionId);
+	// The run goes on without its record; the log names the first cause, and the run ends with a warning.
+	if (!CurrentRun || !CurrentRun->SessionWriteFailure.IsEmpty()) { return; }
+	CurrentRun->SessionWriteFailure = Failure.IsEmpty() ? FString(TEXT("an entry could not be written")) : Failure;
+	UE_LOG(LogOrvaneAIAgent, Warning, TEXT("Session %s: %s; the run goes on, but its session file is incomplete"), *SessionId, *CurrentRun->SessionWriteFailure);
+}
+
+void FOrvaneAIAgent::SendSessionWriteWarning(const FRunState& Run) const
+{
+	if (Run.SessionWriteFailure.IsEmpty()) { return; }
 	const TSharedPtr<FJsonObject> Warning = MakeShared<FJsonObject>();
 	Warning->SetStringField(TEXT("type"), TEXT("warning"));
 	Warning->SetStringField(TEXT("code"), TEXT("session_write_failed"));
 	Warning->SetStringField(TEXT("session_id"), SessionId);
-	Warning->SetStringField(TEXT("message"), TEXT("The chat session could not be saved to disk; this run will be missing from the session history."));
+	Warning->SetStringField(TEXT("message"), TEXT("this conversation could not be saved: ") + Run.SessionWriteFailure);
 	SendEventObject(TEXT("warning"), Warning);
 }
 

@@ -30,7 +30,8 @@ struct FOrvaneAIAgent::FRunState
 	bool bTurnProgress = false;
 	TSet<FString> FailedEditSignatures;
 	TSet<FString> SeenReadSignatures;
-	bool bSessionWriteWarned = false;
+	/** What could not be written to the session file, from its first failure on; empty while it is whole. */
+	FString SessionWriteFailure;
 	bool bTelemetryEnded = false;
 
 	/** What RunTask returns, set by the ending. */

@@ -391,3 +391,44 @@ bool OrvaneAIPrivateFiles::HoldsNonFolder(const FString& Path)
 	struct stat Status {};
 	return ::lstat(ToUtf8(Path).c_str(), &Status) == 0 && !S_ISDIR(Status.st_mode);
 }
+
+OrvaneAIPrivateFiles::FEntryStatus OrvaneAIPrivateFiles::LookAt(const FString& Path)
+{
+	FEntryStatus Result;
+	FRoute Route;
+	if (!RouteTo(Path, Route))
+	{
+		Result.Kind = EEntryKind::Unreachable;
+		Result.Errno = errno;
+		return Result;
+	}
+	const FDescriptor Folder(OpenFolderOf(Route));
+	struct stat Status {};
+	if (!Folder.IsOpen() || ::fstatat(Folder.Fd, Route.Steps.back().c_str(), &Status, AT_SYMLINK_NOFOLLOW) != 0)
+	{
+		Result.Errno = errno;
+		// A folder on the way that is missing (or a file) means the entry is missing too; a link there (ELOOP inside
+		// a private tree) or a refused look keeps it out of reach.
+		Result.Kind = (Result.Errno == ENOENT || Result.Errno == ENOTDIR) ? EEntryKind::Missing : EEntryKind::Unreachable;
+		return Result;
+	}
+	if (S_ISREG(Status.st_mode)) { Result.Kind = EEntryKind::RegularFile; Result.Size = (int64)Status.st_size; }
+	else if (S_ISDIR(Status.st_mode)) { Result.Kind = EEntryKind::Folder; }
+	else if (S_ISLNK(Status.st_mode)) { Result.Kind = EEntryKind::Link; }
+	else { Result.Kind = EEntryKind::Other; }
+	return Result;
+}
+
+bool OrvaneAIPrivateFiles::RenameBeside(const FString& Path, const FString& NewName)
+{
+	FEntry Entry;
+	OpenEntry(Path, Entry);
+	if (!Entry.Folder.IsOpen()) { return false; }
+	const std::string Target = ToUtf8(NewName);
+	if (Target.empty() || Target.find('/') != std::string::npos) { errno = EINVAL; return false; }
+	struct stat Status {};
+	if (::fstatat(Entry.Folder.Fd, Target.c_str(), &Status, AT_SYMLINK_NOFOLLOW) == 0) { errno = EEXIST; return false; }
+	if (::renameat(Entry.Folder.Fd, Entry.Name.c_str(), Entry.Folder.Fd, Target.c_str()) != 0) { return false; }
+	(void)::fsync(Entry.Folder.Fd);
+	return true;
+}

@@ -121,4 +121,35 @@ namespace OrvaneAIPrivateFiles
 
 	/** True when something other than a folder is at the path: a file, a FIFO, a link (even a dangling one). */
 	bool HoldsNonFolder(const FString& Path);
+
+	/** What stands at a path, looked at without following a link at it (nor, inside a private tree, on the way). */
+	enum class EEntryKind : uint8
+	{
+		/** Nothing, or a folder on the way is missing. */
+		Missing,
+		RegularFile,
+		Folder,
+		Link,
+		/** A FIFO, a socket or a device. */
+		Other,
+		/** It cannot be looked at (permissions, a linked folder on the way inside a private tree); Errno says why. */
+		Unreachable,
+	};
+
+	struct FEntryStatus
+	{
+		EEntryKind Kind = EEntryKind::Missing;
+		/** Bytes of a regular file. */
+		int64 Size = 0;
+		int32 Errno = 0;
+	};
+
+	FEntryStatus LookAt(const FString& Path);
+
+	/**
+	 * Renames the entry at Path (a file, a folder or a link itself, never a link's target) to NewName in the same
+	 * folder. An entry already under NewName is never replaced: false with errno EEXIST. False with errno set on
+	 * any other failure.
+	 */
+	bool RenameBeside(const FString& Path, const FString& NewName);
 }

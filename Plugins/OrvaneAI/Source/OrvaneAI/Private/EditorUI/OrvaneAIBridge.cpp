@@ -19,8 +19,12 @@
 #include "Account/OrvaneAIAuth.h"
 #include "Common/OrvaneAIEndpointUrl.h"
 #include "Common/OrvaneAIPrivateFiles.h"
+#include "Common/OrvaneAIStoredFiles.h"
 #include "Account/OrvaneAIEula.h"
 #include "Module/OrvaneAIModule.h"
+#include "Module/OrvaneAISettingsFile.h"
+#include "Misc/FileHelper.h"
+#include "Persistence/OrvaneAIKeyStore.h"
 #include "Persistence/OrvaneAIProjectContext.h"
 #include "Persistence/OrvaneAISessionStorage.h"
 #include "Account/OrvaneAITelemetry.h"
@@ -59,13 +63,26 @@ namespace
 
 	FString JsonObjectToCompactString(const TSharedRef<FJsonObject>& Object) { return UOrvaneAIBridge::ToCompactJson(Object); }
 
+	/**
+	 * Assigns the changed copy and saves it. A save that fails changes nothing (after a restart the old value would
+	 * be back) and the page hears the cause; false then, and the setter answers the old value.
+	 */
+	bool ApplyConfig(const TWeakPtr<SOrvaneAIPanel>& Panel, const TCHAR* SettingsKey, const FOrvaneAIAgentConfig& Config)
+	{
+		FString Cause;
+		if (Module().ApplyUserSetting(SettingsKey, Config, &Cause)) { return true; }
+		const FString Message = FString::Printf(TEXT("Your settings could not be saved to %s: %s. The setting keeps its old value."), *FOrvaneAIModule::GetSettingsPath(), *Cause);
+		RunInPanel(Panel, FString::Printf(TEXT("window.onSettingsNotSaved && window.onSettingsNotSaved(%s)"), *UOrvaneAIBridge::ToJsString(Message)));
+		return false;
+	}
+
 	/** Copy, change one field, assign back and save: a run under way keeps the configuration it started with. */
 	template <typename T>
-	void ApplySetting(const TCHAR* SettingsKey, T FOrvaneAIAgentConfig::*Field, const T& Value)
+	bool ApplySetting(const TWeakPtr<SOrvaneAIPanel>& Panel, const TCHAR* SettingsKey, T FOrvaneAIAgentConfig::*Field, const T& Value)
 	{
 		FOrvaneAIAgentConfig Config(Module().GetConfig());
 		Config.*Field = Value;
-		Module().ApplyUserSetting(SettingsKey, Config);
+		return ApplyConfig(Panel, SettingsKey, Config);
 	}
 
 	// The send gate: agreement, stored session, then a fresh backend check. Only a rejected session blocks; a
@@ -100,7 +117,15 @@ namespace
 		RunSendGate(Panel, [Text, RefsJson, ImagesJson](SOrvaneAIPanel& Pinned) { Pinned.LaunchAgentWithRefs(Text, RefsJson, ImagesJson); });
 	}
 
-	FString GetTabStatePath() { return FPaths::Combine(FPaths::ProjectSavedDir(), TEXT("OrvaneAI"), TEXT("tabs.json")); }
+	FString GetTabStatePath() { return FPaths::ConvertRelativePathToFull(FPaths::Combine(FPaths::ProjectSavedDir(), TEXT("OrvaneAI"), TEXT("tabs.json"))); }
+	/** Largest tab-state file read or written. */
+	constexpr int64 MaxTabStateBytes = OrvaneAIPrivateFiles::DefaultMaxReadBytes;
+
+	/** The key file of a provider row (0 Anthropic, 1 OpenAI, 2 MiniMax). */
+	FString KeyPathOfProvider(int32 Provider)
+	{
+		return Provider == 1 ? OrvaneAIKeyStore::GetOpenAIKeyPath() : Provider == 2 ? OrvaneAIKeyStore::GetMinimaxKeyPath() : OrvaneAIKeyStore::GetAnthropicKeyPath();
+	}
 	FString GetCredentialsPath() { return FPaths::Combine(FOrvaneAIModule::GetConfigDir(), TEXT("credentials")); }
 	FString GetLegacyCredentialsPath() { return FPaths::Combine(FOrvaneAIModule::GetHomeDir(), TEXT(".orvaneai"), TEXT("credentials")); }
 	FString GetProjectFolder() { return FPaths::ConvertRelativePathToFull(FPaths::ProjectDir()); }
@@ -347,14 +372,28 @@ void UOrvaneAIBridge::SetSessionId(const FString& SessionId) { Module().SetCurre
 void UOrvaneAIBridge::SaveTabState(const FString& Json)
 {
 	const FString Path = GetTabStatePath();
-	IFileManager::Get().MakeDirectory(*FPaths::GetPath(Path), true);
-	OrvaneAIPrivateFiles::ReplaceTextFile(Path, Json);
+	const std::string Bytes = OrvaneAIPrivateFiles::ToUtf8(Json);
+	TSharedPtr<FJsonObject> Old;
+	const bool bSaved = (int64)Bytes.size() <= MaxTabStateBytes && OrvaneAIPrivateFiles::MakePrivateDirectory(FPaths::GetPath(Path))
+		&& OrvaneAIStoredFiles::SetAsideIfUnreadable(Path, OrvaneAIStoredFiles::ReadJsonObject(Path, MaxTabStateBytes, Old))
+		&& OrvaneAIPrivateFiles::ReplaceFile(OrvaneAIPrivateFiles::ToUtf8(Path), Bytes.data(), Bytes.size(), OrvaneAIPrivateFiles::UserDefaultMode);
+	if (!bSaved) { UE_LOG(LogTemp, Warning, TEXT("Could not save the tab state to %s"), *Path); }
 }
 
 FString UOrvaneAIBridge::LoadTabState()
 {
+	const FString Path = GetTabStatePath();
+	TSharedPtr<FJsonObject> Object;
+	const OrvaneAIStoredFiles::FStoredFile Found = OrvaneAIStoredFiles::ReadJsonObject(Path, MaxTabStateBytes, Object);
+	if (Found.IsUnreadable())
+	{
+		// The page starts from no tabs; the next save would replace the file, so it goes aside now.
+		OrvaneAIStoredFiles::SetAside(Path, Found.Problem);
+		return FString();
+	}
 	FString Text;
-	return OrvaneAIPrivateFiles::LoadRegularFileToString(Text, GetTabStatePath()) ? Text : FString();
+	if (Found.IsReadable()) { FFileHelper::BufferToString(Text, Found.Bytes.GetData(), Found.Bytes.Num()); }
+	return Text;
 }
 
 void UOrvaneAIBridge::BuildPlan(const FString& FilePath)
@@ -413,7 +452,7 @@ FString UOrvaneAIBridge::GetSourceCodeEditors()
 }
 
 FString UOrvaneAIBridge::GetPlanEditor() { return Module().GetConfig().PlanEditor; }
-void UOrvaneAIBridge::SetPlanEditor(const FString& EditorName) { ApplySetting(TEXT("plan_editor"), &FOrvaneAIAgentConfig::PlanEditor, EditorName); }
+void UOrvaneAIBridge::SetPlanEditor(const FString& EditorName) { ApplySetting(Panel, TEXT("plan_editor"), &FOrvaneAIAgentConfig::PlanEditor, EditorName); }
 
 FString UOrvaneAIBridge::GetProjectContextStatus()
 {
@@ -453,7 +492,7 @@ FString UOrvaneAIBridge::InitProjectContext()
 	return FOrvaneAIProjectContext::InitResultToJson(Result);
 }
 
-void UOrvaneAIBridge::DismissOnboarding() { ApplySetting(TEXT("onboarding_dismissed"), &FOrvaneAIAgentConfig::bOnboardingDismissed, true); }
+void UOrvaneAIBridge::DismissOnboarding() { ApplySetting(Panel, TEXT("onboarding_dismissed"), &FOrvaneAIAgentConfig::bOnboardingDismissed, true); }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Models, reasoning settings, notices and API keys
@@ -463,8 +502,8 @@ FString UOrvaneAIBridge::GetModel() { return Module().GetConfig().Model; }
 FString UOrvaneAIBridge::SetModel(const FString& ModelAlias)
 {
 	const FString ModelId = FOrvaneAIAgent::ResolveModelAlias(ModelAlias);
-	if (!ModelId.IsEmpty()) { ApplySetting(TEXT("model"), &FOrvaneAIAgentConfig::Model, ModelId); }
-	return ModelId;
+	if (ModelId.IsEmpty() || ApplySetting(Panel, TEXT("model"), &FOrvaneAIAgentConfig::Model, ModelId)) { return ModelId; }
+	return Module().GetConfig().Model;
 }
 
 FString UOrvaneAIBridge::GetAvailableModels()
@@ -498,13 +537,9 @@ FString UOrvaneAIBridge::SetThinkingMode(const FString& Mode)
 	}
 	FOrvaneAIAgentConfig Config(Module().GetConfig());
 	Config.ThinkingMode = FOrvaneAIAgent::StringToThinkingMode(ModeText);
-	if (Budget > 0)
-	{
-		Config.ThinkingBudgetTokens = Budget;
-		Module().ApplyUserSetting(TEXT("thinking_budget_tokens"), Config);
-	}
-	Module().ApplyUserSetting(TEXT("thinking_mode"), Config);
-	return FOrvaneAIAgent::ThinkingModeToString(Config.ThinkingMode);
+	if (Budget > 0) { Config.ThinkingBudgetTokens = Budget; }
+	const bool bSaved = (Budget <= 0 || ApplyConfig(Panel, TEXT("thinking_budget_tokens"), Config)) && ApplyConfig(Panel, TEXT("thinking_mode"), Config);
+	return FOrvaneAIAgent::ThinkingModeToString(bSaved ? Config.ThinkingMode : Module().GetConfig().ThinkingMode);
 }
 
 int32 UOrvaneAIBridge::GetThinkingBudgetTokens() { return Module().GetConfig().ThinkingBudgetTokens; }
@@ -514,8 +549,8 @@ FString UOrvaneAIBridge::SetEffortLevel(const FString& Level)
 {
 	const TOptional<EEffortLevel> Parsed = FOrvaneAIAgent::StringToEffortLevel(Level.TrimStartAndEnd().ToLower());
 	if (!Parsed.IsSet()) { return FString(); }
-	ApplySetting(TEXT("effort_level"), &FOrvaneAIAgentConfig::EffortLevel, *Parsed);
-	return FOrvaneAIAgent::EffortLevelToString(*Parsed);
+	ApplySetting(Panel, TEXT("effort_level"), &FOrvaneAIAgentConfig::EffortLevel, *Parsed);
+	return FOrvaneAIAgent::EffortLevelToString(Module().GetConfig().EffortLevel);
 }
 
 FString UOrvaneAIBridge::GetFastMode() { return Module().GetConfig().bFastMode ? TEXT("on") : TEXT("off"); }
@@ -526,13 +561,26 @@ FString UOrvaneAIBridge::SetFastMode(const FString& State)
 	bool bOn = false;
 	if (Word == TEXT("on") || Word == TEXT("true") || Word == TEXT("1")) { bOn = true; }
 	else if (Word != TEXT("off") && Word != TEXT("false") && Word != TEXT("0")) { return FString(); }
-	ApplySetting(TEXT("fast_mode"), &FOrvaneAIAgentConfig::bFastMode, bOn);
-	return bOn ? TEXT("on") : TEXT("off");
+	ApplySetting(Panel, TEXT("fast_mode"), &FOrvaneAIAgentConfig::bFastMode, bOn);
+	return GetFastMode();
 }
 
 bool UOrvaneAIBridge::HasApiKey()
 {
 	return SOrvaneAISettingsDialog::GetKeyProviders()[ProviderIndexForModel(Module().GetConfig().Model)].HasKey();
+}
+
+FString UOrvaneAIBridge::GetStoredKeyStatus()
+{
+	const OrvaneAIKeyStore::FUnreadableKeyFile* Unreadable = OrvaneAIKeyStore::FindUnreadableKeyFile(KeyPathOfProvider(ProviderIndexForModel(Module().GetConfig().Model)));
+	const TSharedRef<FJsonObject> Status = MakeShared<FJsonObject>();
+	if (Unreadable)
+	{
+		Status->SetStringField(TEXT("path"), Unreadable->Path);
+		Status->SetStringField(TEXT("problem"), Unreadable->Problem);
+		Status->SetStringField(TEXT("set_aside_as"), Unreadable->SetAsidePath);
+	}
+	return ToCompactJson(Status);
 }
 
 bool UOrvaneAIBridge::SetApiKey(const FString& Key)
@@ -563,7 +611,7 @@ void UOrvaneAIBridge::OpenSettings()
 }
 
 bool UOrvaneAIBridge::IsCodexNoticeSeen() { return Module().GetConfig().bCodexNoticeSeen; }
-void UOrvaneAIBridge::MarkCodexNoticeSeen() { ApplySetting(TEXT("codex_notice_seen"), &FOrvaneAIAgentConfig::bCodexNoticeSeen, true); }
+void UOrvaneAIBridge::MarkCodexNoticeSeen() { ApplySetting(Panel, TEXT("codex_notice_seen"), &FOrvaneAIAgentConfig::bCodexNoticeSeen, true); }
 FString UOrvaneAIBridge::GetCodexEnvWarning() { return FString(); }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -634,6 +682,17 @@ FString UOrvaneAIBridge::GetSessionEmail()
 bool UOrvaneAIBridge::IsEulaAccepted() { return OrvaneAIEula::IsAccepted(); }
 FString UOrvaneAIBridge::GetEulaVersion() { return OrvaneAIEula::CurrentVersion(); }
 FString UOrvaneAIBridge::GetEulaUrl() { return OrvaneAIEula::PublicUrl(); }
+
+FString UOrvaneAIBridge::GetSettingsFileStatus()
+{
+	const FString Path = FOrvaneAIModule::GetSettingsPath();
+	const TSharedRef<FJsonObject> Status = MakeShared<FJsonObject>();
+	Status->SetStringField(TEXT("path"), Path);
+	Status->SetStringField(TEXT("problem"), OrvaneAISettingsFile::Read(Path).Problem);
+	Status->SetStringField(TEXT("set_aside_as"), OrvaneAISettingsFile::LastSetAsidePath());
+	Status->SetStringField(TEXT("error"), OrvaneAISettingsFile::LastWriteError());
+	return ToCompactJson(Status);
+}
 
 bool UOrvaneAIBridge::AcceptEula()
 {

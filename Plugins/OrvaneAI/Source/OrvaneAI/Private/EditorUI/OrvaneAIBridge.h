@@ -66,6 +66,8 @@ public:
 	UFUNCTION() FString GetFastMode();
 	UFUNCTION() FString SetFastMode(const FString& State);
 	UFUNCTION() bool HasApiKey();
+	/** {"path","problem","set_aside_as"} of the current provider's key file that could not be read, or {}. */
+	UFUNCTION() FString GetStoredKeyStatus();
 	UFUNCTION() bool SetApiKey(const FString& Key);
 	UFUNCTION() void ClearApiKey();
 	UFUNCTION() void OpenSettings();
@@ -82,6 +84,11 @@ public:
 	UFUNCTION() bool IsEulaAccepted();
 	UFUNCTION() FString GetEulaVersion();
 	UFUNCTION() FString GetEulaUrl();
+	/**
+	 * {"path","problem","set_aside_as","error"}: the settings file, why it cannot be read now (empty when it can or
+	 * is missing), the copy this run set aside, and the cause of the last failed write.
+	 */
+	UFUNCTION() FString GetSettingsFileStatus();
 	UFUNCTION() bool AcceptEula();
 	UFUNCTION() bool IsTelemetryConsentKnown();
 	UFUNCTION() bool IsTelemetryConsented();

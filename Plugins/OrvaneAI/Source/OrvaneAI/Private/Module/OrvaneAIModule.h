@@ -57,9 +57,13 @@ public:
 	static FString GetSettingsPath();
 	/** Creates the configuration folder (owner-only) when it is missing; true when it exists afterwards. */
 	static bool EnsureConfigDir();
+	/** Reads the settings keys into the configuration record; a file that cannot be read leaves the defaults. */
 	void LoadSettings();
-	/** Writes the settings keys from the configuration record, keeping every other key of the file. */
-	void SaveSettings();
+	/**
+	 * Writes the settings keys from the configuration record, keeping every other key of the file. False when
+	 * nothing was written: OutError, when given, names the cause.
+	 */
+	bool SaveSettings(FString* OutError = nullptr);
 
 	const FOrvaneAIAgentConfig& GetConfig() const { return Config; }
 	/** The bridge and the key dialog change the record by copying it, changing one field and assigning it back. */
@@ -67,9 +71,10 @@ public:
 	/**
 	 * The user picked the setting of "settings.json" named SettingsKey ("model", "thinking_mode", ...): NewConfig
 	 * becomes the record and is saved, and the picked value is the user's from now on, also when it equals the
-	 * value an environment override gave that setting.
+	 * value an environment override gave that setting. When the file cannot be written, nothing changes (the
+	 * record keeps the value that will still be there after a restart) and false comes back with the cause.
 	 */
-	void ApplyUserSetting(const FString& SettingsKey, const FOrvaneAIAgentConfig& NewConfig);
+	bool ApplyUserSetting(const FString& SettingsKey, const FOrvaneAIAgentConfig& NewConfig, FString* OutError = nullptr);
 
 	// Local tool server
 	void StartHttpServer();

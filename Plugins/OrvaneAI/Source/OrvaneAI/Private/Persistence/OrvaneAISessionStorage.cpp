@@ -14,6 +14,7 @@
 #include "Misc/ScopeLock.h"
 #include "Common/OrvaneAIToolUseIds.h"
 #include "Common/OrvaneAIPrivateFiles.h"
+#include "Common/OrvaneAIStoredFiles.h"
 #include "Common/OrvaneAIText.h"
 #include "Policies/CondensedJsonPrintPolicy.h"
 #include "Serialization/JsonReader.h"
@@ -317,29 +318,29 @@ FString FOrvaneAISessionStorage::JsonToString(TSharedPtr<FJsonObject> Object)
 	return Out;
 }
 
-bool FOrvaneAISessionStorage::AppendEntry(const FString& SessionId, TSharedPtr<FJsonObject> Entry)
+bool FOrvaneAISessionStorage::AppendEntry(const FString& SessionId, TSharedPtr<FJsonObject> Entry, FString* OutFailure)
 {
 	if (!Entry) { return false; }
 	const bool bValidId = IsValidSessionId(SessionId);
 	const std::string Line = bValidId ? ToUtf8(JsonToString(Entry)) + "\n" : std::string();
 	FScopeLock Lock(&AppendLock());
-	if (!bValidId)
+	const auto Fail = [&SessionId, OutFailure](const FString& What, const TCHAR* Cause, int32 ErrorNumber)
 	{
-		WarnAppendFailureOnce(SessionId, TEXT("the session id is not a plain file name"), 0);
+		WarnAppendFailureOnce(SessionId, Cause, ErrorNumber);
+		if (OutFailure) { *OutFailure = ErrorNumber ? FString::Printf(TEXT("%s (%s)"), *What, *OrvaneAIStoredFiles::DescribeError(ErrorNumber)) : What; }
 		return false;
-	}
+	};
+	if (!bValidId) { return Fail(TEXT("the session id is not a plain file name"), TEXT("the session id is not a plain file name"), 0); }
 	int32 ErrorNumber = 0;
 	// The folder is private to the user, like every session file in it.
 	if (!OrvaneAIPrivateFiles::MakePrivateDirectory(GetSessionsDirectory(), &ErrorNumber))
 	{
-		WarnAppendFailureOnce(SessionId, TEXT("the sessions folder cannot be created"), ErrorNumber);
-		return false;
+		return Fail(FString::Printf(TEXT("the sessions folder %s cannot be created"), *GetSessionsDirectory()), TEXT("the sessions folder cannot be created"), ErrorNumber);
 	}
 	const FString Path = GetSessionFilePath(SessionId);
 	if (!AppendLine(Path, Line, ErrorNumber))
 	{
-		WarnAppendFailureOnce(SessionId, TEXT("the session file cannot be written"), ErrorNumber);
-		return false;
+		return Fail(FString::Printf(TEXT("the session file %s cannot be written"), *Path), TEXT("the session file cannot be written"), ErrorNumber);
 	}
 	EnsurePrivateMode(Path);
 	return true;
@@ -358,7 +359,7 @@ void FOrvaneAISessionStorage::EnsurePrivateMode(const FString& Path)
 	}
 }
 
-bool FOrvaneAISessionStorage::ReAppendMetadata(const FString& SessionId, const FOrvaneAISessionInfo& Info)
+bool FOrvaneAISessionStorage::ReAppendMetadata(const FString& SessionId, const FOrvaneAISessionInfo& Info, FString* OutFailure)
 {
 	const TSharedPtr<FJsonObject> Meta = MakeShared<FJsonObject>();
 	Meta->SetStringField(TEXT("type"), TEXT("session_meta"));
@@ -372,7 +373,7 @@ bool FOrvaneAISessionStorage::ReAppendMetadata(const FString& SessionId, const F
 	Meta->SetNumberField(TEXT("turn_count"), Info.TurnCount);
 	Meta->SetNumberField(TEXT("total_input_tokens"), Info.TotalInputTokens);
 	Meta->SetNumberField(TEXT("total_output_tokens"), Info.TotalOutputTokens);
-	return AppendEntry(SessionId, Meta);
+	return AppendEntry(SessionId, Meta, OutFailure);
 }
 
 FString FOrvaneAISessionStorage::ReadHead(const FString& Path, int32 MaxBytes)

@@ -55,10 +55,13 @@ public:
 	static bool IsValidSessionId(const FString& SessionId);
 	static FString JsonToString(TSharedPtr<FJsonObject> Object);
 
-	/** Appends one entry line; false (with a warning once per session and cause) when nothing was stored. */
-	static bool AppendEntry(const FString& SessionId, TSharedPtr<FJsonObject> Entry);
+	/**
+	 * Appends one entry line; false (with a warning once per session and cause) when nothing was stored, and then
+	 * OutFailure, when given, names what could not be written and the system's cause.
+	 */
+	static bool AppendEntry(const FString& SessionId, TSharedPtr<FJsonObject> Entry, FString* OutFailure = nullptr);
 	static void EnsurePrivateMode(const FString& Path);
-	static bool ReAppendMetadata(const FString& SessionId, const FOrvaneAISessionInfo& Info);
+	static bool ReAppendMetadata(const FString& SessionId, const FOrvaneAISessionInfo& Info, FString* OutFailure = nullptr);
 
 	/** The first min(size, MaxBytes) bytes as UTF-8 text; empty when the file cannot be read. */
 	static FString ReadHead(const FString& Path, int32 MaxBytes);

@@ -22,6 +22,7 @@
 #include "Review/OrvaneAIDiffNodeFactory.h"
 #include "Layout/OrvaneAILayout.h"
 #include "Common/OrvaneAIPrivateFiles.h"
+#include "Common/OrvaneAIStoredFiles.h"
 #include "Persistence/OrvaneAISessionStorage.h"
 #include "Common/OrvaneAIUtils.h"
 #include "EditorUI/SOrvaneAIPanel.h"
@@ -272,6 +273,63 @@ namespace
 			Session->SetArrayField(TEXT("pin_modifications"), Modifications);
 		}
 		return Session;
+	}
+
+	/** Largest review-state file read or written, the added nodes' text included. */
+	constexpr int64 MaxReviewStateBytes = 64 * 1024 * 1024;
+
+	bool ArrayHolds(const TSharedPtr<FJsonValue>& Value, EJson ElementType)
+	{
+		if (Value->Type != EJson::Array) { return false; }
+		for (const TSharedPtr<FJsonValue>& Element : Value->AsArray())
+		{
+			if (!Element.IsValid() || Element->Type != ElementType) { return false; }
+		}
+		return true;
+	}
+
+	/**
+	 * Each value of a stored review that SessionFromJson reads has the type SessionToJson gives it: a value of
+	 * another type was not written here, and the next save would lose it. Keys it does not read are not judged.
+	 */
+	bool HasWrittenTypes(const FJsonObject& Session)
+	{
+		const auto Holds = [&Session](const TCHAR* Key, TFunctionRef<bool(const TSharedPtr<FJsonValue>&)> Check)
+		{
+			const TSharedPtr<FJsonValue>* Value = Session.Values.Find(Key);
+			return !Value || (Value->IsValid() && Check(*Value));
+		};
+		const auto IsString = [](const TSharedPtr<FJsonValue>& Value) { return Value->Type == EJson::String; };
+		const auto IsBool = [](const TSharedPtr<FJsonValue>& Value) { return Value->Type == EJson::Boolean; };
+		const auto Strings = [](const TSharedPtr<FJsonValue>& Value) { return ArrayHolds(Value, EJson::String); };
+		const auto Modifications = [](const TSharedPtr<FJsonValue>& Value)
+		{
+			if (!ArrayHolds(Value, EJson::Object)) { return false; }
+			for (const TSharedPtr<FJsonValue>& Modification : Value->AsArray())
+			{
+				for (const TCHAR* Key : { TEXT("node"), TEXT("pin"), TEXT("old"), TEXT("new"), TEXT("node_guid") })
+				{
+					const TSharedPtr<FJsonValue>* Field = Modification->AsObject()->Values.Find(Key);
+					if (Field && (!Field->IsValid() || (*Field)->Type != EJson::String)) { return false; }
+				}
+			}
+			return true;
+		};
+		return Holds(TEXT("blueprint"), IsString) && Holds(TEXT("graph"), IsString) && Holds(TEXT("added_nodes_t3d"), IsString)
+			&& Holds(TEXT("has_pending_diff"), IsBool) && Holds(TEXT("can_reapply"), IsBool) && Holds(TEXT("added_node_guids"), Strings)
+			&& Holds(TEXT("added_node_names"), Strings) && Holds(TEXT("pin_modifications"), Modifications);
+	}
+
+	/**
+	 * The review-state file with its "sessions" object; a file there that is not one gets its problem (a read cap
+	 * and a form check, never a silent "missing").
+	 */
+	OrvaneAIStoredFiles::FStoredFile ReadReviewState(const FString& Path, const TSharedPtr<FJsonObject>*& OutSessions, TSharedPtr<FJsonObject>& OutRoot)
+	{
+		OutSessions = nullptr;
+		OrvaneAIStoredFiles::FStoredFile Found = OrvaneAIStoredFiles::ReadJsonObject(Path, MaxReviewStateBytes, OutRoot);
+		if (OutRoot.IsValid() && !OutRoot->TryGetObjectField(TEXT("sessions"), OutSessions)) { Found.Problem = TEXT("does not hold a \"sessions\" object"); }
+		return Found;
 	}
 
 	FOrvaneAIModule::FDiffState SessionFromJson(const FJsonObject& Session)
@@ -705,8 +763,17 @@ void FOrvaneAIModule::SaveDiffStates()
 
 	const FString Path = GetDiffStatePath();
 	const std::string Bytes = OrvaneAIPrivateFiles::ToUtf8(Text);
+	if ((int64)Bytes.size() > MaxReviewStateBytes)
+	{
+		UE_LOG(LogOrvaneAI, Warning, TEXT("Could not save the review state to %s: it would be larger than %s"), *Path, *OrvaneAIStoredFiles::DescribeSize(MaxReviewStateBytes));
+		return;
+	}
+	// A file that another hand left unreadable since the start is kept before it is replaced.
+	const TSharedPtr<FJsonObject>* OldSessions = nullptr;
+	TSharedPtr<FJsonObject> OldRoot;
+	const OrvaneAIStoredFiles::FStoredFile Old = ReadReviewState(Path, OldSessions, OldRoot);
 	// Through a temporary file and a rename: a crash mid-write leaves the previous state, never a cut file.
-	if (!OrvaneAIPrivateFiles::MakePrivateDirectory(FPaths::GetPath(Path))
+	if (!OrvaneAIPrivateFiles::MakePrivateDirectory(FPaths::GetPath(Path)) || !OrvaneAIStoredFiles::SetAsideIfUnreadable(Path, Old)
 		|| !OrvaneAIPrivateFiles::ReplaceFile(OrvaneAIPrivateFiles::ToUtf8(Path), Bytes.data(), Bytes.size(), OrvaneAIPrivateFiles::UserDefaultMode))
 	{
 		UE_LOG(LogOrvaneAI, Warning, TEXT("Could not save the review state to %s"), *Path);
@@ -716,27 +783,36 @@ void FOrvaneAIModule::SaveDiffStates()
 void FOrvaneAIModule::LoadDiffStates()
 {
 	const FString Path = GetDiffStatePath();
-	FString Text;
-	if (!FPaths::FileExists(Path) || !OrvaneAIPrivateFiles::LoadRegularFileToString(Text, Path, MAX_int32)) { return; }
-	TSharedPtr<FJsonObject> Root;
 	const TSharedPtr<FJsonObject>* Sessions = nullptr;
-	if (!FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(Text), Root) || !Root.IsValid() || !Root->TryGetObjectField(TEXT("sessions"), Sessions))
+	TSharedPtr<FJsonObject> Root;
+	const OrvaneAIStoredFiles::FStoredFile Found = ReadReviewState(Path, Sessions, Root);
+	if (Found.IsUnreadable())
 	{
-		UE_LOG(LogOrvaneAI, Warning, TEXT("Ignored the saved review state %s: it is not a complete review file"), *Path);
+		// The next review would replace it: it goes aside now, and the reviews start empty.
+		OrvaneAIStoredFiles::SetAside(Path, Found.Problem);
 		return;
 	}
+	if (!Sessions) { return; }
 	// Built aside and taken over whole, so a file that fails half-way applies nothing.
 	TMap<FString, FDiffState> Loaded;
+	int32 WrongForm = 0;
 	for (const TPair<FString, TSharedPtr<FJsonValue>>& Member : (*Sessions)->Values)
 	{
 		const TSharedPtr<FJsonObject>* Session = nullptr;
-		if (!Member.Value.IsValid() || !Member.Value->TryGetObject(Session)) { continue; }
+		if (!Member.Value.IsValid() || !Member.Value->TryGetObject(Session))
+		{
+			++WrongForm;
+			continue;
+		}
+		WrongForm += HasWrittenTypes(**Session) ? 0 : 1;
 		FDiffState State = SessionFromJson(**Session);
 		const int32 ByName = State.PinModifications.FilterByPredicate([](const FPinModification& Modification) { return !Modification.NodeGuid.IsValid(); }).Num();
 		if (ByName > 0) { UE_LOG(LogOrvaneAI, Log, TEXT("Review of session %s: %d pin changes were saved without their node's GUID and are found by node name"), *Member.Key, ByName); }
 		CheckAgainstLiveGraph(State);
 		Loaded.Add(Member.Key, MoveTemp(State));
 	}
+	// What could not be taken would be lost at the next save: a copy keeps it.
+	if (WrongForm > 0) { OrvaneAIStoredFiles::CopyAside(Path, FString::Printf(TEXT("holds %d saved reviews that are not of the form written here"), WrongForm)); }
 	for (TPair<FString, FDiffState>& Pair : Loaded) { DiffStates.Add(Pair.Key, MoveTemp(Pair.Value)); }
 	UE_LOG(LogOrvaneAI, Log, TEXT("Loaded diff states for %d sessions"), DiffStates.Num());
 }
