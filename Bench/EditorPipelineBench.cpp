@@ -1,7 +1,8 @@
 // The editor pipeline around the layout solver, on Blueprints of Print String nodes in exec chains of ten (100 to
 // 2,000 nodes): Format Graph of an already formatted graph in-process, and export_t3d and layout_graph through the
 // running tool server (a loopback HTTP request per iteration). Also Format Graph of one connected part of 500 to
-// 2,000 nodes whose data wires span many columns (the layout tests' shape), from every node at the origin. Goals:
+// 2,000 nodes whose data wires span many columns (the layout tests' shape), from every node at the origin, without
+// and with knots (a run with knots first dissolves the knots of the run before, as a second Format Graph does). Goals:
 // Format Graph and export_t3d of 2,000 nodes under 50 ms each, one part included, in time linear in the graph.
 #include "CoreMinimal.h"
 #include "EdGraph/EdGraph.h"
@@ -100,7 +101,8 @@ static void BM_FormatFormattedGraph(benchmark::State& State)
 	State.SetComplexityN(State.range(0));
 }
 
-// One part with long data wires, laid out from scratch every time, as after a model wrote it.
+// One part with long data wires, laid out from scratch every time, as after a model wrote it; the second argument 1
+// asks for knots, which route the longest wires round the rows they cross.
 static void BM_FormatOnePart(benchmark::State& State)
 {
 	Server();
@@ -117,7 +119,7 @@ static void BM_FormatOnePart(benchmark::State& State)
 		State.PauseTiming();
 		for (UEdGraphNode* Node : Graph->Nodes) { Node->NodePosX = 0; Node->NodePosY = 0; }
 		State.ResumeTiming();
-		FOrvaneAILayout::FormatNodes(Graph, {}, false, false);
+		FOrvaneAILayout::FormatNodes(Graph, {}, /*bInsertReroutes=*/State.range(1) != 0, false);
 	}
 	State.SetComplexityN(State.range(0));
 }
@@ -175,7 +177,7 @@ static void BM_LayoutGraphThroughTheRoute(benchmark::State& State)
 }
 
 BENCHMARK(BM_FormatFormattedGraph)->Arg(100)->Arg(500)->Arg(800)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_FormatOnePart)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_FormatOnePart)->ArgsProduct({ { 500, 1000, 2000 }, { 0, 1 } })->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineExportText)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StripExportText)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportT3DThroughTheRoute)->Arg(100)->Arg(500)->Arg(800)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);

@@ -294,7 +294,7 @@ namespace
 	const char* Met(bool bMet) { return bMet ? "met" : "NOT met"; }
 
 	/** The verdict lines of one shape: where ours stands against the best peer on each measure of the goal. */
-	void PrintVerdict(const TArray<FScoreRow>& Rows, int32& OutGoalsMet, int32& OutDoneMet)
+	void PrintVerdict(const TArray<FScoreRow>& Rows, int32& OutGoalsMet, int32& OutDoneMet, int32& OutFewerMet)
 	{
 		const FScoreRow* Ours = Rows.FindByPredicate([](const FScoreRow& Row) { return Row.Program == TEXT("ours") && Row.Measures; });
 		const FScoreRow* FewestCrossings = nullptr;
@@ -330,6 +330,7 @@ namespace
 		std::printf("  time: ours %.1f ms, fastest peer %.1f ms (%s): %.0fx faster -> goal (30x) %s\n", Ours->Get(TEXT("time_ms")),
 			Fastest->Get(TEXT("time_ms")), TCHAR_TO_UTF8(*Fastest->Program), Speedup, Met(bFaster));
 		OutGoalsMet += (bFewer && bStraighter && bFaster) ? 1 : 0;
+		OutFewerMet += bFewer ? 1 : 0;
 		OutDoneMet += (bWithinTenPercent && bMostStraight) ? 1 : 0;
 	}
 
@@ -355,10 +356,12 @@ namespace
 			ByShape.FindOrAdd(Parts[0]).Add(MoveTemp(Row));
 		}
 
-		std::printf("Goal: on every shape, fewer crossings and more straight exec wires than every peer, and at least 30x faster than the fastest peer.\n");
+		std::printf("Goal: fewer crossings than every peer on every shape and seed; also more straight exec wires than every peer, and at least 30x faster than the fastest peer.\n");
 		std::printf("Done when: on every shape, ours has the most straight exec wires and no more than 10%% more crossings than the best peer.\n");
+		std::printf("Each peer's row names the setting it reached (its strongest that finished in time); the programs ran one after another.\n");
 		int32 GoalsMet = 0;
 		int32 DoneMet = 0;
+		int32 FewerMet = 0;
 		for (const FString& Shape : ShapeOrder)
 		{
 			const TArray<FScoreRow>& Rows = ByShape[Shape];
@@ -378,9 +381,10 @@ namespace
 					Row.Get(TEXT("crossings")), 100.0 * Row.Get(TEXT("straight_exec")), Row.Get(TEXT("backward")), Row.Get(TEXT("length")),
 					TCHAR_TO_UTF8(*Row.Settings));
 			}
-			PrintVerdict(Rows, GoalsMet, DoneMet);
+			PrintVerdict(Rows, GoalsMet, DoneMet, FewerMet);
 		}
-		std::printf("\ngoal met on %d of %d shapes; done criterion met on %d of %d shapes\n", GoalsMet, ShapeOrder.Num(), DoneMet, ShapeOrder.Num());
+		std::printf("\nfewer crossings than every peer on %d of %d shape-seeds (goal: all)\n", FewerMet, ShapeOrder.Num());
+		std::printf("goal met on %d of %d shape-seeds; done criterion met on %d of %d shape-seeds\n", GoalsMet, ShapeOrder.Num(), DoneMet, ShapeOrder.Num());
 		return 0;
 	}
 }

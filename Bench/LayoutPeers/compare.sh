@@ -5,13 +5,14 @@
 # exec wires (all three), and its strongest crossing minimisation that finishes within PEER_TIMEOUT seconds: each
 # peer's settings are tried from the strongest down and the first that finishes is scored.
 # Peers are installed when absent (npm packages into .peers/ here, which git ignores; Debian's graphviz); a peer that
-# cannot be installed or run is skipped with a message.
-# Usage: compare.sh BUILD_DIR [SEED]   (run by `./orvane bench layout [SEED]`)
+# cannot be installed or run is skipped with a message. Every program runs alone, one after another (never side by
+# side), and the setting each peer reached is printed, so that a loaded machine cannot weaken a peer unseen.
+# Usage: compare.sh BUILD_DIR [SEED | FIRST..LAST]   (run by `./orvane bench layout [SEED | FIRST..LAST]`)
 set -uo pipefail
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 BUILD_DIR="$1"
-SEED="${2:-1}"
+SEEDS="${2:-1}"
 TOOL="$BUILD_DIR/bin/LayoutPeers"
 WORK="$BUILD_DIR/layout-peers"
 export PEERS_DIR="$HERE/.peers"
@@ -61,7 +62,7 @@ install_graphviz() {
 }
 
 score_line() {
-  printf '%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$4" >>"$WORK/scores.tsv"
+  printf '%s seed %s\t%s\t%s\t%s\n' "$1" "$SEED" "$2" "$3" "$4" >>"$WORK/scores.tsv"
 }
 
 # Lays SHAPE out with PROGRAM, trying each settings string in turn until one finishes in time; scores that layout.
@@ -71,13 +72,14 @@ run_program() {
   local command=()
   while [ "$1" != "--" ]; do command+=("$1"); shift; done
   shift
-  local graph="$WORK/$shape.json" out="$WORK/$program-$shape.json" reason=""
+  local graph="$WORK/$SEED/$shape.json" out="$WORK/$SEED/$program-$shape.json" reason=""
   for settings in "$@"; do
     rm -f "$out"
     timeout "$PEER_TIMEOUT" "${command[@]}" "$graph" "$out" "$settings" >/dev/null 2>"$out.err"
     local status=$?
     if [ "$status" -eq 0 ] && [ -s "$out" ]; then
       score_line "$shape" "$program" "$settings" "$("$TOOL" score "$graph" "$out")"
+      log "$program on $shape reached: $settings"
       return
     fi
     if [ "$status" -eq 124 ]; then reason="no result within ${PEER_TIMEOUT} s"; else reason="failed: $(tail -c 200 "$out.err" | tail -n 1)"; fi
@@ -87,21 +89,29 @@ run_program() {
 }
 
 [ -x "$TOOL" ] || { log "$TOOL is missing (build the bench target)"; exit 1; }
+case "$SEEDS" in
+  *..*) FIRST="${SEEDS%%..*}"; LAST="${SEEDS##*..}" ;;
+  *) FIRST="$SEEDS"; LAST="$SEEDS" ;;
+esac
+[[ "$FIRST" =~ ^[0-9]+$ && "$LAST" =~ ^[0-9]+$ && "$FIRST" -le "$LAST" ]] || { log "seeds must be a number or FIRST..LAST, not $SEEDS"; exit 2; }
 rm -rf "$WORK" && mkdir -p "$WORK"
-"$TOOL" generate "$WORK" "$SEED" || exit 1
 HAVE_NPM=0; install_npm_peers && HAVE_NPM=1
 HAVE_DOT=0; install_graphviz && command -v node >/dev/null && HAVE_DOT=1
-log "seed $SEED; peers get at most $PEER_TIMEOUT s per try; load: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 
-while read -r shape; do
-  log "$shape"
-  run_program "$shape" ours "$TOOL" ours -- "editor"
-  if [ "$HAVE_NPM" = 1 ]; then
-    run_program "$shape" dagre node "$HERE/dagre.js" -- "${DAGRE_SETTINGS[@]}"
-    # elkjs's network simplex recurses deeply on large graphs: it gets a large stack.
-    run_program "$shape" elkjs bash -c 'ulimit -s unlimited && exec node --stack-size=400000 "$0" "$@"' "$HERE/elk.js" -- "${ELK_SETTINGS[@]}"
-  fi
-  [ "$HAVE_DOT" = 1 ] && run_program "$shape" graphviz node "$HERE/graphviz.js" -- "${GRAPHVIZ_SETTINGS[@]}"
-done <"$WORK/shapes.txt"
-echo "seed $SEED; load while the peers ran: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+for SEED in $(seq "$FIRST" "$LAST"); do
+  mkdir -p "$WORK/$SEED"
+  "$TOOL" generate "$WORK/$SEED" "$SEED" || exit 1
+  log "seed $SEED; peers get at most $PEER_TIMEOUT s per try; load: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+  while read -r shape; do
+    log "$shape, seed $SEED"
+    run_program "$shape" ours "$TOOL" ours -- "editor"
+    if [ "$HAVE_NPM" = 1 ]; then
+      run_program "$shape" dagre node "$HERE/dagre.js" -- "${DAGRE_SETTINGS[@]}"
+      # elkjs's network simplex recurses deeply on large graphs: it gets a large stack.
+      run_program "$shape" elkjs bash -c 'ulimit -s unlimited && exec node --stack-size=400000 "$0" "$@"' "$HERE/elk.js" -- "${ELK_SETTINGS[@]}"
+    fi
+    [ "$HAVE_DOT" = 1 ] && run_program "$shape" graphviz node "$HERE/graphviz.js" -- "${GRAPHVIZ_SETTINGS[@]}"
+  done <"$WORK/$SEED/shapes.txt"
+done
+echo "seeds $FIRST..$LAST; load after the last peer: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 "$TOOL" table "$WORK/scores.tsv"

@@ -3,14 +3,17 @@
 // box unless it holds it, no exec wire runs backwards, every knot sits in a column of its wire, and formatting a
 // formatted graph changes nothing, bit for bit, comment sizes included.
 #include "BlueprintShapes.h"
+#include "LayoutPicture.h"
 #include "LayoutTestSupport.h"
 
 #include "EdGraphNode_Comment.h"
+#include "EdGraphSchema_K2.h"
 #include "EdGraphUtilities.h"
 #include "K2Node_CustomEvent.h"
 #include "Misc/FileHelper.h"
 
 #include <filesystem>
+#include <cstdio>
 #include <random>
 
 using namespace OrvaneLayoutTest;
@@ -135,6 +138,7 @@ namespace
 		{
 			FOrvaneAILayout::FormatNodes(Graph, {}, bReroutes, bGroupEvents);
 			EXPECT_EQ(FormatViolations(Graph), "") << Label;
+			if (bReroutes) { EXPECT_EQ(SegmentsUnderNodes(Graph), "") << Label; }
 			const FGraphState Formatted = StateOf(Graph);
 			FOrvaneAILayout::FormatNodes(Graph, {}, bReroutes, bGroupEvents);
 			EXPECT_TRUE(StateOf(Graph) == Formatted) << Label << ": a second format changed " << FirstDifference(Formatted, StateOf(Graph));
@@ -147,6 +151,96 @@ namespace
 			const OrvaneLayoutShapes::EShape Shape = Seed % 3 == 0 ? OrvaneLayoutShapes::EShape::DeepBranching : OrvaneLayoutShapes::EShape::OnePart;
 			OrvaneLayoutShapes::Generate(Graph, Shape, 200 + 50 * int32(Seed), Seed);
 			FormatTwiceAndCheck(Graph, /*bReroutes=*/Seed % 2 == 1, bGroupEvents, Label + std::to_string(Seed));
+		}
+
+		/** The nodes whose centres a comment box holds where they lie now: what a format takes as its members. */
+		static TArray<UEdGraphNode*> HeldBy(const UEdGraph* Graph, const UEdGraphNode* Comment)
+		{
+			const FOrvaneAILayout::FRect Box = FOrvaneAILayout::NodeRect(Comment);
+			TArray<UEdGraphNode*> Held;
+			for (UEdGraphNode* Node : Graph->Nodes)
+			{
+				if (!Node || FOrvaneAILayout::IsCommentNode(Node)) { continue; }
+				const FOrvaneAILayout::FRect Rect = FOrvaneAILayout::NodeRect(Node);
+				const int64 X = (Rect.Left + Rect.Right) / 2;
+				const int64 Y = (Rect.Top + Rect.Bottom) / 2;
+				if (X >= Box.Left && X <= Box.Right && Y >= Box.Top && Y <= Box.Bottom) { Held.Add(Node); }
+			}
+			return Held;
+		}
+
+		/**
+		 * Comments as a user draws them on a formatted part: around 26-40 runs of 3-6 exec-linked nodes, and around
+		 * 4-8 rows of 2-4 nodes side by side at one height across columns (wide comments). No node is framed twice.
+		 */
+		TArray<UEdGraphNode*> DrawUserComments(UEdGraph* Graph, std::mt19937& Random)
+		{
+			// A user draws a comment where it crosses no comment drawn before.
+			TArray<FOrvaneAILayout::FRect> DrawnBoxes;
+			auto Draw = [&](const TArray<UEdGraphNode*>& Framed) {
+				FOrvaneAILayout::FRect Box { MAX_int64, MAX_int64, MIN_int64, MIN_int64 };
+				for (const UEdGraphNode* Node : Framed)
+				{
+					const FOrvaneAILayout::FRect Rect = FOrvaneAILayout::NodeRect(Node);
+					Box = { FMath::Min(Box.Left, Rect.Left - 20), FMath::Min(Box.Top, Rect.Top - 20), FMath::Max(Box.Right, Rect.Right + 20), FMath::Max(Box.Bottom, Rect.Bottom + 20) };
+				}
+				if (DrawnBoxes.ContainsByPredicate([&Box](const FOrvaneAILayout::FRect& Other) { return OrvaneLayoutTest::RectsOverlap(Box, Other); })) { return false; }
+				DrawnBoxes.Add(Box);
+				CommentAround(Graph, Framed);
+				return true;
+			};
+			auto Between = [&Random](int32 Low, int32 High) { return Low + int32(Random() % uint32(High - Low + 1)); };
+			TArray<UEdGraphNode*> Nodes;
+			for (UEdGraphNode* Node : Graph->Nodes) { if (Node) { Nodes.Add(Node); } }
+			for (int32 Index = Nodes.Num() - 1; Index > 0; --Index) { Nodes.Swap(Index, Between(0, Index)); }
+			TSet<UEdGraphNode*> Used;
+			TArray<UEdGraphNode*> Comments;
+			const int32 Runs = Between(26, 40);
+			for (UEdGraphNode* Start : Nodes)
+			{
+				if (Comments.Num() >= Runs) { break; }
+				TArray<UEdGraphNode*> Run;
+				const int32 Length = Between(3, 6);
+				for (UEdGraphNode* Node = Start; Node && !Used.Contains(Node) && Run.Num() < Length;)
+				{
+					Run.Add(Node);
+					UEdGraphNode* Next = nullptr;
+					for (UEdGraphPin* Pin : Node->Pins)
+					{
+						if (Pin && Pin->Direction == EGPD_Output && Pin->PinType.PinCategory == UEdGraphSchema_K2::PC_Exec && Pin->LinkedTo.Num() > 0)
+						{
+							Next = Pin->LinkedTo[0]->GetOwningNode();
+							break;
+						}
+					}
+					Node = Next;
+				}
+				if (Run.Num() < 3 || !Draw(Run)) { continue; }
+				Used.Append(Run);
+				Comments.Add(Graph->Nodes.Last());
+			}
+			TMap<int32, TArray<UEdGraphNode*>> Rows;
+			for (UEdGraphNode* Node : Nodes) { if (!Used.Contains(Node)) { Rows.FindOrAdd(Node->NodePosY).Add(Node); } }
+			TArray<int32> Heights;
+			for (const auto& Row : Rows) { if (Row.Value.Num() >= 2) { Heights.Add(Row.Key); } }
+			Heights.Sort();
+			const int32 Wide = Between(4, 8);
+			for (int32 Index = 0; Index < Heights.Num() && Wide > 0; Index += FMath::Max(1, Heights.Num() / Wide))
+			{
+				TArray<UEdGraphNode*>& Row = Rows[Heights[Index]];
+				Row.Sort([](const UEdGraphNode& A, const UEdGraphNode& B) { return A.NodePosX < B.NodePosX; });
+				// Side by side: each within two columns of the one before it.
+				const int32 First = Between(0, Row.Num() - 2);
+				TArray<UEdGraphNode*> Side { Row[First] };
+				for (int32 Next = First + 1, Count = Between(2, 4); Next < Row.Num() && Side.Num() < Count && Row[Next]->NodePosX - Side.Last()->NodePosX <= 700; ++Next)
+				{
+					Side.Add(Row[Next]);
+				}
+				if (Side.Num() < 2 || !Draw(Side)) { continue; }
+				Used.Append(Side);
+				Comments.Add(Graph->Nodes.Last());
+			}
+			return Comments;
 		}
 
 		TArray<TArray<UEdGraphNode*>> Sequences; // per event: the event and its exec nodes in order of creation
@@ -205,6 +299,74 @@ TEST_F(FFormatPropertyTest, PartsTooLargeToCompareEveryWirePairEndWithoutOverlap
 		OrvaneLayoutShapes::Generate(Graph, OrvaneLayoutShapes::EShape::OnePart, 500 + 500 * int32(Seed), Seed);
 		FormatTwiceAndCheck(Graph, /*bReroutes=*/Seed == 2, /*bGroupEvents=*/Seed == 3, "huge seed " + std::to_string(Seed));
 		if (HasFailure()) { break; }
+	}
+}
+
+// A large part a user commented after a first format: comments around runs of exec-linked nodes and wide comments
+// across columns, formatted with and without event groups (and knots on some). One run settles every frame: a second
+// run changes nothing and no frame cuts a node or another frame. How many nodes comments took outside the frame of the
+// nodes they held is printed.
+TEST_F(FFormatPropertyTest, UserCommentsOnALargePartSettleInOneRunWithoutCuts)
+{
+	int64 TakenOutside = 0;
+	int64 MostTakenByOne = 0;
+	int64 Members = 0;
+	for (uint32 Seed = 1; Seed <= 40; ++Seed)
+	{
+		std::mt19937 Random(Seed * 7919u + 17u);
+		UEdGraph* Graph = OrvaneLayoutShapes::NewEventGraph(FString::Printf(TEXT("BP_Commented%u"), Seed));
+		OrvaneLayoutShapes::Generate(Graph, OrvaneLayoutShapes::EShape::OnePart, 400 + int32(Random() % 201), Seed + 1000u);
+		FOrvaneAILayout::FormatNodes(Graph, {}, false, false);
+		const TArray<UEdGraphNode*> Comments = DrawUserComments(Graph, Random);
+		TArray<TArray<UEdGraphNode*>> Drawn;
+		for (const UEdGraphNode* Comment : Comments) { Drawn.Add(HeldBy(Graph, Comment)); }
+
+		const std::string Label = "seed " + std::to_string(Seed);
+		FormatTwiceAndCheck(Graph, /*bReroutes=*/Seed % 4 == 1, /*bGroupEvents=*/Seed % 2 == 0, Label);
+		// What the comments took beyond the frame of the nodes they held: measured, not yet held to zero (the layout
+		// can still scatter a comment's members, and a frame that then cuts a node takes it).
+		for (int32 Index = 0; Index < Comments.Num(); ++Index)
+		{
+			FOrvaneAILayout::FRect Box { MAX_int64, MAX_int64, MIN_int64, MIN_int64 };
+			for (const UEdGraphNode* Node : Drawn[Index])
+			{
+				const FOrvaneAILayout::FRect Rect = FOrvaneAILayout::NodeRect(Node);
+				Box = { FMath::Min(Box.Left, Rect.Left), FMath::Min(Box.Top, Rect.Top), FMath::Max(Box.Right, Rect.Right), FMath::Max(Box.Bottom, Rect.Bottom) };
+			}
+			const FOrvaneAILayout::FRect Frame { Box.Left - 40, Box.Top - 60, Box.Right + 40, Box.Bottom + 40 };
+			const int64 TakenBefore = TakenOutside;
+			for (const UObject* Member : Cast<UEdGraphNode_Comment>(Comments[Index])->GetNodesUnderComment())
+			{
+				const FOrvaneAILayout::FRect Rect = FOrvaneAILayout::NodeRect(Cast<UEdGraphNode>(Member));
+				const int64 CentreX = (Rect.Left + Rect.Right) / 2;
+				const int64 CentreY = (Rect.Top + Rect.Bottom) / 2;
+				const bool bInside = Frame.Left <= CentreX && CentreX <= Frame.Right && Frame.Top <= CentreY && CentreY <= Frame.Bottom;
+				TakenOutside += (Drawn[Index].Contains(Cast<UEdGraphNode>(Member)) || bInside) ? 0 : 1;
+			}
+			MostTakenByOne = FMath::Max(MostTakenByOne, TakenOutside - TakenBefore);
+			Members += Drawn[Index].Num();
+		}
+		if (HasFailure()) { break; }
+	}
+	std::printf("comments took %lld nodes outside the frames of the %lld nodes they held, at most %lld by one comment\n", (long long)TakenOutside,
+		(long long)Members, (long long)MostTakenByOne);
+}
+
+// Pictures for a person to look at (build/LayoutArtifacts): one part of 300 and one of 2,000 nodes, commented by a
+// user after a first format, then formatted with knots; every wire runs straight or in a lane, and the checks above
+// hold for both.
+TEST_F(FFormatPropertyTest, PicturesOfCommentedPartsWithKnots)
+{
+	for (const int32 Size : { 300, 2000 })
+	{
+		std::mt19937 Random { uint32(Size) };
+		UEdGraph* Graph = OrvaneLayoutShapes::NewEventGraph(FString::Printf(TEXT("BP_Picture%d"), Size));
+		OrvaneLayoutShapes::Generate(Graph, OrvaneLayoutShapes::EShape::OnePart, Size, uint32(Size) + 7u);
+		FOrvaneAILayout::FormatNodes(Graph, {}, false, false);
+		DrawUserComments(Graph, Random);
+		FormatTwiceAndCheck(Graph, /*bReroutes=*/true, /*bGroupEvents=*/false, "picture " + std::to_string(Size));
+		const std::string Path = WriteLayoutPicture(Graph, "FormattedPart" + std::to_string(Size), Size > 1000 ? 8000 : 4000);
+		EXPECT_FALSE(Path.empty()) << "no picture for " << Size;
 	}
 }
 

@@ -167,6 +167,51 @@ TEST_F(FFormatTest, SeparatePartsKeepTheirCorners)
 	EXPECT_LE(FMath::Abs(Y - 4007), 8);
 }
 
+// A tidy chain beside a chain one of whose nodes a user dragged far away: the box around the scattered chain is mostly
+// empty, and only the nodes themselves may push the tidy chain aside.
+TEST_F(FFormatTest, ATidyPartKeepsItsCornerBesideAScatteredPart)
+{
+	struct FDrag
+	{
+		const char* Where;
+		int32 ChainX, ChainY; // where the scattered chain's first two nodes lie
+		int32 DraggedX, DraggedY;
+	};
+	const FDrag Drags[] = {
+		{ "60k below and 4k right", -900, -400, 4000, 60000 },
+		{ "10k to the right", -900, -400, 10000, 0 },
+		{ "10k below", -900, -400, 0, 10000 },
+		{ "60k right and below", -900, -400, 60000, 60000 },
+		{ "at the largest int32 corner", -900, -400, MAX_int32, MAX_int32 },
+		{ "at the smallest int32 corner", 900, 400, MIN_int32, MIN_int32 },
+		{ "right and at the top end", -900, 400, MAX_int32, MIN_int32 },
+		{ "at the left end and below", 900, -400, MIN_int32, MAX_int32 },
+	};
+	for (const FDrag& Drag : Drags)
+	{
+		UEdGraph* Graph = MakeBlueprintGraph(*FString::Printf(TEXT("BP_Drag%d"), int32(&Drag - Drags)));
+		const TArray<UEdGraphNode*> Tidy = Chain(Graph, 3, TEXT("A_"), 0, 0);
+		Format(Graph, TSet<UEdGraphNode*>(Tidy));
+		const TArray<UEdGraphNode*> Scattered = Chain(Graph, 3, TEXT("Z_"), Drag.ChainX, Drag.ChainY);
+		Format(Graph, TSet<UEdGraphNode*>(Scattered));
+		Scattered[2]->NodePosX = Drag.DraggedX;
+		Scattered[2]->NodePosY = Drag.DraggedY;
+		TArray<FIntPoint> TidyBefore;
+		for (const UEdGraphNode* Node : Tidy) { TidyBefore.Add(FIntPoint(Node->NodePosX, Node->NodePosY)); }
+
+		Format(Graph);
+		for (int32 Index = 0; Index < Tidy.Num(); ++Index)
+		{
+			EXPECT_LE(FMath::Abs(int64(Tidy[Index]->NodePosX) - TidyBefore[Index].X), 8) << Drag.Where << ": " << Describe(Tidy[Index]);
+			EXPECT_LE(FMath::Abs(int64(Tidy[Index]->NodePosY) - TidyBefore[Index].Y), 8) << Drag.Where << ": " << Describe(Tidy[Index]);
+		}
+		EXPECT_EQ(FormatViolations(Graph), "") << Drag.Where;
+		const FGraphState Formatted = StateOf(Graph);
+		Format(Graph);
+		EXPECT_TRUE(StateOf(Graph) == Formatted) << Drag.Where << ": a second run changed " << FirstDifference(Formatted, StateOf(Graph));
+	}
+}
+
 TEST_F(FFormatTest, DataNodesSitJustLeftOfTheirConsumerInBlueprintsOnly)
 {
 	auto Build = [this](UEdGraph* Graph) {

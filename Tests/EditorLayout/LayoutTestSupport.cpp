@@ -14,6 +14,7 @@
 #include "StandIn/ObjectSystem.h"
 #include "UObject/GeneratedCppIncludes.h"
 #include "UObject/Package.h"
+#include "Algo/BinarySearch.h"
 
 IMPLEMENT_CLASS(ULayoutTestNode)
 
@@ -188,7 +189,8 @@ namespace OrvaneLayoutTest
 			return Node;
 		}
 
-		std::string KnotViolation(const UEdGraphNode* Knot, const TArray<const UEdGraphNode*>& Nodes, const TSet<int64>& ColumnLefts)
+		// A knot lies between the columns of its wire's ends; that it lies in no node is the overlap check's.
+		std::string KnotViolation(const UEdGraphNode* Knot)
 		{
 			const UEdGraphNode* Source = WireEnd(Knot, EGPD_Input);
 			const UEdGraphNode* Target = WireEnd(Knot, EGPD_Output);
@@ -196,16 +198,6 @@ namespace OrvaneLayoutTest
 			const int64 Low = FMath::Min(Source->NodePosX, Target->NodePosX);
 			const int64 High = FMath::Max(Source->NodePosX, Target->NodePosX);
 			if (Knot->NodePosX <= Low || Knot->NodePosX >= High) { return "knot " + Utf8(Knot->GetName()) + " lies outside its wire's columns\n"; }
-			if (ColumnLefts.Contains(Knot->NodePosX)) { return ""; }
-			// A column without nodes is allowed; the knot must then lie in no column's span.
-			for (const UEdGraphNode* Node : Nodes)
-			{
-				const FOrvaneAILayout::FRect Rect = FOrvaneAILayout::NodeRect(Node);
-				if (!IsKnot(Node) && Rect.Left < Knot->NodePosX && Knot->NodePosX < Rect.Right)
-				{
-					return "knot " + Utf8(Knot->GetName()) + " is not at a column's left edge (inside the span of " + Utf8(Node->GetName()) + ")\n";
-				}
-			}
 			return "";
 		}
 
@@ -222,12 +214,10 @@ namespace OrvaneLayoutTest
 		std::string Found;
 		TArray<const UEdGraphNode*> Nodes;
 		TArray<const UEdGraphNode*> Comments;
-		TSet<int64> ColumnLefts;
 		for (const UEdGraphNode* Node : Graph->Nodes)
 		{
 			if (!Node) { continue; }
 			(FOrvaneAILayout::IsCommentNode(Node) ? Comments : Nodes).Add(Node);
-			if (!FOrvaneAILayout::IsCommentNode(Node) && !IsKnot(Node)) { ColumnLefts.Add(Node->NodePosX); }
 		}
 		for (int32 A = 0; A < Nodes.Num(); ++A)
 		{
@@ -241,7 +231,7 @@ namespace OrvaneLayoutTest
 				const FOrvaneAILayout::FRect Box = FOrvaneAILayout::NodeRect(Comment);
 				if (RectsOverlap(Box, RectA) && !Holds(Box, RectA)) { Found += "comment box cuts node " + Utf8(Nodes[A]->GetName()) + "\n"; }
 			}
-			if (IsKnot(Nodes[A])) { Found += KnotViolation(Nodes[A], Nodes, ColumnLefts); }
+			if (IsKnot(Nodes[A])) { Found += KnotViolation(Nodes[A]); }
 			for (const UEdGraphPin* Pin : Nodes[A]->Pins)
 			{
 				if (!Pin || Pin->Direction != EGPD_Output || Pin->PinType.PinCategory != K2::PC_Exec || IsKnot(Nodes[A])) { continue; }
@@ -264,6 +254,82 @@ namespace OrvaneLayoutTest
 				}
 			}
 		}
+		return Found;
+	}
+
+	namespace
+	{
+		/** Where a wire meets a pin: a knot's middle, else the pin's edge of its node at the pin's height. */
+		FVector2D PinPoint(const UEdGraphNode* Node, const UEdGraphPin* Pin)
+		{
+			if (IsKnot(Node)) { return FVector2D(Node->NodePosX + 8.0, Node->NodePosY + 8.0); }
+			const FOrvaneAILayout::FRect Rect = FOrvaneAILayout::NodeRect(Node);
+			return FVector2D(double(Pin->Direction == EGPD_Output ? Rect.Right : Rect.Left), double(Node->NodePosY) + FOrvaneAILayout::PinOffsetY(Node, Pin));
+		}
+
+		/** Whether the segment from A to B crosses the inside of the rectangle (clipped by its four sides). */
+		bool SegmentEntersRect(const FVector2D& A, const FVector2D& B, const FOrvaneAILayout::FRect& Rect)
+		{
+			const double Inset = 0.5;
+			const double Left = double(Rect.Left) + Inset, Right = double(Rect.Right) - Inset, Top = double(Rect.Top) + Inset, Bottom = double(Rect.Bottom) - Inset;
+			double Enter = 0.0;
+			double Leave = 1.0;
+			const double DX = B.X - A.X;
+			const double DY = B.Y - A.Y;
+			auto Clip = [&Enter, &Leave](double Direction, double Distance) {
+				if (FMath::Abs(Direction) < 1e-12) { return Distance >= 0.0; }
+				const double T = Distance / Direction;
+				if (Direction < 0.0) { Enter = FMath::Max(Enter, T); }
+				else { Leave = FMath::Min(Leave, T); }
+				return Enter <= Leave;
+			};
+			return Clip(-DX, A.X - Left) && Clip(DX, Right - A.X) && Clip(-DY, A.Y - Top) && Clip(DY, Bottom - A.Y) && Enter < Leave;
+		}
+	}
+
+	std::string SegmentsUnderNodes(const UEdGraph* Graph, int32* OutSegments)
+	{
+		TArray<const UEdGraphNode*> Boxes;
+		int64 Widest = 0;
+		for (const UEdGraphNode* Node : Graph->Nodes)
+		{
+			if (!Node || FOrvaneAILayout::IsCommentNode(Node) || IsKnot(Node)) { continue; }
+			Boxes.Add(Node);
+			Widest = FMath::Max(Widest, FOrvaneAILayout::NodeRect(Node).Right - FOrvaneAILayout::NodeRect(Node).Left);
+		}
+		Boxes.Sort([](const UEdGraphNode& A, const UEdGraphNode& B) { return A.NodePosX < B.NodePosX; });
+		TArray<int64> Lefts;
+		for (const UEdGraphNode* Node : Boxes) { Lefts.Add(Node->NodePosX); }
+		std::string Found;
+		int32 Segments = 0;
+		for (const UEdGraphNode* Node : Graph->Nodes)
+		{
+			if (!Node || FOrvaneAILayout::IsCommentNode(Node)) { continue; }
+			for (const UEdGraphPin* Pin : Node->Pins)
+			{
+				if (!Pin || Pin->Direction != EGPD_Output) { continue; }
+				for (const UEdGraphPin* Linked : Pin->LinkedTo)
+				{
+					const UEdGraphNode* Target = Linked ? Linked->GetOwningNodeUnchecked() : nullptr;
+					if (!Target) { continue; }
+					const FVector2D From = PinPoint(Node, Pin);
+					const FVector2D To = PinPoint(Target, Linked);
+					// Wires without knots are drawn by the editor as they are; only the runs a knot ends are the layout's.
+					if (!IsKnot(Node) && !IsKnot(Target)) { continue; }
+					++Segments;
+					const double Low = FMath::Min(From.X, To.X);
+					const double High = FMath::Max(From.X, To.X);
+					for (int32 Index = Algo::LowerBound(Lefts, int64(Low) - Widest - 1); Index < Boxes.Num() && double(Lefts[Index]) < High; ++Index)
+					{
+						const UEdGraphNode* Box = Boxes[Index];
+						if (Box == Node || Box == Target || !SegmentEntersRect(From, To, FOrvaneAILayout::NodeRect(Box))) { continue; }
+						Found += "wire " + Utf8(Node->GetName()) + "." + Utf8(Pin->PinName.ToString()) + " -> " + Utf8(Target->GetName())
+							+ Utf8(FString::Printf(TEXT(" (%.0f,%.0f)-(%.0f,%.0f)"), From.X, From.Y, To.X, To.Y)) + " runs under " + Describe(Box) + "\n";
+					}
+				}
+			}
+		}
+		if (OutSegments) { *OutSegments = Segments; }
 		return Found;
 	}
 

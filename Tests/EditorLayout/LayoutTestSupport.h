@@ -75,6 +75,13 @@ namespace OrvaneLayoutTest
 	 * a knot that is not in a column of its own wire (left of the wire's end, between the nodes' columns).
 	 */
 	std::string FormatViolations(const UEdGraph* Graph);
+	/**
+	 * Every wire segment that runs under a node, one line each (empty when none does): a wire is drawn from its
+	 * output pin (right edge of its node) through the middle of each knot to its input pin (left edge), straight
+	 * between them; a segment that crosses the inside of a node other than its two ends is reported. Wires running
+	 * backward (in a cycle) are left out. OutSegments, when given, receives the number of segments looked at.
+	 */
+	std::string SegmentsUnderNodes(const UEdGraph* Graph, int32* OutSegments = nullptr);
 	/** Name, place and stored size of a node, for failure messages. */
 	std::string Describe(const UEdGraphNode* Node);
 

@@ -149,3 +149,40 @@ TEST_F(FRerouteTest, CommentNeverKeepsADissolvedKnot)
 		EXPECT_TRUE(Graph->Nodes.Contains(Cast<UEdGraphNode>(Member)));
 	}
 }
+
+// Wires that cross 8 columns or more get no place in the columns they cross: they go round the rows in a lane above or
+// below them, with a knot at each turn, and no run between knots passes under a node. A wire from one pin to two far
+// nodes shares its way out and its lane. Exactly 8 columns crossed was the first length left without knots.
+TEST_F(FRerouteTest, WiresAcrossEightColumnsOrMoreGoRoundTheRowsInSharedLanes)
+{
+	for (const int32 Crossed : { 8, 9, 14 })
+	{
+		UEdGraph* Graph = MakeBlueprintGraph(*FString::Printf(TEXT("BP_Long%d"), Crossed));
+		// A chain of Crossed + 2 nodes, each with a data input; Source feeds the last node and the one before it.
+		TArray<UEdGraphNode*> Chain;
+		for (int32 Index = 0; Index < Crossed + 2; ++Index)
+		{
+			Chain.Add(AddNode(Graph, *FString::Printf(TEXT("Step%02d"), Index), 0, 0, { .ExecIn = 1, .ExecOut = 1, .DataIn = 2, .DataOut = 1 }));
+			if (Index > 0) { Link(ExecOut(Chain[Index - 1]), ExecIn(Chain[Index])); }
+			// Nodes level with the lane the wires would take through the columns they cross.
+			if (Index > 0 && Index <= Crossed) { Link(DataOut(AddNode(Graph, *FString::Printf(TEXT("Feed%02d"), Index), 0, 0, { .DataOut = 1 })), DataIn(Chain[Index])); }
+		}
+		Link(DataOut(Chain[0]), DataIn(Chain.Last(), 1));
+		Link(DataOut(Chain[0]), DataIn(Chain[Chain.Num() - 2], 1));
+		FOrvaneAILayout::FormatNodes(Graph, {}, true, false);
+
+		const std::string Label = std::to_string(Crossed) + " columns crossed";
+		EXPECT_EQ(FormatViolations(Graph), "") << Label;
+		EXPECT_EQ(SegmentsUnderNodes(Graph), "") << Label;
+		// The far wires left the source through knots: where both cross 8 columns or more, its data output feeds one
+		// knot, shared by both.
+		UEdGraphPin* Out = DataOut(Chain[0]);
+		EXPECT_EQ(Out->LinkedTo.Num(), Crossed > 8 ? 1 : 2) << Label;
+		for (const UEdGraphPin* Link : Out->LinkedTo) { EXPECT_TRUE(Link->GetOwningNode()->IsA<UK2Node_Knot>()) << Label; }
+		EXPECT_FALSE(DataIn(Chain.Last(), 1)->LinkedTo.Contains(Out)) << Label;
+		EXPECT_GE(Knots(Graph), 4) << Label;
+		const FGraphState Formatted = StateOf(Graph);
+		FOrvaneAILayout::FormatNodes(Graph, {}, true, false);
+		EXPECT_TRUE(StateOf(Graph) == Formatted) << Label << ": a second run changed " << FirstDifference(Formatted, StateOf(Graph));
+	}
+}

@@ -2,6 +2,12 @@
 // structure change, then a restart.
 #include "EndToEndSupport.h"
 
+#include <algorithm>
+#include <climits>
+#include <fstream>
+#include <iterator>
+#include <tuple>
+
 using namespace EndToEnd;
 
 namespace
@@ -110,6 +116,17 @@ namespace
 		return Boxes;
 	}
 
+	/** A Print String call as editor text, with its exec pins' link fields (In, Then: ",LinkedTo=(...)" or empty). */
+	std::string PrintStringText(const std::string& Name, long long X, long long Y, const std::string& In, const std::string& Then)
+	{
+		return "Begin Object Class=/Script/BlueprintGraph.K2Node_CallFunction Name=\"" + Name + "\"\n"
+			"   FunctionReference=(MemberParent=\"/Script/CoreUObject.Class'/Script/Engine.KismetSystemLibrary'\",MemberName=\"PrintString\")\n"
+			"   NodePosX=" + std::to_string(X) + "\n   NodePosY=" + std::to_string(Y) + "\n"
+			"   CustomProperties Pin (PinId=LINK_" + Name + "In,PinName=\"execute\",PinType.PinCategory=\"exec\"" + In + ")\n"
+			"   CustomProperties Pin (PinId=LINK_" + Name + "Then,PinName=\"then\",Direction=\"EGPD_Output\",PinType.PinCategory=\"exec\"" + Then + ")\n"
+			"End Object\n";
+	}
+
 	bool Cut(const FBox& A, const FBox& B)
 	{
 		const bool bOverlap = A.Right > B.Left && A.Left < B.Right && A.Bottom > B.Top && A.Top < B.Bottom;
@@ -123,14 +140,7 @@ namespace
 TEST_F(FEndToEndTest, FormatGraphKeepsUserCommentsAroundABranchsRowsApartAndASecondRunChangesNothing)
 {
 	// A branch whose true row and false row each sit in a comment of the user's, apart before the format.
-	auto Print = [](const char* Name, int X, int Y, const char* In, const char* Then) {
-		return std::string("Begin Object Class=/Script/BlueprintGraph.K2Node_CallFunction Name=\"") + Name + "\"\n"
-			"   FunctionReference=(MemberParent=\"/Script/CoreUObject.Class'/Script/Engine.KismetSystemLibrary'\",MemberName=\"PrintString\")\n"
-			"   NodePosX=" + std::to_string(X) + "\n   NodePosY=" + std::to_string(Y) + "\n"
-			"   CustomProperties Pin (PinId=LINK_" + Name + "In,PinName=\"execute\",PinType.PinCategory=\"exec\"" + In + ")\n"
-			"   CustomProperties Pin (PinId=LINK_" + Name + "Then,PinName=\"then\",Direction=\"EGPD_Output\",PinType.PinCategory=\"exec\"" + Then + ")\n"
-			"End Object\n";
-	};
+	const auto Print = PrintStringText;
 	auto Comment = [](int X, int Y) {
 		return "Begin Object Class=/Script/UnrealEd.EdGraphNode_Comment\n   NodePosX=" + std::to_string(X) + "\n   NodePosY=" + std::to_string(Y)
 			+ "\n   NodeWidth=640\n   NodeHeight=240\n   NodeComment=\"Row\"\nEnd Object\n";
@@ -163,4 +173,128 @@ TEST_F(FEndToEndTest, FormatGraphKeepsUserCommentsAroundABranchsRowsApartAndASec
 	EXPECT_EQ(Second.Num("nodes_moved"), 0) << Second.Body;
 	EXPECT_TRUE(SameAnswer(Formatted, Host.Call("export_t3d", Body))) << "comment sizes included";
 	EXPECT_TRUE(ReadsSurviveRestart(Host, { { "export_t3d", Body }, { "describe_graph", Body } }));
+}
+
+namespace
+{
+	/** The top-left corner of the named nodes in an exported graph text. */
+	std::pair<long long, long long> CornerOf(const std::string& Text, const std::vector<std::string>& Names)
+	{
+		long long X = LLONG_MAX;
+		long long Y = LLONG_MAX;
+		for (const std::string& Name : Names)
+		{
+			const size_t At = Text.find("Name=\"" + Name + "\"");
+			if (At == std::string::npos) { continue; }
+			std::string Block = Text.substr(At, Text.find("End Object", At) - At);
+			for (char& C : Block) { if (C == ' ') { C = '\n'; } }
+			X = std::min(X, Field(Block, "NodePosX", 0));
+			Y = std::min(Y, Field(Block, "NodePosY", 0));
+		}
+		return { X, Y };
+	}
+
+	/**
+	 * Puts named nodes of a saved package where a user's mouse would leave them: the tools place new nodes themselves,
+	 * so the positions are written into the file while the host is stopped. Each node's own position lines are
+	 * replaced (a position of 0 has none).
+	 */
+	bool MoveNodesInPackage(const std::string& File, const std::vector<std::tuple<std::string, long long, long long>>& Places)
+	{
+		std::ifstream In(File, std::ios::binary);
+		if (!In) { return false; }
+		std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+		for (const auto& [Name, X, Y] : Places)
+		{
+			const size_t Begin = Text.find("Name=\"" + Name + "\"");
+			if (Begin == std::string::npos) { return false; }
+			const size_t LineEnd = Text.find('\n', Begin);
+			const size_t End = Text.find("End Object", LineEnd);
+			// The node's own lines up to its first nested object or its end.
+			const size_t Nested = Text.find("Begin Object", LineEnd);
+			const size_t Last = std::min(End, Nested);
+			std::string Lines = Text.substr(LineEnd + 1, Last - LineEnd - 1);
+			std::string Kept;
+			for (size_t At = 0; At < Lines.size();)
+			{
+				const size_t Next = Lines.find('\n', At);
+				const std::string Line = Lines.substr(At, Next == std::string::npos ? std::string::npos : Next - At + 1);
+				if (Line.find("NodePosX=") == std::string::npos && Line.find("NodePosY=") == std::string::npos) { Kept += Line; }
+				if (Next == std::string::npos) { break; }
+				At = Next + 1;
+			}
+			const std::string Indent = Kept.substr(0, Kept.find_first_not_of(' '));
+			Kept = Indent + "NodePosX=" + std::to_string(X) + "\n" + Indent + "NodePosY=" + std::to_string(Y) + "\n" + Kept;
+			Text.replace(LineEnd + 1, Last - LineEnd - 1, Kept);
+		}
+		std::ofstream Out(File, std::ios::binary | std::ios::trunc);
+		Out << Text;
+		return bool(Out);
+	}
+}
+
+// A tidy chain beside a chain one of whose nodes the user dragged far away (to the far end of the int32 range on one
+// row): Format Graph leaves the tidy chain at its corner, and a second run moves nothing, also after a restart.
+TEST_F(FEndToEndTest, FormatGraphLeavesATidyPartAtItsCornerBesideAScatteredOne)
+{
+	const auto Print = PrintStringText;
+	auto Chain = [&Print](const std::string& Prefix) {
+		const std::string A = Prefix + "E", B = Prefix + "A", C = Prefix + "B";
+		return Print(A, 0, 0, "", ",LinkedTo=(" + B + " LINK_" + B + "In,)") + Print(B, 0, 0, ",LinkedTo=(" + A + " LINK_" + A + "Then,)", ",LinkedTo=(" + C + " LINK_" + C + "In,)")
+			+ Print(C, 0, 0, ",LinkedTo=(" + B + " LINK_" + B + "Then,)", "");
+	};
+	struct FDrag
+	{
+		const char* Name;
+		long long ChainX, ChainY, DraggedX, DraggedY; // the scattered chain's first two nodes, relative to the tidy one
+	};
+	const FDrag Drags[] = {
+		{ "BP_Dragged60k", -1800, -1200, 4000, 60000 },
+		{ "BP_DraggedRight", -1800, -1200, 10000, 0 },
+		{ "BP_DraggedToTheEnd", -1800, -1200, 2147483647LL, 2147483647LL },
+		{ "BP_DraggedToTheStart", 1800, 1200, -2147483648LL, -2147483648LL },
+	};
+	// The tidy chain as a format leaves it, clear of the Blueprint's own event nodes.
+	const long long TidyX = 0, TidyY = 2000;
+	for (const FDrag& Drag : Drags)
+	{
+		const std::string Body = std::string(R"({"blueprint":"/Game/Layout/)") + Drag.Name + "\"}";
+		ASSERT_TRUE(Host.Call("create_asset", std::string(R"({"asset_type":"Blueprint","path":"/Game/Layout","parent_class":"Actor","name":")") + Drag.Name + "\"}").Ok());
+		const FAnswer Written = Host.Call("inject_t3d", std::string(R"({"blueprint":"/Game/Layout/)") + Drag.Name + R"(","t3d":)" + Quote(Chain("A") + Chain("Z")) + "}");
+		ASSERT_TRUE(Written.Ok()) << Written.Body;
+		ASSERT_TRUE(Host.Call("layout_graph", Body).Ok());
+		// Where a first format put the tidy chain's nodes, moved as a whole to the tidy corner.
+		const std::string Laid = Host.Call("export_t3d", Body).Str("t3d");
+		const auto [LaidX, LaidY] = CornerOf(Laid, { "AE", "AA", "AB" });
+		std::vector<std::tuple<std::string, long long, long long>> Places;
+		for (const char* Name : { "AE", "AA", "AB" })
+		{
+			const auto [X, Y] = CornerOf(Laid, { Name });
+			Places.emplace_back(Name, X - LaidX + TidyX, Y - LaidY + TidyY);
+		}
+		Places.emplace_back("ZE", TidyX + Drag.ChainX, TidyY + Drag.ChainY);
+		Places.emplace_back("ZA", TidyX + Drag.ChainX + 448, TidyY + Drag.ChainY);
+		Places.emplace_back("ZB", Drag.DraggedX, Drag.DraggedY);
+		ASSERT_TRUE(Host.Stop().has_value());
+		ASSERT_TRUE(MoveNodesInPackage(Host.ProjectDir() + "/Content/Layout/" + Drag.Name + ".uasset", Places)) << Drag.Name;
+		ASSERT_TRUE(Host.Start());
+		const auto [BeforeX, BeforeY] = CornerOf(Host.Call("export_t3d", Body).Str("t3d"), { "AE", "AA", "AB" });
+		ASSERT_EQ(BeforeX, TidyX) << Drag.Name;
+		ASSERT_EQ(BeforeY, TidyY) << Drag.Name;
+		ASSERT_EQ(CornerOf(Host.Call("export_t3d", Body).Str("t3d"), { "ZB" }).second, std::clamp(Drag.DraggedY, -2147483648LL, 2147483647LL)) << Drag.Name;
+
+		const FAnswer First = Host.Call("layout_graph", Body);
+		ASSERT_TRUE(First.Ok()) << First.Body;
+		const FAnswer Formatted = Host.Call("export_t3d", Body);
+		const auto [X, Y] = CornerOf(Formatted.Str("t3d"), { "AE", "AA", "AB" });
+		EXPECT_LE(std::llabs(X - TidyX), 8) << Drag.Name << "\n" << Formatted.Body;
+		EXPECT_LE(std::llabs(Y - TidyY), 8) << Drag.Name << "\n" << Formatted.Body;
+
+		const FAnswer Second = Host.Call("layout_graph", Body);
+		ASSERT_TRUE(Second.Ok()) << Second.Body;
+		EXPECT_EQ(Second.Num("nodes_moved"), 0) << Drag.Name << "\n" << Second.Body;
+	}
+	std::vector<FRead> Reads;
+	for (const FDrag& Drag : Drags) { Reads.push_back({ "export_t3d", std::string(R"({"blueprint":"/Game/Layout/)") + Drag.Name + "\"}" }); }
+	EXPECT_TRUE(ReadsSurviveRestart(Host, Reads));
 }

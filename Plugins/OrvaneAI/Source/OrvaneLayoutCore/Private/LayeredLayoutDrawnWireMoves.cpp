@@ -458,6 +458,29 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 		}
 		return -1;
 	};
+	// Whether moving Vertex to Y carries it past a box or dummy of another group, where either is in a group: the
+	// boxes of a group stay together in their rank.
+	auto PassesAnotherGroup = [&](int32 Vertex, float Y)
+	{
+		if (Groups.Num() == 0)
+		{
+			return false;
+		}
+		const int32 Group = GroupOf(Vertex).Group;
+		const float Low = FMath::Min(Vertices[Vertex].Y, Y);
+		const float High = FMath::Max(Vertices[Vertex].Y, Y);
+		const int32 Rank = Vertices[Vertex].Rank;
+		for (int32 Slot = BoxesOfRank.Begin(Rank); Slot < BoxesOfRank.End(Rank); ++Slot)
+		{
+			const int32 Other = BoxesOfRank.Items[Slot];
+			const int32 OtherGroup = GroupOf(Other).Group;
+			if (Other != Vertex && OtherGroup != Group && (Group >= 0 || OtherGroup >= 0) && Vertices[Other].Y >= Low && Vertices[Other].Y <= High)
+			{
+				return true;
+			}
+		}
+		return false;
+	};
 	auto MoveTo = [&](int32 Vertex, float Y)
 	{
 		Vertices[Vertex].Y = Y;
@@ -474,7 +497,7 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 		Candidates.Reset();
 		auto AddIfFree = [&](float Y, bool bKnownFree)
 		{
-			if (IsFinite(Y) && Y != Vertices[Vertex].Y && !Candidates.Contains(Y) && (bKnownFree || Blocker(Vertex, Y) < 0))
+			if (IsFinite(Y) && Y != Vertices[Vertex].Y && !Candidates.Contains(Y) && (bKnownFree || Blocker(Vertex, Y) < 0) && !PassesAnotherGroup(Vertex, Y))
 			{
 				Candidates.Add(Y);
 			}

@@ -669,3 +669,78 @@ TArray<TArray<int32>> FLayeredLayout::BuildRankOrders() const
 	}
 	return RankOrders;
 }
+
+void FLayeredLayout::GatherGroupsInRanks()
+{
+	if (Groups.Num() == 0)
+	{
+		return;
+	}
+	// Each rank as items: a box or dummy in no group alone, the boxes of one cluster (or of a group in none) as one
+	// block in the place of their mean order. Inside a block its groups come together the same way, and boxes keep
+	// their order within their group.
+	const FRankOrders RankOrders = BuildRankOrders();
+	for (const TArray<int32>& Rank : RankOrders)
+	{
+		// The block key of a vertex: -1 for none, else 2 * cluster + 1 or 2 * group (kept apart).
+		auto BlockOf = [this](int32 Vertex) -> int64 {
+			const int32 Group = GroupOf(Vertex).Group;
+			if (Group < 0) { return -1; }
+			const int32 Cluster = Vertex < Clusters.Num() ? Clusters[Vertex] : -1;
+			return Cluster >= 0 ? 2 * int64(Cluster) + 1 : 2 * int64(Group);
+		};
+		TMap<int64, double> BlockPlace;
+		TMap<int64, int32> BlockCount;
+		TMap<int32, double> GroupPlace;
+		TMap<int32, int32> GroupCount;
+		bool bAnyGroup = false;
+		for (int32 Position = 0; Position < Rank.Num(); ++Position)
+		{
+			const int64 Block = BlockOf(Rank[Position]);
+			if (Block < 0) { continue; }
+			bAnyGroup = true;
+			BlockPlace.FindOrAdd(Block) += double(Position);
+			++BlockCount.FindOrAdd(Block);
+			const int32 Group = GroupOf(Rank[Position]).Group;
+			GroupPlace.FindOrAdd(Group) += double(Position);
+			++GroupCount.FindOrAdd(Group);
+		}
+		if (!bAnyGroup)
+		{
+			continue;
+		}
+		struct FKey
+		{
+			double BlockPlace;
+			int64 Block;
+			double GroupPlace;
+			int32 Position;
+			int32 Vertex;
+		};
+		TArray<FKey> Keys;
+		for (int32 Position = 0; Position < Rank.Num(); ++Position)
+		{
+			const int32 Vertex = Rank[Position];
+			const int64 Block = BlockOf(Vertex);
+			if (Block < 0)
+			{
+				Keys.Add(FKey { double(Position), -1, 0.0, Position, Vertex });
+				continue;
+			}
+			const int32 Group = GroupOf(Vertex).Group;
+			Keys.Add(FKey { BlockPlace[Block] / double(BlockCount[Block]), Block, GroupPlace[Group] / double(GroupCount[Group]), Position, Vertex });
+		}
+		// Free boxes sort by their own place, a block's boxes by the block's; on a tie a free box comes first and
+		// blocks keep apart by their key.
+		Keys.Sort([](const FKey& A, const FKey& B) {
+			if (A.BlockPlace != B.BlockPlace) { return A.BlockPlace < B.BlockPlace; }
+			if (A.Block != B.Block) { return A.Block < B.Block; }
+			if (A.GroupPlace != B.GroupPlace) { return A.GroupPlace < B.GroupPlace; }
+			return A.Position < B.Position;
+		});
+		for (int32 Index = 0; Index < Keys.Num(); ++Index)
+		{
+			Vertices[Keys[Index].Vertex].Order = Index;
+		}
+	}
+}

@@ -92,6 +92,19 @@ void FLayeredLayout::SetGroup(int32 Vertex, int32 Group, float MarginAbove, floa
 	Groups[Vertex] = FVertexGroup{Group, NonNegative(MarginAbove), NonNegative(MarginBelow)};
 }
 
+void FLayeredLayout::SetCluster(int32 Vertex, int32 Cluster)
+{
+	if (!IsValidVertex(Vertex, Vertices.Num()))
+	{
+		return;
+	}
+	while (Clusters.Num() <= Vertex)
+	{
+		Clusters.Add(-1);
+	}
+	Clusters[Vertex] = Cluster;
+}
+
 const FLayeredLayout::FVertexGroup& FLayeredLayout::GroupOf(int32 Vertex) const
 {
 	static const FVertexGroup NoGroup;
@@ -140,6 +153,7 @@ void FLayeredLayout::Solve()
 	InsertDummies();
 	AssignOrders();
 	ReduceCrossings();
+	GatherGroupsInRanks();
 	// The sweeps count crossings between neighbouring ranks, at the ports; drawn straight, the order of the other
 	// start can come out with fewer. The order whose alignment is drawn with fewer is moved and kept.
 	if (Config.bMoveBoxesByDrawnWires && OtherStartOrders.Num() == Vertices.Num())
@@ -151,6 +165,7 @@ void FLayeredLayout::Solve()
 		{
 			Vertices[Vertex].Order = OtherStartOrders[Vertex];
 		}
+		GatherGroupsInRanks();
 		PlaceBoxes(false);
 		if (DrawnWireCost() >= SweptCost)
 		{
@@ -184,6 +199,44 @@ void FLayeredLayout::PlaceBoxes(bool bWithMoves)
 	if (AlignY(RankOrders) && bWithMoves)
 	{
 		MoveBoxesToFewerCrossings();
+	}
+	CompactGroups();
+}
+
+void FLayeredLayout::CompactGroups()
+{
+	if (Groups.Num() == 0)
+	{
+		return;
+	}
+	// In each rank a group's boxes stand together in the order (GatherGroupsInRanks): nothing lies between two of
+	// them, so each may close up on its neighbour towards the middle one of the group there, and the frame drawn
+	// round the group holds no more than its boxes need.
+	for (const TArray<int32>& Rank : BuildRankOrders())
+	{
+		for (int32 First = 0; First < Rank.Num();)
+		{
+			const int32 Group = GroupOf(Rank[First]).Group;
+			int32 End = First + 1;
+			while (End < Rank.Num() && Group >= 0 && GroupOf(Rank[End]).Group == Group)
+			{
+				++End;
+			}
+			const int32 Middle = (First + End - 1) / 2;
+			for (int32 Index = Middle + 1; Index < End; ++Index)
+			{
+				const FCoreVertex& Above = Vertices[Rank[Index - 1]];
+				FCoreVertex& Vertex = Vertices[Rank[Index]];
+				Vertex.Y = FMath::Min(Vertex.Y, Above.Y + Above.Height + MinimumGap(Rank[Index - 1], Rank[Index]));
+			}
+			for (int32 Index = Middle - 1; Index >= First; --Index)
+			{
+				const FCoreVertex& Below = Vertices[Rank[Index + 1]];
+				FCoreVertex& Vertex = Vertices[Rank[Index]];
+				Vertex.Y = FMath::Max(Vertex.Y, Below.Y - MinimumGap(Rank[Index], Rank[Index + 1]) - Vertex.Height);
+			}
+			First = End;
+		}
 	}
 }
 

@@ -94,11 +94,15 @@ public:
 	void SetSeedRank(int32 Vertex, int32 Rank);
 	void SetSeedOrder(int32 Vertex, int32 Order);
 	// Puts a vertex into a group and gives its box margins above and below (room for a frame drawn around the
-	// group's boxes). Two neighbouring boxes of one rank keep NodeSpacing between them; a box of a group also keeps
+	// group's boxes). The boxes of a group stay together in each rank, and the moves by drawn wires never carry a box
+	// past a box or dummy of another group. Two neighbouring boxes of one rank keep NodeSpacing between them; a box of a group also keeps
 	// GroupSpacing between its margins and those of a box of another group or of a dummy. Every vertex, dummies
 	// included, starts in no group (-1) without margins. An index out of range is ignored; a margin that is
 	// negative or not finite counts as 0.
 	void SetGroup(int32 Vertex, int32 Group, float MarginAbove, float MarginBelow);
+	// Puts a vertex's group into a cluster (groups nested in one outer frame): the boxes of a cluster stay together
+	// in each rank too, its groups together inside it. Without a cluster a group is its own.
+	void SetCluster(int32 Vertex, int32 Cluster);
 	// The smallest empty gap between the bottom of Upper's box and the top of Lower's box when Upper lies just
 	// above Lower in one rank.
 	float MinimumGap(int32 Upper, int32 Lower) const;
@@ -118,6 +122,9 @@ public:
 	void AssignOrders();
 	// Only with CrossingSweeps above 0: reorders the ranks to fewer wire crossings.
 	void ReduceCrossings();
+	// Only where vertices are in groups: the boxes of each group in each rank come together, as one block in the
+	// place of their mean order, so that the frame drawn round a group never has a box of another group inside it.
+	void GatherGroupsInRanks();
 	TArray<TArray<int32>> BuildRankOrders() const;
 	void AssignX();
 	void AssignYBrandesKopf(const TArray<TArray<int32>>& RankOrders);
@@ -151,6 +158,8 @@ private:
 
 	// The moves of bMoveBoxesByDrawnWires.
 	void MoveBoxesToFewerCrossings();
+	// The boxes of each group close up in each rank, towards the group's middle box there.
+	void CompactGroups();
 	// Rank orders, X and Y from the vertices' orders, the moves of bMoveBoxesByDrawnWires only with bWithMoves.
 	void PlaceBoxes(bool bWithMoves);
 	// Y by the alignment; whether it is the one-pass alignment the moves start from.
@@ -165,6 +174,8 @@ private:
 	TArray<FCoreEdge> InputWires;
 	// Indexed by vertex; vertices past its end are in no group.
 	TArray<FVertexGroup> Groups;
+	// Indexed by vertex: the cluster of its group, -1 for none (the group stands alone).
+	TArray<int32> Clusters;
 	// Where the crossing sweeps ran from two starts: the best order of the start that did not win.
 	TArray<int32> OtherStartOrders;
 };

@@ -23,7 +23,7 @@ namespace
 	struct FPartLayout
 	{
 		FOrvaneAILayout::FLayoutGraph Graph;
-		TArray<FWireLane> Lanes;
+		FSolvedWires Wires;
 	};
 
 	// The nodes a format starts from: the given ones, or every node of the graph; never a comment box.
@@ -88,7 +88,7 @@ namespace
 		{
 			MoveNode(Node, DX, DY);
 		}
-		for (FWireLane& Lane : Part.Lanes)
+		for (FWireLane& Lane : Part.Wires.Lanes)
 		{
 			for (FKnotPlace& Knot : Lane.Knots)
 			{
@@ -108,6 +108,8 @@ namespace
 	{
 		int64 Line = MAX_int64;
 		int64 Drop = 0;
+		// Everything at or below the line moves, or, with a column (its nodes' left edge), only what is in that column.
+		int64 Column = MIN_int64;
 	};
 
 	/**
@@ -138,6 +140,16 @@ namespace
 				NodeLefts.Add(Node->NodePosX);
 				WidestNode = FMath::Max<int64>(WidestNode, SizeOf(Node).Width);
 			}
+		}
+
+		// Whether a member of comment A lies below Node in Node's column.
+		bool HasMemberBelow(int32 A, const UEdGraphNode* Node) const
+		{
+			for (const UEdGraphNode* Member : *Comments[A])
+			{
+				if (Member->NodePosX == Node->NodePosX && Member->NodePosY > Node->NodePosY) { return true; }
+			}
+			return false;
 		}
 
 		FNodeSize SizeOf(const UEdGraphNode* Node) const
@@ -184,9 +196,9 @@ namespace
 			HighestMemberTop.Add(High);
 		}
 		FStackingCut Best;
-		auto Consider = [&Best](int64 Line, int64 FrameBottom, int64 Top) {
+		auto Consider = [&Best](int64 Line, int64 FrameBottom, int64 Top, int64 Column = MIN_int64) {
 			const int64 Drop = CeilToGrid(FrameBottom + int64(FrameGap) - Top);
-			if (Line < Best.Line || (Line == Best.Line && Drop > Best.Drop)) { Best = { Line, Drop }; }
+			if (Line < Best.Line || (Line == Best.Line && Drop > Best.Drop)) { Best = { Line, Drop, Column }; }
 		};
 		// A frame (Upper) over another (Lower) whose members all lie lower down.
 		auto ConsiderFrames = [&](int32 Upper, int32 Lower) {
@@ -209,12 +221,19 @@ namespace
 		for (int32 A = 0; A < NumComments; ++A)
 		{
 			const FOrvaneAILayout::FRect& Frame = Frames[A];
-			Scene.ForEachNodeMeeting(Frame, [&](const UEdGraphNode* Node, const FOrvaneAILayout::FRect&) {
-				if (Node->NodePosY > LowestMemberTop[A] && !Scene.MemberSets[A].Contains(Node)) { Consider(Node->NodePosY, Frame.Bottom, Node->NodePosY); }
+			// A node that is no member and starts below every member goes below the frame; one that starts above
+			// every member takes the frame below itself.
+			Scene.ForEachNodeMeeting(Frame, [&](const UEdGraphNode* Node, const FOrvaneAILayout::FRect& NodeBox) {
+				if (Scene.MemberSets[A].Contains(Node)) { return; }
+				if (Node->NodePosY > LowestMemberTop[A]) { Consider(Node->NodePosY, Frame.Bottom, Node->NodePosY); }
+				else if (Node->NodePosY < HighestMemberTop[A]) { Consider(HighestMemberTop[A], NodeBox.Bottom, Frame.Top); }
+				// One that starts level with the members leaves the frame down its own column, where the solve keeps
+				// the members together: unless members lie below it there, they all lie above it.
+				else if (!Scene.HasMemberBelow(A, Node)) { Consider(Node->NodePosY, Frame.Bottom, Node->NodePosY, Node->NodePosX); }
 			});
 			// A knot between the members joins the comment; one that would reach below them is moved out instead.
 			const int64 MembersBottom = Frame.Bottom - FrameBottom;
-			for (const FWireLane& Lane : Scene.Part.Lanes)
+			for (const FWireLane& Lane : Scene.Part.Wires.Lanes)
 			{
 				for (const FKnotPlace& Knot : Lane.Knots)
 				{
@@ -245,15 +264,16 @@ namespace
 			{
 				return;
 			}
+			const bool bOneColumn = Cut.Column != MIN_int64;
 			for (UEdGraphNode* Node : Part.Graph.Nodes)
 			{
-				if (Node->NodePosY >= Cut.Line) { MoveNode(Node, 0, Cut.Drop); }
+				if (Node->NodePosY >= Cut.Line && (!bOneColumn || Node->NodePosX == Cut.Column)) { MoveNode(Node, 0, Cut.Drop); }
 			}
-			for (FWireLane& Lane : Part.Lanes)
+			for (FWireLane& Lane : Part.Wires.Lanes)
 			{
 				for (FKnotPlace& Knot : Lane.Knots)
 				{
-					if (KnotRect(Knot).Top >= Cut.Line) { Knot.CentreY += Cut.Drop; }
+					if (KnotRect(Knot).Top >= Cut.Line && (!bOneColumn || Knot.X == Cut.Column)) { Knot.CentreY += Cut.Drop; }
 				}
 			}
 		}
@@ -268,8 +288,12 @@ namespace
 
 		FOrvaneAILayout::AssignLayers(Part.Graph);
 		FOrvaneAILayout::OrderWithinLayers(Part.Graph);
-		SolveAndPlace(Part.Graph, bWithLanes ? &Part.Lanes : nullptr);
+		SolveAndPlace(Part.Graph, bWithLanes ? &Part.Wires : nullptr);
 		StackBelowFrames(Part, Comments);
+		if (bWithLanes)
+		{
+			RouteLongWires(Part.Graph, Part.Wires);
+		}
 
 		int64 NewLeft = 0;
 		int64 NewTop = 0;
@@ -280,11 +304,63 @@ namespace
 	}
 
 	/**
-	 * Each part laid out at its corner, then pushed down until its room is clear of the rooms of the other parts
-	 * (earlier ones where they went, later ones where they still are) and its box clear of the nodes outside the
-	 * laid-out scope. Final rooms are pairwise clear, so a second run finds every part where it is and moves nothing.
-	 * Frames gives the comment frames of the nodes, Comments their members; with bWithLanes every part also keeps its
-	 * wires' lanes.
+	 * The least move, along one axis and a multiple of 16, that takes a room off every obstacle: for each of the four
+	 * directions the obstacles in the room's way are passed in the order they come, each one that the moved room
+	 * still meets pushing it just past its far edge; the shortest of the four wins (down, right, up, left on a tie).
+	 * No move when nothing is in the way.
+	 */
+	FOffset LeastMoveOffObstacles(const FOrvaneAILayout::FRect& Room, const TArray<const FOrvaneAILayout::FRect*>& Obstacles)
+	{
+		if (!Obstacles.ContainsByPredicate([&Room](const FOrvaneAILayout::FRect* Obstacle) { return RectsOverlap(*Obstacle, Room); }))
+		{
+			return FOffset();
+		}
+		// The distance along one axis, forward (down, right) or back (up, left).
+		auto Push = [&Obstacles, &Room](bool bVertical, bool bForward) {
+			TArray<const FOrvaneAILayout::FRect*> InTheWay;
+			for (const FOrvaneAILayout::FRect* ObstacleRef : Obstacles)
+			{
+				const FOrvaneAILayout::FRect& Obstacle = *ObstacleRef;
+				const bool bAcross = bVertical ? Obstacle.Right > Room.Left && Obstacle.Left < Room.Right : Obstacle.Bottom > Room.Top && Obstacle.Top < Room.Bottom;
+				if (bAcross) { InTheWay.Add(&Obstacle); }
+			}
+			// Near edges in the direction of travel, as distances from the room's leading edge.
+			auto Near = [&](const FOrvaneAILayout::FRect& Obstacle) {
+				return bVertical ? (bForward ? Obstacle.Top - Room.Bottom : Room.Top - Obstacle.Bottom)
+								 : (bForward ? Obstacle.Left - Room.Right : Room.Left - Obstacle.Right);
+			};
+			// How far the room must travel for its trailing edge to pass the obstacle's far edge.
+			auto Past = [&](const FOrvaneAILayout::FRect& Obstacle) {
+				return bVertical ? (bForward ? Obstacle.Bottom - Room.Top : Room.Bottom - Obstacle.Top)
+								 : (bForward ? Obstacle.Right - Room.Left : Room.Right - Obstacle.Left);
+			};
+			InTheWay.Sort([&Near](const FOrvaneAILayout::FRect& A, const FOrvaneAILayout::FRect& B) { return Near(A) < Near(B); });
+			int64 Distance = 0;
+			for (const FOrvaneAILayout::FRect* Obstacle : InTheWay)
+			{
+				// Met when it starts before the moved room ends and ends after the moved room starts.
+				if (Near(*Obstacle) < Distance && Past(*Obstacle) > Distance) { Distance = CeilToGrid(Past(*Obstacle)); }
+			}
+			return Distance;
+		};
+		const int64 Down = Push(true, true);
+		const int64 Right = Push(false, true);
+		const int64 Up = Push(true, false);
+		const int64 Left = Push(false, false);
+		const int64 Least = FMath::Min(FMath::Min(Down, Right), FMath::Min(Up, Left));
+		if (Down == Least) { return FOffset { 0, Down }; }
+		if (Right == Least) { return FOffset { Right, 0 }; }
+		if (Up == Least) { return FOffset { 0, -Up }; }
+		return FOffset { -Left, 0 };
+	}
+
+	/**
+	 * Each part laid out at its corner; where a node of another part or outside the laid-out scope lies in its room,
+	 * the part moves the least distance that frees it. Parts laid out earlier count by their rooms where they went,
+	 * later ones and foreign nodes by their nodes' own boxes where they lie (never by the box around a scattered
+	 * part, which is mostly empty). Final rooms are pairwise clear and hold no other node, so a second run finds every
+	 * part at its corner and moves nothing. Frames gives the comment frames of the nodes, Comments their members; with
+	 * bWithLanes every part also keeps its wires' lanes.
 	 */
 	TArray<FPartLayout> LayOutParts(const TArray<TSet<UEdGraphNode*>>& Parts, const TSet<UEdGraphNode*>& Scope, const UEdGraph* Graph,
 		const TMap<UEdGraphNode*, int32>& Frames, const TArray<FCommentMembers>& Comments, bool bWithLanes)
@@ -306,13 +382,28 @@ namespace
 			}) == false;
 			if (bOnePart) { CommentsOfPart[*First].Add(&Comment.Members); }
 		}
-		TArray<FOrvaneAILayout::FRect> Foreign;
-		for (UEdGraphNode* Node : Graph->Nodes)
+		// The cluster of each node's frames: frames that share a node (nested ones, or ones the user drew across each
+		// other) are one cluster, named by its first frame.
+		TArray<int32> Parent;
+		for (int32 Index = 0; Index < Comments.Num(); ++Index) { Parent.Add(Index); }
+		auto Root = [&Parent](int32 Index) {
+			while (Parent[Index] != Index) { Index = Parent[Index] = Parent[Parent[Index]]; }
+			return Index;
+		};
+		TMap<UEdGraphNode*, int32> FirstFrame;
+		for (int32 Index = 0; Index < Comments.Num(); ++Index)
 		{
-			if (Node && !Scope.Contains(Node) && !FOrvaneAILayout::IsCommentNode(Node)) { Foreign.Add(FOrvaneAILayout::NodeRect(Node)); }
+			for (UEdGraphNode* Member : Comments[Index].Members)
+			{
+				const int32 Other = FirstFrame.FindOrAdd(Member, Index);
+				const int32 A = Root(Index);
+				const int32 B = Root(Other);
+				Parent[FMath::Max(A, B)] = FMath::Min(A, B);
+			}
 		}
+		TMap<UEdGraphNode*, int32> Outer;
+		for (const TPair<UEdGraphNode*, int32>& Entry : FirstFrame) { Outer.Add(Entry.Key, Root(Entry.Value)); }
 		TArray<FPartLayout> Layouts;
-		TArray<FOrvaneAILayout::FRect> Rooms;
 		for (const TSet<UEdGraphNode*>& Part : Parts)
 		{
 			FPartLayout& Layout = Layouts.AddDefaulted_GetRef();
@@ -320,28 +411,48 @@ namespace
 			for (UEdGraphNode* Node : Layout.Graph.Nodes)
 			{
 				if (const int32* Frame = Frames.Find(Node)) { Layout.Graph.Frames.Add(Node, *Frame); }
+				if (const int32* Frame = Outer.Find(Node)) { Layout.Graph.OuterFrames.Add(Node, *Frame); }
 			}
-			Rooms.Add(PartRoom(Layout.Graph));
 		}
+		// Obstacles of every part: the boxes of the nodes that are not its own (part nodes by the sizes their layout
+		// graph estimated), replaced by the room of each part once it is laid out. A part alone in its graph has none.
+		TArray<FOrvaneAILayout::FRect> Obstacles;
+		TArray<int32> ObstaclePart;
+		const bool bAlone = Parts.Num() == 1 && Graph->Nodes.Num() == Parts[0].Num();
+		for (UEdGraphNode* Node : Graph->Nodes)
+		{
+			if (bAlone) { break; }
+			if (!Node || FOrvaneAILayout::IsCommentNode(Node)) { continue; }
+			const int32* Part = PartOf.Find(Node);
+			if (!Part && Scope.Contains(Node)) { continue; }
+			if (Part)
+			{
+				const FNodeSize Size = Layouts[*Part].Graph.Sizes.FindRef(Node, FNodeSize { UnknownNodeWidth, UnknownNodeHeight });
+				Obstacles.Add({ Node->NodePosX, Node->NodePosY, int64(Node->NodePosX) + Size.Width, int64(Node->NodePosY) + Size.Height });
+			}
+			else
+			{
+				Obstacles.Add(FOrvaneAILayout::NodeRect(Node));
+			}
+			ObstaclePart.Add(Part ? *Part : INDEX_NONE);
+		}
+		// A part's own nodes are no obstacles of it, nor of later parts once its room stands for them.
+		TArray<FOrvaneAILayout::FRect> Rooms;
+		Rooms.Reserve(Parts.Num());
 		for (int32 Index = 0; Index < Parts.Num(); ++Index)
 		{
 			FPartLayout& Layout = Layouts[Index];
 			LayOutPartAtItsCorner(Layout, bWithLanes, CommentsOfPart[Index]);
 
-			TArray<FOrvaneAILayout::FRect> OtherRooms = Rooms;
-			OtherRooms.RemoveAt(Index);
-			const FOrvaneAILayout::FRect Room = PartRoom(Layout.Graph, Layout.Lanes);
-			const FOrvaneAILayout::FRect Box = PartBox(Layout.Graph, Layout.Lanes);
-			int64 Drop = 0;
-			for (bool bMoved = true; bMoved;)
+			TArray<const FOrvaneAILayout::FRect*> Others;
+			for (int32 Obstacle = 0; Obstacle < Obstacles.Num(); ++Obstacle)
 			{
-				const int64 Before = Drop;
-				Drop += DropBelowObstacles(Shifted(Room, Drop), OtherRooms);
-				Drop += DropBelowObstacles(Shifted(Box, Drop), Foreign);
-				bMoved = Drop != Before;
+				if (ObstaclePart[Obstacle] == INDEX_NONE || ObstaclePart[Obstacle] > Index) { Others.Add(&Obstacles[Obstacle]); }
 			}
-			MoveNodesAndLanes(Layout, 0, Drop);
-			Rooms[Index] = PartRoom(Layout.Graph, Layout.Lanes);
+			for (const FOrvaneAILayout::FRect& Room : Rooms) { Others.Add(&Room); }
+			const FOffset Move = LeastMoveOffObstacles(PartRoom(Layout.Graph, Layout.Wires.Lanes), Others);
+			MoveNodesAndLanes(Layout, Move.X, Move.Y);
+			Rooms.Add(PartRoom(Layout.Graph, Layout.Wires.Lanes));
 		}
 		return Layouts;
 	}
@@ -369,9 +480,6 @@ void FOrvaneAILayout::FormatGraphAsUndoableStep(UEdGraph* Graph)
 
 namespace
 {
-	// A layout that gives a comment new members runs again with them; a few rounds settle even nested frames.
-	constexpr int32 MaxFormatRounds = 4;
-
 	// One key per distinct set of comments that holds a node of the scope (keys are only ever compared).
 	TMap<UEdGraphNode*, int32> FrameKeys(const TArray<FCommentMembers>& Comments, const TSet<UEdGraphNode*>& Scope)
 	{
@@ -434,62 +542,156 @@ namespace
 		return bTook;
 	}
 
-	/**
-	 * Every comment that has members framed around them again, grown over every node its frame touches and over the
-	 * frames it cuts (old knots among the members were dissolved: a box never frames or lists them). True when a
-	 * comment took a node of the scope: the layout must leave room for that frame too.
-	 */
-	bool RefitComments(const UEdGraph* Graph, TArray<FCommentMembers>& Comments, const TSet<UEdGraphNode*>& Scope)
+	/** The comment-free nodes of the graph: what a frame can hold. */
+	TArray<UEdGraphNode*> FrameableNodes(const UEdGraph* Graph)
 	{
-		TArray<UEdGraphNode*> Candidates;
-		TSet<UEdGraphNode*> InGraph;
+		TArray<UEdGraphNode*> Nodes;
 		for (UEdGraphNode* Node : Graph->Nodes)
 		{
-			if (!Node || FOrvaneAILayout::IsCommentNode(Node)) { continue; }
-			Candidates.Add(Node);
-			InGraph.Add(Node);
+			if (Node && !FOrvaneAILayout::IsCommentNode(Node)) { Nodes.Add(Node); }
 		}
-		for (FCommentMembers& Entry : Comments)
-		{
-			Entry.Members.RemoveAll([&InGraph](UEdGraphNode* Member) { return !InGraph.Contains(Member); });
-		}
-		TArray<TSet<UEdGraphNode*>> Before;
-		for (const FCommentMembers& Entry : Comments) { Before.Emplace(Entry.Members); }
-		const FBoxIndex Boxes(Candidates);
-		do
-		{
-			for (FCommentMembers& Entry : Comments)
-			{
-				if (Entry.Members.Num() > 0) { AdoptTouchedNodes(Entry.Members, Boxes); }
-			}
-		}
-		while (NestCuttingFrames(Comments, Boxes));
-
-		bool bScopeJoined = false;
-		for (int32 Index = 0; Index < Comments.Num(); ++Index)
-		{
-			FCommentMembers& Entry = Comments[Index];
-			if (Entry.Members.Num() == 0)
-			{
-				continue;
-			}
-			for (UEdGraphNode* Member : Entry.Members)
-			{
-				bScopeJoined |= Scope.Contains(Member) && !Before[Index].Contains(Member);
-			}
-			Entry.Comment->Modify();
-			SetCommentBounds(Entry.Comment, Boxes.FrameAround(Entry.Members));
-			SetCommentMembers(Entry.Comment, Entry.Members);
-		}
-		return bScopeJoined;
+		return Nodes;
 	}
 
-	void DissolveOwnKnots(UEdGraph* Graph, const TArray<UK2Node_Knot*>& Knots)
+	/**
+	 * What a comment's new frame must hold between its members, decided from the wires before anything moves: every
+	 * node wired from a member and to a member (the node between two framed nodes of a chain), until there is no more
+	 * such node, so that a later run, whose comment holds them all, finds none to add.
+	 */
+	void TakeNodesBetweenMembers(TArray<FCommentMembers>& Comments)
 	{
-		for (UK2Node_Knot* Knot : Knots)
+		auto LinksAMember = [](const UEdGraphNode* Node, EEdGraphPinDirection Direction, const TSet<UEdGraphNode*>& Members) {
+			return Node->Pins.ContainsByPredicate([&](const UEdGraphPin* Pin) {
+				return Pin && Pin->Direction == Direction && Pin->LinkedTo.ContainsByPredicate([&Members](const UEdGraphPin* Link) { return Members.Contains(LinkedNode(Link)); });
+			});
+		};
+		for (FCommentMembers& Comment : Comments)
 		{
-			DissolveKnot(Graph, Graph->GetSchema(), Knot);
+			TSet<UEdGraphNode*> Members(Comment.Members);
+			for (bool bTook = true; bTook;)
+			{
+				bTook = false;
+				TSet<UEdGraphNode*> FedByMember;
+				for (const UEdGraphNode* Member : Comment.Members)
+				{
+					for (const UEdGraphPin* Pin : Member->Pins)
+					{
+						if (!Pin || Pin->Direction != EGPD_Output) { continue; }
+						for (const UEdGraphPin* Link : Pin->LinkedTo)
+						{
+							UEdGraphNode* Next = LinkedNode(Link);
+							if (Next && !Members.Contains(Next) && !FOrvaneAILayout::IsCommentNode(Next)) { FedByMember.Add(Next); }
+						}
+					}
+				}
+				for (UEdGraphNode* Candidate : FOrvaneAILayout::SortNodesByName(FedByMember))
+				{
+					if (!LinksAMember(Candidate, EGPD_Output, Members)) { continue; }
+					Comment.Members.Add(Candidate);
+					Members.Add(Candidate);
+					bTook = true;
+				}
+			}
 		}
+	}
+
+	/**
+	 * The nodes the layout still left cutting a frame (it moves out of a frame what lies below or above every member,
+	 * and what starts level with them in a column without members below it): the frame takes them, once. The next
+	 * layout keeps them with the frame's other members; whatever the frame then cuts is taken on the next round.
+	 */
+	bool TakeCuttingNodes(TArray<UEdGraphNode*>& Members, const FBoxIndex& Boxes)
+	{
+		const TSet<UEdGraphNode*> Known(Members);
+		bool bTook = false;
+		Boxes.ForEachMeeting(Boxes.FrameAround(Members), [&](UEdGraphNode* Node, const FOrvaneAILayout::FRect&) {
+			if (Known.Contains(Node)) { return; }
+			Members.Add(Node);
+			bTook = true;
+		});
+		return bTook;
+	}
+
+	/**
+	 * After a layout: where it still left a node or another frame cutting a frame (a comment whose members lie in
+	 * several parts, or frames it could not part), the frame takes that node, and the larger of two cutting frames
+	 * the smaller one's members; then every frame again takes the nodes wired between its members. True when a
+	 * frame took a node: the layout must then run again, keeping room for the frames as they now are, until no frame
+	 * cuts a node or another frame.
+	 */
+	bool TakeWhatFramesHold(const UEdGraph* Graph, TArray<FCommentMembers>& Frames)
+	{
+		if (!Frames.ContainsByPredicate([](const FCommentMembers& Frame) { return Frame.Members.Num() > 0; }))
+		{
+			return false;
+		}
+		const FBoxIndex Boxes(FrameableNodes(Graph));
+		bool bTook = false;
+		for (FCommentMembers& Frame : Frames)
+		{
+			if (Frame.Members.Num() == 0) { continue; }
+			bTook |= TakeCuttingNodes(Frame.Members, Boxes);
+		}
+		bTook |= NestCuttingFrames(Frames, Boxes);
+		if (bTook)
+		{
+			TakeNodesBetweenMembers(Frames);
+		}
+		return bTook;
+	}
+
+	/**
+	 * The frames as the final layout leaves them: each comment fitted round its members and listing them, each event
+	 * group made as a new comment. A frame whose edge a knot would cross grows round that knot (knots are never
+	 * members: a later run dissolves them before it reads what the boxes hold).
+	 */
+	void ApplyFrames(UEdGraph* Graph, TArray<FCommentMembers>& Frames, const TArray<UK2Node_Knot*>& Knots)
+	{
+		if (!Frames.ContainsByPredicate([](const FCommentMembers& Frame) { return Frame.Members.Num() > 0; }))
+		{
+			return;
+		}
+		const FBoxIndex Boxes(FrameableNodes(Graph));
+		TArray<UEdGraphNode*> KnotNodes;
+		for (UK2Node_Knot* Knot : Knots) { KnotNodes.Add(Knot); }
+		const FBoxIndex KnotBoxes(KnotNodes);
+		auto FinalFrame = [&](const FCommentMembers& Frame) {
+			FOrvaneAILayout::FRect Rect = Boxes.FrameAround(Frame.Members);
+			const FOrvaneAILayout::FRect Members = Rect;
+			KnotBoxes.ForEachMeeting(Members, [&Rect, &Members](UEdGraphNode*, const FOrvaneAILayout::FRect& Knot) {
+				if (!Holds(Members, Knot)) { Rect = Union(Rect, Knot); }
+			});
+			return Rect;
+		};
+		TArray<FCommentMembers> Groups;
+		TArray<FOrvaneAILayout::FRect> GroupFrames;
+		for (FCommentMembers& Frame : Frames)
+		{
+			if (Frame.Members.Num() == 0) { continue; }
+			if (!Frame.Comment)
+			{
+				Groups.Add(Frame);
+				GroupFrames.Add(FinalFrame(Frame));
+				continue;
+			}
+			Frame.Comment->Modify();
+			SetCommentBounds(Frame.Comment, FinalFrame(Frame));
+			SetCommentMembers(Frame.Comment, Frame.Members);
+		}
+		CreateGroupComments(Graph, Groups, GroupFrames);
+	}
+
+	/**
+	 * How many layouts a format may run before its frames must have settled: every round but the last gives some
+	 * frame at least one more node, and no frame ever loses one, so the rounds end within one more than the number of
+	 * (frame, node) pairs that could still join.
+	 */
+	int64 RoundBound(const UEdGraph* Graph, const TArray<FCommentMembers>& Frames)
+	{
+		const int64 Nodes = FrameableNodes(Graph).Num();
+		int64 Bound = 1;
+		for (const FCommentMembers& Frame : Frames) { Bound += Nodes - Frame.Members.Num(); }
+		return Bound;
 	}
 }
 
@@ -513,40 +715,35 @@ void FOrvaneAILayout::FormatNodes(UEdGraph* Graph, const TSet<UEdGraphNode*>& No
 	{
 		DissolveKnotsOf(Graph, Scope);
 	}
-	TArray<FCommentMembers> Comments = CollectCommentMembers(Graph);
+	// What the user drew decides the frames once, before anything moves: each comment holds the nodes whose centres
+	// its box held, each event group its chain and the comments that hold a node of it.
+	TArray<FCommentMembers> Frames = CollectCommentMembers(Graph);
+	TakeNodesBetweenMembers(Frames);
+	if (bGroupEvents)
+	{
+		Frames.Append(DecideEventGroups(Scope, Frames));
+		TakeNodesBetweenMembers(Frames);
+	}
 	const TArray<TSet<UEdGraphNode*>> Parts = SplitIntoParts(Scope);
 
-	// Frames take nodes they come to touch, and event groups are new frames: the layout then runs again with them,
+	// A frame that comes to hold nodes between its members keeps them: the layout then runs again with room for it,
 	// so that what a second run would find is what this one leaves. Knots come last, in the lanes of the final layout.
-	bool bGroupsDue = bGroupEvents;
-	for (int32 Round = 1;; ++Round)
+	const int64 Bound = RoundBound(Graph, Frames);
+	TArray<FPartLayout> Layouts;
+	for (int64 Round = 1;; ++Round)
 	{
-		const TArray<FPartLayout> Layouts = LayOutParts(Parts, Scope, Graph, FrameKeys(Comments, Scope), Comments, bKnots);
-		bool bFramesChanged = RefitComments(Graph, Comments, Scope);
-		if (bGroupsDue)
+		Layouts = LayOutParts(Parts, Scope, Graph, FrameKeys(Frames, Scope), Frames, bKnots);
+		if (!TakeWhatFramesHold(Graph, Frames) || Round >= Bound)
 		{
-			const TArray<FCommentMembers> Groups = CreateEventGroups(Graph, Scope, Comments);
-			bFramesChanged |= Groups.Num() > 0;
-			Comments.Append(Groups);
-			bGroupsDue = false;
+			break;
 		}
-		const bool bLastRound = Round == MaxFormatRounds;
-		if (bFramesChanged && !bLastRound)
-		{
-			continue;
-		}
-		if (bKnots)
-		{
-			TArray<UK2Node_Knot*> Knots;
-			for (const FPartLayout& Layout : Layouts) { Knots.Append(RouteLanesThroughKnots(Graph, Layout.Lanes)); }
-			if (RefitComments(Graph, Comments, Scope) && !bLastRound)
-			{
-				DissolveOwnKnots(Graph, Knots);
-				continue;
-			}
-		}
-		break;
 	}
+	TArray<UK2Node_Knot*> Knots;
+	if (bKnots)
+	{
+		for (const FPartLayout& Layout : Layouts) { Knots.Append(RouteLanesThroughKnots(Graph, Layout.Wires.Lanes)); }
+	}
+	ApplyFrames(Graph, Frames, Knots);
 
 	UE_LOG(LogOrvaneAILayout, Log, TEXT("Format applied to %d nodes across %d component(s)"), Scope.Num(), Parts.Num());
 }

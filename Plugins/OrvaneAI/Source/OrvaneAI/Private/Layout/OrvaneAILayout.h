@@ -64,6 +64,9 @@ public:
 		// The comment boxes each node sits in, one key per distinct set of comments (no entry: in none). The solve
 		// leaves room for the frames between nodes of different sets.
 		TMap<UEdGraphNode*, int32> Frames;
+		// The cluster of comment boxes of each node in Frames (boxes that share a node): the solve keeps the nodes of one
+		// together in a column.
+		TMap<UEdGraphNode*, int32> OuterFrames;
 	};
 
 	// One solver with its bookkeeping; entry i of EdgePins is the wire that solver input edge i stands for.

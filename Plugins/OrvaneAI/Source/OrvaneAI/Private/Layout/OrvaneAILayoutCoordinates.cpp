@@ -9,10 +9,6 @@ using namespace OrvaneAILayoutInternal;
 
 namespace
 {
-	// A wire that crosses more columns than this gets no lane and no knots: lanes for wires that span hundreds of
-	// columns would make the layout of one large part grow with their product.
-	constexpr int32 MaxLaneColumns = 8;
-
 	// Every solve of the editor layout uses the same settings: columns 300 apart, 80 between boxes of a column.
 	FLayeredConfig MakeEditorSolverConfig()
 	{
@@ -32,6 +28,28 @@ namespace
 
 	// A column is widened past ColumnSpacing only when its widest node leaves less than this to the next column.
 	constexpr int32 ColumnGap = 80;
+	// Where long wires turn, the gap holds, clear of the frames of both columns, one file of knots for each output pin
+	// whose long wires leave there and each input pin whose long wires arrive there.
+	constexpr int32 TurnGapMargin = 2 * FrameSide + 8;
+
+	// A pin's links in the order of their nodes' names and their pins' places on them: the layout never depends on
+	// the order in which wires were made, which knots coming and going can change.
+	TArray<UEdGraphPin*> LinksInNameOrder(const UEdGraphPin* Pin)
+	{
+		TArray<UEdGraphPin*> Links;
+		for (UEdGraphPin* Link : Pin->LinkedTo)
+		{
+			if (LinkedNode(Link)) { Links.Add(Link); }
+		}
+		if (Links.Num() > 1)
+		{
+			Links.StableSort([](const UEdGraphPin& A, const UEdGraphPin& B) {
+				const int32 ByName = FCString::Stricmp(*LinkedNode(&A)->GetName(), *LinkedNode(&B)->GetName());
+				return ByName != 0 ? ByName < 0 : LinkedNode(&A)->Pins.Find(const_cast<UEdGraphPin*>(&A)) < LinkedNode(&B)->Pins.Find(const_cast<UEdGraphPin*>(&B));
+			});
+		}
+		return Links;
+	}
 }
 
 FOrvaneAILayout::FSolverInputs::FSolverInputs()
@@ -55,6 +73,7 @@ void FOrvaneAILayout::BuildSolverInputs(const FLayoutGraph& LayoutGraph, FSolver
 		if (const int32* Frame = LayoutGraph.Frames.Find(Node))
 		{
 			Out.Layout.SetGroup(Vertex, *Frame, float(FrameTop), float(FrameBottom));
+			if (const int32* Outer = LayoutGraph.OuterFrames.Find(Node)) { Out.Layout.SetCluster(Vertex, *Outer); }
 		}
 	}
 
@@ -64,7 +83,7 @@ void FOrvaneAILayout::BuildSolverInputs(const FLayoutGraph& LayoutGraph, FSolver
 		for (UEdGraphPin* Pin : Node->Pins)
 		{
 			if (!Pin || Pin->Direction != EGPD_Output) { continue; }
-			for (UEdGraphPin* Link : Pin->LinkedTo)
+			for (UEdGraphPin* Link : LinksInNameOrder(Pin))
 			{
 				UEdGraphNode* Target = LinkedNode(Link);
 				if (!Target || Target == Node) { continue; }
@@ -133,8 +152,10 @@ namespace
 
 namespace
 {
-	// Columns are ColumnSpacing apart, wider only after a column whose widest node would reach into the next.
-	TArray<int64> ColumnLefts(const FOrvaneAILayout::FLayoutGraph& LayoutGraph)
+	// Columns are ColumnSpacing apart, wider only after a column whose widest node would reach into the next, or
+	// that is followed by a gap where long wires turn (TurnFiles[column] files of knots). Rights: each column's widest
+	// right edge.
+	TArray<int64> ColumnLefts(const FOrvaneAILayout::FLayoutGraph& LayoutGraph, const TArray<int32>& TurnFiles = TArray<int32>(), TArray<int64>* OutRights = nullptr)
 	{
 		TArray<int64> ColumnWidths;
 		for (UEdGraphNode* Node : LayoutGraph.Nodes)
@@ -147,7 +168,14 @@ namespace
 		ColumnX.SetNumZeroed(ColumnWidths.Num());
 		for (int32 Layer = 1; Layer < ColumnX.Num(); ++Layer)
 		{
-			ColumnX[Layer] = ColumnX[Layer - 1] + FMath::Max<int64>(ColumnSpacing, ColumnWidths[Layer - 1] + ColumnGap);
+			const int32 Files = TurnFiles.IsValidIndex(Layer - 1) ? TurnFiles[Layer - 1] : 0;
+			const int64 Gap = Files > 0 ? TurnGapMargin + int64(TurnFileWidth) * Files : ColumnGap;
+			ColumnX[Layer] = ColumnX[Layer - 1] + FMath::Max<int64>(ColumnSpacing, ColumnWidths[Layer - 1] + Gap);
+		}
+		if (OutRights)
+		{
+			OutRights->SetNumUninitialized(ColumnX.Num());
+			for (int32 Layer = 0; Layer < ColumnX.Num(); ++Layer) { (*OutRights)[Layer] = ColumnX[Layer] + ColumnWidths[Layer]; }
 		}
 		return ColumnX;
 	}
@@ -181,11 +209,30 @@ namespace
 		}
 		return Lanes;
 	}
+
+	/**
+	 * The wires the solve left without a place in the columns they cross although they cross some: those whose ends
+	 * lie more than MaxLaneColumns apart, running forward. A wire running backward (in a cycle) stays straight.
+	 */
+	TArray<FLongWire> LongWiresOf(const FOrvaneAILayout::FLayoutGraph& LayoutGraph, const FOrvaneAILayout::FSolverInputs& Inputs)
+	{
+		TArray<FLongWire> Wires;
+		for (int32 Edge = 0; Edge < Inputs.EdgePins.Num(); ++Edge)
+		{
+			if (Inputs.Layout.GetEdgeChain(Edge).Num() > 0) { continue; }
+			UEdGraphPin* Source = Inputs.EdgePins[Edge].Key;
+			UEdGraphPin* Target = Inputs.EdgePins[Edge].Value;
+			const int32 From = FMath::Max(0, LayoutGraph.Layers.FindRef(Source->GetOwningNode()));
+			const int32 To = FMath::Max(0, LayoutGraph.Layers.FindRef(Target->GetOwningNode()));
+			if (To - From > MaxLaneColumns) { Wires.Add(FLongWire { Edge, Source, Target, From, To }); }
+		}
+		return Wires;
+	}
 }
 
 namespace OrvaneAILayoutInternal
 {
-	void SolveAndPlace(FOrvaneAILayout::FLayoutGraph& LayoutGraph, TArray<FWireLane>* OutLanes)
+	void SolveAndPlace(FOrvaneAILayout::FLayoutGraph& LayoutGraph, FSolvedWires* OutWires)
 	{
 		if (LayoutGraph.Nodes.Num() == 0)
 		{
@@ -195,7 +242,25 @@ namespace OrvaneAILayoutInternal
 		FOrvaneAILayout::BuildSolverInputs(LayoutGraph, Inputs);
 		Inputs.Layout.Solve();
 
-		const TArray<int64> ColumnX = ColumnLefts(LayoutGraph);
+		TArray<int64> ColumnX;
+		if (OutWires)
+		{
+			OutWires->LongWires = LongWiresOf(LayoutGraph, Inputs);
+			TArray<int32> TurnFiles;
+			TSet<const UEdGraphPin*> Counted;
+			for (const FLongWire& Wire : OutWires->LongWires)
+			{
+				if (TurnFiles.Num() < Wire.ToColumn) { TurnFiles.SetNumZeroed(Wire.ToColumn); }
+				if (!Counted.Contains(Wire.Source)) { Counted.Add(Wire.Source); ++TurnFiles[Wire.FromColumn]; }
+				if (!Counted.Contains(Wire.Target)) { Counted.Add(Wire.Target); ++TurnFiles[Wire.ToColumn - 1]; }
+			}
+			ColumnX = ColumnLefts(LayoutGraph, TurnFiles, &OutWires->Columns.Right);
+			OutWires->Columns.Left = ColumnX;
+		}
+		else
+		{
+			ColumnX = ColumnLefts(LayoutGraph);
+		}
 		const TArray<int64> Moves = GridMoves(Inputs, LayoutGraph.Nodes.Num());
 		for (UEdGraphNode* Node : LayoutGraph.Nodes)
 		{
@@ -203,9 +268,9 @@ namespace OrvaneAILayoutInternal
 			Node->NodePosX = ClampToInt32(ColumnX[FMath::Max(0, LayoutGraph.Layers.FindRef(Node))]);
 			Node->NodePosY = ClampToInt32(SolvedTop(Inputs, Vertex) + Moves[Vertex]);
 		}
-		if (OutLanes)
+		if (OutWires)
 		{
-			*OutLanes = LanesOf(Inputs, ColumnX, SmallestLayer(LayoutGraph));
+			OutWires->Lanes = LanesOf(Inputs, ColumnX, SmallestLayer(LayoutGraph));
 		}
 	}
 }

@@ -128,124 +128,132 @@ namespace
 		}
 	}
 
-	struct FEventGroup
+	/** Whether every node of the subtree is a member of one comment: the chain is framed already. */
+	bool AlreadyGrouped(const TArray<TSet<UEdGraphNode*>>& Comments, const TMap<UEdGraphNode*, TArray<int32>>& CommentsOf, const TArray<UEdGraphNode*>& Subtree)
 	{
-		UEdGraphNode* Root = nullptr;
-		TArray<UEdGraphNode*> Members;
-		FOrvaneAILayout::FRect Frame;
-	};
-
-	/**
-	 * Groups whose frames overlap become one group (under the first root), so no two new boxes overlap; a group whose
-	 * frame cuts an existing comment's frame takes that comment's members too, so it holds that box instead.
-	 */
-	void MergeOverlappingGroups(TArray<FEventGroup>& Groups, const TSet<UEdGraphNode*>& Nodes, const FBoxIndex& Candidates,
-		const TArray<FCommentMembers>& Existing)
-	{
-		auto Settle = [&Nodes, &Candidates, &Existing](FEventGroup& Group) {
-			for (bool bTookComment = true; bTookComment;)
-			{
-				bTookComment = false;
-				AddPureInputs(Group.Members, Nodes);
-				AdoptTouchedNodes(Group.Members, Candidates);
-				Group.Frame = Candidates.FrameAround(Group.Members);
-				for (const FCommentMembers& Comment : Existing)
-				{
-					const FOrvaneAILayout::FRect Box = CommentRect(Comment.Comment);
-					if (Comment.Members.Num() == 0 || !RectsOverlap(Group.Frame, Box) || Holds(Group.Frame, Box) || Holds(Box, Group.Frame)) { continue; }
-					for (UEdGraphNode* Member : Comment.Members) { Group.Members.AddUnique(Member); }
-					bTookComment = true;
-				}
-			}
-		};
-		for (FEventGroup& Group : Groups) { Settle(Group); }
-		for (bool bMerged = true; bMerged;)
+		const TArray<int32>* Holding = CommentsOf.Find(Subtree[0]);
+		if (!Holding) { return false; }
+		for (const int32 Comment : *Holding)
 		{
-			bMerged = false;
-			for (int32 A = 0; A < Groups.Num() && !bMerged; ++A)
-			{
-				for (int32 B = A + 1; B < Groups.Num() && !bMerged; ++B)
-				{
-					if (!RectsOverlap(Groups[A].Frame, Groups[B].Frame)) { continue; }
-					for (UEdGraphNode* Member : Groups[B].Members) { Groups[A].Members.AddUnique(Member); }
-					Groups.RemoveAt(B);
-					Settle(Groups[A]);
-					bMerged = true;
-				}
-			}
-		}
-	}
-
-	bool AlreadyGrouped(const TArray<UEdGraphNode_Comment*>& Comments, const TArray<UEdGraphNode*>& Subtree, const TMap<const UEdGraphNode*, FOffset>& Centres)
-	{
-		for (const UEdGraphNode_Comment* Comment : Comments)
-		{
-			const FOrvaneAILayout::FRect Box = CommentRect(Comment);
-			const bool bAllInside = Algo::AllOf(Subtree, [&Box, &Centres](const UEdGraphNode* Node) {
-				const FOffset Centre = Centres.FindRef(Node);
-				return RectContainsPoint(Box, Centre.X, Centre.Y);
-			});
-			if (bAllInside) { return true; }
+			if (Algo::AllOf(Subtree, [&Comments, Comment](UEdGraphNode* Node) { return Comments[Comment].Contains(Node); })) { return true; }
 		}
 		return false;
+	}
+
+	int32 FindRoot(TArray<int32>& Parent, int32 Index)
+	{
+		while (Parent[Index] != Index) { Index = Parent[Index] = Parent[Parent[Index]]; }
+		return Index;
 	}
 }
 
 namespace OrvaneAILayoutInternal
 {
-	/** The event groups of GroupEventSubtrees, given the graph's comments with their members as they stand. */
-	TArray<FCommentMembers> CreateEventGroups(UEdGraph* Graph, const TSet<UEdGraphNode*>& Nodes, const TArray<FCommentMembers>& Existing)
+	/**
+	 * The event groups of a format, decided once from the graph and the comments the user drew, before anything
+	 * moves: each chain start's downstream nodes with the pure nodes that feed only them. A group takes every comment
+	 * that holds one of its nodes whole, so that its frame holds that comment's; groups that come to share a node
+	 * become one, under the first root. Nothing is taken for what a frame comes to touch. A chain whose nodes all
+	 * are members of one comment is framed already and gets no group.
+	 */
+	TArray<FCommentMembers> DecideEventGroups(const TSet<UEdGraphNode*>& Nodes, const TArray<FCommentMembers>& Existing)
 	{
-		TArray<FCommentMembers> Created;
-		if (!Graph || Nodes.Num() == 0)
+		TArray<FCommentMembers> Groups;
+		TArray<TSet<UEdGraphNode*>> CommentSets;
+		TMap<UEdGraphNode*, TArray<int32>> CommentsOf;
+		for (const FCommentMembers& Comment : Existing)
 		{
-			return Created;
+			for (UEdGraphNode* Member : Comment.Members) { CommentsOf.FindOrAdd(Member).Add(CommentSets.Num()); }
+			CommentSets.Emplace(Comment.Members);
 		}
 		const TArray<UEdGraphNode*> Sorted = FOrvaneAILayout::SortNodesByName(Nodes);
-		TArray<UEdGraphNode_Comment*> KnownComments;
-		Graph->GetNodesOfClass(KnownComments);
-		TMap<const UEdGraphNode*, FOffset> Centres;
-		for (const UEdGraphNode* Node : Sorted)
-		{
-			FOffset Centre;
-			NodeCentre(Node, Centre.X, Centre.Y);
-			Centres.Add(Node, Centre);
-		}
-
-		TArray<FEventGroup> Groups;
 		for (UEdGraphNode* Root : Sorted)
 		{
 			if (!IsChainStart(Root)) { continue; }
 			TArray<UEdGraphNode*> Subtree = DownstreamOf(Root, Nodes);
-			if (Subtree.Num() < 2 || AlreadyGrouped(KnownComments, Subtree, Centres))
+			if (Subtree.Num() < 2 || AlreadyGrouped(CommentSets, CommentsOf, Subtree))
 			{
 				continue;
 			}
-			Groups.Add(FEventGroup { Root, MoveTemp(Subtree), FOrvaneAILayout::FRect() });
+			AddPureInputs(Subtree, Nodes);
+			Groups.Add(FCommentMembers { nullptr, MoveTemp(Subtree), Root });
 		}
-		TArray<UEdGraphNode*> Candidates;
-		for (UEdGraphNode* Node : Sorted)
-		{
-			if (!FOrvaneAILayout::IsCommentNode(Node)) { Candidates.Add(Node); }
-		}
-		MergeOverlappingGroups(Groups, Nodes, FBoxIndex(Candidates), Existing);
+		// Groups and comments joined by the nodes they share, each taking the others' members once.
+		const int32 NumGroups = Groups.Num();
+		TArray<int32> Parent;
+		for (int32 Index = 0; Index < NumGroups + Existing.Num(); ++Index) { Parent.Add(Index); }
+		TMap<const UEdGraphNode*, int32> FirstHolder;
+		auto Join = [&](int32 Holder, const TArray<UEdGraphNode*>& Members) {
+			for (const UEdGraphNode* Member : Members)
+			{
+				const int32* Other = FirstHolder.Find(Member);
+				if (!Other) { FirstHolder.Add(Member, Holder); continue; }
+				const int32 A = FindRoot(Parent, Holder);
+				const int32 B = FindRoot(Parent, *Other);
+				Parent[FMath::Max(A, B)] = FMath::Min(A, B);
+			}
+		};
+		for (int32 Index = 0; Index < NumGroups; ++Index) { Join(Index, Groups[Index].Members); }
+		for (int32 Index = 0; Index < Existing.Num(); ++Index) { Join(NumGroups + Index, Existing[Index].Members); }
 
-		for (const FEventGroup& Group : Groups)
+		TArray<FCommentMembers> Merged;
+		TMap<int32, int32> MergedOf;
+		for (int32 Index = 0; Index < NumGroups; ++Index)
 		{
+			const int32 Root = FindRoot(Parent, Index);
+			int32* Into = MergedOf.Find(Root);
+			if (!Into)
+			{
+				MergedOf.Add(Root, Merged.Num());
+				Merged.Add(FCommentMembers { nullptr, {}, Groups[Root].Root });
+				Into = MergedOf.Find(Root);
+			}
+			for (UEdGraphNode* Member : Groups[Index].Members) { Merged[*Into].Members.AddUnique(Member); }
+		}
+		// The comments joined to a group, whole.
+		for (int32 Index = 0; Index < Existing.Num(); ++Index)
+		{
+			if (const int32* Into = MergedOf.Find(FindRoot(Parent, NumGroups + Index)))
+			{
+				for (UEdGraphNode* Member : Existing[Index].Members) { Merged[*Into].Members.AddUnique(Member); }
+			}
+		}
+		return Merged;
+	}
+
+	/** A new comment box in the graph for each decided group, framed round its members where they lie. */
+	void CreateGroupComments(UEdGraph* Graph, TArray<FCommentMembers>& Groups, const TArray<FOrvaneAILayout::FRect>& Frames)
+	{
+		for (int32 Index = 0; Index < Groups.Num(); ++Index)
+		{
+			FCommentMembers& Group = Groups[Index];
 			const FString Title = Group.Root->GetNodeTitle(ENodeTitleType::MenuTitle).ToString();
 			// The graph's node list changes: record it so that undo removes the box again.
 			Graph->Modify();
 			UEdGraphNode_Comment* Comment = NewObject<UEdGraphNode_Comment>(Graph, NAME_None, RF_Transactional);
 			Comment->CreateNewGuid();
 			Graph->AddNode(Comment, false, false);
-			SetCommentBounds(Comment, FrameAround(Group.Members));
+			SetCommentBounds(Comment, Frames[Index]);
 			Comment->NodeComment = Title;
 			Comment->CommentColor = FOrvaneAILayout::KeywordColorForTitle(Title);
 			Comment->bCommentBubbleVisible = false;
 			SetCommentMembers(Comment, Group.Members);
-			Created.Add(FCommentMembers { Comment, Group.Members });
+			Group.Comment = Comment;
 		}
-		return Created;
+	}
+
+	/** The event groups of GroupEventSubtrees, given the graph's comments with their members as they stand. */
+	TArray<FCommentMembers> CreateEventGroups(UEdGraph* Graph, const TSet<UEdGraphNode*>& Nodes, const TArray<FCommentMembers>& Existing)
+	{
+		if (!Graph || Nodes.Num() == 0)
+		{
+			return {};
+		}
+		TArray<FCommentMembers> Groups = DecideEventGroups(Nodes, Existing);
+		TArray<FOrvaneAILayout::FRect> Frames;
+		for (const FCommentMembers& Group : Groups) { Frames.Add(FrameAround(Group.Members)); }
+		CreateGroupComments(Graph, Groups, Frames);
+		return Groups;
 	}
 }
 

@@ -128,6 +128,122 @@ namespace
 	}
 
 	/**
+	 * The knots of long wires, made once where wires share them: the turns out of a source pin and along its lane
+	 * (keyed by that pin), the last turn before a target pin (keyed by that pin, where several exec wires meet).
+	 * Lanes that share a knot form one tree, built and, when the schema refuses a connection, taken back whole.
+	 */
+	void RouteLongLanes(UEdGraph* Graph, const UEdGraphSchema* Schema, const TArray<const FWireLane*>& Lanes, TArray<UK2Node_Knot*>& OutKnots)
+	{
+		struct FPlace
+		{
+			FKnotPlace Place;
+			int32 Owner = 0; // the first lane through it
+		};
+		TArray<FPlace> Places;
+		TMap<FString, int32> PlaceIndex;
+		TArray<TArray<int32>> PathOf; // per lane, its places in order
+		TArray<int32> Parent;         // lanes joined by shared places
+		auto Find = [&Parent](int32 Lane) {
+			while (Parent[Lane] != Lane) { Lane = Parent[Lane] = Parent[Parent[Lane]]; }
+			return Lane;
+		};
+		for (int32 LaneIndex = 0; LaneIndex < Lanes.Num(); ++LaneIndex)
+		{
+			const FWireLane& Lane = *Lanes[LaneIndex];
+			Parent.Add(LaneIndex);
+			TArray<int32>& Path = PathOf.AddDefaulted_GetRef();
+			for (int32 Turn = 0; Turn < Lane.Knots.Num(); ++Turn)
+			{
+				const bool bLast = Lane.bLong && Turn == Lane.Knots.Num() - 1 && Lane.Knots.Num() == 4;
+				const FOrvaneAILayout::FRect Rect = KnotRect(Lane.Knots[Turn]);
+				const FString Key = FString::Printf(TEXT("%lld,%lld,%p"), (long long)Rect.Left, (long long)Rect.Top, (const void*)(bLast ? Lane.Target : Lane.Source));
+				int32* Found = PlaceIndex.Find(Key);
+				if (!Found)
+				{
+					Found = &PlaceIndex.Add(Key, Places.Num());
+					Places.Add(FPlace { Lane.Knots[Turn], LaneIndex });
+				}
+				Parent[Find(LaneIndex)] = Find(Places[*Found].Owner);
+				Path.Add(*Found);
+			}
+		}
+		TMap<int32, TArray<int32>> Trees;
+		TArray<int32> TreeOrder;
+		for (int32 LaneIndex = 0; LaneIndex < Lanes.Num(); ++LaneIndex)
+		{
+			const int32 Root = Find(LaneIndex);
+			if (!Trees.Contains(Root)) { TreeOrder.Add(Root); }
+			Trees.FindOrAdd(Root).Add(LaneIndex);
+		}
+		for (const int32 Root : TreeOrder)
+		{
+			const TArray<int32>& Members = Trees[Root];
+			TMap<int32, UK2Node_Knot*> Knots;
+			TArray<UK2Node_Knot*> Made;
+			TSet<FString> Connected;
+			bool bConnected = true;
+			for (const int32 LaneIndex : Members)
+			{
+				const FWireLane& Lane = *Lanes[LaneIndex];
+				const int32 SourceSlot = Lane.Source->LinkedTo.Find(Lane.Target);
+				const int32 TargetSlot = Lane.Target->LinkedTo.Find(Lane.Source);
+				UEdGraphPin* From = Lane.Source;
+				for (int32 Step = 0; bConnected && Step <= PathOf[LaneIndex].Num(); ++Step)
+				{
+					UK2Node_Knot* Next = nullptr;
+					if (Step < PathOf[LaneIndex].Num())
+					{
+						const int32 Place = PathOf[LaneIndex][Step];
+						UK2Node_Knot** Existing = Knots.Find(Place);
+						Next = Existing ? *Existing : Knots.Add(Place, Made.Add_GetRef(SpawnKnot(Graph, Lane.Source->PinType, Places[Place].Place)));
+					}
+					UEdGraphPin* To = Next ? Next->GetInputPin() : Lane.Target;
+					const FString Key = FString::Printf(TEXT("%p>%p"), (const void*)From, (const void*)To);
+					if (!Connected.Contains(Key))
+					{
+						Connected.Add(Key);
+						bConnected = ConnectStep(Schema, From, To);
+						if (!bConnected)
+						{
+							UE_LOG(LogOrvaneAILayout, Warning, TEXT("InsertReroutes: TryCreateConnection failed for long edge %d; leaving original wires intact"), Lane.Edge);
+						}
+						else if (Step == 0) { MoveLinkTo(Lane.Source, To, SourceSlot); }
+						else if (!Next) { MoveLinkTo(Lane.Target, From, TargetSlot); }
+					}
+					From = Next ? Next->GetOutputPin() : nullptr;
+				}
+				if (!bConnected) { break; }
+			}
+			for (const int32 LaneIndex : Members)
+			{
+				const FWireLane& Lane = *Lanes[LaneIndex];
+				if (bConnected && Lane.Source->LinkedTo.Contains(Lane.Target))
+				{
+					Lane.Source->Modify();
+					Lane.Target->Modify();
+					Lane.Source->BreakLinkTo(Lane.Target);
+				}
+			}
+			if (bConnected)
+			{
+				OutKnots.Append(Made);
+				continue;
+			}
+			RemoveKnots(Graph, Made);
+			for (const int32 LaneIndex : Members)
+			{
+				const FWireLane& Lane = *Lanes[LaneIndex];
+				if (!Lane.Source->LinkedTo.Contains(Lane.Target))
+				{
+					Lane.Source->Modify();
+					Lane.Target->Modify();
+					Lane.Source->MakeLinkTo(Lane.Target);
+				}
+			}
+		}
+	}
+
+	/**
 	 * The lanes of the wires among a set of nodes as they lie: each part is solved again as a format solves it, and
 	 * its lanes are moved by the distance between its first node's solved and actual place.
 	 */
@@ -141,8 +257,10 @@ namespace
 			for (const UEdGraphNode* Node : LayoutGraph.Nodes) { AsTheyLie.Add(FOffset { Node->NodePosX, Node->NodePosY }); }
 			FOrvaneAILayout::AssignLayers(LayoutGraph);
 			FOrvaneAILayout::OrderWithinLayers(LayoutGraph);
-			TArray<FWireLane> PartLanes;
-			SolveAndPlace(LayoutGraph, &PartLanes);
+			FSolvedWires Solved;
+			SolveAndPlace(LayoutGraph, &Solved);
+			RouteLongWires(LayoutGraph, Solved);
+			TArray<FWireLane>& PartLanes = Solved.Lanes;
 			const FOffset Shift { AsTheyLie[0].X - LayoutGraph.Nodes[0]->NodePosX, AsTheyLie[0].Y - LayoutGraph.Nodes[0]->NodePosY };
 			for (int32 Index = 0; Index < LayoutGraph.Nodes.Num(); ++Index)
 			{
@@ -240,13 +358,14 @@ namespace OrvaneAILayoutInternal
 	TArray<UK2Node_Knot*> RouteLanesThroughKnots(UEdGraph* Graph, const TArray<FWireLane>& Lanes)
 	{
 		TArray<UK2Node_Knot*> Knots;
+		TArray<const FWireLane*> LongLanes;
 		for (const FWireLane& Lane : Lanes)
 		{
-			if (Lane.Knots.Num() > 0 && Lane.Source && Lane.Target && LinkedNode(Lane.Source) && LinkedNode(Lane.Target))
-			{
-				RouteWireThroughKnots(Graph, Graph->GetSchema(), Lane, Knots);
-			}
+			if (Lane.Knots.Num() == 0 || !Lane.Source || !Lane.Target || !LinkedNode(Lane.Source) || !LinkedNode(Lane.Target)) { continue; }
+			if (Lane.bLong || Lane.bTurnsAtSource) { LongLanes.Add(&Lane); }
+			else { RouteWireThroughKnots(Graph, Graph->GetSchema(), Lane, Knots); }
 		}
+		RouteLongLanes(Graph, Graph->GetSchema(), LongLanes, Knots);
 		return Knots;
 	}
 }

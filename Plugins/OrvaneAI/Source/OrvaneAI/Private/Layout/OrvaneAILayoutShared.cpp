@@ -118,10 +118,11 @@ namespace OrvaneAILayoutInternal
 		}
 	}
 
-	// A knot is 16 by 16, centred on its lane and on the grid.
+	// A knot is 16 by 16, centred on its lane and on the grid. A lane halfway between two grid heights takes the lower
+	// one wherever it lies (never away from zero): a part moved by a multiple of 16 keeps its knots where they were on it.
 	FOrvaneAILayout::FRect KnotRect(const FKnotPlace& Place)
 	{
-		const int64 Top = SnapToGrid(Place.CentreY - 8);
+		const int64 Top = CeilToGrid(Place.CentreY - 8 - 7);
 		return { Place.X, Top, Place.X + 16, Top + 16 };
 	}
 
@@ -236,32 +237,5 @@ namespace OrvaneAILayoutInternal
 			}
 		}
 		return Drop;
-	}
-
-	/**
-	 * Members is grown by every candidate whose box its frame touches, until the frame touches no other: a frame then
-	 * holds or misses each node, and a later run, which takes as members the nodes whose centres a box holds, finds
-	 * the same ones. True when a member was added.
-	 */
-	bool AdoptTouchedNodes(TArray<UEdGraphNode*>& Members, const FBoxIndex& Candidates)
-	{
-		TSet<UEdGraphNode*> Known(Members);
-		bool bAdopted = false;
-		FOrvaneAILayout::FRect Frame = Candidates.FrameAround(Members);
-		for (bool bGrew = true; bGrew;)
-		{
-			bGrew = false;
-			FOrvaneAILayout::FRect Grown = Frame;
-			Candidates.ForEachMeeting(Frame, [&](UEdGraphNode* Candidate, const FOrvaneAILayout::FRect& Rect) {
-				if (Known.Contains(Candidate)) { return; }
-				Known.Add(Candidate);
-				Members.Add(Candidate);
-				Grown = Union(Grown, FrameOf(Rect));
-				bGrew = true;
-				bAdopted = true;
-			});
-			Frame = Grown;
-		}
-		return bAdopted;
 	}
 }

@@ -116,14 +116,15 @@ namespace OrvaneAILayoutInternal
 	};
 
 	// Comment boxes and their members
-	bool AdoptTouchedNodes(TArray<UEdGraphNode*>& Members, const FBoxIndex& Candidates);
 	void SetCommentBounds(UEdGraphNode* Comment, const FOrvaneAILayout::FRect& Rect);
 	void SetCommentMembers(UEdGraphNode_Comment* Comment, const TArray<UEdGraphNode*>& Members);
 
+	// A comment box and the nodes it frames; for an event group not made yet, no box and the chain start it is named after.
 	struct FCommentMembers
 	{
 		UEdGraphNode_Comment* Comment = nullptr;
 		TArray<UEdGraphNode*> Members;
+		UEdGraphNode* Root = nullptr;
 	};
 
 	TArray<FCommentMembers> CollectCommentMembers(const UEdGraph* Graph);
@@ -137,13 +138,53 @@ namespace OrvaneAILayoutInternal
 
 	FOrvaneAILayout::FRect KnotRect(const FKnotPlace& Place);
 
-	// A wire that crosses columns, with the place the layout left for it in every column it crosses.
+	/**
+	 * A wire that crosses columns: with the place the layout left for it in every column it crosses, or, for a long
+	 * wire, the four turns of its way round the rows it crosses (out of its source column into a lane above or below
+	 * them, along the lane, down or up before its target). The first three turns of long wires from one pin, and the
+	 * last of long wires into one pin, are shared knots.
+	 */
 	struct FWireLane
 	{
 		int32 Edge = 0; // the solver's edge, named in warnings
 		UEdGraphPin* Source = nullptr;
 		UEdGraphPin* Target = nullptr;
 		TArray<FKnotPlace> Knots;
+		bool bLong = false;
+		// Its first knot turns level beside its source: shared by the wires of that pin that turn there.
+		bool bTurnsAtSource = false;
+	};
+
+	// Wires whose ends lie more than this many columns apart (so they cross 8 columns or more) get no place in the
+	// columns they cross: the solve would grow with wires times columns. They go round the rows in lanes instead.
+	constexpr int32 MaxLaneColumns = 8;
+
+	// The room a file of turn knots takes in a gap between columns: a knot and a third of one on either side.
+	constexpr int32 TurnFileWidth = 24;
+
+	// A long wire as the solve left it: straight from its source column to its target column.
+	struct FLongWire
+	{
+		int32 Edge = 0;
+		UEdGraphPin* Source = nullptr;
+		UEdGraphPin* Target = nullptr;
+		int32 FromColumn = 0;
+		int32 ToColumn = 0;
+	};
+
+	// The columns of a solved part: each one's left edge and the right edge of its widest node.
+	struct FColumnSpans
+	{
+		TArray<int64> Left;
+		TArray<int64> Right;
+	};
+
+	// What SolveAndPlace leaves for the knots besides the node positions.
+	struct FSolvedWires
+	{
+		TArray<FWireLane> Lanes;
+		TArray<FLongWire> LongWires;
+		FColumnSpans Columns;
 	};
 
 	TArray<TSet<UEdGraphNode*>> SplitIntoParts(const TSet<UEdGraphNode*>& Scope);
@@ -152,10 +193,18 @@ namespace OrvaneAILayoutInternal
 	// (OrvaneAILayoutGroups.cpp) and knots (OrvaneAILayoutKnots.cpp).
 
 	// The layered solve of a layout graph (layers and orders assigned) and the node positions it gives, columns
-	// widened for wide nodes; with OutLanes, also the knot places of every wire that crosses columns.
-	void SolveAndPlace(FOrvaneAILayout::FLayoutGraph& LayoutGraph, TArray<FWireLane>* OutLanes);
+	// widened for wide nodes; with OutWires, also the knot places of every wire that crosses columns in the lanes of
+	// the solve, the long wires, and the columns, whose gaps are widened where long wires turn.
+	void SolveAndPlace(FOrvaneAILayout::FLayoutGraph& LayoutGraph, FSolvedWires* OutWires);
+
+	// The ways of wires round nodes, from the nodes and lane knots where they lie now (OrvaneAILayoutLongWires.cpp):
+	// level turns of lane wires beside nodes, and the lanes of long wires, appended to Wires.Lanes.
+	void RouteLongWires(const FOrvaneAILayout::FLayoutGraph& LayoutGraph, FSolvedWires& Wires);
 
 	TArray<FCommentMembers> CreateEventGroups(UEdGraph* Graph, const TSet<UEdGraphNode*>& Nodes, const TArray<FCommentMembers>& Existing);
+	TArray<FCommentMembers> DecideEventGroups(const TSet<UEdGraphNode*>& Nodes, const TArray<FCommentMembers>& Existing);
+	// Gives each group its comment box, placed at Frames[group].
+	void CreateGroupComments(UEdGraph* Graph, TArray<FCommentMembers>& Groups, const TArray<FOrvaneAILayout::FRect>& Frames);
 
 	void DissolveKnot(UEdGraph* Graph, const UEdGraphSchema* Schema, UK2Node_Knot* Knot);
 	bool AcceptsKnots(const UEdGraph* Graph);
