@@ -649,11 +649,12 @@ return [
   ['a stopped run says so; queued messages that start after a stop are announced; a plan build shows as the button pressed', async () => {
     await openPage();
     await runStarts('Make a long change');
+    await page.evaluate(() => window.onQueueState([{ id: 'q', text: 'then this' }]));
     await stream([['text_start', {}], ['text_delta', { text: 'Half an ans' }]]);
     await page.click('#stop-button');
     assert.equal((await calls('abort')).length, 1);
     await stream([['done', { status: 'aborted' }]]);
-    await page.evaluate(() => window.onAgentStopped(true));
+    await page.evaluate(() => { window.onQueueState([]); window.onAgentStopped(true); });
     const tail = await page.$$eval('#conversation .msg', (m) => m.slice(-3).map((x) => x.className + ': ' + x.textContent.trim()));
     assert.deepEqual(tail, ['msg assistant: Half an ans', 'msg note stopped: Stopped', 'msg note: Your queued messages go on: the next one starts now.']);
     await page.evaluate(() => { window.onUserMessageBroadcast('Implement this approved plan. The plan file is at /p/Saved/OrvaneAI/plans/door.md.\n\n# Door\n1. Make it'); window.onAgentStarted(); });

@@ -12,6 +12,8 @@
 #include "Serialization/JsonSerializer.h"
 #include "Policies/CondensedJsonPrintPolicy.h"
 
+#include <cstdio>
+
 using UE::StandIn::RecordUICall;
 
 namespace
@@ -100,7 +102,7 @@ void SWebBrowser::ExecuteJavascript(const FString& ScriptText)
 {
 	check(IsInGameThread());
 	RecordUICall(TEXT("SWebBrowser::ExecuteJavascript"), { ScriptText });
-	ExecutedScripts.Add(ScriptText);
+	if (UE::StandIn::IsUIRecording()) { ExecutedScripts.Add(ScriptText); }
 	UE::StandIn::PageServer::PushScript(StandInPageId, ScriptText);
 }
 
@@ -298,27 +300,40 @@ namespace UE::StandIn
 
 	FBoundCallResult CallBoundFunction(SWebBrowser& Browser, const FString& ObjectName, const FString& FunctionName, const FString& ArgumentsJson)
 	{
-		check(IsInGameThread());
 		FBoundCallResult Result;
-		const FString LowerObject = ObjectName.ToLower();
-		const SWebBrowser::FStandInBinding* Binding = Browser.GetStandInBindings().FindByPredicate([&](const SWebBrowser::FStandInBinding& B) { return B.Name == LowerObject; });
-		UObject* Object = Binding ? Binding->Object.Get() : nullptr;
-		if (!Object)
-		{
-			Result.Error = FString::Printf(TEXT("no object bound as %s"), *LowerObject);
-			return Result;
-		}
-		UFunction* Function = FindFunctionByLowerName(Object, FunctionName.ToLower());
-		if (!Function)
-		{
-			Result.Error = FString::Printf(TEXT("%s has no function %s"), *LowerObject, *FunctionName.ToLower());
-			return Result;
-		}
 		TArray<TSharedPtr<FJsonValue>> Arguments;
 		if (!ArgumentsJson.TrimStartAndEnd().IsEmpty() && !FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(ArgumentsJson), Arguments))
 		{
 			Result.Error = TEXT("arguments are not a JSON array");
 			return Result;
+		}
+		Result.bOk = PageServer::CallBound(Browser, ObjectName, FunctionName, Arguments, Result.Error, [&Result](const FProperty* ReturnProperty, const void* Value)
+			{
+				if (ReturnProperty) { Result.ResultJson = WriteJsonValue(ValueToJson(ReturnProperty, Value)); }
+			});
+		return Result;
+	}
+}
+
+namespace UE::StandIn::PageServer
+{
+	bool CallBound(SWebBrowser& Browser, const FString& ObjectName, const FString& FunctionName, const TArray<TSharedPtr<FJsonValue>>& Arguments, FString& OutError,
+		TFunctionRef<void(const FProperty* ReturnProperty, const void* Value)> UseResult)
+	{
+		check(IsInGameThread());
+		const FString LowerObject = ObjectName.ToLower();
+		const SWebBrowser::FStandInBinding* Binding = Browser.GetStandInBindings().FindByPredicate([&](const SWebBrowser::FStandInBinding& B) { return B.Name == LowerObject; });
+		UObject* Object = Binding ? Binding->Object.Get() : nullptr;
+		if (!Object)
+		{
+			OutError = FString::Printf(TEXT("no object bound as %s"), *LowerObject);
+			return false;
+		}
+		UFunction* Function = FindFunctionByLowerName(Object, FunctionName.ToLower());
+		if (!Function)
+		{
+			OutError = FString::Printf(TEXT("%s has no function %s"), *LowerObject, *FunctionName.ToLower());
+			return false;
 		}
 
 		FParameterBlock Parameters(Function);
@@ -344,18 +359,73 @@ namespace UE::StandIn
 			FString Error;
 			if (!JsonToValue(*Arguments[Index], Param, Param->ContainerPtrToValuePtr<void>(Parameters.Get()), Error))
 			{
-				Result.Error = FString::Printf(TEXT("argument %d (%s): %s"), Index, *Param->GetName(), *Error);
-				return Result;
+				OutError = FString::Printf(TEXT("argument %d (%s): %s"), Index, *Param->GetName(), *Error);
+				return false;
 			}
 		}
 
-		RecordUICall(TEXT("SWebBrowser::CallBoundFunction"), { LowerObject, FunctionName.ToLower(), ArgumentsJson });
+		if (IsUIRecording()) { RecordUICall(TEXT("SWebBrowser::CallBoundFunction"), { LowerObject, FunctionName.ToLower(), WriteJsonValue(MakeShared<FJsonValueArray>(Arguments)) }); }
 		Object->ProcessEvent(Function, Parameters.Get());
-		Result.bOk = true;
-		if (ReturnProperty)
+		UseResult(ReturnProperty, ReturnProperty ? ReturnProperty->ContainerPtrToValuePtr<void>(Parameters.Get()) : nullptr);
+		return true;
+	}
+
+	namespace
+	{
+		bool IsLoneSurrogate(const FString& Text, int32 Index)
 		{
-			Result.ResultJson = WriteJsonValue(ValueToJson(ReturnProperty, ReturnProperty->ContainerPtrToValuePtr<void>(Parameters.Get())));
+			const uint32 C = (uint32)Text[Index];
+			if ((C & 0xF800) != 0xD800) { return false; }
+			return !(C < 0xDC00 && Index + 1 < Text.Len() && ((uint32)Text[Index + 1] & 0xFC00) == 0xDC00);
 		}
-		return Result;
+
+		/** Bytes that one UTF-16 unit at Index takes as JSON string text (a pair's second unit counts in its first). */
+		int32 JsonUtf8Length(const FString& Text, int32 Index)
+		{
+			const uint32 C = (uint32)Text[Index];
+			if (C == '"' || C == '\\') { return 2; }
+			if (C < 0x20 || IsLoneSurrogate(Text, Index)) { return 6; }
+			if (C < 0x80) { return 1; }
+			if (C < 0x800) { return 2; }
+			if ((C & 0xFC00) == 0xD800) { return 4; }
+			if ((C & 0xFC00) == 0xDC00) { return 0; }
+			return 3;
+		}
+	}
+
+	void AppendJsonUtf8(std::string& Out, const FProperty* Property, const void* Value)
+	{
+		const FStrProperty* Str = CastField<FStrProperty>(Property);
+		if (!Str)
+		{
+			Out += TCHAR_TO_UTF8(*WriteJsonValue(ValueToJson(Property, Value)));
+			return;
+		}
+		// A long text (a whole conversation) goes out in one pass into room measured first: never a second copy.
+		const FString& Text = *Str->GetPropertyValuePtr(Value);
+		size_t Length = 2;
+		for (int32 Index = 0; Index < Text.Len(); ++Index) { Length += JsonUtf8Length(Text, Index); }
+		Out.reserve(Out.size() + Length + 1);
+		Out += '"';
+		for (int32 Index = 0; Index < Text.Len(); ++Index)
+		{
+			const uint32 C = (uint32)Text[Index];
+			if (C == '"' || C == '\\') { Out += '\\'; Out += (char)C; }
+			else if (C < 0x20 || IsLoneSurrogate(Text, Index))
+			{
+				char Escape[8];
+				std::snprintf(Escape, sizeof(Escape), "\\u%04x", C);
+				Out += Escape;
+			}
+			else if (C < 0x80) { Out += (char)C; }
+			else if (C < 0x800) { Out += (char)(0xC0 | (C >> 6)); Out += (char)(0x80 | (C & 0x3F)); }
+			else if ((C & 0xFC00) == 0xD800)
+			{
+				const uint32 Code = 0x10000 + ((C - 0xD800) << 10) + ((uint32)Text[++Index] - 0xDC00);
+				Out += (char)(0xF0 | (Code >> 18)); Out += (char)(0x80 | ((Code >> 12) & 0x3F)); Out += (char)(0x80 | ((Code >> 6) & 0x3F)); Out += (char)(0x80 | (Code & 0x3F));
+			}
+			else { Out += (char)(0xE0 | (C >> 12)); Out += (char)(0x80 | ((C >> 6) & 0x3F)); Out += (char)(0x80 | (C & 0x3F)); }
+		}
+		Out += '"';
 	}
 }

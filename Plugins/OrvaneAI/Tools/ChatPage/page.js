@@ -306,7 +306,7 @@
       }
       case 'done':
         if (ev.status === 'max_steps') addNotice('The run stopped after its step limit.', 'warn');
-        if (ev.status === 'aborted') { endThinking(cur); if (cur.assistant) finishAssistant(cur.assistant); cur.assistant = null; addStopped(); }
+        if (ev.status === 'aborted') stopped(cur);
         break;
       default: break;
     }
@@ -325,6 +325,16 @@
     return shownUserText(block ? text.slice(block[0].length) : text);
   }
   function addStopped() { append(el('div', 'msg note stopped', 'Stopped')); }
+  // A run ended by a stop: what it wrote so far stays, marked as stopped. Messages queued behind it start next, as
+  // after any run; one who pressed Stop hears so.
+  function stopped(cur) {
+    endThinking(cur);
+    if (cur.assistant) finishAssistant(cur.assistant);
+    cur.assistant = null;
+    addStopped();
+    if (state.stopAsked && state.queue.length) append(el('div', 'msg note', 'Your queued messages go on: the next one starts now.'));
+    state.stopAsked = false;
+  }
   const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 
   // A stored conversation is drawn from its end: the last messages at once, earlier ones a slice at a time on
@@ -448,7 +458,6 @@
         button('Remove', () => call('removequeued', item.id), 'danger'));
     }
   }
-  // Stop ends the run; messages queued behind it start next, as they would after any run: the user hears so.
   function stop() {
     if (!state.running) return;
     state.stopAsked = true;
@@ -849,7 +858,6 @@
   window.onAgentStopped = function (queuedNext) {
     state.current = null;
     closeOpenQuestions();
-    if (state.stopAsked && queuedNext) append(el('div', 'msg note', 'Your queued messages go on: the next one starts now.'));
     state.stopAsked = false;
     setRunning(!!queuedNext);
     refreshSessionsIfOpen();

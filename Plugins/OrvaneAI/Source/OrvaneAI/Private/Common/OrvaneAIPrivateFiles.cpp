@@ -345,6 +345,23 @@ bool OrvaneAIPrivateFiles::ReadRegularFile(const FString& Path, TArray<uint8>& O
 	return ReadRange(Path, Links, OutBytes, FMath::Clamp<int64>(MaxBytes, 0, MAX_int32), false);
 }
 
+bool OrvaneAIPrivateFiles::ReadRegularFileInBlocks(const FString& Path, ELinks Links, int64 BlockBytes, TFunctionRef<void(const uint8* Bytes, int64 Count)> Visit)
+{
+	if (RegularFileSize(Path, Links) < 0) { return false; }
+	const TUniquePtr<IFileHandle> Handle(FPlatformFileManager::Get().GetPlatformFile().OpenRead(*Path));
+	if (!Handle) { return false; }
+	TArray<uint8> Block;
+	Block.SetNumUninitialized((int32)FMath::Clamp<int64>(BlockBytes, 1, MAX_int32));
+	for (int64 Left = Handle->Size(); Left > 0;)
+	{
+		const int64 Count = FMath::Min<int64>(Left, Block.Num());
+		if (!Handle->Read(Block.GetData(), Count)) { return false; }
+		Visit(Block.GetData(), Count);
+		Left -= Count;
+	}
+	return true;
+}
+
 bool OrvaneAIPrivateFiles::ReadRegularFileTail(const FString& Path, TArray<uint8>& OutBytes, int64 MaxBytes, ELinks Links)
 {
 	return ReadRange(Path, Links, OutBytes, FMath::Clamp<int64>(MaxBytes, 0, MAX_int32), true);

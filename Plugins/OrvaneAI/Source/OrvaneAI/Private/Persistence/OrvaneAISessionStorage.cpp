@@ -162,28 +162,35 @@ namespace
 	}
 
 	/**
-	 * The lines of a session file, each decoded as UTF-8 on its own, so a damaged line costs that line only; a
-	 * byte-order mark that an editor put in front of the file is not part of the first line. False for a refused
-	 * id or a file that is not a regular file of its own.
+	 * Calls Visit with each line of a session file, each decoded as UTF-8 on its own, so a damaged line costs that
+	 * line only; a byte-order mark that an editor put in front of the file is not part of the first line. The file
+	 * is read in blocks and one line is decoded at a time: a long session is never held whole beside what is made of
+	 * it. False for a refused id or a file that is not a regular file of its own.
 	 */
-	bool LoadSessionLines(const FString& SessionId, TArray<FString>& OutLines)
+	bool ForEachSessionLine(const FString& SessionId, TFunctionRef<void(const FString& Line)> Visit)
 	{
-		OutLines.Reset();
-		TArray<uint8> Bytes;
-		if (!FOrvaneAISessionStorage::IsValidSessionId(SessionId)
-			|| !OrvaneAIPrivateFiles::ReadRegularFile(FOrvaneAISessionStorage::GetSessionFilePath(SessionId), Bytes, MAX_int32, OrvaneAIPrivateFiles::ELinks::Refuse))
-		{
-			return false;
-		}
-		// Line ends as the text reader takes them: LF, CR LF or a lone CR.
-		int32 Start = ByteOrderMarkLength(Bytes.GetData(), Bytes.Num());
-		for (int32 Index = Start; Index <= Bytes.Num(); ++Index)
-		{
-			if (Index < Bytes.Num() && Bytes[Index] != '\n' && Bytes[Index] != '\r') { continue; }
-			if (Index > Start) { OutLines.Add(FromUtf8(Bytes.GetData() + Start, Index - Start)); }
-			Start = Index + 1;
-		}
-		return true;
+		constexpr int64 BlockBytes = 1024 * 1024;
+		if (!FOrvaneAISessionStorage::IsValidSessionId(SessionId)) { return false; }
+		TArray<uint8> Line;
+		bool bFileStart = true;
+		const bool bRead = OrvaneAIPrivateFiles::ReadRegularFileInBlocks(FOrvaneAISessionStorage::GetSessionFilePath(SessionId), OrvaneAIPrivateFiles::ELinks::Refuse, BlockBytes,
+			[&](const uint8* Bytes, int64 Count)
+			{
+				int64 From = bFileStart ? ByteOrderMarkLength(Bytes, Count) : 0;
+				bFileStart = false;
+				// Line ends as the text reader takes them: LF, CR LF or a lone CR.
+				for (int64 Index = From; Index < Count; ++Index)
+				{
+					if (Bytes[Index] != '\n' && Bytes[Index] != '\r') { continue; }
+					Line.Append(Bytes + From, (int32)(Index - From));
+					if (Line.Num() > 0) { Visit(FromUtf8(Line.GetData(), Line.Num())); }
+					Line.Reset();
+					From = Index + 1;
+				}
+				Line.Append(Bytes + From, (int32)(Count - From));
+			});
+		if (bRead && Line.Num() > 0) { Visit(FromUtf8(Line.GetData(), Line.Num())); }
+		return bRead;
 	}
 
 	/** Ids of tool_use blocks of one assistant turn, in block order. */
@@ -581,22 +588,21 @@ FOrvaneAISessionStorage::FSweepResult FOrvaneAISessionStorage::SweepExpiredSessi
 
 TArray<TSharedPtr<FJsonValue>> FOrvaneAISessionStorage::LoadMessages(const FString& SessionId)
 {
-	TArray<FString> Lines;
-	if (!LoadSessionLines(SessionId, Lines))
-	{
-		UE_LOG(LogOrvaneAISession, Warning, TEXT("Failed to load session file: %s"), *DescribeForLog(FPaths::GetCleanFilename(GetSessionFilePath(SessionId))));
-		return {};
-	}
 	FReplayState State;
 	State.SessionId = SessionId;
-	for (const FString& Line : Lines)
+	const bool bRead = ForEachSessionLine(SessionId, [&State](const FString& Line)
 	{
 		const TSharedPtr<FJsonObject> Object = ParseObjectLine(Line);
 		FString Type;
-		if (!Object || !Object->TryGetStringField(TEXT("type"), Type)) { continue; }
+		if (!Object || !Object->TryGetStringField(TEXT("type"), Type)) { return; }
 		if (Type.Equals(TEXT("user_message"), ESearchCase::IgnoreCase)) { State.Messages.Add(MakeUserMessage(*Object)); }
 		else if (Type.Equals(TEXT("assistant_message"), ESearchCase::IgnoreCase)) { ReplayAssistantLine(*Object, State); }
 		else if (Type.Equals(TEXT("tool_result_message"), ESearchCase::IgnoreCase)) { ReplayToolResultLine(*Object, State); }
+	});
+	if (!bRead)
+	{
+		UE_LOG(LogOrvaneAISession, Warning, TEXT("Failed to load session file: %s"), *DescribeForLog(FPaths::GetCleanFilename(GetSessionFilePath(SessionId))));
+		return {};
 	}
 	UE_LOG(LogOrvaneAISession, Log, TEXT("Loaded %d messages from session %s"), State.Messages.Num(), *SessionId);
 	return MoveTemp(State.Messages);
@@ -605,11 +611,17 @@ TArray<TSharedPtr<FJsonValue>> FOrvaneAISessionStorage::LoadMessages(const FStri
 TArray<TSharedPtr<FJsonObject>> FOrvaneAISessionStorage::LoadAllEntries(const FString& SessionId)
 {
 	TArray<TSharedPtr<FJsonObject>> Entries;
-	TArray<FString> Lines;
-	if (!LoadSessionLines(SessionId, Lines)) { return Entries; }
-	for (const FString& Line : Lines)
+	ForEachSessionLine(SessionId, [&Entries](const FString& Line)
 	{
 		if (TSharedPtr<FJsonObject> Object = ParseObjectLine(Line)) { Entries.Add(MoveTemp(Object)); }
-	}
+	});
 	return Entries;
+}
+
+bool FOrvaneAISessionStorage::ForEachEntryLine(const FString& SessionId, TFunctionRef<void(const FString& Line)> Visit)
+{
+	return ForEachSessionLine(SessionId, [&Visit](const FString& Line)
+	{
+		if (ParseObjectLine(Line)) { Visit(Line); }
+	});
 }

@@ -80,4 +80,7 @@ public:
 	static TArray<TSharedPtr<FJsonValue>> LoadMessages(const FString& SessionId);
 	/** Every stored line that parses as an object, unchanged, in file order. */
 	static TArray<TSharedPtr<FJsonObject>> LoadAllEntries(const FString& SessionId);
+	/** The text of every stored line that parses as an object, in file order, one at a time: what LoadAllEntries
+	 *  gives, without holding the whole session parsed. False when the file cannot be read. */
+	static bool ForEachEntryLine(const FString& SessionId, TFunctionRef<void(const FString& Line)> Visit);
 };
