@@ -51,7 +51,7 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
     // This build's chat panel has no browser yet: there is no page to drive.
     console.log('skip full flow: the chat panel of this build shows no web page');
     await cleanUp();
-    return [];
+    return Object.assign([], { cleanUp: async () => {} });
   }
   let page;
   // The Blueprint's graph as the tool server exports it: the T3D text of every node.
@@ -72,7 +72,7 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
   // The runs a message had: model requests whose newest user message it is.
   const runsOf = (text) => modelRequests.filter((body) => body.slice(body.lastIndexOf('"role":"user"')).includes(text)).length;
   const sessionsDir = join(project, 'Saved', 'OrvaneAI', 'sessions');
-  return [
+  const cases = [
     ['full flow: ./orvane serve prints the chat panel address', async () => {
       assert.match(printed || '', /^http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{64}\/\d+\/$/, output());
     }],
@@ -279,6 +279,7 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
       await page.screenshot({ path: join(shots, '17-flow-history-resumed.png') });
     }],
     ['full flow: a 20,000-message conversation opens at its end; damaged lines cost only themselves; the editor holds it once', async () => {
+      mkdirSync(sessionsDir, { recursive: true });
       const file = join(sessionsDir, 'long-conversation.jsonl');
       writeFileSync(file, longConversation(20000, 0.4)); // 20 MB: the benchmark opens one of 53 MB
       const bytes = statSync(file).size;
@@ -310,10 +311,11 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
       assert.ok(after <= before * 1.1, 'from ' + Math.round(before / 1024) + ' MB to ' + Math.round(after / 1024) + ' MB');
       await page.evaluate(() => window.ue.orvaneai.savetabstate('{}'));
     }],
-    ['full flow: the host stops cleanly; a message sent to the stopped editor stays in the composer', async () => {
-      try { await hostStops(); } finally { await cleanUp(); }
-    }],
+    ['full flow: the host stops cleanly; a message sent to the stopped editor stays in the composer', hostStops],
   ];
+  // The host and its folders go once the cases are done (whichever ran).
+  cases.cleanUp = cleanUp;
+  return cases;
   // The host ends on a stop signal; the page, left open, finds the editor gone.
   async function hostStops() {
     host.kill('SIGINT');
