@@ -12,8 +12,6 @@
 #include "Serialization/JsonSerializer.h"
 #include "Policies/CondensedJsonPrintPolicy.h"
 
-#include <cstdio>
-
 using UE::StandIn::RecordUICall;
 
 namespace
@@ -372,24 +370,39 @@ namespace UE::StandIn::PageServer
 
 	namespace
 	{
-		bool IsLoneSurrogate(const FString& Text, int32 Index)
+		/**
+		 * Writes Text as UTF-8 to Dest, or only counts its bytes (bWrite false). With bJson, as the inside of a JSON
+		 * string: quotes, backslashes, control characters and surrogates without their pair are escaped. Without,
+		 * the text as it is, and -1 for a surrogate without its pair, which UTF-8 cannot carry.
+		 */
+		template <bool bWrite>
+		int64 EncodeUtf8(const FString& Text, bool bJson, char* Dest)
 		{
-			const uint32 C = (uint32)Text[Index];
-			if ((C & 0xF800) != 0xD800) { return false; }
-			return !(C < 0xDC00 && Index + 1 < Text.Len() && ((uint32)Text[Index + 1] & 0xFC00) == 0xDC00);
-		}
-
-		/** Bytes that one UTF-16 unit at Index takes as JSON string text (a pair's second unit counts in its first). */
-		int32 JsonUtf8Length(const FString& Text, int32 Index)
-		{
-			const uint32 C = (uint32)Text[Index];
-			if (C == '"' || C == '\\') { return 2; }
-			if (C < 0x20 || IsLoneSurrogate(Text, Index)) { return 6; }
-			if (C < 0x80) { return 1; }
-			if (C < 0x800) { return 2; }
-			if ((C & 0xFC00) == 0xD800) { return 4; }
-			if ((C & 0xFC00) == 0xDC00) { return 0; }
-			return 3;
+			int64 Size = 0;
+			const auto Put = [Dest, &Size](uint32 Byte) { if constexpr (bWrite) { Dest[Size] = (char)Byte; } ++Size; };
+			const auto PutEscape = [&Put](uint32 Unit) { static const char Hex[] = "0123456789abcdef"; for (const uint32 Byte : { (uint32)'\\', (uint32)'u', (uint32)Hex[(Unit >> 12) & 15], (uint32)Hex[(Unit >> 8) & 15], (uint32)Hex[(Unit >> 4) & 15], (uint32)Hex[Unit & 15] }) { Put(Byte); } };
+			const TCHAR* Chars = *Text;
+			const int32 Length = Text.Len();
+			for (int32 Index = 0; Index < Length; ++Index)
+			{
+				const uint32 C = (uint32)Chars[Index];
+				if (C < 0x80)
+				{
+					if (bJson && (C == '"' || C == '\\')) { Put('\\'); Put(C); }
+					else if (bJson && C < 0x20) { PutEscape(C); }
+					else { Put(C); }
+				}
+				else if (C < 0x800) { Put(0xC0 | (C >> 6)); Put(0x80 | (C & 0x3F)); }
+				else if ((C & 0xF800) != 0xD800) { Put(0xE0 | (C >> 12)); Put(0x80 | ((C >> 6) & 0x3F)); Put(0x80 | (C & 0x3F)); }
+				else if (C < 0xDC00 && Index + 1 < Length && ((uint32)Chars[Index + 1] & 0xFC00) == 0xDC00)
+				{
+					const uint32 Code = 0x10000 + ((C - 0xD800) << 10) + ((uint32)Chars[++Index] - 0xDC00);
+					Put(0xF0 | (Code >> 18)); Put(0x80 | ((Code >> 12) & 0x3F)); Put(0x80 | ((Code >> 6) & 0x3F)); Put(0x80 | (Code & 0x3F));
+				}
+				else if (bJson) { PutEscape(C); }
+				else { return -1; }
+			}
+			return Size;
 		}
 	}
 
@@ -401,31 +414,22 @@ namespace UE::StandIn::PageServer
 			Out += TCHAR_TO_UTF8(*WriteJsonValue(ValueToJson(Property, Value)));
 			return;
 		}
-		// A long text (a whole conversation) goes out in one pass into room measured first: never a second copy.
+		// Measured first, then written in place: a long text is never copied again on its way.
 		const FString& Text = *Str->GetPropertyValuePtr(Value);
-		size_t Length = 2;
-		for (int32 Index = 0; Index < Text.Len(); ++Index) { Length += JsonUtf8Length(Text, Index); }
-		Out.reserve(Out.size() + Length + 1);
-		Out += '"';
-		for (int32 Index = 0; Index < Text.Len(); ++Index)
-		{
-			const uint32 C = (uint32)Text[Index];
-			if (C == '"' || C == '\\') { Out += '\\'; Out += (char)C; }
-			else if (C < 0x20 || IsLoneSurrogate(Text, Index))
-			{
-				char Escape[8];
-				std::snprintf(Escape, sizeof(Escape), "\\u%04x", C);
-				Out += Escape;
-			}
-			else if (C < 0x80) { Out += (char)C; }
-			else if (C < 0x800) { Out += (char)(0xC0 | (C >> 6)); Out += (char)(0x80 | (C & 0x3F)); }
-			else if ((C & 0xFC00) == 0xD800)
-			{
-				const uint32 Code = 0x10000 + ((C - 0xD800) << 10) + ((uint32)Text[++Index] - 0xDC00);
-				Out += (char)(0xF0 | (Code >> 18)); Out += (char)(0x80 | ((Code >> 12) & 0x3F)); Out += (char)(0x80 | ((Code >> 6) & 0x3F)); Out += (char)(0x80 | (Code & 0x3F));
-			}
-			else { Out += (char)(0xE0 | (C >> 12)); Out += (char)(0x80 | ((C >> 6) & 0x3F)); Out += (char)(0x80 | (C & 0x3F)); }
-		}
-		Out += '"';
+		const size_t At = Out.size();
+		Out.resize(At + (size_t)EncodeUtf8<false>(Text, true, nullptr) + 2);
+		Out[At] = '"';
+		EncodeUtf8<true>(Text, true, Out.data() + At + 1);
+		Out.back() = '"';
+	}
+
+	bool AppendUtf8Text(std::string& Out, const FString& Text)
+	{
+		const int64 Size = EncodeUtf8<false>(Text, false, nullptr);
+		if (Size < 0) { return false; }
+		const size_t At = Out.size();
+		Out.resize(At + (size_t)Size);
+		EncodeUtf8<true>(Text, false, Out.data() + At);
+		return true;
 	}
 }

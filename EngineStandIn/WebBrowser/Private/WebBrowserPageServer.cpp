@@ -15,6 +15,7 @@
 #include "Dom/JsonObject.h"
 #include "Serialization/JsonReader.h"
 #include "Serialization/JsonSerializer.h"
+#include "UObject/UnrealType.h"
 
 #include <algorithm>
 #include <atomic>
@@ -79,8 +80,8 @@ namespace
   const boundObject = (object) => new Proxy({}, {
     get(_, name) {
       if (typeof name !== 'string' || name === 'then') return undefined;
-      return (...args) => post('call', { object, function: name, args }).then((r) => r.json())
-        .then((a) => a.ok ? a.value : reject(a.error));
+      return (...args) => post('call', { object, function: name, args })
+        .then((r) => (r.headers.get('X-Bridge-Result') === 'text' ? r.text() : r.json().then((a) => (a.ok ? a.value : reject(a.error)))));
     },
   });
   window.ue = new Proxy({}, { get: (_, name) => (typeof name === 'string' && name !== 'then') ? boundObject(name.toLowerCase()) : undefined });
@@ -453,8 +454,9 @@ namespace
 		void ServeCall(int32 PageId, std::string&& Body, const FHttpResponder& Responder)
 		{
 			// Parsed on the game thread, where the engine's bridge delivers calls too: a large argument does not
-			// hold up the connection loop. The answer is {"ok":true,"value":<the return value>} or
-			// {"ok":false,"error":"..."}, written straight from the return value: a large one is not copied again.
+			// hold up the connection loop. A text answer is the text itself (marked so in a header); any other is
+			// {"ok":true,"value":<the return value>} or {"ok":false,"error":"..."}. Both are written straight from the
+			// return value: a long one (a whole conversation) is not copied again, nor read twice by the page.
 			AsyncTask(ENamedThreads::GameThread, [this, PageId, Body = MoveTemp(Body), Responder]() mutable
 				{
 					if (Responder.IsAbandoned()) { return; }
@@ -472,9 +474,13 @@ namespace
 					if (!Call->TryGetArrayField(TEXT("args"), Args)) { Args = &NoArguments; }
 					SWebBrowser* Browser = FindBrowser(PageId);
 					std::string Answer;
+					bool bText = false;
 					FString Error = TEXT("the browser is gone");
-					const bool bOk = Browser && UE::StandIn::PageServer::CallBound(*Browser, Object, Function, *Args, Error, [&Answer](const FProperty* ReturnProperty, const void* Value)
+					const bool bOk = Browser && UE::StandIn::PageServer::CallBound(*Browser, Object, Function, *Args, Error, [&Answer, &bText](const FProperty* ReturnProperty, const void* Value)
 						{
+							const FStrProperty* Text = CastField<FStrProperty>(ReturnProperty);
+							bText = Text && UE::StandIn::PageServer::AppendUtf8Text(Answer, *Text->GetPropertyValuePtr(Value));
+							if (bText) { return; }
 							Answer = "{\"ok\":true";
 							if (ReturnProperty)
 							{
@@ -492,7 +498,9 @@ namespace
 						FJsonSerializer::Serialize(Failure, TJsonWriterFactory<>::Create(&Text));
 						Answer = ToUtf8(Text);
 					}
-					Responder.Reply(MakeReply(200, MoveTemp(Answer), "application/json"));
+					FHttpReply Reply = MakeReply(200, MoveTemp(Answer), bText ? "text/plain; charset=utf-8" : "application/json");
+					if (bText) { Reply.Headers.emplace_back("X-Bridge-Result", "text"); }
+					Responder.Reply(MoveTemp(Reply));
 				});
 		}
 

@@ -25,4 +25,6 @@ namespace UE::StandIn::PageServer
 		TFunctionRef<void(const FProperty* ReturnProperty, const void* Value)> UseResult);
 	/** Appends the value as JSON text in UTF-8. */
 	void AppendJsonUtf8(std::string& Out, const FProperty* Property, const void* Value);
+	/** Appends the text as UTF-8; false, appending nothing, when it holds a surrogate without its pair. */
+	bool AppendUtf8Text(std::string& Out, const FString& Text);
 }
