@@ -2,7 +2,7 @@
 // streamed text deltas (each its own task, as each ExecuteJavascript is) with the time to render and the longest
 // stall of the page's main thread. Through the real host (EditorHost --browser, as ./orvane serve runs it, with
 // the shipped settings): the same 10,000 deltas from a fake model, and a 20,000-message conversation opened from
-// the history and remembered across a page load.
+// the history, remembered across a page load, and loaded whole through the bridge (time and the editor's peak).
 // Usage: node PageBench.mjs <ui.html> [<EditorHost> <plugin stage> <sample project>]
 import { readFileSync, writeFileSync, statSync } from 'node:fs';
 import { join, resolve } from 'node:path';
@@ -85,6 +85,8 @@ async function benchThroughHost() {
     await signInThroughThePage(page, wait);
     const hostStreams = [];
     for (let run = 0; run < runs; run++) {
+      // Each answer in a new conversation, as on the page alone (an answer below long ones costs more to lay out).
+      await page.$eval('#new-session', (b) => b.click());
       // The page's own callbacks, watched: from the first delta to the last one rendered.
       await page.evaluate(() => {
         window.__bench = { first: 0, longest: 0, ended: 0 };
@@ -112,22 +114,29 @@ async function benchThroughHost() {
     const file = join(host.project, 'Saved', 'OrvaneAI', 'sessions', 'long-conversation.jsonl');
     writeFileSync(file, longConversation(20000));
     const bytes = statSync(file).size;
-    const opens = [], peaks = [];
+    const opens = [], wholeLoads = [], peaks = [];
     for (let run = 0; run < runs; run++) {
       await page.click('#new-session').catch(() => {});
       if (await page.$eval('#history', (h) => h.hidden)) await page.click('#open-history');
       await page.waitForSelector('#session-list li[data-id="long-conversation"]', { timeout: wait });
-      host.resetPeak();
-      const before = host.memory().resident;
       opens.push(await page.evaluate(() => new Promise((done) => {
         const started = performance.now();
         document.querySelector('#session-list li[data-id="long-conversation"] button.open').click();
         const look = () => (/Last answer of the long conversation/.test(document.querySelector('#conversation').textContent) ? done(performance.now() - started) : requestAnimationFrame(look));
         look();
       })));
+      // The bridge's load of the whole conversation (its text is what the page receives): time and the editor's peak.
+      host.resetPeak();
+      const before = host.memory().resident;
+      wholeLoads.push(await page.evaluate(async () => {
+        const started = performance.now();
+        const text = await window.ue.orvaneai.loadsession('long-conversation');
+        return text.length && performance.now() - started;
+      }));
       peaks.push((host.memory().peak - before) * 1024 / bytes);
     }
-    console.log(`20,000-message conversation (${(bytes / 1048576).toFixed(0)} MB), click to its end in view: median ${median(opens).toFixed(0)} ms (runs: ${ms(opens)}); editor's peak while loading: median ${median(peaks).toFixed(2)}x the file`);
+    console.log(`20,000-message conversation (${(bytes / 1048576).toFixed(0)} MB), click to its end in view: median ${median(opens).toFixed(0)} ms (runs: ${ms(opens)})`);
+    console.log(`the bridge's load of all of it: median ${median(wholeLoads).toFixed(0)} ms; editor's peak while loading: median ${median(peaks).toFixed(2)}x the file`);
 
     // Remembered in the tab state: a page load is interactive before the conversation comes in.
     const reloads = [];

@@ -267,7 +267,8 @@ return [
     await shot('08-history');
     await page.click('#session-list li[data-id="S-OLD"] .title');
     await waitFor(page, () => document.querySelector('#conversation').textContent.includes('Door done'), null, 'the resumed conversation');
-    assert.deepEqual(await lastCall('loadsession'), ['S-OLD']);
+    assert.deepEqual(await lastCall('setsessionid'), ['S-OLD']);
+    assert.deepEqual((await lastCall('loadsessionslice')).slice(0, 2), ['S-OLD', -1], 'the conversation is asked for from its end');
     assert.equal(await page.$$eval('#conversation details.tool', (d) => d.length), 1);
     assert.deepEqual(await page.$$eval('#conversation .msg.user', (m) => m.map((x) => x.textContent)), ['Make a door'], 'the user\'s words, not the references block or the agent\'s own request');
     assert.equal(await page.$eval('details.thinking .body strong', (b) => b.textContent), 'Plan');
@@ -711,11 +712,12 @@ return [
     const drawn = () => page.$$eval('#conversation .msg.user', (m) => m.length);
     assert.ok(await drawn() <= 40, 'one slice is drawn, not the whole conversation (' + await drawn() + ' user messages)');
     assert.deepEqual(await page.$$eval('#conversation details.tool summary', (s) => [...new Set(s.map((x) => x.textContent))]), ['⚙ read_blueprint — done'], 'each result is with its call');
-    assert.match(await page.$eval('#conversation .earlier button', (b) => b.textContent), /Show earlier messages \(19900\)/);
+    assert.equal(await page.$eval('#conversation .earlier button', (b) => b.textContent), 'Show earlier messages');
     // The view keeps its place when an earlier slice comes in above it (clicked where it is, without scrolling).
     const topOf = (text) => page.evaluate((t) => [...document.querySelectorAll('#conversation .msg.user')].find((m) => m.textContent === t).getBoundingClientRect().top, text);
     const placed = await topOf('Message 19998');
     await page.$eval('#conversation .earlier button', (b) => b.click());
+    await waitFor(page, () => document.querySelectorAll('#conversation .msg.user').length > 40, null, 'the earlier slice');
     assert.ok(Math.abs(await topOf('Message 19998') - placed) <= 1, 'the view stays on what was in view');
     assert.ok(await drawn() > 60 && await drawn() <= 70, 'one more slice');
     await wheelOverConversation(-100000);

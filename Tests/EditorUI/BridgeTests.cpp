@@ -341,6 +341,28 @@ TEST_F(FBridgeTest, SessionAndTabStateFunctions)
 	EXPECT_EQ(Entries[0]->AsObject()->GetStringField(TEXT("content")), TEXT("</script><b>'hi'</b> & \u2028"));
 	EXPECT_EQ(Entries[1]->AsObject()->GetStringField(TEXT("type")), TEXT("assistant_message"));
 	EXPECT_EQ(Module->GetCurrentSessionId(), Stored);
+
+	// The same entries a slice at a time from the end, each slice saying where the one before it ends; the current
+	// session stays what it was.
+	Panel.Call(TEXT("NewSession"));
+	const auto Slice = [&](const FString& ArgumentsJson)
+	{
+		const FString Text = CallString(Panel, TEXT("LoadSessionSlice"), ArgumentsJson);
+		TSharedPtr<FJsonObject> Object;
+		EXPECT_TRUE(FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(Text), Object) && Object) << Utf8(Text);
+		return Object ? Object : MakeShared<FJsonObject>();
+	};
+	const TSharedPtr<FJsonObject> Last = Slice(FString::Printf(TEXT("[\"%s\", -1, 1]"), *Stored));
+	ASSERT_EQ(Last->GetArrayField(TEXT("entries")).Num(), 1);
+	EXPECT_EQ(Last->GetArrayField(TEXT("entries"))[0]->AsObject()->GetStringField(TEXT("type")), TEXT("assistant_message"));
+	const int64 From = (int64)Last->GetNumberField(TEXT("from"));
+	EXPECT_GT(From, 0);
+	const TSharedPtr<FJsonObject> First = Slice(FString::Printf(TEXT("[\"%s\", %lld, 100]"), *Stored, (long long)From));
+	ASSERT_EQ(First->GetArrayField(TEXT("entries")).Num(), 1);
+	EXPECT_EQ(First->GetArrayField(TEXT("entries"))[0]->AsObject()->GetStringField(TEXT("content")), TEXT("</script><b>'hi'</b> & \u2028"));
+	EXPECT_EQ(First->GetNumberField(TEXT("from")), 0);
+	EXPECT_EQ(Slice(TEXT("[\"../outside\", -1, 100]"))->GetArrayField(TEXT("entries")).Num(), 0);
+	EXPECT_TRUE(Module->GetCurrentSessionId().IsEmpty());
 }
 
 TEST_F(FBridgeTest, PlanPathsOutsideThePlansFolderAreRefused)

@@ -210,3 +210,34 @@ TEST_F(SessionReplayTest, ALongSessionIsReadHoldingItsTextOnce)
 	EXPECT_EQ(Lines, 15000);
 	EXPECT_LT((MemoryField("VmHWM:") - Before) * 1024.0, 1.5 * FileBytes) << "the entries, one at a time";
 }
+
+TEST_F(SessionReplayTest, SlicesFromTheEndWalkBackToTheSameEntriesAsTheWholeRead)
+{
+	// A byte-order mark, every kind of line end, damaged lines and a line longer than the blocks read from the end.
+	const std::string Long = "{\"type\":\"user_message\",\"content\":\"" + std::string(2500000, 'x') + "\"}";
+	WriteSession(TEXT("sliced"), "\xEF\xBB\xBF{\"type\":\"session_start\"}\r\n{\"type\":\"user_message\",\"content\":\"a\"}\r{\"cut short\n[1,2]\n\n"
+		+ Long + "\n{\"type\":\"assistant_message\",\"content\":[{\"type\":\"text\",\"text\":\"\xC3\xA9\"}]}\n{\"type\":\"user_message\",\"content\":\"last\"}");
+	TArray<FString> Whole;
+	ASSERT_TRUE(FOrvaneAISessionStorage::ForEachEntryLine(TEXT("sliced"), [&Whole](const FString& Line) { Whole.Add(Line); }));
+	ASSERT_EQ(Whole.Num(), 5);
+	for (const int32 SliceSize : { 1, 2, 100 })
+	{
+		TArray<FString> Walked;
+		int64 From = -1;
+		for (int32 Guard = 0; From != 0 && Guard < 20; ++Guard)
+		{
+			TArray<FString> Slice;
+			ASSERT_TRUE(FOrvaneAISessionStorage::ForEachEntryLineBefore(TEXT("sliced"), From, SliceSize, [&Slice](const FString& Line) { Slice.Add(Line); }, From));
+			EXPECT_LE(Slice.Num(), SliceSize);
+			Slice.Append(Walked);
+			Walked = MoveTemp(Slice);
+		}
+		EXPECT_EQ(Walked, Whole) << "slices of " << SliceSize;
+	}
+	int64 From = -1;
+	int32 Count = 0;
+	EXPECT_TRUE(FOrvaneAISessionStorage::ForEachEntryLineBefore(TEXT("sliced"), 0, 10, [&Count](const FString&) { ++Count; }, From));
+	EXPECT_EQ(Count, 0);
+	EXPECT_EQ(From, 0);
+	EXPECT_FALSE(FOrvaneAISessionStorage::ForEachEntryLineBefore(TEXT("../sliced"), -1, 10, [&Count](const FString&) { ++Count; }, From));
+}

@@ -337,47 +337,59 @@
   }
   const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 
-  // A stored conversation is drawn from its end: the last messages at once, earlier ones a slice at a time on
-  // "Show earlier" or when the user scrolls to the top, so that a conversation of any length opens at once.
+  // A stored conversation is drawn from its end: the editor hands over the last entries at once and earlier ones a
+  // slice at a time, on "Show earlier" or when the user scrolls to the top, so that a conversation of any length
+  // opens at once. A slice is addressed by where its successor begins in the file ("from"; 0: nothing earlier).
   const historySlice = 100;
-  const history = { entries: [], start: 0, toolsById: {}, more: null };
-  function renderHistory(entries) {
+  const history = { id: '', from: 0, held: [], toolsById: {}, more: null, loading: null, generation: 0 };
+  function clearConversation() {
     conv.textContent = '';
     state.current = null;
-    history.entries = Array.isArray(entries) ? entries : [];
-    history.start = history.entries.length;
-    history.toolsById = {};
-    history.more = null;
-    const stats = history.entries.findLast((e) => isObject(e) && e.type === 'token_stats');
-    if (stats) setUsage(stats);
-    drawEarlierSlice();
-    followFromHere();
+    Object.assign(history, { id: '', from: 0, held: [], toolsById: {}, more: null, loading: null, generation: history.generation + 1 });
   }
-  // Tool results answer the assistant turn right before them: a slice never starts between the two.
-  function sliceStart(end) {
-    let start = Math.max(0, end - historySlice);
-    while (start > 0 && isObject(history.entries[start]) && history.entries[start].type === 'tool_result_message') start--;
-    return start;
+  function openConversation(id) {
+    clearConversation();
+    history.id = id;
+    history.from = -1;
+    return loadEarlierSlice();
   }
-  function drawEarlierSlice() {
-    const end = history.start;
-    const start = sliceStart(end);
+  function loadEarlierSlice() {
+    if (history.loading || !history.from) return history.loading || Promise.resolve();
+    const generation = history.generation;
+    const first = history.from < 0;
+    history.loading = call('loadsessionslice', history.id, history.from, historySlice).then((text) => {
+      if (generation !== history.generation) return;
+      history.loading = null;
+      const slice = parseJson(text, null);
+      if (!isObject(slice)) return; // the editor was not reached: the next try asks again
+      const entries = (Array.isArray(slice.entries) ? slice.entries : []).concat(history.held);
+      history.from = Number.isFinite(slice.from) && slice.from > 0 ? slice.from : 0;
+      // Tool results answer the assistant turn right before them: held back until that turn comes in.
+      let start = 0;
+      if (history.from) while (start < entries.length && isObject(entries[start]) && entries[start].type === 'tool_result_message') start++;
+      history.held = entries.slice(0, start);
+      if (first) {
+        const stats = entries.findLast((e) => isObject(e) && e.type === 'token_stats');
+        if (stats) setUsage(stats);
+      }
+      drawSlice(entries.slice(start), first);
+    });
+    return history.loading;
+  }
+  // The first slice shows the end; an earlier one comes in above what is in view, and the view stays on it.
+  function drawSlice(entries, first) {
+    const fromEnd = scroller.scrollHeight - scroller.scrollTop;
     const slice = document.createDocumentFragment();
     target = slice;
-    try { for (let i = start; i < end; i++) drawEntry(history.entries[i]); } finally { target = conv; }
+    try { for (const e of entries) drawEntry(e); } finally { target = conv; }
     if (history.more) history.more.remove();
     conv.insertBefore(slice, conv.firstChild);
-    history.start = start;
-    history.more = start > 0 ? conv.insertBefore(el('div', 'earlier'), conv.firstChild) : null;
-    if (history.more) history.more.appendChild(button('Show earlier messages (' + start + ')', showEarlier));
+    history.more = history.from > 0 ? conv.insertBefore(el('div', 'earlier'), conv.firstChild) : null;
+    if (history.more) history.more.appendChild(button('Show earlier messages', loadEarlierSlice));
+    if (first) followFromHere();
+    else scroller.scrollTop = scroller.scrollHeight - fromEnd;
   }
-  // The view keeps its place: what was in view stays, the earlier slice comes in above it.
-  function showEarlier() {
-    const fromEnd = scroller.scrollHeight - scroller.scrollTop;
-    drawEarlierSlice();
-    scroller.scrollTop = scroller.scrollHeight - fromEnd;
-  }
-  function showEarlierOnScroll() { if (history.more && scroller.scrollHeight > scroller.clientHeight) showEarlier(); }
+  function showEarlierOnScroll() { if (history.more && scroller.scrollHeight > scroller.clientHeight) loadEarlierSlice(); }
   // Entries as stored: user_message, assistant_message (blocks), tool_result_message, error, session_meta. User
   // messages the agent wrote itself (a request to continue a cut-off answer) are not the user's. A damaged entry
   // costs only itself: what is not of the expected shape is skipped.
@@ -669,18 +681,14 @@
     if (hadFocus) $('open-history').focus();
   }
   $('history').addEventListener('keydown', (ev) => { if (ev.key === 'Escape') { ev.preventDefault(); ev.stopPropagation(); closeHistory(); } });
-  function restoreSession(id) {
-    call('loadsession', id).then((entries) => { if (state.sessionId === id && !conv.firstChild) renderHistory(parseJson(entries, [])); });
-  }
+  function restoreSession(id) { if (state.sessionId === id && !conv.firstChild) openConversation(id); }
   function resumeSession(id) {
-    return call('loadsession', id).then((entries) => {
-      state.sessionId = id;
-      try { renderHistory(parseJson(entries, [])); }
-      finally {
-        refreshSessionsIfOpen();
-        saveTabs();
-        call('requestdiffstate');
-      }
+    state.sessionId = id;
+    call('setsessionid', id);
+    saveTabs();
+    return openConversation(id).finally(() => {
+      refreshSessionsIfOpen();
+      call('requestdiffstate');
     });
   }
   $('open-history').addEventListener('click', () => { if ($('history').hidden) openHistory(); else closeHistory(); });
@@ -688,7 +696,7 @@
   $('new-session').addEventListener('click', () => {
     call('newsession');
     state.sessionId = '';
-    renderHistory([]);
+    clearConversation();
     showTodos([]);
     $('usage').textContent = '';
     refreshSessions();
@@ -941,7 +949,7 @@
       state.sessionId = t.session;
       call('setsessionid', t.session);
       // The remembered conversation comes in once the page is up, so that a long one never holds up its start.
-      requestIdleCallback(() => { if (state.sessionId === t.session && !conv.firstChild) restoreSession(t.session); }, { timeout: 500 });
+      requestIdleCallback(() => restoreSession(t.session), { timeout: 500 });
     });
     call('getqueuejson').then((q) => { if (q) showQueue(q); });
     call('requestdiffstate');

@@ -394,6 +394,19 @@ FString UOrvaneAIBridge::LoadSession(const FString& SessionId)
 	return Entries;
 }
 
+FString UOrvaneAIBridge::LoadSessionSlice(const FString& SessionId, int64 Before, int32 MaxEntries)
+{
+	constexpr int32 MostEntries = 1000;
+	FString Entries;
+	int64 From = 0;
+	FOrvaneAISessionStorage::ForEachEntryLineBefore(SessionId, Before, FMath::Clamp(MaxEntries, 1, MostEntries), [&Entries](const FString& Line)
+	{
+		Entries += Entries.IsEmpty() ? TEXT("") : TEXT(",");
+		Entries += Line;
+	}, From);
+	return FString::Printf(TEXT("{\"from\":%lld,\"entries\":[%s]}"), (long long)From, *Entries);
+}
+
 bool UOrvaneAIBridge::DeleteSession(const FString& SessionId) { return FOrvaneAISessionStorage::DeleteSession(SessionId); }
 void UOrvaneAIBridge::NewSession() { Module().SetCurrentSessionId(FString()); }
 void UOrvaneAIBridge::SetSessionId(const FString& SessionId) { Module().SetCurrentSessionId(SessionId); }

@@ -44,6 +44,10 @@ public:
 	// Sessions, tab state, plans and project context
 	UFUNCTION() FString ListSessions();
 	UFUNCTION() FString LoadSession(const FString& SessionId);
+	/** Up to MaxEntries stored entries that begin before byte Before of the session (its end when negative), as
+	 *  {"from":<where the first begins, 0 when none is left before>,"entries":[...]}: the page draws a long
+	 *  conversation from its end, a slice at a time. The current session is left as it is. */
+	UFUNCTION() FString LoadSessionSlice(const FString& SessionId, int64 Before, int32 MaxEntries);
 	UFUNCTION() bool DeleteSession(const FString& SessionId);
 	UFUNCTION() void NewSession();
 	UFUNCTION() void SetSessionId(const FString& SessionId);

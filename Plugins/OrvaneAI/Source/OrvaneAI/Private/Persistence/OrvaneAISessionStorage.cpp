@@ -625,3 +625,42 @@ bool FOrvaneAISessionStorage::ForEachEntryLine(const FString& SessionId, TFuncti
 		if (ParseObjectLine(Line)) { Visit(Line); }
 	});
 }
+
+bool FOrvaneAISessionStorage::ForEachEntryLineBefore(const FString& SessionId, int64 Before, int32 MaxLines, TFunctionRef<void(const FString& Line)> Visit, int64& OutFrom)
+{
+	constexpr int64 BlockBytes = 1024 * 1024;
+	OutFrom = 0;
+	if (!IsValidSessionId(SessionId)) { return false; }
+	const FString Path = GetSessionFilePath(SessionId);
+	TArray<FString> Found; // newest first
+	TArray<uint8> Cut;     // the front of the newest line not yet whole: its beginning lies in the block before
+	for (int64 End = Before; Found.Num() < MaxLines;)
+	{
+		TArray<uint8> Bytes;
+		int64 Start = 0;
+		if (!OrvaneAIPrivateFiles::ReadRegularFileBefore(Path, End, BlockBytes, Bytes, Start, OrvaneAIPrivateFiles::ELinks::Refuse)) { return false; }
+		Bytes.Append(Cut);
+		// From the end back: a line begins after a line end (LF, CR LF or a lone CR) or at the file's start.
+		int64 LineEnd = Bytes.Num();
+		for (int64 Index = Bytes.Num() - 1; Index >= -1 && Found.Num() < MaxLines; --Index)
+		{
+			if (Index >= 0 ? (Bytes[Index] != '\n' && Bytes[Index] != '\r') : Start > 0) { continue; }
+			const int64 LineStart = Index >= 0 ? Index + 1 : ByteOrderMarkLength(Bytes.GetData(), Bytes.Num());
+			if (LineEnd > LineStart)
+			{
+				FString Line = FromUtf8(Bytes.GetData() + LineStart, LineEnd - LineStart);
+				if (ParseObjectLine(Line))
+				{
+					Found.Add(MoveTemp(Line));
+					OutFrom = Start + LineStart;
+				}
+			}
+			LineEnd = Index;
+		}
+		if (Found.Num() < MaxLines && Start == 0) { OutFrom = 0; break; }
+		Cut = TArray<uint8>(Bytes.GetData(), (int32)FMath::Max<int64>(LineEnd, 0));
+		End = Start;
+	}
+	for (int32 Index = Found.Num() - 1; Index >= 0; --Index) { Visit(Found[Index]); }
+	return true;
+}
