@@ -295,6 +295,9 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
       assert.ok(await page.$$eval('#conversation .msg.user', (m) => m.length) <= 40, 'one slice is drawn');
       assert.match(await page.$eval('#conversation .earlier button', (b) => b.textContent), /Show earlier messages/);
       assert.ok(await atEnd(), 'its end is in view');
+      await page.$eval('#conversation .earlier button', (b) => b.click());
+      await waitFor(page, () => document.querySelectorAll('#conversation .msg.user').length > 50, null, 'the slice before it', hostWait);
+      assert.deepEqual(await page.$$eval('#conversation details.tool summary', (s) => [...new Set(s.map((x) => x.textContent))]), ['⚙ read_blueprint — done'], 'each result is with its call');
       await page.screenshot({ path: join(shots, '36-flow-long-conversation.png') });
       await page.keyboard.press('Escape');
     }],
