@@ -6,6 +6,7 @@
 #include "Engine/Blueprint.h"
 #include "Engine/BlueprintGeneratedClass.h"
 #include "HAL/FileManager.h"
+#include "Misc/FileHelper.h"
 #include "Kismet2/KismetEditorUtilities.h"
 #include "Misc/PackageName.h"
 #include "StandIn/AssetRegistrySeams.h"
@@ -148,4 +149,49 @@ TEST_F(FManageAssetTest, TargetsAreWholeAssetsWithValidNamesAndFolders)
 	ASSERT_TRUE(Moved.bSuccess) << Utf8(Moved.Raw);
 	EXPECT_EQ(Moved.Data->GetStringField(TEXT("result_path")), TEXT("/Game/Archive/WBP_Menu"));
 	EXPECT_NE(FindObject<UObject>(nullptr, TEXT("/Game/Archive/WBP_Menu.WBP_Menu")), nullptr);
+}
+
+TEST_F(FManageAssetTest, RenameSavesTheReferencersItUpdatedAndItsRedirectorGoesWithTheAsset)
+{
+	UBlueprint* Base = SavedBlueprint(TEXT("/Game/Core/BP_Base"), Actor());
+	SavedBlueprint(TEXT("/Game/Core/BP_Child"), Base->GeneratedClass);
+	UE::StandIn::ResetObjectsForTest();
+
+	FToolAnswer Answer = Manage(TEXT(R"({"action":"move","asset_path":"/Game/Core/BP_Base","new_path":"/Game/Lib"})"));
+	ASSERT_TRUE(Answer.bSuccess) << Utf8(Answer.Raw);
+	TArray<FString> Updated;
+	Answer.Data->TryGetStringArrayField(TEXT("updated"), Updated);
+	EXPECT_EQ(Updated, TArray<FString>{ TEXT("/Game/Core/BP_Child") });
+	FString ChildFile;
+	FFileHelper::LoadFileToString(ChildFile, *FileOf(TEXT("/Game/Core/BP_Child")));
+	EXPECT_TRUE(ChildFile.Contains(TEXT("/Game/Lib/BP_Base.BP_Base_C"))) << "saved naming the new path";
+	EXPECT_FALSE(FindPackage(nullptr, TEXT("/Game/Core/BP_Child"))->IsDirty());
+
+	// The old path: a redirector, which searches leave out and reference walks pass through.
+	const FAssetData Redirector = IAssetRegistry::GetChecked().GetAssetByObjectPath(FSoftObjectPath(TEXT("/Game/Core/BP_Base.BP_Base")), true);
+	EXPECT_EQ(Redirector.AssetClassPath.ToString(), TEXT("/Script/CoreUObject.ObjectRedirector"));
+	Answer = Call(&FOrvaneAIModule::HandleSearchAssets, TEXT(R"({"query":"BP_Base"})"));
+	ASSERT_TRUE(Answer.bSuccess);
+	EXPECT_EQ(Answer.Data->GetNumberField(TEXT("total")), 1);
+	EXPECT_TRUE(Utf8(Answer.Raw).find("/Game/Lib/BP_Base.BP_Base") != std::string::npos) << Utf8(Answer.Raw);
+
+	// A file that still names the old path (as another copy of the project would) keeps the asset through it.
+	FFileHelper::SaveStringToFile(ChildFile.Replace(TEXT("/Game/Lib/BP_Base"), TEXT("/Game/Core/BP_Base")), *FileOf(TEXT("/Game/Core/BP_Old")));
+	IAssetRegistry::GetChecked().ScanFilesSynchronous({ FileOf(TEXT("/Game/Core/BP_Old")) }, true);
+	Answer = Call(&FOrvaneAIModule::HandleGetReferences, TEXT(R"({"asset_path":"/Game/Lib/BP_Base","direction":"referencers"})"));
+	ASSERT_TRUE(Answer.bSuccess) << Utf8(Answer.Raw);
+	EXPECT_TRUE(Utf8(Answer.Raw).find("/Game/Core/BP_Old") != std::string::npos) << Utf8(Answer.Raw);
+	Answer = Manage(TEXT(R"({"action":"delete","asset_path":"/Game/Lib/BP_Base"})"));
+	EXPECT_EQ(Answer.ErrorCode, TEXT("HAS_REFERENCERS"));
+	EXPECT_TRUE(Answer.Message.Contains(TEXT("2 asset(s) reference it")) && Answer.Message.Contains(TEXT("/Game/Core/BP_Child")) && Answer.Message.Contains(TEXT("/Game/Core/BP_Old")))
+		<< Utf8(Answer.Message);
+
+	for (const TCHAR* Child : { TEXT("/Game/Core/BP_Child"), TEXT("/Game/Core/BP_Old") })
+	{
+		ASSERT_TRUE(Manage(FString::Printf(TEXT(R"({"action":"delete","asset_path":"%s"})"), Child)).bSuccess);
+	}
+	Answer = Manage(TEXT(R"({"action":"delete","asset_path":"/Game/Core/BP_Base"})"));
+	ASSERT_TRUE(Answer.bSuccess) << "the old path names the asset, and only its own redirector refers to it: " << Utf8(Answer.Raw);
+	EXPECT_FALSE(IFileManager::Get().FileExists(*FileOf(TEXT("/Game/Lib/BP_Base"))));
+	EXPECT_FALSE(IFileManager::Get().FileExists(*FileOf(TEXT("/Game/Core/BP_Base")))) << "its redirector went with it";
 }

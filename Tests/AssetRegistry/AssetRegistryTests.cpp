@@ -3,6 +3,7 @@
 #include "StandIn/AssetRegistrySeams.h"
 #include "StandIn/ObjectSystem.h"
 #include "StandIn/Project.h"
+#include "StandIn/PackageFile.h"
 #include "CoreUObject.h"
 #include "HAL/FileManager.h"
 #include "Misc/FileHelper.h"
@@ -255,4 +256,23 @@ TEST_F(FAssetRegistryTest, AnUnavailableModuleGivesNoRegistry)
 	EXPECT_EQ(FModuleManager::GetModulePtr<FAssetRegistryModule>(TEXT("AssetRegistry")), nullptr);
 	UE::StandIn::SetModuleUnavailable(FName(TEXT("AssetRegistry")), false);
 	EXPECT_NE(IAssetRegistry::Get(), nullptr);
+}
+
+TEST_F(FAssetRegistryTest, TheScanAtStartRemovesWhatKilledSavesLeftAndNeverReadsIt)
+{
+	MakeAsset(TEXT("/Game/Props/Crate"), EngineClass(TEXT("StaticMesh")));
+	const FString File = FPackageName::LongPackageNameToFilename(TEXT("/Game/Props/Crate"), TEXT(".uasset"));
+	const FString Temporary = UE::StandIn::GetTemporarySaveFilename(File);
+	const FString Deeper = UE::StandIn::GetTemporarySaveFilename(Temp.Path() / TEXT("Content/Deep/Er/Half.uasset"));
+	IFileManager::Get().MakeDirectory(*FPaths::GetPath(Deeper), true);
+	for (const FString& Left : { Temporary, Deeper }) { ASSERT_TRUE(FFileHelper::SaveStringToFile(TEXT("StandInPackage 1\nAsset Name=\"Half\""), *Left)); }
+	UE::StandIn::ResetObjectsForTest();
+	UE::StandIn::RescanAssetRegistry();
+
+	EXPECT_FALSE(IFileManager::Get().FileExists(*Temporary));
+	EXPECT_FALSE(IFileManager::Get().FileExists(*Deeper));
+	EXPECT_TRUE(IFileManager::Get().FileExists(*File));
+	TArray<FAssetData> All;
+	Registry->GetAllAssets(All);
+	EXPECT_EQ(Paths(All).FilterByPredicate([](const FString& Path) { return Path.StartsWith(TEXT("/Game/")); }), (TArray<FString>{ TEXT("/Game/Props/Crate.Crate") }));
 }

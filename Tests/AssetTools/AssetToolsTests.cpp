@@ -1,6 +1,7 @@
-// Asset tools: create, duplicate, rename and move (no redirectors), delete, unique names; the registry follows.
+// Asset tools: create, duplicate, rename and move (referencers fixed, redirectors left), delete, unique names; the registry follows.
 #include "AssetToolsModule.h"
 #include "ObjectTools.h"
+#include "UObject/ObjectRedirector.h"
 #include "Factories/Factory.h"
 #include "UObject/GeneratedCppIncludes.h"
 #include "AssetRegistry/AssetRegistryModule.h"
@@ -121,7 +122,7 @@ TEST_F(FAssetToolsTest, DuplicateCopiesIntoANewPackage)
 	EXPECT_EQ(Tools->DuplicateAsset(TEXT("Copy"), TEXT("/Game/Dup/Copies"), Source), nullptr) << "a taken target";
 }
 
-TEST_F(FAssetToolsTest, RenameMovesWithoutRedirectorAndFixesReferences)
+TEST_F(FAssetToolsTest, RenameLoadsTheReferencersOnDiskFixesThemAndLeavesARedirector)
 {
 	UObject* Target = Tools->CreateAsset(TEXT("Door"), TEXT("/Game/Props"), AssetClass, nullptr);
 	ASSERT_TRUE(Save(Target));
@@ -130,41 +131,61 @@ TEST_F(FAssetToolsTest, RenameMovesWithoutRedirectorAndFixesReferences)
 	Set(User, TEXT("Soft"), TEXT("/Game/Props/Door.Door"));
 	Set(User, TEXT("SoftList"), TEXT("(/Game/Props/Door.Door,/Game/Other.Other)"));
 	ASSERT_TRUE(Save(User));
+	UE::StandIn::ResetObjectsForTest();
+	Target = LoadObject<UObject>(nullptr, TEXT("/Game/Props/Door.Door"));
+	ASSERT_NE(Target, nullptr);
+	ASSERT_EQ(FindPackage(nullptr, TEXT("/Game/Maps/House")), nullptr) << "the referencer is on disk only";
 
 	ASSERT_TRUE(Tools->RenameAssets({ FAssetRenameData(Target, TEXT("/Game/Archive/"), TEXT("Gate")) }));
 	EXPECT_EQ(Target->GetPathName(), TEXT("/Game/Archive/Gate.Gate"));
-	EXPECT_FALSE(FileOf(TEXT("/Game/Props/Door"))) << "the old file is gone, no redirector";
-	EXPECT_EQ(FindPackage(nullptr, TEXT("/Game/Props/Door")), nullptr);
-	EXPECT_TRUE(FileOf(TEXT("/Game/Archive/Gate"))) << "a saved asset is written under its new name before the old file goes";
+	EXPECT_TRUE(FileOf(TEXT("/Game/Archive/Gate"))) << "a saved asset is written under its new name";
 	EXPECT_FALSE(Target->GetOutermost()->IsDirty());
-	EXPECT_FALSE(Registry->GetAssetByObjectPath(FSoftObjectPath(TEXT("/Game/Props/Door.Door"))).IsValid());
-	EXPECT_TRUE(Registry->GetAssetByObjectPath(FSoftObjectPath(TEXT("/Game/Archive/Gate.Gate"))).IsValid());
+	User = FindObject<UObject>(nullptr, TEXT("/Game/Maps/House.House"));
+	ASSERT_NE(User, nullptr) << "the referencer was loaded";
 	EXPECT_EQ(Get(User, TEXT("Hard")), TEXT("/Script/AssetToolsTests.ToolsTestAsset'/Game/Archive/Gate.Gate'"));
 	EXPECT_EQ(Get(User, TEXT("Soft")), TEXT("/Game/Archive/Gate.Gate"));
 	EXPECT_EQ(Get(User, TEXT("SoftList")), TEXT("(/Game/Archive/Gate.Gate,/Game/Other.Other)"));
-	EXPECT_TRUE(User->GetOutermost()->IsDirty());
+	EXPECT_TRUE(User->GetOutermost()->IsDirty()) << "its file still names the old path";
+
+	// The old path holds a redirector, saved, and listed by the registry as what it is.
+	EXPECT_TRUE(FileOf(TEXT("/Game/Props/Door")));
+	const UObjectRedirector* Redirector = FindObject<UObjectRedirector>(nullptr, TEXT("/Game/Props/Door.Door"));
+	ASSERT_NE(Redirector, nullptr);
+	EXPECT_EQ(Redirector->DestinationObject, Target);
+	const FAssetData Record = Registry->GetAssetByObjectPath(FSoftObjectPath(TEXT("/Game/Props/Door.Door")), true);
+	ASSERT_TRUE(Record.IsValid());
+	EXPECT_EQ(Record.AssetClassPath.ToString(), TEXT("/Script/CoreUObject.ObjectRedirector"));
+	EXPECT_TRUE(Registry->GetAssetByObjectPath(FSoftObjectPath(TEXT("/Game/Archive/Gate.Gate"))).IsValid());
+
+	// The referencer's file still names the old path: loaded again, every kind of reference leads to the asset.
+	UE::StandIn::ResetObjectsForTest();
+	User = LoadObject<UObject>(nullptr, TEXT("/Game/Maps/House.House"));
+	ASSERT_NE(User, nullptr);
+	UObject* Gate = FindObject<UObject>(nullptr, TEXT("/Game/Archive/Gate.Gate"));
+	ASSERT_NE(Gate, nullptr);
+	EXPECT_EQ(Get(User, TEXT("Hard")), TEXT("/Script/AssetToolsTests.ToolsTestAsset'/Game/Archive/Gate.Gate'"));
+	EXPECT_EQ(FSoftObjectPath(TEXT("/Game/Props/Door.Door")).TryLoad(), Gate);
+	EXPECT_EQ(LoadObject<UObject>(nullptr, TEXT("/Game/Props/Door.Door"))->GetClass(), UObjectRedirector::StaticClass()) << "asked for any object, the redirector itself";
+	EXPECT_EQ(StaticLoadObject(AssetClass, nullptr, TEXT("/Game/Props/Door.Door")), Gate);
+
+	// Saved, the referencer names the new path; the asset may move back over its own redirector.
+	ASSERT_TRUE(Save(User));
 	TArray<FName> Referencers;
 	Registry->GetReferencers(FName(TEXT("/Game/Archive/Gate")), Referencers);
-	EXPECT_EQ(Referencers, (TArray<FName>{ FName(TEXT("/Game/Maps/House")) }));
+	EXPECT_TRUE(Referencers.Contains(FName(TEXT("/Game/Maps/House"))));
+	ASSERT_TRUE(Tools->RenameAssets({ FAssetRenameData(Gate, TEXT("/Game/Props"), TEXT("Door")) }));
+	EXPECT_EQ(Gate->GetPathName(), TEXT("/Game/Props/Door.Door"));
+	EXPECT_EQ(Registry->GetAssetByObjectPath(FSoftObjectPath(TEXT("/Game/Props/Door.Door")), true).AssetClassPath.ToString(), TEXT("/Script/AssetToolsTests.ToolsTestAsset"));
+}
 
-	// Saving everything and scanning again gives the same picture.
+TEST_F(FAssetToolsTest, RenameLeavesNoRedirectorWhereNoFileNamesTheAsset)
+{
+	UObject* Target = Tools->CreateAsset(TEXT("Lone"), TEXT("/Game/Props"), AssetClass, nullptr);
 	ASSERT_TRUE(Save(Target));
-	ASSERT_TRUE(Save(User));
-	FARFilter OnDisk;
-	OnDisk.bIncludeOnlyOnDiskAssets = true;
-	TArray<FAssetData> Live, Fresh;
-	Registry->GetAssets(OnDisk, Live);
-	UE::StandIn::RescanAssetRegistry();
-	Registry->GetAssets(OnDisk, Fresh);
-	TArray<FString> LivePaths, FreshPaths;
-	for (const FAssetData& Data : Live) { LivePaths.Add(Data.GetObjectPathString()); }
-	for (const FAssetData& Data : Fresh) { FreshPaths.Add(Data.GetObjectPathString()); }
-	LivePaths.Sort();
-	FreshPaths.Sort();
-	EXPECT_EQ(LivePaths, FreshPaths);
-	Referencers.Reset();
-	Registry->GetReferencers(FName(TEXT("/Game/Archive/Gate")), Referencers);
-	EXPECT_EQ(Referencers, (TArray<FName>{ FName(TEXT("/Game/Maps/House")) }));
+	ASSERT_TRUE(Tools->RenameAssets({ FAssetRenameData(Target, TEXT("/Game/Props"), TEXT("Single")) }));
+	EXPECT_FALSE(FileOf(TEXT("/Game/Props/Lone")));
+	EXPECT_EQ(FindPackage(nullptr, TEXT("/Game/Props/Lone")), nullptr);
+	EXPECT_FALSE(Registry->GetAssetByObjectPath(FSoftObjectPath(TEXT("/Game/Props/Lone.Lone"))).IsValid());
 }
 
 TEST_F(FAssetToolsTest, RenameToATakenPlaceChangesNothing)

@@ -104,6 +104,51 @@ TEST_F(FComponentTest, InheritedComponentOverrides)
 	EXPECT_EQ(Handler->GetOverridenComponentTemplate(Key), Override);
 }
 
+TEST_F(FComponentTest, AnOverrideBelongsToTheParentsComponentByIdentity)
+{
+	UBlueprint* Parent = BuildCharacterBlueprintFixture(TEXT("/Game/Tests/BP_Base"));
+	UBlueprint* Child = FKismetEditorUtilities::CreateBlueprint(Parent->GeneratedClass, CreatePackage(TEXT("/Game/Tests/BP_Child")), FName(TEXT("BP_Child")), BPTYPE_Normal,
+		UBlueprint::StaticClass(), UBlueprintGeneratedClass::StaticClass());
+	ASSERT_NE(Child, nullptr);
+	UInheritableComponentHandler* Handler = Child->GetInheritableComponentHandler(true);
+	USimpleConstructionScript* Script = Parent->SimpleConstructionScript;
+	USCS_Node* Weapon = Script->FindSCSNode(FName(TEXT("Weapon")));
+	UObject* Override = Handler->CreateOverridenComponentTemplate(FComponentKey(Weapon));
+	ASSERT_NE(Override, nullptr);
+
+	// Renamed in the parent, the component keeps its override (same node, same GUID).
+	Weapon->SetVariableName(FName(TEXT("Sword")));
+	EXPECT_EQ(Handler->GetOverridenComponentTemplate(FComponentKey(Weapon)), Override);
+	Handler->ValidateTemplates();
+	EXPECT_EQ(Handler->Records[0].ComponentKey.GetSCSVariableName(), FName(TEXT("Sword")));
+
+	// Removed and added again under that name with another class: a new node, which the old override is not for.
+	Script->RemoveNode(Weapon);
+	USCS_Node* Light = Script->CreateNode(FindObject<UClass>(nullptr, TEXT("/Script/Engine.PointLightComponent")), FName(TEXT("Sword")));
+	Script->AddNode(Light);
+	const FComponentKey LightKey(Light);
+	EXPECT_EQ(Handler->GetOverridenComponentTemplate(LightKey), nullptr);
+	UObject* Fresh = Handler->CreateOverridenComponentTemplate(LightKey);
+	ASSERT_NE(Fresh, nullptr);
+	EXPECT_NE(Fresh, Override);
+	EXPECT_EQ(Fresh->GetClass(), Light->ComponentTemplate->GetClass());
+	EXPECT_FALSE(Handler->IsRecordValid(Handler->Records[0]));
+	FCompilerResultsLog Log;
+	FKismetEditorUtilities::CompileBlueprint(Child, EBlueprintCompileOptions::None, &Log);
+	EXPECT_EQ(Log.NumWarnings, 1);
+	ASSERT_EQ(Handler->Records.Num(), 1);
+	EXPECT_EQ(Handler->Records[0].ComponentTemplate, Fresh);
+	EXPECT_NE(Override->GetOuter(), (UObject*)Handler) << "the stale template left the Blueprint";
+
+	// A key without a GUID (older data) matches by name, and only an override of the class the component has now.
+	FComponentKey ByName = LightKey;
+	ByName.AssociatedGuid.Invalidate();
+	EXPECT_EQ(Handler->GetOverridenComponentTemplate(ByName), Fresh);
+	Handler->Records[0].ComponentKey.AssociatedGuid.Invalidate();
+	Handler->Records[0].ComponentTemplate = Override;
+	EXPECT_EQ(Handler->GetOverridenComponentTemplate(ByName), nullptr);
+}
+
 TEST_F(FComponentTest, NameValidator)
 {
 	UBlueprint* Blueprint = BuildCharacterBlueprintFixture(TEXT("/Game/Tests/BP_Names"));

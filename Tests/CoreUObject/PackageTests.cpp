@@ -6,6 +6,7 @@
 #include "HAL/FileManager.h"
 #include "StandIn/LogCapture.h"
 #include "StandIn/Project.h"
+#include "UObject/ObjectRedirector.h"
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -429,4 +430,87 @@ TEST_F(FPackageTest, SaveIsReadByAFreshProcess)
 	const std::string Command = std::string(FreshProcessDirVariable) + "='" + TCHAR_TO_UTF8(*Project->Dir()) + "' '" + Self
 		+ "' --gtest_filter=FPackageTest.DISABLED_FreshProcessReader --gtest_also_run_disabled_tests --gtest_brief=1 > /dev/null 2>&1";
 	EXPECT_EQ(std::system(Command.c_str()), 0);
+}
+
+namespace
+{
+	FString FileText(const TCHAR* PackageName)
+	{
+		FString Text;
+		FFileHelper::LoadFileToString(Text, *FPackageName::LongPackageNameToFilename(PackageName, TEXT(".uasset")));
+		return Text;
+	}
+
+	void WriteFileText(const TCHAR* PackageName, const FString& Text)
+	{
+		ASSERT_TRUE(FFileHelper::SaveStringToFile(Text, *FPackageName::LongPackageNameToFilename(PackageName, TEXT(".uasset"))));
+	}
+}
+
+TEST_F(FPackageTest, ReferencesToAnOldPathLeadThroughItsRedirectorToTheMovedObject)
+{
+	UObject* Target = MakeRichAsset(TEXT("/Game/New/Target"));
+	ASSERT_TRUE(Save(Target));
+	UObjectRedirector* Redirector = NewObject<UObjectRedirector>(CreatePackage(TEXT("/Game/Old/Target")), FName(TEXT("Target")), RF_Public | RF_Standalone);
+	Redirector->DestinationObject = Target;
+	ASSERT_TRUE(Save(Redirector));
+	UStandInTestObject* Holder = NewObject<UStandInTestObject>(CreatePackage(TEXT("/Game/Refs/Holder")), FName(TEXT("Holder")), RF_Public);
+	Holder->NativeRef = Target;
+	UStandInTestObject* Inner = NewObject<UStandInTestObject>(Holder, FName(TEXT("Inner")));
+	Inner->NativeRef = Target->GetDefaultSubobjectByName(FName(TEXT("PartA")));
+	ASSERT_TRUE(Save(Holder));
+	// Written before the move: the file names the old path, for the asset and for an object inside it.
+	WriteFileText(TEXT("/Game/Refs/Holder"), FileText(TEXT("/Game/Refs/Holder")).Replace(TEXT("/Game/New/"), TEXT("/Game/Old/")));
+	UE::StandIn::ResetObjectsForTest();
+
+	UStandInTestObject* Loaded = LoadObject<UStandInTestObject>(nullptr, TEXT("/Game/Refs/Holder.Holder"));
+	ASSERT_NE(Loaded, nullptr);
+	ASSERT_NE(Loaded->NativeRef.Get(), nullptr);
+	EXPECT_EQ(Loaded->NativeRef->GetPathName(), TEXT("/Game/New/Target.Target"));
+	const UStandInTestObject* LoadedInner = FindObject<UStandInTestObject>(Loaded, TEXT("Inner"));
+	ASSERT_NE(LoadedInner, nullptr);
+	ASSERT_NE(LoadedInner->NativeRef.Get(), nullptr);
+	EXPECT_EQ(LoadedInner->NativeRef->GetPathName(), TEXT("/Game/New/Target.Target:PartA"));
+
+	UObject* Moved = FindObject<UObject>(nullptr, TEXT("/Game/New/Target.Target"));
+	EXPECT_EQ(FSoftObjectPath(TEXT("/Game/Old/Target.Target")).ResolveObject(), Moved);
+	EXPECT_EQ(FSoftObjectPath(TEXT("/Game/Old/Target.Target")).TryLoad(), Moved);
+	EXPECT_EQ(StaticLoadObject(FixtureClass(TEXT("StandInTestChild")), nullptr, TEXT("/Game/Old/Target.Target")), Moved);
+	EXPECT_EQ(LoadObject<UObject>(nullptr, TEXT("/Game/Old/Target.Target:PartA")), Moved->GetDefaultSubobjectByName(FName(TEXT("PartA"))));
+	// Asked for any object, or only found, the old path gives the redirector itself.
+	EXPECT_TRUE(LoadObject<UObject>(nullptr, TEXT("/Game/Old/Target.Target"))->IsA<UObjectRedirector>());
+	EXPECT_TRUE(StaticFindObject(nullptr, nullptr, TEXT("/Game/Old/Target.Target"))->IsA<UObjectRedirector>());
+}
+
+TEST_F(FPackageTest, APackageWithAMissingImportLoadsWithTheReferenceClearedAndAWarning)
+{
+	UObject* Target = MakeRichAsset(TEXT("/Game/Refs/Gone"));
+	ASSERT_TRUE(Save(Target));
+	UStandInTestObject* Holder = NewObject<UStandInTestObject>(CreatePackage(TEXT("/Game/Refs/Holder")), FName(TEXT("Holder")), RF_Public);
+	Holder->NativeRef = Target;
+	Holder->NativeCount = 5;
+	NewObject<UStandInTestObject>(Holder, FName(TEXT("Inner")))->NativeCount = 9;
+	NewObject<UStandInTestObject>(Holder, FName(TEXT("Strange")))->NativeCount = 3;
+	ASSERT_TRUE(Save(Holder));
+	// One object's class is gone as well.
+	const FString Text = FileText(TEXT("/Game/Refs/Holder"));
+	const int32 Strange = Text.Find(TEXT("Name=\"Strange\""));
+	const int32 ClassAt = Text.Find(TEXT("Class="), ESearchCase::CaseSensitive, ESearchDir::FromEnd, Strange);
+	ASSERT_NE(ClassAt, INDEX_NONE);
+	WriteFileText(TEXT("/Game/Refs/Holder"), Text.Left(ClassAt) + TEXT("Class=/Script/StandInTests.NoSuchClass ") + Text.Mid(Strange));
+	ASSERT_TRUE(IFileManager::Get().Delete(*FPackageName::LongPackageNameToFilename(TEXT("/Game/Refs/Gone"), TEXT(".uasset"))));
+	UE::StandIn::ResetObjectsForTest();
+
+	UE::StandIn::FLogCapture Log;
+	UStandInTestObject* Loaded = LoadObject<UStandInTestObject>(nullptr, TEXT("/Game/Refs/Holder.Holder"));
+	ASSERT_NE(Loaded, nullptr) << "the package loads";
+	EXPECT_EQ(Loaded->NativeRef.Get(), nullptr) << "the reference is cleared";
+	EXPECT_EQ(Loaded->NativeCount, 5);
+	const UStandInTestObject* Inner = FindObject<UStandInTestObject>(Loaded, TEXT("Inner"));
+	ASSERT_NE(Inner, nullptr);
+	EXPECT_EQ(Inner->NativeCount, 9);
+	EXPECT_EQ(FindObject<UObject>(Loaded, TEXT("Strange")), nullptr) << "an object of an unknown class is left out";
+	EXPECT_TRUE(Log.ContainsText(TEXT("/Game/Refs/Holder: missing import /Script/StandInTests.StandInTestChild'/Game/Refs/Gone.Gone': the reference in NativeRef of /Game/Refs/Holder.Holder is cleared")));
+	EXPECT_TRUE(Log.ContainsText(TEXT("missing import: unknown class /Script/StandInTests.NoSuchClass of Strange")));
+	EXPECT_FALSE(Log.ContainsText(TEXT("cannot read")));
 }

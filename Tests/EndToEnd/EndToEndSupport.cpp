@@ -516,5 +516,7 @@ namespace EndToEnd
 		if (!Host.IsRunning()) { return; }
 		EXPECT_EQ(Host.Stop(), std::optional<int>(0)) << Host.Output();
 		EXPECT_EQ(Host.Log().find("failed to load"), std::string::npos) << Host.Log();
+		// A package that loads without a reference it holds has lost it.
+		EXPECT_EQ(Host.Log().find("missing import"), std::string::npos) << Host.Log();
 	}
 }

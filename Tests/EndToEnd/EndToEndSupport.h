@@ -16,8 +16,8 @@
 // or, for a list of reads: EXPECT_TRUE(ReadsSurviveRestart(Host, { { "describe_graph", Body }, ... }));
 //
 // FEndToEndTest starts one host per test (start-up takes a fraction of a second) and, at the end, checks that the
-// host stops cleanly with status 0 and that its log has no "failed to load" line (a test that provokes one stops
-// the host itself). Override BeforeStart to set environment variables or add files to the project copy. Host.Call(route, body) POSTs to /api/v1/<route> with the launch token;
+// host stops cleanly with status 0 and that its log has no "failed to load" or "missing import" line (a test that
+// provokes one stops the host itself). Override BeforeStart to set environment variables or add files to the project copy. Host.Call(route, body) POSTs to /api/v1/<route> with the launch token;
 // Host.Get(route) GETs. SameAnswer/SameJson compare whole answers (keys listed in Ignored are skipped at any depth)
 // and name the first difference by its JSON path.
 #pragma once

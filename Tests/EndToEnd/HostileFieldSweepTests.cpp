@@ -2,7 +2,7 @@
 // shipped in Config/tools_*.json), through the real host over HTTP, takes each value of a table of hostile values in
 // turn, one field at a time, in an otherwise valid request on the sample project. After each value's batch the host
 // must be alive and every answer JSON; then the host restarts, every asset of the project must load with no
-// "failed to load" or "cannot read" line, and what the tools stored must read back the same.
+// "failed to load", "cannot read" or "missing import" line, and what the tools stored must read back the same.
 //
 // A seed picks the order of the values and of the requests within a batch; it is printed, and
 // ORVANE_SWEEP_SEED=<seed> replays a run. ORVANE_SWEEP_VALUES=<n> runs only the first n values of that order, and
@@ -548,7 +548,7 @@ namespace
 			std::istringstream Lines(Log);
 			for (std::string Line; std::getline(Lines, Line);)
 			{
-				if (Line.find("failed to load") == std::string::npos && Line.find("cannot read") == std::string::npos) { continue; }
+				if (Line.find("failed to load") == std::string::npos && Line.find("cannot read") == std::string::npos && Line.find("missing import") == std::string::npos) { continue; }
 				const std::string Fault = Line.substr(std::min(Line.find(']', Line.find(']') + 1) + 1, Line.size()));
 				const bool bNew = ReportedFaults.insert(Fault).second;
 				if (bNew) { ADD_FAILURE() << "after value '" << Value.Label << "' (seed " << Seed << "): " << Fault.substr(0, 1500); }

@@ -64,16 +64,19 @@ namespace
 	};
 }
 
-TEST_F(FBrokenPackageTest, APackageNamingAnUnknownClassFailsAloneWithTheClassInTheLog)
+TEST_F(FBrokenPackageTest, APackageNamingAnUnknownClassLoadsWithoutThatObjectAndTheClassInTheLog)
 {
+	// As the editor loads a package with a missing import: the node is left out, the rest of the Blueprint is there.
 	const FAnswer Broken = Host.Call("describe_graph", R"({"blueprint":"/Game/Blueprints/BP_Broken"})");
-	EXPECT_EQ(Broken.ErrorCode(), "BLUEPRINT_NOT_FOUND") << Broken.Body;
-	EXPECT_TRUE(Host.Call("describe_graph", R"({"blueprint":"/Game/Blueprints/BP_Door"})").Ok());
+	ASSERT_TRUE(Broken.Ok()) << Broken.Body;
+	const FAnswer Door = Host.Call("describe_graph", R"({"blueprint":"/Game/Blueprints/BP_Door"})");
+	ASSERT_TRUE(Door.Ok()) << Door.Body;
+	EXPECT_EQ(Broken.Body.find("K2Node_IfThenElse"), std::string::npos) << Broken.Body;
+	EXPECT_NE(Door.Body.find("K2Node_IfThenElse"), std::string::npos) << Door.Body;
 	EXPECT_TRUE(Host.Call("compile", R"({"blueprint":"/Game/Blueprints/BP_Lamp"})").Ok());
 	ASSERT_EQ(Host.Stop(), std::optional<int>(0));
 	const std::string Log = Host.Log();
-	const size_t Line = Log.find("LoadPackage: failed to load /Game/Blueprints/BP_Broken");
-	ASSERT_NE(Line, std::string::npos) << Log;
-	EXPECT_NE(Log.substr(Line, Log.find('\n', Line) - Line).find("unknown class /Script/BlueprintGraph.K2Node_NoSuchNode"), std::string::npos) << Log;
-	EXPECT_EQ(Host.Log().find("failed to load /Game/Blueprints/BP_Door"), std::string::npos);
+	const size_t Line = Log.find("/Game/Blueprints/BP_Broken: missing import: unknown class /Script/BlueprintGraph.K2Node_NoSuchNode");
+	EXPECT_NE(Line, std::string::npos) << Log;
+	EXPECT_EQ(Log.find("failed to load"), std::string::npos) << Log;
 }

@@ -219,6 +219,8 @@ namespace
 				const FString Folder = FPackageName::GetContentPathForRoot(Root);
 				TArray<FString> Files;
 				if (Folder.IsEmpty() || !IFileManager::Get().DirectoryExists(*Folder)) { continue; }
+				// What a save killed halfway left beside a package is neither a package nor ever finished: it goes.
+				if (FCString::Strcmp(Root, TEXT("/Game/")) == 0) { UE::StandIn::RemoveTemporarySaveFiles(Folder); }
 				FPackageName::FindPackagesInDirectory(Files, Folder);
 				LastScanFileCount += Files.Num();
 				const FString Extension = FPackageName::GetAssetPackageExtension();

@@ -1,11 +1,19 @@
 #include "UObject/SavePackage.h"
+#include "UObject/ObjectRedirector.h"
 #include "AssetToolsModule.h"
+#include "EdGraph/EdGraphNode.h"
+#include "EdGraph/EdGraphPin.h"
+#include "Engine/Blueprint.h"
+#include "Kismet2/CompilerResultsLog.h"
+#include "Kismet2/KismetEditorUtilities.h"
 #include "ObjectTools.h"
 #include "Factories/Factory.h"
 #include "AssetRegistry/AssetRegistryModule.h"
 #include "UObject/UObjectHash.h"
 #include "HAL/FileManager.h"
 #include "Misc/FeedbackContext.h"
+#include "StandIn/PackageFile.h"
+#include "StandIn/Redirectors.h"
 
 DEFINE_LOG_CATEGORY_STATIC(LogAssetTools, Log, All);
 
@@ -20,20 +28,48 @@ namespace
 		return Path + TEXT("/") + AssetName;
 	}
 
-	/** True when an asset already sits at PackageName.AssetName, or the package exists in memory or on disk. */
+	/** A redirector that leads to Asset or to a class Asset generated (what a move of Asset left behind). */
+	bool IsRedirectorTo(UObject* Object, const UObject* Asset)
+	{
+		if (!Asset || !Cast<UObjectRedirector>(Object)) { return false; }
+		const UObject* Destination = UE::StandIn::FollowRedirectors(Object);
+		return Destination && (Destination == Asset || Destination->GetOutermost() == Asset->GetOutermost());
+	}
+
+	/**
+	 * True when an asset already sits at PackageName.AssetName, or the package exists in memory or on disk. Ignored
+	 * (the asset being moved) does not take its own place, nor do the redirectors it left there: an asset may move
+	 * back to where it was.
+	 */
 	bool IsTaken(const FString& PackageName, const FString& AssetName, const UObject* Ignored = nullptr)
 	{
-		if (UObject* Existing = StaticFindObject(nullptr, nullptr, *(PackageName + TEXT(".") + AssetName)))
-		{
-			if (Existing != Ignored) { return true; }
-		}
+		UObject* Existing = StaticFindObject(nullptr, nullptr, *(PackageName + TEXT(".") + AssetName));
+		if (Existing && Existing != Ignored && !IsRedirectorTo(Existing, Ignored)) { return true; }
 		if (UPackage* Package = FindPackage(nullptr, *PackageName))
 		{
 			TArray<UObject*> Inside;
 			GetObjectsWithOuter(Package, Inside, false);
-			for (UObject* Object : Inside) { if (Object != Ignored) { return true; } }
+			bool bOnlyItsRedirectors = Inside.Num() > 0;
+			for (UObject* Object : Inside)
+			{
+				if (Object == Ignored) { bOnlyItsRedirectors = false; continue; }
+				if (!IsRedirectorTo(Object, Ignored)) { return true; }
+			}
+			if (bOnlyItsRedirectors) { return false; }
 		}
 		return FPackageName::DoesPackageExist(PackageName) && !(Ignored && Ignored->GetOutermost()->GetName().Equals(PackageName, ESearchCase::IgnoreCase));
+	}
+
+	/** Loads a package on disk that holds nothing but redirectors, so that IsTaken can see where they lead. */
+	void LoadIfOnlyRedirectors(const FString& PackageName)
+	{
+		FString Filename;
+		if (FindPackage(nullptr, *PackageName) || !FPackageName::DoesPackageExist(PackageName, &Filename)) { return; }
+		UE::StandIn::FPackageFileHeader Header;
+		if (!UE::StandIn::ReadPackageFileHeader(Filename, Header) || Header.Assets.Num() == 0) { return; }
+		const FString RedirectorClass = UObjectRedirector::StaticClass()->GetPathName();
+		for (const UE::StandIn::FPackageFileAsset& Asset : Header.Assets) { if (Asset.ClassPath != RedirectorClass) { return; } }
+		LoadPackage(nullptr, *PackageName, LOAD_NoWarn | LOAD_Quiet);
 	}
 
 	bool CheckTarget(const FString& PackageName, const FString& AssetName, const TCHAR* What, const UObject* Ignored = nullptr)
@@ -51,6 +87,13 @@ namespace
 		}
 		return true;
 	}
+
+	/** An object path before and after a move. */
+	struct FMovedPath
+	{
+		FString Old;
+		FString New;
+	};
 
 	/** Rewrites soft references inside a value that name OldPath (or objects below it) to NewPath. */
 	bool RewriteSoftReferences(const FProperty* Property, void* Value, const FString& OldPath, const FString& NewPath)
@@ -95,16 +138,26 @@ namespace
 		return bChanged;
 	}
 
-	bool RewriteSoftReferencesIn(UObject* Object, const FString& OldPath, const FString& NewPath)
+	bool RewriteSoftReferencesIn(UObject* Object, const TArray<FMovedPath>& Moves)
 	{
 		bool bChanged = false;
 		for (FProperty* Property : Object->GetClass()->StandInAllProperties)
 		{
 			for (int32 Index = 0; Index < Property->ArrayDim; ++Index)
 			{
-				bChanged |= RewriteSoftReferences(Property, Property->ContainerPtrToValuePtr<void>(Object, Index), OldPath, NewPath);
+				for (const FMovedPath& Move : Moves) { bChanged |= RewriteSoftReferences(Property, Property->ContainerPtrToValuePtr<void>(Object, Index), Move.Old, Move.New); }
 			}
 		}
+		return bChanged;
+	}
+
+	/** Rewrites the soft references in the package's objects; true when one changed. */
+	bool RewriteSoftReferencesInPackage(UPackage* Package, const TArray<FMovedPath>& Moves)
+	{
+		TArray<UObject*> Objects;
+		GetObjectsWithOuter(Package, Objects, true);
+		bool bChanged = false;
+		for (UObject* Object : Objects) { bChanged |= RewriteSoftReferencesIn(Object, Moves); }
 		return bChanged;
 	}
 
@@ -132,7 +185,10 @@ namespace
 		Object->MarkAsGarbage();
 	}
 
-	/** What lives beside an asset in its package and goes with it: the classes it generated and their default objects. */
+	/**
+	 * What lives beside an asset in its package and goes with it: the classes it generated and their default objects;
+	 * beside a redirector, the redirectors left for those classes.
+	 */
 	TArray<UObject*> CompanionsOf(const UObject* Asset)
 	{
 		TArray<UObject*> TopLevel;
@@ -140,6 +196,11 @@ namespace
 		TArray<UObject*> Companions;
 		for (UObject* Object : TopLevel)
 		{
+			if (Asset->IsA<UObjectRedirector>() && Object != Asset && Object->IsA<UObjectRedirector>() && !Object->HasAnyFlags(RF_Public))
+			{
+				Companions.Add(Object);
+				continue;
+			}
 			const UClass* Class = Cast<UClass>(Object);
 			if (!Class || Class->ClassGeneratedBy != Asset) { continue; }
 			Companions.Add(Object);
@@ -170,6 +231,71 @@ namespace
 		if (IFileManager::Get().Delete(*Filename, false, false, true)) { return true; }
 		UE_LOG(LogAssetTools, Warning, TEXT("Cannot delete %s: its file %s cannot be deleted"), *Asset->GetPathName(), *Filename);
 		return false;
+	}
+
+	/**
+	 * The copy's counterpart of an object of the source's package: the object at the same path in the copy's package,
+	 * where the top-level name has the copy's name for the source's (a Blueprint's classes are named after it).
+	 */
+	UObject* CounterpartInCopy(const UObject* Object, const UObject* Source, const UObject* Copy)
+	{
+		TArray<const UObject*> Chain;
+		for (const UObject* Link = Object; Link && Link != (const UObject*)Source->GetOutermost(); Link = Link->GetOuter()) { Chain.Insert(Link, 0); }
+		if (Chain.Num() == 0) { return nullptr; }
+		const FString TopName = Chain[0]->GetName().Replace(*Source->GetName(), *Copy->GetName(), ESearchCase::CaseSensitive);
+		UObject* Found = StaticFindObjectFast(nullptr, Copy->GetOutermost(), FName(*TopName));
+		for (int32 Index = 1; Found && Index < Chain.Num(); ++Index) { Found = StaticFindObjectFast(nullptr, Found, Chain[Index]->GetFName()); }
+		return Found && Found->GetClass() == Object->GetClass() ? Found : nullptr;
+	}
+
+	/**
+	 * Points what the copy's objects refer to in the source's package at the copy's own objects: a Blueprint copy's
+	 * variables of its own class, its calls of its own functions and its graphs' pin types lead into the copy, never
+	 * back to the source (whose classes its first compile did not replace). True when one was pointed.
+	 */
+	bool PointCopyIntoItself(const UObject* Source, UObject* Copy)
+	{
+		const UPackage* SourcePackage = Source->GetOutermost();
+		TMap<UObject*, UObject*> Counterparts;
+		bool bChanged = false;
+		auto Redirect = [&](UObject*& Reference)
+		{
+			if (!Reference || Reference->GetOutermost() != SourcePackage) { return; }
+			UObject** Known = Counterparts.Find(Reference);
+			UObject* Counterpart = Known ? *Known : Counterparts.Add(Reference, CounterpartInCopy(Reference, Source, Copy));
+			if (Counterpart) { Reference = Counterpart; bChanged = true; }
+		};
+		TArray<UObject*> Objects = { Copy };
+		GetObjectsWithOuter(Copy, Objects, true);
+		for (UObject* Object : Objects)
+		{
+			for (FProperty* Property : Object->GetClass()->StandInAllProperties)
+			{
+				if (!Property->ContainsObjectReference()) { continue; }
+				for (int32 Index = 0; Index < Property->ArrayDim; ++Index) { Property->VisitObjectReferences(Property->ContainerPtrToValuePtr<void>(Object, Index), Redirect); }
+			}
+			// Pins are not properties of their node: their types are saved with it all the same.
+			if (UEdGraphNode* Node = Cast<UEdGraphNode>(Object))
+			{
+				for (UEdGraphPin* Pin : Node->Pins)
+				{
+					if (!Pin) { continue; }
+					for (TWeakObjectPtr<UObject>* Weak : { &Pin->PinType.PinSubCategoryObject, &Pin->PinType.PinValueType.TerminalSubCategoryObject })
+					{
+						UObject* Reference = Weak->Get();
+						Redirect(Reference);
+						*Weak = Reference;
+					}
+					for (TObjectPtr<UObject>* Strong : { &Pin->PinType.PinSubCategoryMemberReference.MemberParent, &Pin->DefaultObject })
+					{
+						UObject* Reference = Strong->Get();
+						Redirect(Reference);
+						*Strong = Reference;
+					}
+				}
+			}
+		}
+		return bChanged;
 	}
 
 	class FAssetTools final : public IAssetTools
@@ -217,6 +343,16 @@ namespace
 				return nullptr;
 			}
 			Copy->SetFlags(RF_Public | RF_Standalone | RF_Transactional);
+			if (PointCopyIntoItself(OriginalObject, Copy))
+			{
+				// Its class is made again from what it now refers to.
+				if (UBlueprint* Blueprint = Cast<UBlueprint>(Copy))
+				{
+					FCompilerResultsLog Log;
+					Log.bSilentMode = true;
+					FKismetEditorUtilities::CompileBlueprint(Blueprint, EBlueprintCompileOptions::None, &Log);
+				}
+			}
 			if (IAssetRegistry* AssetRegistry = Registry()) { AssetRegistry->AssetCreated(Copy); }
 			Copy->MarkPackageDirty();
 			return Copy;
@@ -246,8 +382,9 @@ namespace
 				const FString PackageName = JoinPackageName(Path, Name);
 				const bool bSamePlace = PackageName.Equals(Asset->GetOutermost()->GetName(), ESearchCase::CaseSensitive) && Name.Equals(Asset->GetName(), ESearchCase::CaseSensitive);
 				if (bSamePlace) { continue; }
-				const bool bOnlyCase = PackageName.Equals(Asset->GetOutermost()->GetName(), ESearchCase::IgnoreCase);
-				if (!CheckTarget(PackageName, Name, TEXT("RenameAssets"), bOnlyCase ? Asset : nullptr)) { return false; }
+				// The asset's own package (a change of case) and the redirectors it left behind do not take the place.
+				LoadIfOnlyRedirectors(PackageName);
+				if (!CheckTarget(PackageName, Name, TEXT("RenameAssets"), Asset)) { return false; }
 				if (Plans.ContainsByPredicate([&PackageName](const FPlan& Plan) { return Plan.PackageName.Equals(PackageName, ESearchCase::IgnoreCase); }))
 				{
 					UE_LOG(LogAssetTools, Warning, TEXT("RenameAssets: two assets would move to %s"), *PackageName);
@@ -309,23 +446,27 @@ namespace
 		bool Move(UObject* Asset, const FString& NewPackageName, const FString& NewName)
 		{
 			UPackage* OldPackage = Asset->GetOutermost();
-			const FString OldObjectPath = Asset->GetPathName();
 			const FString OldName = Asset->GetName();
 			const FName OldPackageName = OldPackage->GetFName();
-			TArray<FName> Referencers;
-			if (IAssetRegistry* AssetRegistry = Registry()) { AssetRegistry->GetReferencers(OldPackageName, Referencers); }
-
 			const bool bOldOnDisk = FPackageName::DoesPackageExist(OldPackageName.ToString());
 			const bool bOldWasDirty = OldPackage->IsDirty();
+			// The packages that name the asset are loaded first: what they hold then points at the asset wherever it goes.
+			bool bFilesNameIt = false;
+			const TArray<UPackage*> Referencers = LoadReferencers(OldPackageName, FName(*NewPackageName), bFilesNameIt);
+			TArray<FMovedPath> Moves = { { Asset->GetPathName(), FString() } };
+			const TArray<UObject*> Companions = MovingCompanionsOf(Asset);
+			for (UObject* Companion : Companions) { Moves.Add({ Companion->GetPathName(), FString() }); }
+
+			RemoveRedirectorsTo(Asset, NewPackageName);
 			UPackage* NewPackage = CreatePackage(*NewPackageName);
 			verify(Asset->Rename(*NewName, NewPackage, REN_DontCreateRedirectors));
 			NewPackage->MarkPackageDirty();
-			if (IAssetRegistry* AssetRegistry = Registry()) { AssetRegistry->AssetRenamed(Asset, OldObjectPath); }
+			if (IAssetRegistry* AssetRegistry = Registry()) { AssetRegistry->AssetRenamed(Asset, Moves[0].Old); }
 			// The old file goes only once the asset is on disk under its new name. When that save fails the asset
 			// goes back to its old name and file, so the editor never shows a name that the next start would undo.
 			if (bOldOnDisk && !SaveMovedAsset(NewPackage, Asset))
 			{
-				UE_LOG(LogAssetTools, Warning, TEXT("Could not save %s; %s stays where it is"), *NewPackageName, *OldObjectPath);
+				UE_LOG(LogAssetTools, Warning, TEXT("Could not save %s; %s stays where it is"), *NewPackageName, *Moves[0].Old);
 				const FString NewObjectPath = Asset->GetPathName();
 				verify(Asset->Rename(*OldName, OldPackage, REN_DontCreateRedirectors | REN_DoNotDirty));
 				OldPackage->SetDirtyFlag(bOldWasDirty);
@@ -333,22 +474,108 @@ namespace
 				RemovePackageIfEmpty(NewPackage);
 				return false;
 			}
-			RemovePackageIfEmpty(OldPackage);
+			Moves[0].New = Asset->GetPathName();
+			for (int32 Index = 0; Index < Companions.Num(); ++Index) { Moves[Index + 1].New = Companions[Index]->GetPathName(); }
 
-			// No redirector: loaded referencers keep their pointers; soft references by path are rewritten.
-			const FString NewObjectPath = Asset->GetPathName();
-			for (const FName& Referencer : Referencers)
+			// Files that still name the old path (a referencer not saved again, one that would not load, another copy
+			// of the project) reach the asset through the redirectors left there.
+			if (!(bOldOnDisk && bFilesNameIt) || !LeaveRedirectors(OldPackage, Asset, OldName, Companions, Moves)) { RemovePackageIfEmpty(OldPackage); }
+			FixUpReferencers(Referencers, Moves);
+			return true;
+		}
+
+		/** The packages whose files name the package, loaded; bOutNamed tells whether there are any, loaded or not.
+		 *  Its own package does not count, nor the place it moves to (a redirector it left there earlier). */
+		static TArray<UPackage*> LoadReferencers(FName PackageName, FName Destination, bool& bOutNamed)
+		{
+			TArray<FName> Names;
+			if (IAssetRegistry* AssetRegistry = Registry()) { AssetRegistry->GetReferencers(PackageName, Names); }
+			TArray<UPackage*> Loaded;
+			bOutNamed = false;
+			for (const FName& Name : Names)
 			{
-				if (Referencer == OldPackageName || FPackageName::IsScriptPackage(Referencer.ToString())) { continue; }
-				UPackage* Package = LoadPackage(nullptr, *Referencer.ToString(), LOAD_NoWarn);
-				if (!Package) { continue; }
-				TArray<UObject*> Objects;
-				GetObjectsWithOuter(Package, Objects, true);
-				for (UObject* Object : Objects) { RewriteSoftReferencesIn(Object, OldObjectPath, NewObjectPath); }
-				// Its file names the old path until it is saved again.
+				if (Name == PackageName || Name == Destination || FPackageName::IsScriptPackage(Name.ToString())) { continue; }
+				bOutNamed = true;
+				if (UPackage* Package = LoadPackage(nullptr, *Name.ToString(), LOAD_NoWarn)) { Loaded.Add(Package); }
+				else { UE_LOG(LogAssetTools, Warning, TEXT("RenameAssets: could not load %s, which names %s; it keeps the old path"), *Name.ToString(), *PackageName.ToString()); }
+			}
+			return Loaded;
+		}
+
+		/** The objects beside the asset that files name and that move with it: a Blueprint's generated class. */
+		static TArray<UObject*> MovingCompanionsOf(const UObject* Asset)
+		{
+			TArray<UObject*> Classes;
+			const UBlueprint* Blueprint = Cast<UBlueprint>(Asset);
+			if (UClass* Generated = Blueprint ? Blueprint->GeneratedClass.Get() : nullptr; Generated && Generated->GetOuter() == Asset->GetOuter()) { Classes.Add(Generated); }
+			return Classes;
+		}
+
+		/** Clears a place the asset left earlier: the redirectors there that lead back to it. */
+		static void RemoveRedirectorsTo(UObject* Asset, const FString& PackageName)
+		{
+			UPackage* Package = FindPackage(nullptr, *PackageName);
+			if (!Package) { return; }
+			TArray<UObject*> Inside;
+			GetObjectsWithOuter(Package, Inside, false);
+			for (UObject* Object : Inside)
+			{
+				if (!IsRedirectorTo(Object, Asset)) { continue; }
+				if (IAssetRegistry* AssetRegistry = Registry()) { AssetRegistry->AssetDeleted(Object); }
+				Object->ClearFlags(RF_Public | RF_Standalone);
+				Object->MarkAsGarbage();
+			}
+		}
+
+		/**
+		 * Leaves a redirector under each moved object's old name in the old package (the asset's is its public asset)
+		 * and saves that package; false, with nothing left, when the save fails.
+		 */
+		static bool LeaveRedirectors(UPackage* OldPackage, UObject* Asset, const FString& OldName, const TArray<UObject*>& Companions, const TArray<FMovedPath>& Moves)
+		{
+			UObjectRedirector* Redirector = NewObject<UObjectRedirector>(OldPackage, UObjectRedirector::StaticClass(), FName(*OldName), RF_Public | RF_Standalone);
+			Redirector->DestinationObject = Asset;
+			TArray<UObject*> Left = { Redirector };
+			for (int32 Index = 0; Index < Companions.Num(); ++Index)
+			{
+				const FString CompanionOldName = FPackageName::ObjectPathToObjectName(Moves[Index + 1].Old);
+				if (CompanionOldName.IsEmpty() || StaticFindObjectFast(nullptr, OldPackage, FName(*CompanionOldName))) { continue; }
+				UObjectRedirector* ForCompanion = NewObject<UObjectRedirector>(OldPackage, UObjectRedirector::StaticClass(), FName(*CompanionOldName), RF_Standalone);
+				ForCompanion->DestinationObject = Companions[Index];
+				Left.Add(ForCompanion);
+			}
+			if (IAssetRegistry* AssetRegistry = Registry()) { AssetRegistry->AssetCreated(Redirector); }
+			if (SaveMovedAsset(OldPackage, Redirector)) { return true; }
+			UE_LOG(LogAssetTools, Warning, TEXT("Could not save the redirector at %s; files that name it keep the old path"), *OldPackage->GetName());
+			if (IAssetRegistry* AssetRegistry = Registry()) { AssetRegistry->AssetDeleted(Redirector); }
+			for (UObject* Object : Left)
+			{
+				Object->ClearFlags(RF_Public | RF_Standalone);
+				Object->MarkAsGarbage();
+			}
+			return false;
+		}
+
+		/**
+		 * The referencers now hold the asset where it is: their hard references point at it, their soft references
+		 * (paths) are rewritten; each is marked dirty, since its file still names the old path. Packages never saved
+		 * are not in the registry's index: their soft references are rewritten too.
+		 */
+		static void FixUpReferencers(const TArray<UPackage*>& Referencers, const TArray<FMovedPath>& Moves)
+		{
+			for (UPackage* Package : Referencers)
+			{
+				RewriteSoftReferencesInPackage(Package, Moves);
 				Package->MarkPackageDirty();
 			}
-			return true;
+			TArray<UObject*> Packages;
+			GetObjectsOfClass(UPackage::StaticClass(), Packages, false);
+			for (UObject* Object : Packages)
+			{
+				UPackage* Package = (UPackage*)Object;
+				if (!Package->IsDirty() || Referencers.Contains(Package) || FPackageName::IsScriptPackage(Package->GetName()) || FPackageName::DoesPackageExist(Package->GetName())) { continue; }
+				RewriteSoftReferencesInPackage(Package, Moves);
+			}
 		}
 	};
 

@@ -4,13 +4,17 @@
 //   (RF_Public | RF_Standalone | RF_Transactional) through the factory (a null factory makes a plain object of
 //   the class), records it in the asset registry as in-memory, dirties it and never saves. An object already
 //   there (in memory or on disk), an invalid name or a factory that makes nothing gives null and a Warning.
-// - DuplicateAsset deep-copies the object's tree into a new package (not saved); a taken target gives null.
-// - RenameAssets moves or renames in memory, dirties the new package, deletes the old package file and registry
-//   record, and makes no redirector. References need no redirector: objects in memory still point at the same
-//   object, and soft references (paths) in loaded packages that named the old path are rewritten and their
-//   packages dirtied. Any invalid or taken target makes the whole call fail with nothing changed. An asset that
-//   was on disk is saved under its new name before its old file goes; when that save fails, the asset goes back
-//   to its old name and file (a Warning) and the call returns false.
+// - DuplicateAsset deep-copies the object's tree into a new package (not saved); a taken target gives null. What
+//   the copy refers to in the source's package (a Blueprint's own classes, in its variables and pin types) is
+//   pointed at the copy's counterpart, and a Blueprint copy compiles again on it.
+// - RenameAssets moves or renames as the editor's asset tools do: the packages whose files name the asset (the
+//   registry's referencers) are loaded first, so that their references point at the asset wherever it goes; after
+//   the move their soft references (paths) are rewritten and they are marked dirty (the caller saves them). An asset
+//   that was on disk is saved under its new name first; when that save fails, the asset goes back to its old name
+//   and file (a Warning) and the call returns false. When files named it, a redirector (UObjectRedirector) under
+//   the old name, and one for each class the asset generated, is saved at the old path, so that a file not saved
+//   again still loads the asset; otherwise the old file and record go. Any invalid or taken target makes the whole
+//   call fail with nothing changed; the redirectors an asset left at a place do not take that place from it.
 // - CreateUniqueAssetName appends "_<N>" (N from 1) until neither memory nor disk holds the name.
 #pragma once
 

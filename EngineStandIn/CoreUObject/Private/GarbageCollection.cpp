@@ -33,27 +33,27 @@ namespace
 		return IsDefaultObject(Object) && Object->GetClass() && Object->GetClass()->ClassDefaultObject != (const UObject*)Object;
 	}
 
-	class FMarker final : public FReferenceCollector
+	/**
+	 * One object's references, as the collector reads them: its class, outer and archetype, its reflected values
+	 * (weak references count too, soft ones do not), a struct's super, fields and property types, a class's default
+	 * object, functions and interfaces, and what StandInAddReferencedObjects reports. Reach hears of each.
+	 */
+	class FReferenceScan : public FReferenceCollector
 	{
 	public:
-		explicit FMarker(const FObjectSet& InCandidates) : Candidates(InCandidates) {}
-
 		void HandleObjectReference(UObject*& Object, const UObject* ReferencingObject, const FProperty* ReferencingProperty) override { Reach(Object); }
 
 		void AddPropertyValueReferences(const FProperty* Property, const void* Value, const UObject* ReferencingObject) override { ScanValue(Property, Value); }
 
-		void Reach(const UObjectBase* Object)
-		{
-			if (Object && Candidates.count(Object) != 0 && Reached.insert(Object).second) { Pending.push_back(Object); }
-		}
+		virtual void Reach(const UObjectBase* Object) = 0;
 
 		/** Everything Object refers to. */
-		void Scan(const UObjectBase* Object)
+		void Scan(const UObjectBase* Object, bool bWithArchetype = true)
 		{
 			UObject* Self = (UObject*)Object;
 			Reach(Object->GetClass());
 			Reach(Object->GetOuter());
-			Reach(FObjectRegistry::ExplicitArchetypeOf(Object));
+			if (bWithArchetype) { Reach(FObjectRegistry::ExplicitArchetypeOf(Object)); }
 			if (!IsDetachedDefaultObject(Object))
 			{
 				for (const FProperty* Property : Object->GetClass()->StandInAllProperties)
@@ -64,19 +64,6 @@ namespace
 			if (const UStruct* Struct = Cast<UStruct>(Self)) { ScanStruct(Struct); }
 			Self->StandInAddReferencedObjects(*this);
 		}
-
-		/** Scans the candidates reached so far, and those they reach. */
-		void Drain()
-		{
-			while (!Pending.empty())
-			{
-				const UObjectBase* Object = Pending.back();
-				Pending.pop_back();
-				Scan(Object);
-			}
-		}
-
-		bool WasReached(const UObjectBase* Object) const { return Reached.count(Object) != 0; }
 
 	private:
 		void ScanValue(const FProperty* Property, const void* Value)
@@ -125,7 +112,32 @@ namespace
 				ScanPropertyType(Map->ValueProp);
 			}
 		}
+	};
 
+	class FMarker final : public FReferenceScan
+	{
+	public:
+		explicit FMarker(const FObjectSet& InCandidates) : Candidates(InCandidates) {}
+
+		void Reach(const UObjectBase* Object) override
+		{
+			if (Object && Candidates.count(Object) != 0 && Reached.insert(Object).second) { Pending.push_back(Object); }
+		}
+
+		/** Scans the candidates reached so far, and those they reach. */
+		void Drain()
+		{
+			while (!Pending.empty())
+			{
+				const UObjectBase* Object = Pending.back();
+				Pending.pop_back();
+				Scan(Object);
+			}
+		}
+
+		bool WasReached(const UObjectBase* Object) const { return Reached.count(Object) != 0; }
+
+	private:
 		const FObjectSet& Candidates;
 		FObjectSet Reached;
 		std::vector<const UObjectBase*> Pending;
@@ -241,6 +253,59 @@ namespace UE::CoreUObject::Private
 			delete Object;
 		}
 	}
+}
+
+// ---------------------------------------------------------------------------------------------
+// FReferenceFinder
+
+namespace
+{
+	/** Hands what one object refers to to a finder. */
+	class FFinderScan final : public FReferenceScan
+	{
+	public:
+		explicit FFinderScan(FReferenceFinder& InFinder) : Finder(InFinder) {}
+		void Reach(const UObjectBase* Object) override
+		{
+			UObject* Reference = (UObject*)Object;
+			if (Reference) { Finder.HandleObjectReference(Reference, nullptr, nullptr); }
+		}
+
+	private:
+		FReferenceFinder& Finder;
+	};
+}
+
+FReferenceFinder::FReferenceFinder(TArray<UObject*>& InObjectArray, UObject* InOuter, bool bInRequireDirectOuter, bool bInShouldIgnoreArchetype, bool bInSerializeRecursively,
+	bool bInShouldIgnoreTransient)
+	: ObjectArray(InObjectArray), LimitOuter(InOuter), bRequireDirectOuter(bInRequireDirectOuter), bShouldIgnoreArchetype(bInShouldIgnoreArchetype),
+	  bSerializeRecursively(bInSerializeRecursively), bShouldIgnoreTransient(bInShouldIgnoreTransient)
+{
+}
+
+void FReferenceFinder::FindReferences(UObject* Object, UObject* ReferencingObject, FProperty* ReferencingProperty)
+{
+	check(IsInGameThread());
+	if (!Object) { return; }
+	FFinderScan Scan(*this);
+	Scan.Scan(Object, !bShouldIgnoreArchetype);
+	while (ToSearch.Num() > 0) { Scan.Scan(ToSearch.Pop(EAllowShrinking::No), !bShouldIgnoreArchetype); }
+}
+
+void FReferenceFinder::HandleObjectReference(UObject*& Object, const UObject* ReferencingObject, const FProperty* ReferencingProperty)
+{
+	if (!Object || Object->IsGarbage() || ObjectSet.Contains(Object)) { return; }
+	if (bShouldIgnoreTransient && Object->HasAnyFlags(RF_Transient)) { return; }
+	if (LimitOuter && (bRequireDirectOuter ? Object->GetOuter() != LimitOuter : !Object->IsIn(LimitOuter))) { return; }
+	ObjectSet.Add(Object);
+	ObjectArray.Add(Object);
+	if (bSerializeRecursively) { ToSearch.Add(Object); }
+}
+
+void FReferenceFinder::AddPropertyValueReferences(const FProperty* Property, const void* Value, const UObject* ReferencingObject)
+{
+	FFinderScan Scan(*this);
+	Scan.AddPropertyValueReferences(Property, Value, ReferencingObject);
 }
 
 void CollectGarbage(EObjectFlags KeepFlags, bool bPerformFullPurge)

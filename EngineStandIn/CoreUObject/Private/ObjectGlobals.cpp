@@ -1,6 +1,8 @@
 #include "ObjectRegistry.h"
 #include "PropertyText.h"
 #include "StandIn/ObjectSystem.h"
+#include "StandIn/Redirectors.h"
+#include "UObject/ObjectRedirector.h"
 #include "Misc/ITransaction.h"
 #include <cstdlib>
 #include <cstring>
@@ -535,6 +537,9 @@ UObject* StaticLoadObject(UClass* Class, UObject* InOuter, const TCHAR* Name, co
 			Found = FindObjectByPath(nullptr, Path, false);
 		}
 	}
+	// An old path of a moved asset leads on to it, unless the caller asks for what could be the redirector itself.
+	if (!Found) { Found = FindThroughRedirector(Path); }
+	else if (Cast<UObjectRedirector>(Found) && !Found->IsA(WantedClass)) { Found = UE::StandIn::FollowRedirectors(Found); }
 	if (!Found || !Found->IsA(WantedClass)) { return Fail(Path); }
 	return Found;
 }
@@ -724,6 +729,20 @@ void ForEachObjectWithPackage(const UPackage* Outer, TFunctionRef<bool(UObject*)
 
 void GetObjectsOfClass(const UClass* ClassToLookFor, TArray<UObject*>& Results, bool bIncludeDerivedClasses, EObjectFlags ExcludeFlags, EInternalObjectFlags ExclusionInternalFlags)
 {
+	// Packages are the objects without an outer: their list is kept, so asking for them walks no other object.
+	if (ClassToLookFor && ClassToLookFor->IsChildOf(UPackage::StaticClass()))
+	{
+		if (const TArray<UObjectBase*>* Packages = FObjectRegistry::Get().FindChildren(nullptr))
+		{
+			for (UObjectBase* Base : *Packages)
+			{
+				UObject* Object = static_cast<UObject*>(Base);
+				if (Object->IsGarbage() || Object->HasAnyFlags(ExcludeFlags) || !Object->GetClass()) { continue; }
+				if (bIncludeDerivedClasses ? Object->IsA(ClassToLookFor) : Object->GetClass() == ClassToLookFor) { Results.Add(Object); }
+			}
+		}
+		return;
+	}
 	for (FObjectIterator It(const_cast<UClass*>(ClassToLookFor), false, ExcludeFlags); It; ++It)
 	{
 		if (bIncludeDerivedClasses || It->GetClass() == ClassToLookFor) { Results.Add(*It); }

@@ -1,4 +1,5 @@
 #include "ObjectRegistry.h"
+#include "StandIn/Redirectors.h"
 #include "AssetRegistry/AssetData.h"
 
 using namespace UE::CoreUObject::Private;
@@ -122,16 +123,20 @@ FString FSoftObjectPath::ToString() const
 	return SubPathString.IsEmpty() ? AssetPath.ToString() : AssetPath.ToString() + TEXT(":") + SubPathString;
 }
 
+// A soft reference to a moved asset's old path leads on to the asset, as its hard references do.
 UObject* FSoftObjectPath::ResolveObject() const
 {
-	return IsNull() ? nullptr : StaticFindObject(nullptr, nullptr, *ToString());
+	if (IsNull()) { return nullptr; }
+	const FString Path = ToString();
+	UObject* Found = StaticFindObject(nullptr, nullptr, *Path);
+	return Found ? UE::StandIn::FollowRedirectors(Found) : FindThroughRedirector(Path);
 }
 
 UObject* FSoftObjectPath::TryLoad() const
 {
 	if (IsNull()) { return nullptr; }
 	if (UObject* Found = ResolveObject()) { return Found; }
-	return StaticLoadObject(UObject::StaticClass(), nullptr, *ToString(), nullptr, LOAD_NoWarn | LOAD_Quiet);
+	return UE::StandIn::FollowRedirectors(StaticLoadObject(UObject::StaticClass(), nullptr, *ToString(), nullptr, LOAD_NoWarn | LOAD_Quiet));
 }
 
 FSoftClassPath::FSoftClassPath(const UClass* Class) : FSoftObjectPath((const UObject*)Class) {}

@@ -139,6 +139,11 @@ namespace UE::CoreUObject::Private
 	UObject* FindObjectByPath(UClass* Class, const FString& Path, bool bExactClass);
 	/** Finds Path below Outer ("A", "A:Sub", "A.B"). */
 	UObject* FindObjectBelow(UClass* Class, UObject* Outer, const FString& Path, bool bExactClass);
+	/** What a path leads to when its asset is a redirector in memory: the redirector's destination, or the object
+	 *  at the rest of the path below it ("/Game/Old.Old:Sub" finds "Sub" of the moved asset); null otherwise. */
+	UObject* FindThroughRedirector(const FString& Path);
+	/** Whether a caller asking for WantedClass may be given a redirector itself (null admits anything). */
+	bool AdmitsRedirector(const UClass* WantedClass);
 
 	/** Types registered by short name, in registration order (classes, structs, enums, delegate signatures). */
 	UObject* FindTypeByShortName(UClass* TypeClass, const FString& ShortName);

@@ -1,5 +1,6 @@
 #include "ObjectRegistry.h"
 #include "StandIn/ObjectSystem.h"
+#include "StandIn/PackageFile.h"
 #include "HAL/FileManager.h"
 #include "Misc/FileHelper.h"
 #include "Misc/Paths.h"
@@ -126,7 +127,7 @@ FSavePackageResultStruct UPackage::Save(UPackage* InOuter, UObject* InAsset, con
 	}
 	// Write beside the target and move it over, so a failure never leaves a half-written file.
 	IFileManager& Files = IFileManager::Get();
-	const FString Temporary = Target + TEXT(".saving");
+	const FString Temporary = UE::StandIn::GetTemporarySaveFilename(Target);
 	if (!Files.MakeDirectory(*FPaths::GetPath(Target), true)
 		|| !WritePackageFile(Text, Temporary)
 		|| !Files.Move(*Target, *Temporary, true, true))
@@ -180,6 +181,38 @@ UPackage* LoadPackage(UPackage* InOuter, const TCHAR* InLongPackageName, uint32 
 	UPackage* Package = ReadPackageText(PackageName, Text, Filename, Error);
 	if (!Package) { UE_LOG(LogLinker, Warning, TEXT("LoadPackage: failed to load %s from %s: %s"), *PackageName, *Filename, *Error); }
 	return Package;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Temporary save files
+
+namespace
+{
+	const TCHAR* const TemporarySaveSuffix = TEXT(".saving");
+}
+
+namespace UE::StandIn
+{
+	FString GetTemporarySaveFilename(const FString& Target) { return Target + TemporarySaveSuffix; }
+
+	bool IsTemporarySaveFilename(const FString& File) { return File.EndsWith(TemporarySaveSuffix, ESearchCase::CaseSensitive); }
+
+	int32 RemoveTemporarySaveFiles(const FString& Folder)
+	{
+		IFileManager& Files = IFileManager::Get();
+		if (Folder.IsEmpty() || !Files.DirectoryExists(*Folder)) { return 0; }
+		TArray<FString> Found;
+		Files.FindFilesRecursive(Found, *Folder, *(FString(TEXT("*")) + TemporarySaveSuffix), /*Files=*/true, /*Directories=*/false);
+		int32 Removed = 0;
+		for (const FString& File : Found)
+		{
+			if (!IsTemporarySaveFilename(File)) { continue; }
+			if (Files.Delete(*File, false, true, true)) { ++Removed; }
+			else { UE_LOG(LogSavePackage, Warning, TEXT("Cannot remove %s, left by a save that did not finish"), *File); }
+		}
+		if (Removed > 0) { UE_LOG(LogSavePackage, Log, TEXT("Removed %d temporary save file(s) left by a save that did not finish"), Removed); }
+		return Removed;
+	}
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 // identifiers quoted at the start of their line.
 #include "ObjectRegistry.h"
 #include "PropertyText.h"
+#include "MissingImports.h"
 #include "ValueReferences.h"
 #include "StandIn/PackageFile.h"
 #include "HAL/FileManager.h"
@@ -566,19 +567,20 @@ namespace
 				}
 				if (Waiting.Num() == Pending.Num())
 				{
-					// Only default objects may wait for a class that loading the package makes.
-					if (!AreAllDefaultObjects(Waiting))
+					// Only default objects may wait for a class that loading the package makes; other objects of a
+					// class the package never makes are left out.
+					for (const TPair<FObjectBlock*, UObject*>& Item : Waiting)
 					{
-						OutError = FString::Printf(TEXT("unknown class %s"), *Waiting[0].Key->ClassPath);
-						return false;
+						if (IsDefaultObjectBlock(*Item.Key)) { Deferred.Add(Item); }
+						else { LogLeftOut(*Item.Key, Item.Value); }
 					}
-					Deferred = MoveTemp(Waiting);
 					break;
 				}
 				Pending = MoveTemp(Waiting);
 			}
 			FinishLoading(0);
 			ReadDeferredDefaultObjects();
+			ReadLaterLines();
 			return true;
 		}
 
@@ -589,13 +591,12 @@ namespace
 		FString PackageName;
 		TArray<TPair<FObjectBlock*, UObject*>> Deferred;
 
-		static bool AreAllDefaultObjects(const TArray<TPair<FObjectBlock*, UObject*>>& Blocks)
+		static bool IsDefaultObjectBlock(const FObjectBlock& Block) { return Block.Name.StartsWith(TEXT("Default__"), ESearchCase::CaseSensitive); }
+
+		void LogLeftOut(const FObjectBlock& Block, const UObject* Outer) const
 		{
-			for (const TPair<FObjectBlock*, UObject*>& Item : Blocks)
-			{
-				if (!Item.Key->Name.StartsWith(TEXT("Default__"), ESearchCase::CaseSensitive)) { return false; }
-			}
-			return true;
+			UE_LOG(LogLinker, Warning, TEXT("%s: missing import: unknown class %s of %s in %s, which is left out with the objects inside it"),
+				*PackageName, *Block.ClassPath, *Block.Name, *Outer->GetPathName());
 		}
 
 		/** Values, custom properties, then PostLoad (last made first) of the objects made from Created[First] on. */
@@ -607,6 +608,8 @@ namespace
 				FObjectBlock* Block = Created[Index];
 				if (Block->CustomLines.Num() > 0) { Block->Object->ImportCustomProperties(*FString::Join(Block->CustomLines, LINE_TERMINATOR), GWarn); }
 			}
+			// What PostLoad reads (a compile's defaults) is not this package's: a reference it misses fails as usual.
+			FMissingImports Strict(/*bCollect*/ false);
 			for (int32 Index = Created.Num() - 1; Index >= First; --Index)
 			{
 				Created[Index]->Object->SetFlags(RF_WasLoaded | RF_LoadCompleted);
@@ -656,8 +659,9 @@ namespace
 			if (!Class)
 			{
 				if (bLater) { Waiting.Add(TPair<FObjectBlock*, UObject*>(&Block, Outer)); return true; }
-				OutError = FString::Printf(TEXT("unknown class %s of %s"), *Block.ClassPath, *Block.Name);
-				return false;
+				// The object and what lies inside it are left out; references to them read as missing imports.
+				LogLeftOut(Block, Outer);
+				return true;
 			}
 			if (Block.Name.Len() >= NAME_SIZE) { OutError = TEXT("object name too long"); return false; }
 			const FName Name(*Block.Name);
@@ -679,26 +683,69 @@ namespace
 
 		void ReadValues(FObjectBlock& Block)
 		{
+			for (int32 Line = 0; Line < Block.PropertyLines.Num(); ++Line) { ReadValueLine(Block, Line, /*bFinal=*/false); }
+		}
+
+		/**
+		 * One "Name=Value" line of the block's object. A reference it cannot resolve is cleared and named in a warning,
+		 * unless it names an object of this package that its loading makes later (a Blueprint's generated class, made
+		 * by its compile after load): such a line is read again once that ran (bFinal).
+		 */
+		void ReadValueLine(FObjectBlock& Block, int32 LineIndex, bool bFinal)
+		{
 			UObject* Object = Block.Object;
-			for (const FString& Line : Block.PropertyLines)
+			FString Name;
+			int32 ArrayIndex = 0;
+			const TCHAR* ValueText = nullptr;
+			if (!ReadPropertyLine(Block.PropertyLines[LineIndex], Name, ArrayIndex, ValueText)) { return; }
+			FProperty* Property = Name.Len() < NAME_SIZE ? Object->GetClass()->FindPropertyByName(FName(*Name)) : nullptr;
+			if (!Property || ArrayIndex < 0 || ArrayIndex >= Property->ArrayDim)
 			{
-				FString Name;
-				int32 ArrayIndex = 0;
-				const TCHAR* ValueText = nullptr;
-				if (!ReadPropertyLine(Line, Name, ArrayIndex, ValueText)) { continue; }
-				FProperty* Property = Name.Len() < NAME_SIZE ? Object->GetClass()->FindPropertyByName(FName(*Name)) : nullptr;
-				if (!Property || ArrayIndex < 0 || ArrayIndex >= Property->ArrayDim)
-				{
-					UE_LOG(LogLinker, Warning, TEXT("%s: no property %s in %s"), *PackageName, *Name, *Object->GetClass()->GetName());
-					continue;
-				}
-				FStringOutputDevice Errors;
-				if (!Property->ImportText_Direct(ValueText, Property->ContainerPtrToValuePtr<void>(Object, ArrayIndex), Object, PPF_None, &Errors))
-				{
-					UE_LOG(LogLinker, Warning, TEXT("%s: cannot read %s of %s: %s"), *PackageName, *Name, *Object->GetPathName(), *Errors);
-				}
+				UE_LOG(LogLinker, Warning, TEXT("%s: no property %s in %s"), *PackageName, *Name, *Object->GetClass()->GetName());
+				return;
+			}
+			FStringOutputDevice Errors;
+			FMissingImports Missing;
+			if (!Property->ImportText_Direct(ValueText, Property->ContainerPtrToValuePtr<void>(Object, ArrayIndex), Object, PPF_None, &Errors))
+			{
+				UE_LOG(LogLinker, Warning, TEXT("%s: cannot read %s of %s: %s"), *PackageName, *Name, *Object->GetPathName(), *Errors);
+			}
+			const TArray<FString> Misses = Missing.Take();
+			if (!bFinal && Misses.ContainsByPredicate([this](const FString& Path) { return IsInThisPackage(Path); }))
+			{
+				LaterLines.Add(TPair<FObjectBlock*, int32>(&Block, LineIndex));
+				return;
+			}
+			for (const FString& Path : Misses)
+			{
+				UE_LOG(LogLinker, Warning, TEXT("%s: missing import %s: the reference in %s of %s is cleared"), *PackageName, *Path, *Name, *Object->GetPathName());
 			}
 		}
+
+		bool IsInThisPackage(const FString& Reference) const
+		{
+			const FString Path = FPackageName::ExportTextPathToObjectPath(Reference.TrimQuotes());
+			return FPackageName::ObjectPathToPackageName(Path).Equals(PackageName, ESearchCase::IgnoreCase);
+		}
+
+		/** The lines that named objects this package's loading made late, read again; the top-level objects they
+		 *  belong to run PostLoad again on what they now hold (a Blueprint compiles on its variables' real types). */
+		void ReadLaterLines()
+		{
+			const TArray<TPair<FObjectBlock*, int32>> Lines = MoveTemp(LaterLines);
+			TArray<UObject*> Changed;
+			for (const TPair<FObjectBlock*, int32>& Line : Lines)
+			{
+				ReadValueLine(*Line.Key, Line.Value, /*bFinal=*/true);
+				UObject* TopLevel = Line.Key->Object;
+				while (TopLevel->GetOuter() && TopLevel->GetOuter() != Package) { TopLevel = TopLevel->GetOuter(); }
+				Changed.AddUnique(TopLevel);
+			}
+			FMissingImports Strict(/*bCollect*/ false);
+			for (UObject* Object : Changed) { Object->PostLoad(); }
+		}
+
+		TArray<TPair<FObjectBlock*, int32>> LaterLines;
 	};
 }
 

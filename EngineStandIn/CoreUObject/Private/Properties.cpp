@@ -1,5 +1,8 @@
 #include "ObjectRegistry.h"
 #include "PropertyText.h"
+#include "MissingImports.h"
+#include "StandIn/Redirectors.h"
+#include "UObject/ObjectRedirector.h"
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -582,6 +585,7 @@ UObject* FObjectPropertyBase::FindImportedObject(const FProperty* Property, UObj
 	{
 		Found = StaticFindObject(nullptr, nullptr, *Text);
 		if (!Found && bAllowLoad) { Found = StaticLoadObject(SearchClass ? SearchClass : UObject::StaticClass(), nullptr, *Text, nullptr, LOAD_NoWarn | LOAD_Quiet); }
+		if (!Found) { Found = FindThroughRedirector(Text); }
 	}
 	else
 	{
@@ -594,6 +598,8 @@ UObject* FObjectPropertyBase::FindImportedObject(const FProperty* Property, UObj
 			Found = FindTypeByShortName(SearchClass, Text);
 		}
 	}
+	// A reference leads through a moved asset's redirector, as the loader's imports do, unless it names one.
+	if (Found && SearchClass != UObjectRedirector::StaticClass()) { Found = UE::StandIn::FollowRedirectors(Found); }
 	return Found && (!SearchClass || Found->IsA(SearchClass)) ? Found : nullptr;
 }
 
@@ -609,7 +615,13 @@ bool FObjectPropertyBase::ParseObjectPropertyValue(const FProperty* Property, UO
 		return true;
 	}
 	UObject* Found = FindImportedObject(Property, OwnerObject, RequiredClass, nullptr, *Token, PortFlags, bAllowLoad);
-	if (!Found) { return false; }
+	if (!Found)
+	{
+		// A package being read loads without a reference it cannot resolve; its reader names the miss.
+		FMissingImports* Missing = FMissingImports::Current();
+		if (!Missing) { return false; }
+		Missing->Note(Token);
+	}
 	OutObject = Found;
 	return true;
 }
@@ -645,14 +657,20 @@ FString FObjectProperty::GetCPPType(FString* ExtendedTypeText, uint32 CPPExportF
 	return Name + TEXT("*");
 }
 
-void FObjectProperty::VisitObjectReferences(void* Value, TFunctionRef<void(UObject*& Reference)> Visitor) const
+namespace
 {
-	UObject* Object = GetObjectPropertyValue(Value);
-	if (!Object) { return; }
-	UObject* Before = Object;
-	Visitor(Object);
-	if (Object != Before) { SetObjectPropertyValue(Value, Object); }
+	/** Hands the referenced object to Visitor and stores what it leaves there (strong, weak or lazy alike). */
+	void VisitReferenceOf(const FObjectPropertyBase& Property, void* Value, TFunctionRef<void(UObject*& Reference)> Visitor)
+	{
+		UObject* Object = Property.GetObjectPropertyValue(Value);
+		if (!Object) { return; }
+		UObject* Before = Object;
+		Visitor(Object);
+		if (Object != Before) { Property.SetObjectPropertyValue(Value, Object); }
+	}
 }
+
+void FObjectProperty::VisitObjectReferences(void* Value, TFunctionRef<void(UObject*& Reference)> Visitor) const { VisitReferenceOf(*this, Value, Visitor); }
 
 FString FClassProperty::GetCPPType(FString* ExtendedTypeText, uint32 CPPExportFlags) const
 {
@@ -685,6 +703,10 @@ const TCHAR* FClassProperty::ImportValueText(const TCHAR* Buffer, void* Data, UO
 	SetObjectPropertyValue(Data, Class);
 	return Cursor;
 }
+
+void FWeakObjectProperty::VisitObjectReferences(void* Value, TFunctionRef<void(UObject*& Reference)> Visitor) const { VisitReferenceOf(*this, Value, Visitor); }
+
+void FLazyObjectProperty::VisitObjectReferences(void* Value, TFunctionRef<void(UObject*& Reference)> Visitor) const { VisitReferenceOf(*this, Value, Visitor); }
 
 bool FWeakObjectProperty::Identical(const void* A, const void* B, uint32 PortFlags) const
 {

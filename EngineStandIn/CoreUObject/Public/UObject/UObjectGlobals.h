@@ -245,6 +245,37 @@ public:
 	}
 };
 
+/**
+ * Collects the objects that objects refer to, as the garbage collector reads references: the object's class, outer
+ * and archetype, its reflected values (weak ones too, not soft ones) and what its class reports beyond them (a
+ * node's pin types). The engine declares it beside its garbage collection; the header here is chosen. With InOuter,
+ * only objects inside it are kept (directly inside it with bInRequireDirectOuter); bInSerializeRecursively searches
+ * the objects found in turn; bInShouldIgnoreTransient leaves transient objects out.
+ */
+class COREUOBJECT_API FReferenceFinder : public FReferenceCollector
+{
+public:
+	FReferenceFinder(TArray<UObject*>& InObjectArray, UObject* InOuter = nullptr, bool bInRequireDirectOuter = true, bool bInShouldIgnoreArchetype = false,
+		bool bInSerializeRecursively = false, bool bInShouldIgnoreTransient = false);
+
+	/** Adds what Object refers to (each object once over the finder's life) to the array. */
+	virtual void FindReferences(UObject* Object, UObject* ReferencingObject = nullptr, FProperty* ReferencingProperty = nullptr);
+
+	void HandleObjectReference(UObject*& Object, const UObject* ReferencingObject, const FProperty* ReferencingProperty) override;
+	void AddPropertyValueReferences(const FProperty* Property, const void* Value, const UObject* ReferencingObject = nullptr) override;
+
+protected:
+	TArray<UObject*>& ObjectArray;
+	TSet<const UObject*> ObjectSet;
+	UObject* LimitOuter;
+	bool bRequireDirectOuter;
+	bool bShouldIgnoreArchetype;
+	bool bSerializeRecursively;
+	bool bShouldIgnoreTransient;
+	/** Objects found and not yet searched (recursive finds). */
+	TArray<UObject*> ToSearch;
+};
+
 /** The flags that keep an object through a collection: in the editor, standalone objects (assets). */
 #define GARBAGE_COLLECTION_KEEPFLAGS (GIsEditor ? RF_Standalone : RF_NoFlags)
 

@@ -477,6 +477,7 @@ public:
 	void SetObjectPropertyValue(void* PropertyValueAddress, UObject* Value) const override { *(FWeakObjectPtr*)PropertyValueAddress = Value; }
 	bool Identical(const void* A, const void* B, uint32 PortFlags = 0) const override;
 	FString GetCPPType(FString* ExtendedTypeText = nullptr, uint32 CPPExportFlags = 0) const override;
+	void VisitObjectReferences(void* Value, TFunctionRef<void(UObject*& Reference)> Visitor) const override;
 };
 
 /** Kept as a weak pointer in the stand-in (no lazy loading across maps). */
@@ -489,6 +490,7 @@ public:
 	void SetObjectPropertyValue(void* PropertyValueAddress, UObject* Value) const override { *(FWeakObjectPtr*)PropertyValueAddress = Value; }
 	bool Identical(const void* A, const void* B, uint32 PortFlags = 0) const override;
 	FString GetCPPType(FString* ExtendedTypeText = nullptr, uint32 CPPExportFlags = 0) const override;
+	void VisitObjectReferences(void* Value, TFunctionRef<void(UObject*& Reference)> Visitor) const override;
 };
 
 class COREUOBJECT_API FSoftObjectProperty : public TFObjectPropertyBase<FSoftObjectPtr>

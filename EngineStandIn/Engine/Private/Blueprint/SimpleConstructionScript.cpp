@@ -1,11 +1,13 @@
 #include "Engine/SimpleConstructionScript.h"
-
 #include "EdGraph/EdGraph.h"
 #include "Engine/Blueprint.h"
 #include "Engine/InheritableComponentHandler.h"
+#include "UObject/Package.h"
 #include "UObject/ObjectSaveContext.h"
 #include "UObject/UObjectGlobals.h"
 #include "UObject/UObjectHash.h"
+
+DEFINE_LOG_CATEGORY_STATIC(LogBlueprint, Log, All);
 
 namespace
 {
@@ -258,6 +260,18 @@ USCS_Node* USimpleConstructionScript::FindSCSNode(const FName InName) const
 	return nullptr;
 }
 
+USCS_Node* USimpleConstructionScript::FindSCSNodeByGuid(const FGuid Guid) const
+{
+	for (USCS_Node* Node : GetAllNodes())
+	{
+		if (Node->VariableGuid == Guid)
+		{
+			return Node;
+		}
+	}
+	return nullptr;
+}
+
 void USimpleConstructionScript::RemoveNode(USCS_Node* Node, bool bValidateSceneRootNodes)
 {
 	if (!Node)
@@ -323,11 +337,26 @@ FComponentKey::FComponentKey(const USCS_Node* SCSNode)
 	AssociatedGuid = SCSNode->VariableGuid;
 }
 
+bool FComponentKey::Match(const FComponentKey& Other) const
+{
+	if (OwnerClass != Other.OwnerClass) { return false; }
+	return AssociatedGuid.IsValid() && Other.AssociatedGuid.IsValid() ? AssociatedGuid == Other.AssociatedGuid : SCSVariableName == Other.SCSVariableName;
+}
+
 USCS_Node* FComponentKey::FindSCSNode() const
 {
 	const UBlueprint* Blueprint = UBlueprint::GetBlueprintFromClass(OwnerClass);
 	const USimpleConstructionScript* Script = Blueprint ? Blueprint->SimpleConstructionScript.Get() : nullptr;
-	return Script ? Script->FindSCSNode(SCSVariableName) : nullptr;
+	if (!Script) { return nullptr; }
+	return AssociatedGuid.IsValid() ? Script->FindSCSNodeByGuid(AssociatedGuid) : Script->FindSCSNode(SCSVariableName);
+}
+
+bool FComponentKey::RefreshVariableName()
+{
+	const USCS_Node* Node = FindSCSNode();
+	if (!Node || Node->GetVariableName() == SCSVariableName) { return false; }
+	SCSVariableName = Node->GetVariableName();
+	return true;
 }
 
 UObject* FComponentKey::GetOriginalTemplate() const
@@ -336,16 +365,56 @@ UObject* FComponentKey::GetOriginalTemplate() const
 	return Node ? Node->ComponentTemplate.Get() : nullptr;
 }
 
-UObject* UInheritableComponentHandler::GetOverridenComponentTemplate(const FComponentKey& Key) const
+const FComponentOverrideRecord* UInheritableComponentHandler::FindRecord(const FComponentKey& Key) const
 {
 	for (const FComponentOverrideRecord& Record : Records)
 	{
-		if (Record.ComponentKey.Match(Key))
+		if (!Record.ComponentKey.Match(Key)) { continue; }
+		// Matched by name only: the override must still be of the class the parent's component has.
+		if (!(Record.ComponentKey.AssociatedGuid.IsValid() && Key.AssociatedGuid.IsValid()))
 		{
-			return Record.ComponentTemplate;
+			const UObject* Original = Key.GetOriginalTemplate();
+			if (Original && Record.ComponentTemplate && Record.ComponentTemplate->GetClass() != Original->GetClass()) { continue; }
 		}
+		return &Record;
 	}
 	return nullptr;
+}
+
+UObject* UInheritableComponentHandler::GetOverridenComponentTemplate(const FComponentKey& Key) const
+{
+	const FComponentOverrideRecord* Record = FindRecord(Key);
+	return Record ? Record->ComponentTemplate.Get() : nullptr;
+}
+
+bool UInheritableComponentHandler::IsRecordValid(const FComponentOverrideRecord& Record) const
+{
+	if (!Record.ComponentTemplate || !Record.ComponentKey.IsValid()) { return false; }
+	const UObject* Original = Record.ComponentKey.GetOriginalTemplate();
+	return Original && Original->GetClass() == Record.ComponentTemplate->GetClass();
+}
+
+void UInheritableComponentHandler::ValidateTemplates()
+{
+	bool bModified = false;
+	for (int32 Index = Records.Num() - 1; Index >= 0; --Index)
+	{
+		FComponentOverrideRecord& Record = Records[Index];
+		if (IsRecordValid(Record))
+		{
+			if (Record.ComponentKey.RefreshVariableName() && !bModified) { Modify(); bModified = true; }
+			continue;
+		}
+		if (!bModified) { Modify(); bModified = true; }
+		UE_LOG(LogBlueprint, Warning, TEXT("%s: the override of inherited component %s is dropped: %s"), *GetPathName(), *Record.ComponentKey.SCSVariableName.ToString(),
+			Record.ComponentKey.GetOriginalTemplate() ? TEXT("that component changed class") : TEXT("that component is gone"));
+		// Out of the Blueprint, so that it is not saved as a component nobody overrides; undo brings it back.
+		if (UObject* Template = Record.ComponentTemplate.Get(); Template && Template->GetOuter() == this)
+		{
+			Template->Rename(nullptr, GetTransientPackage(), REN_DontCreateRedirectors | REN_DoNotDirty);
+		}
+		Records.RemoveAt(Index);
+	}
 }
 
 UObject* UInheritableComponentHandler::CreateOverridenComponentTemplate(const FComponentKey& Key)

@@ -1,4 +1,5 @@
 #include "StandIn/EdGraphPinText.h"
+#include "StandIn/Redirectors.h"
 
 #include "EdGraph/EdGraphNode.h"
 #include "EdGraph/EdGraphPin.h"
@@ -276,9 +277,10 @@ namespace UE::StandIn
 		{
 			return nullptr;
 		}
+		// A pin's type or default names a moved asset by its old path: it leads on to the asset.
 		if (UObject* Found = StaticFindObject(UObject::StaticClass(), nullptr, *ObjectPath))
 		{
-			return Found;
+			return UE::StandIn::FollowRedirectors(Found);
 		}
 		// Class default objects are made on first use: "/Script/Engine.Default__KismetSystemLibrary".
 		int32 Dot = INDEX_NONE;
@@ -295,7 +297,7 @@ namespace UE::StandIn
 		{
 			return nullptr; // script objects are all in memory; relative names are not objects to load
 		}
-		return StaticLoadObject(UObject::StaticClass(), nullptr, *ObjectPath);
+		return UE::StandIn::FollowRedirectors(StaticLoadObject(UObject::StaticClass(), nullptr, *ObjectPath));
 	}
 
 	FString MakeT3DTextValue(const FText& Text)

@@ -35,6 +35,8 @@ public:
 	void RemoveNodeAndPromoteChildren(USCS_Node* Node);
 	USCS_Node* FindParentNode(USCS_Node* InNode) const;
 	USCS_Node* FindSCSNode(const FName InName) const;
+	/** The node whose VariableGuid is Guid (a node keeps it through renames), or null. */
+	USCS_Node* FindSCSNodeByGuid(const FGuid Guid) const;
 	UBlueprint* GetBlueprint() const;
 	UClass* GetOwnerClass() const;
 	/** Keeps AllNodes equal to the tree (pre-order). */

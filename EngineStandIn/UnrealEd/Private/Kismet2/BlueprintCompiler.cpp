@@ -33,6 +33,7 @@
 #include "K2Node_Variable.h"
 #include "Kismet2/BlueprintEditorUtils.h"
 #include "Kismet2/CompilerResultsLog.h"
+#include "ComponentOverrideChecks.h"
 #include "StandIn/BlueprintCompilerSeams.h"
 #include "StandIn/BlueprintLoadHook.h"
 #include "StandIn/PinTypeProperties.h"
@@ -620,6 +621,7 @@ void FKismetEditorUtilities::CompileBlueprint(UBlueprint* BlueprintObj, EBluepri
 	UClass* OldClass = BlueprintObj->GeneratedClass.Get();
 	UClass* OldSkeleton = BlueprintObj->SkeletonGeneratedClass.Get();
 	UE::StandIn::RegenerateSkeletonClass(BlueprintObj);
+	UE::StandIn::DropStaleComponentOverrides(BlueprintObj, Log);
 	UBlueprintGeneratedClass* NewClass = MakeClass(BlueprintObj, BlueprintObj->GetName() + TEXT("_C"));
 	BlueprintObj->GeneratedClass = NewClass;
 	NewClass->SimpleConstructionScript = BlueprintObj->SimpleConstructionScript;

@@ -6,6 +6,7 @@
 #include "Dom/JsonValue.h"
 #include "Misc/DateTime.h"
 #include "Agent/OrvaneAIAgent.h"
+#include "Agent/OrvaneAIAgentShared.h"
 
 struct FOrvaneAIAgent::FRunState
 {
@@ -33,20 +34,3 @@ struct FOrvaneAIAgent::FRunState
 	/** What RunTask returns, set by the ending. */
 	FString ReturnText;
 };
-
-namespace OrvaneAIAgentJson
-{
-	/** Condensed JSON (no white space) of an object. */
-	FString Condense(const TSharedPtr<FJsonObject>& Object);
-	FString Condense(const TArray<TSharedPtr<FJsonValue>>& Array);
-	TSharedPtr<FJsonObject> ParseObject(const FString& Text);
-	TSharedPtr<FJsonValue> ObjectValue(const TSharedPtr<FJsonObject>& Object);
-	/** A text block {"type":"text","text":Text}. */
-	TSharedPtr<FJsonValue> TextBlock(const FString& Text);
-	/** {"role":Role,"content":Content}. */
-	TSharedPtr<FJsonValue> Message(const FString& Role, const TArray<TSharedPtr<FJsonValue>>& Content);
-	/** 36 lower-case hexadecimal digits with hyphens. */
-	FString NewUuid();
-	/** A session entry begun with "type", "uuid" and "timestamp". */
-	TSharedPtr<FJsonObject> NewEntry(const FString& Type, bool bWithUuid = true);
-}

@@ -1,5 +1,6 @@
 // manage_animation: reads and edits montages, composites, sequences' notifies and blend spaces in one batch.
 #include "Animation/OrvaneAIAnimationTools.h"
+#include "Common/OrvaneAIRedirectors.h"
 #include "Animation/OrvaneAIAnimationToolsShared.h"
 
 #include "Animation/AnimationAsset.h"
@@ -768,7 +769,7 @@ bool FOrvaneAIModule::HandleManageAnimation(const FHttpServerRequest& Request, c
 		SendError(OnComplete, TEXT("MISSING_FIELD"), TEXT("'asset' field is required"));
 		return true;
 	}
-	UObject* Asset = StaticLoadObject(UObject::StaticClass(), nullptr, *AssetText);
+	UObject* Asset = OrvaneAIRedirectors::Resolve(StaticLoadObject(UObject::StaticClass(), nullptr, *AssetText));
 	if (!Asset)
 	{
 		SendError(OnComplete, TEXT("ASSET_NOT_FOUND"), FString::Printf(TEXT("Animation asset not found: %s"), *AssetText),

@@ -1,4 +1,5 @@
 #include "Common/OrvaneAIUtils.h"
+#include "Common/OrvaneAIUnsavedReferences.h"
 
 #include "Dom/JsonObject.h"
 #include "Dom/JsonValue.h"
@@ -404,6 +405,19 @@ namespace
 		return PackageNames;
 	}
 
+	/** Writes the package's file; a failure is logged and kept for the answer. */
+	void WritePackage(UPackage* Package, UObject* Asset)
+	{
+		const FString PackageName = Package->GetName();
+		const FString FileName = FPackageName::LongPackageNameToFilename(PackageName, FPackageName::GetAssetPackageExtension());
+		FSavePackageArgs SaveArgs;
+		if (!UPackage::SavePackage(Package, Asset, *FileName, SaveArgs))
+		{
+			UE_LOG(LogOrvaneAI, Warning, TEXT("AutoSave: failed to save %s (read-only or locked by source control?)"), *PackageName);
+			UnreportedFailedSaves().AddUnique(PackageName);
+		}
+	}
+
 	void SaveChangedPackage(UObject* Asset, bool bSavingSwitchedOff)
 	{
 		if (!Asset || bSavingSwitchedOff) { return; }
@@ -413,13 +427,8 @@ namespace
 		if (!FPackageName::IsValidLongPackageName(PackageName, /*bIncludeReadOnlyRoots=*/false)) { return; }
 		if (PackageName.StartsWith(TEXT("/Temp/"), ESearchCase::IgnoreCase)) { return; }
 
-		const FString FileName = FPackageName::LongPackageNameToFilename(PackageName, FPackageName::GetAssetPackageExtension());
-		FSavePackageArgs SaveArgs;
-		if (!UPackage::SavePackage(Package, Asset, *FileName, SaveArgs))
-		{
-			UE_LOG(LogOrvaneAI, Warning, TEXT("AutoSave: failed to save %s (read-only or locked by source control?)"), *PackageName);
-			UnreportedFailedSaves().AddUnique(PackageName);
-		}
+		OrvaneAIUtils::SaveNeverSavedReferences(Package);
+		WritePackage(Package, Asset);
 	}
 }
 
@@ -601,6 +610,11 @@ void AutoSaveAsset(UObject* Asset)
 bool OrvaneAIUtils::IsSameGraphName(const FString& A, const FString& B)
 {
 	return NormalizeGraphSegment(A).Equals(NormalizeGraphSegment(B), ESearchCase::IgnoreCase);
+}
+
+void OrvaneAIUtils::SaveNeverSavedReferences(UPackage* Package)
+{
+	for (UPackage* Referenced : OrvaneAIUnsavedReferences::InSaveOrder(Package)) { WritePackage(Referenced, Referenced->FindAssetInPackage()); }
 }
 
 TArray<FString> OrvaneAIUtils::TakeFailedAutoSaves()

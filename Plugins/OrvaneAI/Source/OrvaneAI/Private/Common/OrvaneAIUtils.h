@@ -22,6 +22,7 @@ class UBlueprint;
 class UEdGraph;
 class UEdGraphPin;
 class UObject;
+class UPackage;
 
 namespace OrvaneAIUtils
 {
@@ -51,6 +52,12 @@ namespace OrvaneAIUtils
 
 	/** Whether two graph or state names name the same thing in an address (blanks as "_", ends trimmed, case ignored). */
 	bool IsSameGraphName(const FString& A, const FString& B);
+
+	/**
+	 * Saves the project's never-saved packages that Package refers to, each before those that refer to it, so that
+	 * its file never names a package without one. Failures are kept for the answer as the auto-save's are.
+	 */
+	void SaveNeverSavedReferences(UPackage* Package);
 
 	/** Names of the packages whose auto-save failed since the last call, for the answer to report; empty off the game thread. */
 	TArray<FString> TakeFailedAutoSaves();

@@ -1,5 +1,6 @@
 // edit_blueprint: a batch of wiring, default, property, pin-visibility and delete operations on one graph, compiled once.
 #include "GraphEdit/OrvaneAIGraphEditToolsShared.h"
+#include "Common/OrvaneAIRedirectors.h"
 
 #include "AnimGraphNode_Base.h"
 #include "Dom/JsonObject.h"
@@ -154,7 +155,8 @@ namespace
 		FString Error;
 		if (bObjectPin && !Value.IsEmpty() && !Value.Equals(TEXT("None"), ESearchCase::IgnoreCase))
 		{
-			Object = StaticLoadObject(UObject::StaticClass(), nullptr, *Value, nullptr, LOAD_NoWarn | LOAD_Quiet);
+			// An old path of a moved asset sets the asset itself, never the redirector left there.
+			Object = OrvaneAIRedirectors::Resolve(StaticLoadObject(UObject::StaticClass(), nullptr, *Value, nullptr, LOAD_NoWarn | LOAD_Quiet));
 			if (!Object) { Error = FString::Printf(TEXT("Object not found: '%s' (expected a full object path, or 'None' to clear)"), *Value); }
 		}
 		if (Error.IsEmpty() && Schema)

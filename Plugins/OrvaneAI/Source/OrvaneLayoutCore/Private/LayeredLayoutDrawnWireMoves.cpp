@@ -1,0 +1,545 @@
+// Moves by drawn wires (bMoveBoxesByDrawnWires): wires drawn as straight lines from port to port, their crossings
+// counted, and single boxes moved up or down within their rank wherever the drawing then crosses less.
+
+#include "LayeredLayoutInternal.h"
+
+#include "Algo/BinarySearch.h"
+
+// A hot vector loop compiled twice on x86-64, for processors with and without AVX2, the one to run chosen at load.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define LAYOUT_WIDER_VECTORS_WHERE_AVAILABLE __attribute__((target_clones("avx2", "default")))
+#else
+#define LAYOUT_WIDER_VECTORS_WHERE_AVAILABLE
+#endif
+
+namespace
+{
+	// ---------------------------------------------------------------------------------------------------
+	// Wires as drawn: straight lines from port to port
+
+	struct FWireLine
+	{
+		float X1 = 0.0f;
+		float Y1 = 0.0f;
+		float X2 = 0.0f;
+		float Y2 = 0.0f;
+	};
+
+	// One line compared with many, its start and direction converted once. Crosses: whether the two lines cross at a
+	// point inside both, each end of one strictly on either side of the other (lines that share an end never do: one
+	// orientation is then 0). Every test is made, without branches: in the hot loop a branch on the outcomes would be
+	// mispredicted half the time.
+	struct FLineQuery
+	{
+		explicit FLineQuery(const FWireLine& Line)
+			: X1(Line.X1), Y1(Line.Y1), X2(Line.X2), Y2(Line.Y2), DX((double)Line.X2 - Line.X1), DY((double)Line.Y2 - Line.Y1)
+		{
+		}
+
+		bool Crosses(const FWireLine& Other) const
+		{
+			const double D1 = DX * ((double)Other.Y1 - Y1) - DY * ((double)Other.X1 - X1);
+			const double D2 = DX * ((double)Other.Y2 - Y1) - DY * ((double)Other.X2 - X1);
+			const double OtherDX = (double)Other.X2 - Other.X1;
+			const double OtherDY = (double)Other.Y2 - Other.Y1;
+			const double D3 = OtherDX * (Y1 - Other.Y1) - OtherDY * (X1 - Other.X1);
+			const double D4 = OtherDX * (Y2 - Other.Y1) - OtherDY * (X2 - Other.X1);
+			return (((D1 > 0) & (D2 < 0)) | ((D1 < 0) & (D2 > 0))) & (((D3 > 0) & (D4 < 0)) | ((D3 < 0) & (D4 > 0)));
+		}
+
+		double X1;
+		double Y1;
+		double X2;
+		double Y2;
+		double DX;
+		double DY;
+	};
+
+	// A wire as the moves see it drawn: from the right edge of its source box, at the port, to the left edge of its
+	// target's column, at the port; columns RankSpacing apart.
+	FWireLine DrawnLine(const FLayeredLayout& Layout, const FLayeredLayout::FCoreEdge& Wire, float RankSpacing)
+	{
+		const FLayeredLayout::FCoreVertex& From = Layout.Vertices[Wire.From];
+		const FLayeredLayout::FCoreVertex& To = Layout.Vertices[Wire.To];
+		return FWireLine{RankSpacing * (float)From.Rank + From.Width, From.Y + Layout.PortFromYOf(Wire), RankSpacing * (float)To.Rank,
+			To.Y + Layout.PortToYOf(Wire)};
+	}
+
+	// Lines kept as one array per coordinate, so that one line is compared with a run of them by the vector unit.
+	struct FWireColumns
+	{
+		TArray<float> X1;
+		TArray<float> Y1;
+		TArray<float> X2;
+		TArray<float> Y2;
+
+		void SetNum(int32 Num)
+		{
+			X1.SetNumZeroed(Num);
+			Y1.SetNumZeroed(Num);
+			X2.SetNumZeroed(Num);
+			Y2.SetNumZeroed(Num);
+		}
+
+		void Set(int32 Index, const FWireLine& Line)
+		{
+			X1[Index] = Line.X1;
+			Y1[Index] = Line.Y1;
+			X2[Index] = Line.X2;
+			Y2[Index] = Line.Y2;
+		}
+	};
+
+	// How many of the lines [Begin, End) of Columns the line crosses: the test of FLineQuery, in float and without
+	// branches so that the loop runs on vectors, wider ones where the processor has them (the versions differ in
+	// width only, not in arithmetic, so every processor counts alike).
+	LAYOUT_WIDER_VECTORS_WHERE_AVAILABLE
+	int32 CountCrossingsIn(const FWireLine& Line, const FWireColumns& Columns, int32 Begin, int32 End)
+	{
+		const float QX1 = Line.X1;
+		const float QY1 = Line.Y1;
+		const float QX2 = Line.X2;
+		const float QY2 = Line.Y2;
+		const float QDX = QX2 - QX1;
+		const float QDY = QY2 - QY1;
+		const float* __restrict X1 = Columns.X1.GetData();
+		const float* __restrict Y1 = Columns.Y1.GetData();
+		const float* __restrict X2 = Columns.X2.GetData();
+		const float* __restrict Y2 = Columns.Y2.GetData();
+		int32 Count = 0;
+		for (int32 Index = Begin; Index < End; ++Index)
+		{
+			const float D1 = QDX * (Y1[Index] - QY1) - QDY * (X1[Index] - QX1);
+			const float D2 = QDX * (Y2[Index] - QY1) - QDY * (X2[Index] - QX1);
+			const float DX = X2[Index] - X1[Index];
+			const float DY = Y2[Index] - Y1[Index];
+			const float D3 = DX * (QY1 - Y1[Index]) - DY * (QX1 - X1[Index]);
+			const float D4 = DX * (QY2 - Y1[Index]) - DY * (QX2 - X1[Index]);
+			Count += ((D1 * D2 < 0.0f) & (D3 * D4 < 0.0f)) ? 1 : 0;
+		}
+		return Count;
+	}
+
+	// Rounds of moving single boxes to fewer crossings; the most pairs of wires overlapping in X (per wire, plus a
+	// floor) that a graph may have listed for them; and the most wire pairs the moves may look at (per wire, but at
+	// least the floor), after which the remaining boxes stay. Small and middle-sized graphs get every round; the
+	// limits keep the moves linear in time and memory on large ones.
+	constexpr int32 MoveRounds = 3;
+	constexpr int64 MovePairsPerWire = 64;
+	constexpr int64 MovePairsFloor = 65536;
+	constexpr int64 MoveLooksPerWire = 256;
+	constexpr int64 MoveLooksFloor = 3000000;
+	// A graph with more pairs than that has its crossings counted by scanning runs of lines instead (every line for
+	// a wire without a chain; for the others, the lines without one and the nearby lines with one): the most lines
+	// the moves may scan then, per wire but at least the floor. A vector loop scans a line in a fraction of a look.
+	constexpr int64 MoveScansPerWire = 4096;
+	constexpr int64 MoveScansFloor = 40000000;
+	constexpr int32 ScansPerLimitCheck = 512;
+	// The moves' count of crossings checks its limit after this many partners of a wire.
+	constexpr int32 PartnersPerLimitCheck = 32;
+	// What a preferred wire that the moves bend costs, in crossings.
+	constexpr int64 BentPreferredWireCost = 2;
+}
+
+int64 FLayeredLayout::DrawnWireCost() const
+{
+	const float RankSpacing = EffectiveRankSpacing(Config);
+	const int32 NumWires = InputWires.Num();
+	FWireColumns Columns;
+	Columns.SetNum(NumWires);
+	int64 Cost = 0;
+	for (int32 Wire = 0; Wire < NumWires; ++Wire)
+	{
+		const FWireLine Line = DrawnLine(*this, InputWires[Wire], RankSpacing);
+		Columns.Set(Wire, Line);
+		Cost += (InputWires[Wire].bPriority && FMath::Abs(Line.Y1 - Line.Y2) >= 0.5f) ? BentPreferredWireCost : 0;
+	}
+	for (int32 Wire = 0; Wire + 1 < NumWires; ++Wire)
+	{
+		const FWireLine Line{Columns.X1[Wire], Columns.Y1[Wire], Columns.X2[Wire], Columns.Y2[Wire]};
+		Cost += CountCrossingsIn(Line, Columns, Wire + 1, NumWires);
+	}
+	return Cost;
+}
+
+void FLayeredLayout::MoveBoxesToFewerCrossings()
+{
+	const float RankSpacing = EffectiveRankSpacing(Config);
+	const int32 NumWires = InputWires.Num();
+	const int32 NumVertices = Vertices.Num();
+	if (NumWires == 0 || NumRanks <= 0)
+	{
+		return;
+	}
+	TArray<FWireLine> Lines;
+	Lines.SetNumUninitialized(NumWires);
+	auto LineOf = [&](const FCoreEdge& Wire) { return DrawnLine(*this, Wire, RankSpacing); };
+	// The vertical extent of every line, kept next to each other for the quick test of a pair.
+	TArray<float> LineTop;
+	TArray<float> LineBottom;
+	LineTop.SetNumUninitialized(NumWires);
+	LineBottom.SetNumUninitialized(NumWires);
+	// Where crossings are counted by scans: every line, the lines of the wires without a chain, and the lines of the
+	// other wires by their left ends; with the slot of each wire in the last two (-1 where it has none).
+	FWireColumns AllColumns;
+	FWireColumns ChainlessColumns;
+	FWireColumns ChainedColumns;
+	TArray<int32> ChainlessSlot;
+	TArray<int32> ChainedSlot;
+	bool bScanning = false;
+	auto SetLine = [&](int32 Wire)
+	{
+		Lines[Wire] = LineOf(InputWires[Wire]);
+		LineTop[Wire] = FMath::Min(Lines[Wire].Y1, Lines[Wire].Y2);
+		LineBottom[Wire] = FMath::Max(Lines[Wire].Y1, Lines[Wire].Y2);
+		if (bScanning)
+		{
+			AllColumns.Set(Wire, Lines[Wire]);
+			if (ChainlessSlot[Wire] >= 0)
+			{
+				ChainlessColumns.Set(ChainlessSlot[Wire], Lines[Wire]);
+			}
+			if (ChainedSlot[Wire] >= 0)
+			{
+				ChainedColumns.Set(ChainedSlot[Wire], Lines[Wire]);
+			}
+		}
+	};
+	// The wires of each box (its ends of them) and the boxes of each rank.
+	TArray<int32> Key;
+	Key.SetNumUninitialized(NumWires * 2);
+	for (int32 Wire = 0; Wire < NumWires; ++Wire)
+	{
+		SetLine(Wire);
+		Key[Wire * 2] = InputWires[Wire].From;
+		Key[Wire * 2 + 1] = InputWires[Wire].To;
+	}
+	FBuckets WireEnds;
+	WireEnds.Build(Key, NumVertices);
+	TArray<int32> BoxRank;
+	BoxRank.SetNumUninitialized(NumVertices);
+	for (int32 Vertex = 0; Vertex < NumVertices; ++Vertex)
+	{
+		BoxRank[Vertex] = Vertices[Vertex].Rank;
+	}
+	// Every box of a rank, dummies included: a moved box keeps its distance to the lanes of long wires too.
+	FBuckets BoxesOfRank;
+	BoxesOfRank.Build(BoxRank, NumRanks);
+	// Wires whose drawn lines overlap in X, found once: moves change only Y.
+	TArray<int32> ByLeft;
+	ByLeft.SetNumUninitialized(NumWires);
+	for (int32 Wire = 0; Wire < NumWires; ++Wire)
+	{
+		ByLeft[Wire] = Wire;
+	}
+	auto Left = [&Lines](int32 Wire) { return FMath::Min(Lines[Wire].X1, Lines[Wire].X2); };
+	auto Right = [&Lines](int32 Wire) { return FMath::Max(Lines[Wire].X1, Lines[Wire].X2); };
+	ByLeft.Sort([&Left](int32 A, int32 B) { return Left(A) != Left(B) ? Left(A) < Left(B) : A < B; });
+	const int64 MaxPairs = MovePairsPerWire * (int64)NumWires + MovePairsFloor;
+	// A wire without a chain overlaps most others in X: where they make too many pairs to list, the moves scan.
+	TArray<uint8> IsChainless;
+	IsChainless.SetNumUninitialized(NumWires);
+	for (int32 Wire = 0; Wire < NumWires; ++Wire)
+	{
+		const int64 Span = FMath::Abs((int64)Vertices[InputWires[Wire].To].Rank - Vertices[InputWires[Wire].From].Rank);
+		IsChainless[Wire] = Config.MaxChainSpan > 0 && Span > Config.MaxChainSpan;
+	}
+	auto Chainless = [Flags = IsChainless.GetData()](int32 Wire) { return Flags[Wire] != 0; };
+	// Visits the pairs until Visit returns false.
+	auto ForEachPair = [&](auto&& Visit)
+	{
+		for (int32 A = 0; A < NumWires; ++A)
+		{
+			for (int32 B = A + 1; B < NumWires && Left(ByLeft[B]) < Right(ByLeft[A]); ++B)
+			{
+				if (!Visit(ByLeft[A], ByLeft[B]))
+				{
+					return;
+				}
+			}
+		}
+	};
+	// Partners[PartnerStart[w] .. PartnerStart[w + 1]) are the wires that overlap wire w in X, in the order the pairs
+	// are met; counted first, so that the lists are filled in place.
+	TArray<int32> PartnerStart;
+	auto CountPartners = [&]()
+	{
+		PartnerStart.Reset();
+		PartnerStart.SetNumZeroed(NumWires + 1);
+		int32* Degree = PartnerStart.GetData() + 1;
+		int64 Count = 0;
+		ForEachPair([&Count, Degree, MaxPairs](int32 A, int32 B) {
+			++Degree[A];
+			++Degree[B];
+			return ++Count <= MaxPairs;
+		});
+		return Count <= MaxPairs;
+	};
+	const bool bListed = CountPartners();
+	// Left ends of the wires with a chain, in the order of ChainedColumns, and the widest of them in X: the wires
+	// with a chain that can cross one are those whose left end lies less than that before its right end.
+	TArray<float> ChainedLeft;
+	float WidestChained = 0.0f;
+	int32 NumChainless = 0;
+	if (!bListed)
+	{
+		PartnerStart.Init(0, NumWires + 1);
+		bScanning = true;
+		AllColumns.SetNum(NumWires);
+		ChainlessSlot.Init(-1, NumWires);
+		ChainedSlot.Init(-1, NumWires);
+		for (int32 Wire = 0; Wire < NumWires; ++Wire)
+		{
+			AllColumns.Set(Wire, Lines[Wire]);
+			if (Chainless(Wire))
+			{
+				ChainlessSlot[Wire] = NumChainless++;
+			}
+		}
+		ChainlessColumns.SetNum(NumChainless);
+		ChainedColumns.SetNum(NumWires - NumChainless);
+		ChainedLeft.Reserve(NumWires - NumChainless);
+		for (const int32 Wire : ByLeft)
+		{
+			if (ChainlessSlot[Wire] >= 0)
+			{
+				ChainlessColumns.Set(ChainlessSlot[Wire], Lines[Wire]);
+				continue;
+			}
+			ChainedSlot[Wire] = ChainedLeft.Num();
+			ChainedColumns.Set(ChainedLeft.Num(), Lines[Wire]);
+			ChainedLeft.Add(Left(Wire));
+			WidestChained = FMath::Max(WidestChained, Right(Wire) - Left(Wire));
+		}
+	}
+	int32* Start = PartnerStart.GetData();
+	for (int32 Wire = 0; Wire < NumWires; ++Wire)
+	{
+		Start[Wire + 1] += Start[Wire];
+	}
+	TArray<int32> PartnerList;
+	PartnerList.SetNumUninitialized(Start[NumWires]);
+	TArray<int32> Fill(Start, NumWires);
+	int32* Partners = PartnerList.GetData();
+	int32* Next = Fill.GetData();
+	if (!bScanning)
+	{
+		ForEachPair([Partners, Next](int32 A, int32 B) {
+			Partners[Next[A]++] = B;
+			Partners[Next[B]++] = A;
+			return true;
+		});
+	}
+
+	// The evaluation in which a wire of the box was last met, so that two wires of one box are compared once.
+	TArray<int32> SeenIn;
+	SeenIn.Init(-1, NumWires);
+	int32 Evaluation = 0;
+	// Crossings of the box's wires with every other wire (two wires of the box compared once), plus its bent
+	// preferred wires: the part of the drawing's cost that moving the box can change.
+	int64 Looks = bScanning ? FMath::Max(MoveScansPerWire * (int64)NumWires, MoveScansFloor)
+		: FMath::Max(MoveLooksPerWire * (int64)NumWires, MoveLooksFloor);
+	// The crossings of a wire of the box, counted by scans, with the lines it can cross but those of the box's wires
+	// met before it (whose crossings with it were counted with them).
+	auto ScannedCrossings = [&](int32 Vertex, int32 End, int64 Limit) -> int64
+	{
+		const int32 Wire = WireEnds.Items[End] / 2;
+		const FWireLine& Line = Lines[Wire];
+		const bool bChainless = Chainless(Wire);
+		int64 Count = 0;
+		auto Scan = [&](const FWireColumns& Columns, int32 Begin, int32 Finish)
+		{
+			for (int32 RunStart = Begin; RunStart < Finish && Count < Limit; RunStart += ScansPerLimitCheck)
+			{
+				const int32 RunEnd = FMath::Min(RunStart + ScansPerLimitCheck, Finish);
+				Count += CountCrossingsIn(Line, Columns, RunStart, RunEnd);
+				Looks -= RunEnd - RunStart;
+			}
+		};
+		if (bChainless)
+		{
+			Scan(AllColumns, 0, NumWires);
+		}
+		else
+		{
+			Scan(ChainlessColumns, 0, NumChainless);
+			Scan(ChainedColumns, Algo::LowerBound(ChainedLeft, Left(Wire) - WidestChained), Algo::LowerBound(ChainedLeft, Right(Wire)));
+		}
+		if (Count >= Limit)
+		{
+			return Count;
+		}
+		// By the same test as the scans, so that what is taken back is what they counted.
+		for (int32 Earlier = WireEnds.Begin(Vertex); Earlier < End; ++Earlier)
+		{
+			const int32 Other = WireEnds.Items[Earlier] / 2;
+			Count -= CountCrossingsIn(Line, AllColumns, Other, Other + 1);
+		}
+		return Count;
+	};
+	// Counting stops once the cost reaches Limit: a candidate place only has to beat the best so far.
+	auto CostOf = [&](int32 Vertex, int64 Limit) -> int64
+	{
+		// The hot loop reads plain pointers: every array here is sized once above.
+		const FWireLine* LineData = Lines.GetData();
+		const float* TopData = LineTop.GetData();
+		const float* BottomData = LineBottom.GetData();
+		const int32* PartnerData = PartnerList.GetData();
+		int32* Seen = SeenIn.GetData();
+		int64 Cost = 0;
+		for (int32 End = WireEnds.Begin(Vertex); End < WireEnds.End(Vertex) && Cost < Limit; ++End)
+		{
+			const int32 Wire = WireEnds.Items[End] / 2;
+			const FWireLine& Line = LineData[Wire];
+			Cost += (InputWires[Wire].bPriority && FMath::Abs(Line.Y1 - Line.Y2) >= 0.5f) ? BentPreferredWireCost : 0;
+			if (bScanning)
+			{
+				Cost += ScannedCrossings(Vertex, End, Limit - Cost);
+				continue;
+			}
+			const float Top = TopData[Wire];
+			const float Bottom = BottomData[Wire];
+			++Evaluation;
+			for (int32 Earlier = WireEnds.Begin(Vertex); Earlier <= End; ++Earlier)
+			{
+				Seen[WireEnds.Items[Earlier] / 2] = Evaluation;
+			}
+			const int32 SlotEnd = Start[Wire + 1];
+			// Whether a partner is met and crossed is computed without branches, which the outcomes would mispredict
+			// half the time; the limit is checked once per run of partners.
+			const FLineQuery Query(Line);
+			for (int32 RunStart = Start[Wire]; RunStart < SlotEnd; RunStart += PartnersPerLimitCheck)
+			{
+				const int32 RunEnd = FMath::Min(RunStart + PartnersPerLimitCheck, SlotEnd);
+				for (int32 Slot = RunStart; Slot < RunEnd; ++Slot)
+				{
+					const int32 Other = PartnerData[Slot];
+					const bool bMet = (BottomData[Other] >= Top) & (TopData[Other] <= Bottom) & (Seen[Other] != Evaluation);
+					Cost += (bMet & Query.Crosses(LineData[Other])) ? 1 : 0;
+				}
+				Looks -= RunEnd - RunStart;
+				if (Cost >= Limit)
+				{
+					return Cost;
+				}
+			}
+		}
+		return Cost;
+	};
+	// No two boxes need more room between them than this: boxes farther apart are passed without working out their gap.
+	float LargestGap = EffectiveNodeSpacing(Config);
+	{
+		float LargestAbove = 0.0f;
+		float LargestBelow = 0.0f;
+		for (const FVertexGroup& Group : Groups)
+		{
+			LargestAbove = FMath::Max(LargestAbove, Group.MarginAbove);
+			LargestBelow = FMath::Max(LargestBelow, Group.MarginBelow);
+		}
+		LargestGap = FMath::Max(LargestGap, LargestAbove + LargestBelow + NonNegative(Config.GroupSpacing));
+	}
+	// The box of the rank that Vertex at Y would come too close to, or -1 when the place is free.
+	auto Blocker = [&](int32 Vertex, float Y)
+	{
+		const float Height = Vertices[Vertex].Height;
+		const int32 Rank = Vertices[Vertex].Rank;
+		for (int32 Slot = BoxesOfRank.Begin(Rank); Slot < BoxesOfRank.End(Rank); ++Slot)
+		{
+			const int32 OtherBox = BoxesOfRank.Items[Slot];
+			const FCoreVertex& Other = Vertices[OtherBox];
+			if (Y >= Other.Y + Other.Height + LargestGap || Other.Y >= Y + Height + LargestGap)
+			{
+				continue;
+			}
+			if (OtherBox != Vertex && Y < Other.Y + Other.Height + MinimumGap(OtherBox, Vertex) && Other.Y < Y + Height + MinimumGap(Vertex, OtherBox))
+			{
+				return OtherBox;
+			}
+		}
+		return -1;
+	};
+	auto MoveTo = [&](int32 Vertex, float Y)
+	{
+		Vertices[Vertex].Y = Y;
+		for (int32 End = WireEnds.Begin(Vertex); End < WireEnds.End(Vertex); ++End)
+		{
+			SetLine(WireEnds.Items[End] / 2);
+		}
+	};
+	// Free places a box may go: level with the other end of one of its wires, or, where another box is in the
+	// way, just above or just below that box.
+	TArray<float> Candidates;
+	auto CollectCandidates = [&](int32 Vertex)
+	{
+		Candidates.Reset();
+		auto AddIfFree = [&](float Y, bool bKnownFree)
+		{
+			if (IsFinite(Y) && Y != Vertices[Vertex].Y && !Candidates.Contains(Y) && (bKnownFree || Blocker(Vertex, Y) < 0))
+			{
+				Candidates.Add(Y);
+			}
+		};
+		for (int32 End = WireEnds.Begin(Vertex); End < WireEnds.End(Vertex); ++End)
+		{
+			const FCoreEdge& Edge = InputWires[WireEnds.Items[End] / 2];
+			const float Level = Edge.From == Vertex ? Vertices[Edge.To].Y + PortToYOf(Edge) - PortFromYOf(Edge)
+				: Vertices[Edge.From].Y + PortFromYOf(Edge) - PortToYOf(Edge);
+			const int32 InTheWay = IsFinite(Level) ? Blocker(Vertex, Level) : -1;
+			if (InTheWay < 0)
+			{
+				AddIfFree(Level, true);
+				continue;
+			}
+			AddIfFree(Vertices[InTheWay].Y - MinimumGap(Vertex, InTheWay) - Vertices[Vertex].Height, false);
+			AddIfFree(Vertices[InTheWay].Y + Vertices[InTheWay].Height + MinimumGap(InTheWay, Vertex), false);
+		}
+	};
+	// A box whose wires cross nothing is not looked at again in later rounds.
+	TArray<uint8> Settled;
+	Settled.SetNumZeroed(NumVertices);
+	for (int32 Round = 0; Round < MoveRounds; ++Round)
+	{
+		for (int32 Vertex = 0; Vertex < NumVertices && Looks > 0; ++Vertex)
+		{
+			if (Vertices[Vertex].bDummy || Settled[Vertex] || WireEnds.Begin(Vertex) == WireEnds.End(Vertex))
+			{
+				continue;
+			}
+			int64 BestCost = CostOf(Vertex, MAX_int64);
+			Settled[Vertex] = BestCost == 0 ? 1 : 0;
+			if (BestCost == 0)
+			{
+				continue;
+			}
+			const float Start = Vertices[Vertex].Y;
+			float BestY = Start;
+			CollectCandidates(Vertex);
+			for (const float Y : Candidates)
+			{
+				MoveTo(Vertex, Y);
+				const int64 Cost = CostOf(Vertex, BestCost);
+				if (Cost < BestCost)
+				{
+					BestCost = Cost;
+					BestY = Y;
+				}
+			}
+			MoveTo(Vertex, BestY);
+		}
+	}
+	// Orders follow the boxes to their new places.
+	TArray<int32> Rank;
+	for (int32 RankIndex = 0; RankIndex < NumRanks; ++RankIndex)
+	{
+		Rank.Reset();
+		for (int32 Slot = BoxesOfRank.Begin(RankIndex); Slot < BoxesOfRank.End(RankIndex); ++Slot)
+		{
+			Rank.Add(BoxesOfRank.Items[Slot]);
+		}
+		Rank.Sort([this](int32 A, int32 B) { return Vertices[A].Y != Vertices[B].Y ? Vertices[A].Y < Vertices[B].Y : Vertices[A].Order < Vertices[B].Order; });
+		for (int32 Position = 0; Position < Rank.Num(); ++Position)
+		{
+			Vertices[Rank[Position]].Order = Position;
+		}
+	}
+}
