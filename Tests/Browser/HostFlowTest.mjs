@@ -297,7 +297,8 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
       assert.ok(await atEnd(), 'its end is in view');
       await page.$eval('#conversation .earlier button', (b) => b.click());
       await waitFor(page, () => document.querySelectorAll('#conversation .msg.user').length > 50, null, 'the slice before it', hostWait);
-      assert.deepEqual(await page.$$eval('#conversation details.tool summary', (s) => [...new Set(s.map((x) => x.textContent))]), ['⚙ read_blueprint — done'], 'each result is with its call');
+      // The last call of the stored conversation has no result stored; every other one shows its result.
+      assert.deepEqual(await page.$$eval('#conversation details.tool summary', (s) => [...new Set(s.slice(0, -1).map((x) => x.textContent))]), ['⚙ read_blueprint — done'], 'each result is with its call');
       await page.screenshot({ path: join(shots, '36-flow-long-conversation.png') });
       await page.keyboard.press('Escape');
     }],

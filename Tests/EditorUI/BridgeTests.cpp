@@ -688,7 +688,7 @@ TEST_F(FBridgeTest, BridgeWithoutAPanelAnswersWhatNeedsNoPanel)
 	EXPECT_EQ(Bridge->GetClass()->GetName(), TEXT("OrvaneAIBridge"));
 	int32 Functions = 0;
 	for (TFieldIterator<UFunction> It(Bridge->GetClass()); It; ++It) { ++Functions; }
-	EXPECT_EQ(Functions, 76) << "the 75 of the page's contract and CancelSend";
+	EXPECT_EQ(Functions, 77) << "the 75 of the page's contract, CancelSend and LoadSessionSlice";
 	EXPECT_FALSE(Bridge->CancelSend()) << "nothing waits";
 }
 
