@@ -43,6 +43,7 @@ void FOrvaneAIModule::StartupModule()
 	RegisterBlueprintEditorExtension();
 	CreateDiffNodeFactory();
 	LoadDiffStates();
+	WatchForStaleReviewMarks();
 	InitializeTelemetry();
 }
 
@@ -56,6 +57,7 @@ void FOrvaneAIModule::ShutdownModule()
 	ShutdownTelemetry();
 	AbortAgent();
 	Panels.Empty();
+	StopWatchingForStaleReviewMarks();
 	ReleaseDiffNodeFactory();
 	UnregisterTabSpawner();
 	UnregisterBlueprintEditorExtension();
