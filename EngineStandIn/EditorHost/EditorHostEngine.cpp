@@ -42,6 +42,10 @@ bool FEditorHostEngine::Start(const FString& ProjectFile)
 	UE_LOG(LogInit, Display, TEXT("EditorHost: project %s (%s)"), *FApp::GetProjectName(), *FPaths::GetProjectFilePath());
 	UE_LOG(LogInit, Log, TEXT("Log file: %s"), *FPlatformOutputDevices::GetAbsoluteLogFilename());
 
+#if WITH_STANDIN_UI
+	// The editor keeps no journal of its UI calls; a test that reads it asks for it (below).
+	UE::StandIn::SetUIRecording(!FPlatformMisc::GetEnvironmentVariable(TEXT("ORVANE_HOST_UI_JOURNAL")).IsEmpty());
+#endif
 	InitializeObjectSystemAndEditor();
 	StartEngineModules();
 	if (!LoadPluginModules()) { return false; }

@@ -198,6 +198,9 @@ TEST_F(FAgentLaunchTest, QueuedAndSteeringMessagesRunInOrderInTheSameSessionWith
 	ASSERT_EQ(States.Num(), 4);
 	EXPECT_TRUE(States[3].StartsWith(TEXT("window.onQueueState && window.onQueueState([{\"id\":\"")));
 	EXPECT_LT(States[3].Find(TEXT("steer now")), States[3].Find(TEXT("queued B")));
+	// Marked as the steer, so that the page counts moves among the queued messages alone.
+	EXPECT_TRUE(States[3].Contains(TEXT("\"text\":\"steer now\",\"steer\":true}"))) << Utf8(States[3]);
+	EXPECT_EQ(States[3].Find(TEXT("\"steer\":")), States[3].Find(TEXT("\"steer\":"), ESearchCase::CaseSensitive, ESearchDir::FromEnd)) << "the queued ones are not";
 
 	ASSERT_TRUE(UE::StandIn::PumpUntil([this] { return !Module->IsAgentRunning() && Module->GetQueueJson() == TEXT("[]"); }, 60.0));
 	WaitForIdle();

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 using namespace PersistenceTest;
 
 namespace
@@ -166,4 +169,85 @@ TEST_F(SessionReplayTest, AMissingFileGivesNothingAndOneWarningNamingOnlyTheFile
 	EXPECT_EQ(FOrvaneAISessionStorage::LoadAllEntries(TEXT("never-written")).Num(), 0);
 	EXPECT_EQ(Log.CountIn(TEXT("LogOrvaneAISession"), ELogVerbosity::Warning), 1);
 	EXPECT_TRUE(Log.Contains(TEXT("LogOrvaneAISession"), ELogVerbosity::Warning, TEXT("Failed to load session file: never-written.jsonl")));
+}
+
+namespace
+{
+	/** This process's resident size and its peak since the last ResetPeak, in kilobytes (from the kernel). */
+	long MemoryField(const char* Name)
+	{
+		const std::string Status = UE::StandIn::Test::ReadFileBytes("/proc/self/status");
+		const size_t At = Status.find(Name);
+		return At == std::string::npos ? -1 : std::stol(Status.substr(At + std::strlen(Name)));
+	}
+	void ResetPeak() { UE::StandIn::Test::WriteFileBytes("/proc/self/clear_refs", "5"); }
+
+	/** A long conversation as the agent stores it: user messages, answers with a tool call, tool results, each
+	 *  with about 2.6 KB of text. */
+	std::string LongSession(int32 Count)
+	{
+		std::string Bytes;
+		const std::string Filler = [] { std::string Text; while (Text.size() < 2600) { Text += "Row of the graph: \\\"Health\\\" <= 100 & more. "; } return Text; }();
+		for (int32 Index = 0; Index < Count; ++Index)
+		{
+			const std::string N = std::to_string(Index);
+			if (Index % 3 == 0) { Bytes += "{\"type\":\"user_message\",\"content\":\"" + N + " " + Filler + "\"}\n"; }
+			else if (Index % 3 == 1) { Bytes += "{\"type\":\"assistant_message\",\"content\":[{\"type\":\"text\",\"text\":\"" + Filler + "\"},{\"type\":\"tool_use\",\"id\":\"t" + N + "\",\"name\":\"read_blueprint\",\"input\":{}}]}\n"; }
+			else { Bytes += "{\"type\":\"tool_result_message\",\"results\":[{\"type\":\"tool_result\",\"tool_use_id\":\"t" + std::to_string(Index - 1) + "\",\"content\":\"" + Filler + "\"}]}\n"; }
+		}
+		return Bytes;
+	}
+}
+
+TEST_F(SessionReplayTest, ALongSessionIsReadHoldingItsTextOnce)
+{
+	std::string Bytes = LongSession(15000);
+	const size_t FileBytes = Bytes.size();
+	WriteSession(TEXT("long"), Bytes);
+	std::string().swap(Bytes);
+
+	ResetPeak();
+	long Before = MemoryField("VmRSS:");
+	{
+		const TArray<TSharedPtr<FJsonValue>> Messages = FOrvaneAISessionStorage::LoadMessages(TEXT("long"));
+		EXPECT_EQ(Messages.Num(), 15000);
+		EXPECT_LT((MemoryField("VmHWM:") - Before) * 1024.0, 4.0 * FileBytes) << "the replay, its conversation included";
+	}
+	ResetPeak();
+	Before = MemoryField("VmRSS:");
+	int32 Lines = 0;
+	EXPECT_TRUE(FOrvaneAISessionStorage::ForEachEntryLine(TEXT("long"), [&Lines](const FString&) { ++Lines; }));
+	EXPECT_EQ(Lines, 15000);
+	EXPECT_LT((MemoryField("VmHWM:") - Before) * 1024.0, 1.5 * FileBytes) << "the entries, one at a time";
+}
+
+TEST_F(SessionReplayTest, SlicesFromTheEndWalkBackToTheSameEntriesAsTheWholeRead)
+{
+	// A byte-order mark, every kind of line end, damaged lines and a line longer than the blocks read from the end.
+	const std::string Long = "{\"type\":\"user_message\",\"content\":\"" + std::string(2500000, 'x') + "\"}";
+	WriteSession(TEXT("sliced"), "\xEF\xBB\xBF{\"type\":\"session_start\"}\r\n{\"type\":\"user_message\",\"content\":\"a\"}\r{\"cut short\n[1,2]\n\n"
+		+ Long + "\n{\"type\":\"assistant_message\",\"content\":[{\"type\":\"text\",\"text\":\"\xC3\xA9\"}]}\n{\"type\":\"user_message\",\"content\":\"last\"}");
+	TArray<FString> Whole;
+	ASSERT_TRUE(FOrvaneAISessionStorage::ForEachEntryLine(TEXT("sliced"), [&Whole](const FString& Line) { Whole.Add(Line); }));
+	ASSERT_EQ(Whole.Num(), 5);
+	for (const int32 SliceSize : { 1, 2, 100 })
+	{
+		TArray<FString> Walked;
+		int64 From = -1;
+		for (int32 Guard = 0; From != 0 && Guard < 20; ++Guard)
+		{
+			TArray<FString> Slice;
+			ASSERT_TRUE(FOrvaneAISessionStorage::ForEachEntryLineBefore(TEXT("sliced"), From, SliceSize, [&Slice](const FString& Line) { Slice.Add(Line); }, From));
+			EXPECT_LE(Slice.Num(), SliceSize);
+			Slice.Append(Walked);
+			Walked = MoveTemp(Slice);
+		}
+		EXPECT_EQ(Walked, Whole) << "slices of " << SliceSize;
+	}
+	int64 From = -1;
+	int32 Count = 0;
+	EXPECT_TRUE(FOrvaneAISessionStorage::ForEachEntryLineBefore(TEXT("sliced"), 0, 10, [&Count](const FString&) { ++Count; }, From));
+	EXPECT_EQ(Count, 0);
+	EXPECT_EQ(From, 0);
+	EXPECT_FALSE(FOrvaneAISessionStorage::ForEachEntryLineBefore(TEXT("../sliced"), -1, 10, [&Count](const FString&) { ++Count; }, From));
 }

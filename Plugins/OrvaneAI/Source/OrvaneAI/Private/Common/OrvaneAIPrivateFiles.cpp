@@ -345,9 +345,46 @@ bool OrvaneAIPrivateFiles::ReadRegularFile(const FString& Path, TArray<uint8>& O
 	return ReadRange(Path, Links, OutBytes, FMath::Clamp<int64>(MaxBytes, 0, MAX_int32), false);
 }
 
+bool OrvaneAIPrivateFiles::ReadRegularFileInBlocks(const FString& Path, ELinks Links, int64 BlockBytes, TFunctionRef<void(const uint8* Bytes, int64 Count)> Visit)
+{
+	if (RegularFileSize(Path, Links) < 0) { return false; }
+	const TUniquePtr<IFileHandle> Handle(FPlatformFileManager::Get().GetPlatformFile().OpenRead(*Path));
+	if (!Handle) { return false; }
+	TArray<uint8> Block;
+	Block.SetNumUninitialized((int32)FMath::Clamp<int64>(BlockBytes, 1, MAX_int32));
+	for (int64 Left = Handle->Size(); Left > 0;)
+	{
+		const int64 Count = FMath::Min<int64>(Left, Block.Num());
+		if (!Handle->Read(Block.GetData(), Count)) { return false; }
+		Visit(Block.GetData(), Count);
+		Left -= Count;
+	}
+	return true;
+}
+
 bool OrvaneAIPrivateFiles::ReadRegularFileTail(const FString& Path, TArray<uint8>& OutBytes, int64 MaxBytes, ELinks Links)
 {
 	return ReadRange(Path, Links, OutBytes, FMath::Clamp<int64>(MaxBytes, 0, MAX_int32), true);
+}
+
+bool OrvaneAIPrivateFiles::ReadRegularFileBefore(const FString& Path, int64 End, int64 MaxBytes, TArray<uint8>& OutBytes, int64& OutStart, ELinks Links)
+{
+	OutBytes.Reset();
+	OutStart = 0;
+	if (RegularFileSize(Path, Links) < 0) { return false; }
+	const TUniquePtr<IFileHandle> Handle(FPlatformFileManager::Get().GetPlatformFile().OpenRead(*Path));
+	if (!Handle) { return false; }
+	const int64 Size = Handle->Size();
+	const int64 Last = (End < 0 || End > Size) ? Size : End;
+	OutStart = FMath::Max<int64>(0, Last - FMath::Clamp<int64>(MaxBytes, 0, MAX_int32));
+	if (!Handle->Seek(OutStart)) { return false; }
+	OutBytes.SetNumUninitialized((int32)(Last - OutStart));
+	if (OutBytes.Num() > 0 && !Handle->Read(OutBytes.GetData(), OutBytes.Num()))
+	{
+		OutBytes.Reset();
+		return false;
+	}
+	return true;
 }
 
 bool OrvaneAIPrivateFiles::LoadRegularFileToString(FString& OutText, const FString& Path, int64 MaxBytes, ELinks Links)

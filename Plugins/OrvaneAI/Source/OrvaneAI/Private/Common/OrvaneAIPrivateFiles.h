@@ -101,8 +101,16 @@ namespace OrvaneAIPrivateFiles
 	 */
 	bool ReadRegularFile(const FString& Path, TArray<uint8>& OutBytes, int64 MaxBytes = DefaultMaxReadBytes, ELinks Links = ELinks::Follow);
 
+	/** A regular file of any size, under the rules of ReadRegularFile, handed to Visit in order in blocks of at most
+	 *  BlockBytes: a large file is never held whole. False when it cannot be opened or read. */
+	bool ReadRegularFileInBlocks(const FString& Path, ELinks Links, int64 BlockBytes, TFunctionRef<void(const uint8* Bytes, int64 Count)> Visit);
+
 	/** The last MaxBytes bytes of a regular file (all of a shorter one), under the rules of ReadRegularFile. */
 	bool ReadRegularFileTail(const FString& Path, TArray<uint8>& OutBytes, int64 MaxBytes, ELinks Links = ELinks::Follow);
+
+	/** At most MaxBytes bytes of a regular file that end at End (the file's end when negative or past it), under the
+	 *  rules of ReadRegularFile; OutStart is where they begin in the file. */
+	bool ReadRegularFileBefore(const FString& Path, int64 End, int64 MaxBytes, TArray<uint8>& OutBytes, int64& OutStart, ELinks Links = ELinks::Follow);
 
 	/** ReadRegularFile decoded as the engine's text loader decodes (byte-order marks, else UTF-8). */
 	bool LoadRegularFileToString(FString& OutText, const FString& Path, int64 MaxBytes = DefaultMaxReadBytes, ELinks Links = ELinks::Follow);

@@ -1,6 +1,7 @@
 #include "EditorUI/OrvaneAIBridge.h"
 
 #include "Async/Async.h"
+#include "Containers/Ticker.h"
 #include "AssetRegistry/AssetRegistryModule.h"
 #include "AssetRegistry/IAssetRegistry.h"
 #include "Dom/JsonObject.h"
@@ -85,36 +86,67 @@ namespace
 		return ApplyConfig(Panel, SettingsKey, Config);
 	}
 
-	// The send gate: agreement, stored session, then a fresh backend check. Only a rejected session blocks; a
-	// backend that cannot be reached never does.
-	void RunSendGate(const TWeakPtr<SOrvaneAIPanel>& Panel, TFunction<void(SOrvaneAIPanel&)> Launch)
+	/** One send in the gate, decided once: by the account check's answer or by its time limit, whichever comes first. */
+	struct FGatedSend
 	{
-		if (!OrvaneAIEula::IsAccepted() || !OrvaneAIAuth::HasSession())
+		TWeakPtr<SOrvaneAIPanel> Panel;
+		TWeakObjectPtr<UOrvaneAIBridge> Bridge;
+		/** The page's message it is (0 for a plan build): it goes only while it is the one waiting. */
+		uint64 Ticket = 0;
+		TFunction<void(SOrvaneAIPanel&)> Launch;
+		bool bDecided = false;
+
+		void Decide(OrvaneAIAuth::EValidateResult Result, bool bTimedOut)
 		{
-			PushInitialStateTo(Panel);
-			return;
-		}
-		OrvaneAIAuth::EnsureFreshValidSession(60.0, [Panel, Launch = MoveTemp(Launch)](OrvaneAIAuth::EValidateResult Result, const FOrvaneAIAuthSession&)
-		{
+			if (bDecided) { return; }
+			bDecided = true;
+			if (Ticket != 0 && (!Bridge.IsValid() || !Bridge->EndGatedMessage(Ticket))) { return; } // cancelled, or a newer message came
 			const TSharedPtr<SOrvaneAIPanel> Pinned = Panel.Pin();
 			if (!Pinned.IsValid()) { return; }
+			if (bTimedOut)
+			{
+				UE_LOG(LogTemp, Warning, TEXT("Send: the account check did not answer within %.0f s; the message goes ahead"), UOrvaneAIBridge::AccountCheckTimeLimitSeconds);
+			}
 			if (Result == OrvaneAIAuth::EValidateResult::Unauthorized)
 			{
 				Pinned->PushInitialState();
 				return;
 			}
 			Launch(*Pinned);
+		}
+	};
+
+	// The send gate: agreement, stored session, then a fresh backend check. Only a rejected session blocks; a
+	// backend that cannot be reached, or does not answer within the time limit, never does. A page message that a
+	// newer one replaced, or that the page cancelled, is dropped: a message never runs twice.
+	void RunSendGate(UOrvaneAIBridge& Bridge, bool bPageMessage, TFunction<void(SOrvaneAIPanel&)> Launch)
+	{
+		if (!OrvaneAIEula::IsAccepted() || !OrvaneAIAuth::HasSession())
+		{
+			PushInitialStateTo(Bridge.Panel);
+			return;
+		}
+		const TSharedRef<FGatedSend> Send = MakeShared<FGatedSend>();
+		Send->Panel = Bridge.Panel;
+		Send->Bridge = &Bridge;
+		Send->Ticket = bPageMessage ? Bridge.BeginGatedMessage() : 0;
+		Send->Launch = MoveTemp(Launch);
+		FTSTicker::GetCoreTicker().AddTicker(TEXT("OrvaneAISendGate"), UOrvaneAIBridge::AccountCheckTimeLimitSeconds, [Send](float)
+		{
+			Send->Decide(OrvaneAIAuth::EValidateResult::TransientFailure, true);
+			return false;
 		});
+		OrvaneAIAuth::EnsureFreshValidSession(60.0, [Send](OrvaneAIAuth::EValidateResult Result, const FOrvaneAIAuthSession&) { Send->Decide(Result, false); });
 	}
 
-	void GateAndLaunch(TWeakPtr<SOrvaneAIPanel> Panel, FString Text, bool bIncludeBlueprint, FString ImagesJson)
+	void GateAndLaunch(UOrvaneAIBridge& Bridge, FString Text, bool bIncludeBlueprint, FString ImagesJson)
 	{
-		RunSendGate(Panel, [Text, bIncludeBlueprint, ImagesJson](SOrvaneAIPanel& Pinned) { Pinned.LaunchAgentFromWeb(Text, bIncludeBlueprint, ImagesJson); });
+		RunSendGate(Bridge, true, [Text, bIncludeBlueprint, ImagesJson](SOrvaneAIPanel& Pinned) { Pinned.LaunchAgentFromWeb(Text, bIncludeBlueprint, ImagesJson); });
 	}
 
-	void GateAndLaunchWithRefs(TWeakPtr<SOrvaneAIPanel> Panel, FString Text, FString RefsJson, FString ImagesJson)
+	void GateAndLaunchWithRefs(UOrvaneAIBridge& Bridge, bool bPageMessage, FString Text, FString RefsJson, FString ImagesJson)
 	{
-		RunSendGate(Panel, [Text, RefsJson, ImagesJson](SOrvaneAIPanel& Pinned) { Pinned.LaunchAgentWithRefs(Text, RefsJson, ImagesJson); });
+		RunSendGate(Bridge, bPageMessage, [Text, RefsJson, ImagesJson](SOrvaneAIPanel& Pinned) { Pinned.LaunchAgentWithRefs(Text, RefsJson, ImagesJson); });
 	}
 
 	FString GetTabStatePath() { return FPaths::ConvertRelativePathToFull(FPaths::Combine(FPaths::ProjectSavedDir(), TEXT("OrvaneAI"), TEXT("tabs.json"))); }
@@ -326,9 +358,9 @@ FString UOrvaneAIBridge::GetPlansDir()
 // ---------------------------------------------------------------------------------------------------------------
 // Send, queue, steering, abort and answer
 
-void UOrvaneAIBridge::SendMessage(const FString& Text, bool bIncludeBlueprint) { GateAndLaunch(Panel, Text, bIncludeBlueprint, FString()); }
-void UOrvaneAIBridge::SendMessageWithImages(const FString& Text, bool bIncludeBlueprint, const FString& ImagesJson) { GateAndLaunch(Panel, Text, bIncludeBlueprint, ImagesJson); }
-void UOrvaneAIBridge::SendMessageWithRefs(const FString& Text, const FString& RefsJson, const FString& ImagesJson) { GateAndLaunchWithRefs(Panel, Text, RefsJson, ImagesJson); }
+void UOrvaneAIBridge::SendMessage(const FString& Text, bool bIncludeBlueprint) { GateAndLaunch(*this, Text, bIncludeBlueprint, FString()); }
+void UOrvaneAIBridge::SendMessageWithImages(const FString& Text, bool bIncludeBlueprint, const FString& ImagesJson) { GateAndLaunch(*this, Text, bIncludeBlueprint, ImagesJson); }
+void UOrvaneAIBridge::SendMessageWithRefs(const FString& Text, const FString& RefsJson, const FString& ImagesJson) { GateAndLaunchWithRefs(*this, true, Text, RefsJson, ImagesJson); }
 void UOrvaneAIBridge::EnqueueMessage(const FString& Text, const FString& RefsJson, const FString& ImagesJson) { Module().EnqueueUserMessage(Text, RefsJson, ImagesJson); }
 void UOrvaneAIBridge::SteerNow(const FString& Text, const FString& RefsJson, const FString& ImagesJson) { Module().SteerNow(Text, RefsJson, ImagesJson); }
 void UOrvaneAIBridge::SteerQueued(const FString& Id) { Module().SteerQueued(Id); }
@@ -340,6 +372,20 @@ FString UOrvaneAIBridge::GetQueueJson() { return Module().GetQueueJson(); }
 void UOrvaneAIBridge::Abort()
 {
 	if (const TSharedPtr<SOrvaneAIPanel> Pinned = Panel.Pin()) { Pinned->AbortAgent(); }
+}
+
+bool UOrvaneAIBridge::CancelSend()
+{
+	const bool bWaiting = WaitingMessage != 0;
+	WaitingMessage = 0;
+	return bWaiting;
+}
+
+bool UOrvaneAIBridge::EndGatedMessage(uint64 Ticket)
+{
+	if (Ticket == 0 || Ticket != WaitingMessage) { return false; }
+	WaitingMessage = 0;
+	return true;
 }
 
 void UOrvaneAIBridge::AnswerQuestion(const FString& QuestionId, const FString& AnswersJson) { Module().SubmitAgentAnswer(QuestionId, AnswersJson); }
@@ -356,13 +402,34 @@ FString UOrvaneAIBridge::ListSessions()
 
 FString UOrvaneAIBridge::LoadSession(const FString& SessionId)
 {
-	TArray<TSharedPtr<FJsonValue>> Entries;
-	for (const TSharedPtr<FJsonObject>& Entry : FOrvaneAISessionStorage::LoadAllEntries(SessionId))
+	// The stored lines are JSON objects already: the array is made of their text, one line at a time, so that a long
+	// conversation is held once, as the answer, and never parsed whole. A return value reaches the page as a value,
+	// never as part of a statement, so the text needs none of the escapes that statements get.
+	const int64 FileBytes = FOrvaneAISessionStorage::IsValidSessionId(SessionId) ? IFileManager::Get().FileSize(*FOrvaneAISessionStorage::GetSessionFilePath(SessionId)) : 0;
+	FString Entries;
+	Entries.Reserve((int32)FMath::Clamp<int64>(FileBytes + 2, 2, MAX_int32 / 2));
+	Entries += TEXT("[");
+	FOrvaneAISessionStorage::ForEachEntryLine(SessionId, [&Entries](const FString& Line)
 	{
-		if (Entry.IsValid()) { Entries.Add(MakeShared<FJsonValueObject>(Entry)); }
-	}
+		if (Entries.Len() > 1) { Entries += TEXT(","); }
+		Entries += Line;
+	});
+	Entries += TEXT("]");
 	Module().SetCurrentSessionId(SessionId);
-	return ToCompactJson(Entries);
+	return Entries;
+}
+
+FString UOrvaneAIBridge::LoadSessionSlice(const FString& SessionId, int64 Before, int32 MaxEntries)
+{
+	constexpr int32 MostEntries = 1000;
+	FString Entries;
+	int64 From = 0;
+	FOrvaneAISessionStorage::ForEachEntryLineBefore(SessionId, Before, FMath::Clamp(MaxEntries, 1, MostEntries), [&Entries](const FString& Line)
+	{
+		Entries += Entries.IsEmpty() ? TEXT("") : TEXT(",");
+		Entries += Line;
+	}, From);
+	return FString::Printf(TEXT("{\"from\":%lld,\"entries\":[%s]}"), (long long)From, *Entries);
 }
 
 bool UOrvaneAIBridge::DeleteSession(const FString& SessionId) { return FOrvaneAISessionStorage::DeleteSession(SessionId); }
@@ -406,7 +473,7 @@ void UOrvaneAIBridge::BuildPlan(const FString& FilePath)
 		return;
 	}
 	const FString Prompt = TEXT("Implement this approved plan. The plan file is at ") + PlanPath + TEXT(".\n\n") + PlanText;
-	GateAndLaunchWithRefs(Panel, Prompt, TEXT("[]"), TEXT("[]"));
+	GateAndLaunchWithRefs(*this, false, Prompt, TEXT("[]"), TEXT("[]"));
 }
 
 void UOrvaneAIBridge::OpenPlanInEditor(const FString& FilePath, const FString& EditorName)

@@ -163,28 +163,35 @@ namespace
 	}
 
 	/**
-	 * The lines of a session file, each decoded as UTF-8 on its own, so a damaged line costs that line only; a
-	 * byte-order mark that an editor put in front of the file is not part of the first line. False for a refused
-	 * id or a file that is not a regular file of its own.
+	 * Calls Visit with each line of a session file, each decoded as UTF-8 on its own, so a damaged line costs that
+	 * line only; a byte-order mark that an editor put in front of the file is not part of the first line. The file
+	 * is read in blocks and one line is decoded at a time: a long session is never held whole beside what is made of
+	 * it. False for a refused id or a file that is not a regular file of its own.
 	 */
-	bool LoadSessionLines(const FString& SessionId, TArray<FString>& OutLines)
+	bool ForEachSessionLine(const FString& SessionId, TFunctionRef<void(const FString& Line)> Visit)
 	{
-		OutLines.Reset();
-		TArray<uint8> Bytes;
-		if (!FOrvaneAISessionStorage::IsValidSessionId(SessionId)
-			|| !OrvaneAIPrivateFiles::ReadRegularFile(FOrvaneAISessionStorage::GetSessionFilePath(SessionId), Bytes, MAX_int32, OrvaneAIPrivateFiles::ELinks::Refuse))
-		{
-			return false;
-		}
-		// Line ends as the text reader takes them: LF, CR LF or a lone CR.
-		int32 Start = ByteOrderMarkLength(Bytes.GetData(), Bytes.Num());
-		for (int32 Index = Start; Index <= Bytes.Num(); ++Index)
-		{
-			if (Index < Bytes.Num() && Bytes[Index] != '\n' && Bytes[Index] != '\r') { continue; }
-			if (Index > Start) { OutLines.Add(FromUtf8(Bytes.GetData() + Start, Index - Start)); }
-			Start = Index + 1;
-		}
-		return true;
+		constexpr int64 BlockBytes = 1024 * 1024;
+		if (!FOrvaneAISessionStorage::IsValidSessionId(SessionId)) { return false; }
+		TArray<uint8> Line;
+		bool bFileStart = true;
+		const bool bRead = OrvaneAIPrivateFiles::ReadRegularFileInBlocks(FOrvaneAISessionStorage::GetSessionFilePath(SessionId), OrvaneAIPrivateFiles::ELinks::Refuse, BlockBytes,
+			[&](const uint8* Bytes, int64 Count)
+			{
+				int64 From = bFileStart ? ByteOrderMarkLength(Bytes, Count) : 0;
+				bFileStart = false;
+				// Line ends as the text reader takes them: LF, CR LF or a lone CR.
+				for (int64 Index = From; Index < Count; ++Index)
+				{
+					if (Bytes[Index] != '\n' && Bytes[Index] != '\r') { continue; }
+					Line.Append(Bytes + From, (int32)(Index - From));
+					if (Line.Num() > 0) { Visit(FromUtf8(Line.GetData(), Line.Num())); }
+					Line.Reset();
+					From = Index + 1;
+				}
+				Line.Append(Bytes + From, (int32)(Count - From));
+			});
+		if (bRead && Line.Num() > 0) { Visit(FromUtf8(Line.GetData(), Line.Num())); }
+		return bRead;
 	}
 
 	TSharedPtr<FJsonValue> MakeUserMessage(const FJsonObject& Line)
@@ -540,18 +547,12 @@ FOrvaneAISessionStorage::FSweepResult FOrvaneAISessionStorage::SweepExpiredSessi
 
 TArray<TSharedPtr<FJsonValue>> FOrvaneAISessionStorage::LoadMessages(const FString& SessionId)
 {
-	TArray<FString> Lines;
-	if (!LoadSessionLines(SessionId, Lines))
-	{
-		UE_LOG(LogOrvaneAISession, Warning, TEXT("Failed to load session file: %s"), *DescribeForLog(FPaths::GetCleanFilename(GetSessionFilePath(SessionId))));
-		return {};
-	}
 	TArray<TSharedPtr<FJsonValue>> Messages;
-	for (const FString& Line : Lines)
+	const bool bRead = ForEachSessionLine(SessionId, [&Messages](const FString& Line)
 	{
 		const TSharedPtr<FJsonObject> Object = ParseObjectLine(Line);
 		FString Type;
-		if (!Object || !Object->TryGetStringField(TEXT("type"), Type)) { continue; }
+		if (!Object || !Object->TryGetStringField(TEXT("type"), Type)) { return; }
 		if (Type.Equals(TEXT("user_message"), ESearchCase::IgnoreCase)) { Messages.Add(MakeUserMessage(*Object)); }
 		else if (Type.Equals(TEXT("assistant_message"), ESearchCase::IgnoreCase)) { Messages.Add(MakeAssistantMessage(*Object)); }
 		else if (Type.Equals(TEXT("tool_result_message"), ESearchCase::IgnoreCase))
@@ -559,6 +560,11 @@ TArray<TSharedPtr<FJsonValue>> FOrvaneAISessionStorage::LoadMessages(const FStri
 			if (TSharedPtr<FJsonValue> Results = MakeToolResultMessage(*Object)) { Messages.Add(MoveTemp(Results)); }
 		}
 		else if (Type.Equals(FOrvaneAISessionStorage::CompactionEntryType, ESearchCase::IgnoreCase)) { StartFromCompaction(*Object, Messages); }
+	});
+	if (!bRead)
+	{
+		UE_LOG(LogOrvaneAISession, Warning, TEXT("Failed to load session file: %s"), *DescribeForLog(FPaths::GetCleanFilename(GetSessionFilePath(SessionId))));
+		return {};
 	}
 	// Stored before every turn got an id of its own: a reused id is renewed here, and nothing that ran is dropped.
 	if (const int32 Renewed = OrvaneAIToolUseIds::RenewReusedIds(Messages))
@@ -572,11 +578,56 @@ TArray<TSharedPtr<FJsonValue>> FOrvaneAISessionStorage::LoadMessages(const FStri
 TArray<TSharedPtr<FJsonObject>> FOrvaneAISessionStorage::LoadAllEntries(const FString& SessionId)
 {
 	TArray<TSharedPtr<FJsonObject>> Entries;
-	TArray<FString> Lines;
-	if (!LoadSessionLines(SessionId, Lines)) { return Entries; }
-	for (const FString& Line : Lines)
+	ForEachSessionLine(SessionId, [&Entries](const FString& Line)
 	{
 		if (TSharedPtr<FJsonObject> Object = ParseObjectLine(Line)) { Entries.Add(MoveTemp(Object)); }
-	}
+	});
 	return Entries;
+}
+
+bool FOrvaneAISessionStorage::ForEachEntryLine(const FString& SessionId, TFunctionRef<void(const FString& Line)> Visit)
+{
+	return ForEachSessionLine(SessionId, [&Visit](const FString& Line)
+	{
+		if (ParseObjectLine(Line)) { Visit(Line); }
+	});
+}
+
+bool FOrvaneAISessionStorage::ForEachEntryLineBefore(const FString& SessionId, int64 Before, int32 MaxLines, TFunctionRef<void(const FString& Line)> Visit, int64& OutFrom)
+{
+	constexpr int64 BlockBytes = 1024 * 1024;
+	OutFrom = 0;
+	if (!IsValidSessionId(SessionId)) { return false; }
+	const FString Path = GetSessionFilePath(SessionId);
+	TArray<FString> Found; // newest first
+	TArray<uint8> Cut;     // the front of the newest line not yet whole: its beginning lies in the block before
+	for (int64 End = Before; Found.Num() < MaxLines;)
+	{
+		TArray<uint8> Bytes;
+		int64 Start = 0;
+		if (!OrvaneAIPrivateFiles::ReadRegularFileBefore(Path, End, BlockBytes, Bytes, Start, OrvaneAIPrivateFiles::ELinks::Refuse)) { return false; }
+		Bytes.Append(Cut);
+		// From the end back: a line begins after a line end (LF, CR LF or a lone CR) or at the file's start.
+		int64 LineEnd = Bytes.Num();
+		for (int64 Index = Bytes.Num() - 1; Index >= -1 && Found.Num() < MaxLines; --Index)
+		{
+			if (Index >= 0 ? (Bytes[Index] != '\n' && Bytes[Index] != '\r') : Start > 0) { continue; }
+			const int64 LineStart = Index >= 0 ? Index + 1 : ByteOrderMarkLength(Bytes.GetData(), Bytes.Num());
+			if (LineEnd > LineStart)
+			{
+				FString Line = FromUtf8(Bytes.GetData() + LineStart, LineEnd - LineStart);
+				if (ParseObjectLine(Line))
+				{
+					Found.Add(MoveTemp(Line));
+					OutFrom = Start + LineStart;
+				}
+			}
+			LineEnd = Index;
+		}
+		if (Found.Num() < MaxLines && Start == 0) { OutFrom = 0; break; }
+		Cut = TArray<uint8>(Bytes.GetData(), (int32)FMath::Max<int64>(LineEnd, 0));
+		End = Start;
+	}
+	for (int32 Index = Found.Num() - 1; Index >= 0; --Index) { Visit(Found[Index]); }
+	return true;
 }

@@ -92,4 +92,12 @@ public:
 	static TArray<TSharedPtr<FJsonValue>> LoadMessages(const FString& SessionId);
 	/** Every stored line that parses as an object, unchanged, in file order. */
 	static TArray<TSharedPtr<FJsonObject>> LoadAllEntries(const FString& SessionId);
+	/** The text of every stored line that parses as an object, in file order, one at a time: what LoadAllEntries
+	 *  gives, without holding the whole session parsed. False when the file cannot be read. */
+	static bool ForEachEntryLine(const FString& SessionId, TFunctionRef<void(const FString& Line)> Visit);
+	/** The text of the last MaxLines stored lines that parse as objects and begin before byte Before (the file's end
+	 *  when negative), in file order, one at a time; OutFrom is where the first of them begins, 0 when nothing is
+	 *  left before them. Only the blocks that hold them are read, from the end: a slice of a long session costs what
+	 *  the slice holds. False when the file cannot be read. */
+	static bool ForEachEntryLineBefore(const FString& SessionId, int64 Before, int32 MaxLines, TFunctionRef<void(const FString& Line)> Visit, int64& OutFrom);
 };
