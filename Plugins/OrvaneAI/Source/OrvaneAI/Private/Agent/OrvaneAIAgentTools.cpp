@@ -39,6 +39,20 @@ namespace
 			TEXT("manage_state_machine"), TEXT("create_asset"), TEXT("manage_asset"), TEXT("manage_animation"), TEXT("edit_widget") });
 	}
 
+	/** Every tool that can change the project: the mutating tools, and the material and layout writes, which leave their
+	 *  change unsaved or only move nodes but change the project all the same. */
+	bool IsProjectChangingTool(const FString& Name)
+	{
+		return IsMutatingTool(Name) || IsOneOf(Name, { TEXT("create_material_expression"), TEXT("edit_material"), TEXT("create_material_instance"),
+			TEXT("set_material_instance_parameter"), TEXT("manage_material"), TEXT("layout_graph") });
+	}
+
+	/** The agent's own bookkeeping: a turn of these neither moves the work on nor stalls it. */
+	bool IsNeutralTool(const FString& Name)
+	{
+		return IsOneOf(Name, { TEXT("ask_user"), TEXT("update_todos") });
+	}
+
 	bool IsRepeatCheckedRead(const FString& Name)
 	{
 		return IsOneOf(Name, { TEXT("read_blueprint"), TEXT("read_material"), TEXT("read_widget"), TEXT("search_nodes"), TEXT("search_assets"),
@@ -255,7 +269,9 @@ TSharedPtr<FJsonObject> FOrvaneAIAgent::RunToolCall(FRunState& Run, const FOrvan
 
 	const FString Signature = Call.Name + TEXT("\x1F") + ArgsText;
 	const bool bMutating = IsMutatingTool(Call.Name);
+	const bool bChangesProject = IsProjectChangingTool(Call.Name);
 	const bool bRepeatCheckedRead = IsRepeatCheckedRead(Call.Name);
+	if (!IsNeutralTool(Call.Name)) { Run.bTurnNeutral = false; }
 	bool bShortCircuited = false;
 	FString Result;
 	if (bMutating) { Run.bMutationAttempted = true; }
@@ -302,11 +318,13 @@ TSharedPtr<FJsonObject> FOrvaneAIAgent::RunToolCall(FRunState& Run, const FOrvan
 	Block->SetStringField(TEXT("content"), Result);
 	if (IsToolResultError(Result)) { Block->SetBoolField(TEXT("is_error"), true); }
 
-	switch (ClassifyMutationOutcome(bMutating, bShortCircuited, bFailed))
+	switch (ClassifyMutationOutcome(bChangesProject, bShortCircuited, bFailed))
 	{
-	case EMutationOutcome::FailedRecord: Run.FailedEditSignatures.Add(Signature); break;
+	case EMutationOutcome::FailedRecord:
+		if (bMutating) { Run.FailedEditSignatures.Add(Signature); }
+		break;
 	case EMutationOutcome::SucceededClear:
-		// The graph changed: earlier reads and failed edits describe a state that is gone.
+		// The project changed: earlier reads and failed edits describe a state that is gone.
 		Run.FailedEditSignatures.Empty();
 		Run.SeenReadSignatures.Empty();
 		Run.bTurnProgress = true;

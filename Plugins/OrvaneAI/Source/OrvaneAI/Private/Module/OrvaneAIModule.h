@@ -217,11 +217,21 @@ public:
 		FString PinName;
 		FString DefaultValue;
 	};
+	/** One link of a pin at snapshot time: the pin (name and side) and the node (by GUID) and pin at its other end. */
+	struct FLinkSnapshot
+	{
+		FString PinName;
+		bool bOutput = true;
+		FGuid LinkedNodeGuid;
+		FString LinkedPinName;
+	};
 	struct FNodeSnapshot
 	{
 		FString NodeName;
 		FGuid NodeGuid;
 		TArray<FPinSnapshot> Pins;
+		/** The links of the node's pins, in pin order and each pin's link order. */
+		TArray<FLinkSnapshot> Links;
 	};
 	struct FPinModification
 	{
@@ -232,6 +242,22 @@ public:
 		/** The node's GUID: reject and re-apply need name and GUID to agree, so a newer node of the same name is never touched. */
 		FGuid NodeGuid;
 	};
+	/**
+	 * A link between two nodes of the baseline that the run cut (bCut) or made: reject puts the baseline's links back,
+	 * re-apply does the run's change again. Output side first; the indexes place a restored link where it stood.
+	 */
+	struct FLinkModification
+	{
+		FString FromNode;
+		FGuid FromGuid;
+		FString FromPin;
+		FString ToNode;
+		FGuid ToGuid;
+		FString ToPin;
+		bool bCut = true;
+		int32 FromIndex = 0;
+		int32 ToIndex = 0;
+	};
 	struct FBlueprintDiffEntry
 	{
 		FString BlueprintPath;
@@ -241,6 +267,7 @@ public:
 		TArray<FGuid> AddedNodeGuids;
 		TArray<FGuid> ModifiedNodeGuids;
 		TArray<FPinModification> PinModifications;
+		TArray<FLinkModification> LinkModifications;
 		FString AddedNodesT3D;
 	};
 	/** The review of one session: the primary Blueprint's part, then the state of the review. */
