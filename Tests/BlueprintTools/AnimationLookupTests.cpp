@@ -123,7 +123,17 @@ TEST_F(FAnimationLookupTest, TransitionEndpointsInEveryForm)
 	}
 	TArray<FString> Candidates;
 	EXPECT_EQ(Find(TEXT("AnimGraph/Locomotion/Idle->Walk"), &Candidates), nullptr);
-	EXPECT_EQ(Candidates, (TArray<FString>{ TEXT("Idle->Walk#1"), TEXT("Idle->Walk#2") }));
+	EXPECT_EQ(Candidates, (TArray<FString>{ TEXT("AnimGraph/Locomotion/Idle->Walk#1"), TEXT("AnimGraph/Locomotion/Idle->Walk#2") }));
+	for (const FString& Candidate : Candidates) { EXPECT_NE(Find(*Candidate), nullptr) << Utf8(Candidate) << " is offered, so it names a graph"; }
+	Candidates.Reset();
+	EXPECT_EQ(Find(TEXT("AnimGraph/Locomotion/Idle->Walk@blend"), &Candidates), nullptr);
+	EXPECT_EQ(Candidates, (TArray<FString>{ TEXT("AnimGraph/Locomotion/Idle->Walk#1@blend") })) << "the second transition has no blend graph to offer";
+
+	// Every transition's rule graph has the same object name: asked by that name, each is offered by its own address.
+	Candidates.Reset();
+	EXPECT_EQ(Find(*Rule->GetName(), &Candidates), nullptr);
+	EXPECT_EQ(Candidates, (TArray<FString>{ TEXT("AnimGraph/Locomotion/Idle->Walk#1"), TEXT("AnimGraph/Locomotion/Idle->Walk#2") }));
+	EXPECT_EQ(Find(*Candidates[1]), Second->BoundGraph);
 }
 
 TEST_F(FAnimationLookupTest, AmbiguityAcrossStateMachines)
@@ -150,7 +160,9 @@ TEST_F(FAnimationLookupTest, AmbiguityAcrossStateMachines)
 	Connect(Machine, Idle, Walk);
 	Candidates.Reset();
 	EXPECT_EQ(Find(TEXT("Idle->Walk"), &Candidates), nullptr);
-	EXPECT_EQ(Candidates, (TArray<FString>{ TEXT("Idle->Walk#1"), TEXT("Idle->Walk#1"), TEXT("Idle->Walk#2"), TEXT("Idle->Walk#2") }));
+	EXPECT_EQ(Candidates, (TArray<FString>{ TEXT("AnimGraph/Combat/Idle->Walk#1"), TEXT("AnimGraph/Combat/Idle->Walk#2"),
+		TEXT("AnimGraph/Locomotion/Idle->Walk#1"), TEXT("AnimGraph/Locomotion/Idle->Walk#2") })) << "distinct addresses, each naming one transition";
+	for (const FString& Candidate : Candidates) { EXPECT_NE(Find(*Candidate), nullptr) << Utf8(Candidate); }
 }
 
 // ---------------------------------------------------------------------------------------------------------
