@@ -1,6 +1,7 @@
 // Decoding a streamed model answer must take time linear in its size: framing and decoding of 1, 5 and
-// 10 MB Anthropic and OpenAI streams (expect O(N) and a flat bytes/second), beside a plain line-splitting
-// pass over the same bytes as the floor any framing has to pay.
+// 10 MB Anthropic and OpenAI streams (expect O(N) and a flat bytes/second), as a model call decodes them (every
+// event, the response and the joined text deltas through the key redaction, a key of each provider set) beside
+// the decoder alone and a plain line-splitting pass over the same bytes as the floor any framing has to pay.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -10,6 +11,7 @@
 #include "CoreMinimal.h"
 #include "Providers/OpenAIResponsesSSEParser.h"
 #include "Agent/OrvaneAIAgent.h"
+#include "Agent/OrvaneAIKeyRedaction.h"
 #include "Providers/OrvaneAIAnthropicProvider.h"
 #include "Providers/OrvaneAIOpenAIProvider.h"
 
@@ -83,6 +85,57 @@ namespace
 		State.SetComplexityN((int64)Bytes.Num());
 	}
 
+	/** A key of each provider, as long as real ones are (the proxy's is its placeholder). */
+	FOrvaneAIAgentConfig ConfigWithKeys()
+	{
+		auto MakeKey = [](const TCHAR* Prefix, int32 Length)
+		{
+			FString Key = Prefix;
+			for (uint32 Seed = 2166136261u; Key.Len() < Length; Seed = Seed * 16777619u + 7u) { Key.AppendChar(TEXT("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_")[(Seed >> 8) % 64]); }
+			return Key;
+		};
+		FOrvaneAIAgentConfig Config;
+		Config.AnthropicApiKey = MakeKey(TEXT("sk-ant-api03-"), 108);
+		Config.OpenAIApiKey = MakeKey(TEXT("sk-proj-"), 164);
+		Config.MinimaxApiKey = MakeKey(TEXT("eyJhbGciOiJSUzI1NiIsInR5cCI6IkpXVCJ9."), 260);
+		return Config;
+	}
+
+	/** As the model call decodes: through the redacting decoder, then the text deltas redacted as their joined text. */
+	void RunRedactedDecode(benchmark::State& State, const ILLMProvider& Provider, const std::string& Stream)
+	{
+		const TArray<uint8> Bytes = ToBytes(Stream);
+		const FOrvaneAIKeyRedactor Redactor(ConfigWithKeys());
+		int64 TextLength = 0;
+		for (auto _ : State)
+		{
+			FKeyRedactingStreamState Decoder(Provider.CreateStreamState(), Redactor);
+			TArray<FString> Deltas;
+			FAnthropicSSEParser().Parse(Bytes, Decoder, [&Deltas](const FString& Delta) { Deltas.Add(Delta); });
+			TArray<FString*> Pieces;
+			for (FString& Delta : Deltas) { Pieces.Add(&Delta); }
+			Redactor.RedactPieces(Pieces);
+			benchmark::DoNotOptimize(Decoder.BuildResponseJson());
+			TextLength = 0;
+			for (const FString& Delta : Deltas) { TextLength += Delta.Len(); }
+		}
+		State.counters["text_chars"] = (double)TextLength;
+		State.SetBytesProcessed(State.iterations() * (int64)Bytes.Num());
+		State.SetComplexityN((int64)Bytes.Num());
+	}
+
+	void BM_ModelCallDecodeAnthropicStream(benchmark::State& State)
+	{
+		LogOrvaneAIAgent.SetVerbosity(ELogVerbosity::Warning);
+		RunRedactedDecode(State, FAnthropicProvider(), MakeAnthropicStream(State.range(0) * OneMegabyte));
+	}
+
+	void BM_ModelCallDecodeOpenAIStream(benchmark::State& State)
+	{
+		LogOrvaneAIAgent.SetVerbosity(ELogVerbosity::Warning);
+		RunRedactedDecode(State, FOpenAIProvider(), MakeOpenAIStream(State.range(0) * OneMegabyte));
+	}
+
 	void BM_DecodeAnthropicStream(benchmark::State& State)
 	{
 		LogOrvaneAIAgent.SetVerbosity(ELogVerbosity::Warning); // keep the one line per answer out of the timing
@@ -121,6 +174,8 @@ namespace
 	}
 }
 
+BENCHMARK(BM_ModelCallDecodeAnthropicStream)->Arg(1)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_ModelCallDecodeOpenAIStream)->Arg(1)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_DecodeAnthropicStream)->Arg(1)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_DecodeOpenAIStream)->Arg(1)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_PlainLineSplit)->Arg(1)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);

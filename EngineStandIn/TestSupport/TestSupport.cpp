@@ -86,6 +86,59 @@ namespace UE::StandIn::Test
 		return ntohs(Address.sin_port);
 	}
 
+	FConnectionRecorder::FConnectionRecorder()
+	{
+		ListenSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+		sockaddr_in Address{};
+		Address.sin_family = AF_INET;
+		Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+		socklen_t Length = sizeof(Address);
+		::bind(ListenSocket, reinterpret_cast<sockaddr*>(&Address), sizeof(Address));
+		::listen(ListenSocket, 16);
+		::getsockname(ListenSocket, reinterpret_cast<sockaddr*>(&Address), &Length);
+		ListenPort = ntohs(Address.sin_port);
+		Thread = std::thread([this] { Run(); });
+	}
+
+	FConnectionRecorder::~FConnectionRecorder()
+	{
+		bStop = true;
+		Thread.join();
+		::close(ListenSocket);
+	}
+
+	std::vector<std::string> FConnectionRecorder::Received() const
+	{
+		std::lock_guard<std::mutex> Lock(Mutex);
+		return Connections;
+	}
+
+	void FConnectionRecorder::Run()
+	{
+		while (!bStop)
+		{
+			pollfd Listening{ ListenSocket, POLLIN, 0 };
+			if (::poll(&Listening, 1, 50) <= 0) { continue; }
+			const int Client = ::accept4(ListenSocket, nullptr, nullptr, SOCK_CLOEXEC);
+			if (Client < 0) { continue; }
+			std::string First;
+			pollfd Reading{ Client, POLLIN, 0 };
+			char Buffer[4096];
+			if (::poll(&Reading, 1, 2000) > 0)
+			{
+				const ssize_t Count = ::recv(Client, Buffer, sizeof(Buffer), 0);
+				if (Count > 0) { First.assign(Buffer, (size_t)Count); }
+			}
+			{
+				std::lock_guard<std::mutex> Lock(Mutex);
+				Connections.push_back(First);
+			}
+			const std::string Answer = "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+			::send(Client, Answer.data(), Answer.size(), MSG_NOSIGNAL);
+			::close(Client);
+		}
+	}
+
 	FRawConnection::FRawConnection(int Port, int TimeoutSeconds)
 	{
 		// Close-on-exec: a load generator started beside many of these must not inherit them (wrk cannot watch

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <signal.h>
 #include <string>
 #include <sys/resource.h>
@@ -83,6 +84,30 @@ namespace UE::StandIn::Test
 	private:
 		int Socket = -1;
 		std::string Received;
+	};
+
+	/**
+	 * A listener on 127.0.0.1 that must never be reached (a proxy no request may take): it accepts every
+	 * connection, keeps what arrives first on it and answers "502 Bad Gateway".
+	 */
+	class FConnectionRecorder
+	{
+	public:
+		FConnectionRecorder();
+		~FConnectionRecorder();
+		FConnectionRecorder(const FConnectionRecorder&) = delete;
+		FConnectionRecorder& operator=(const FConnectionRecorder&) = delete;
+		int Port() const { return ListenPort; }
+		/** What each accepted connection sent first, in the order they came. */
+		std::vector<std::string> Received() const;
+	private:
+		void Run();
+		int ListenSocket = -1;
+		int ListenPort = 0;
+		std::atomic<bool> bStop{ false };
+		mutable std::mutex Mutex;
+		std::vector<std::string> Connections;
+		std::thread Thread;
 	};
 
 	/**

@@ -1,6 +1,6 @@
 // The agent's run telemetry: a signed-in run against the fake model API reports its start, every message, each tool
-// call and its end, and a failed model call reports api_error, to the local log and to the fake backend, with
-// keys echoed by the provider redacted.
+// call and its end, and a failed model call reports api_error, to the local log and to the fake backend; a key that
+// any provider echoes, in any form its answer can write it, reaches no answer, event, session file or log.
 #include "../Agent/AgentTestSupport.h"
 #include "AccountTestSupport.h"
 
@@ -149,4 +149,223 @@ TEST_F(FAgentTelemetryTest, AKeyEchoedInAnyProvidersErrorReachesNeitherTheEditor
 	}
 	GLog->RemoveOutputDevice(&EditorLog);
 	EXPECT_NE(UE::StandIn::Test::ReadFileBytes(Utf8(EditorLogPath)).find("[REDACTED]"), std::string::npos) << "the errors were logged, without the key";
+}
+
+namespace
+{
+	using AgentTest::Event;
+
+	/** The answers of one wire format; every text is given as the inside of a JSON string literal, escapes and all. */
+	struct FWire
+	{
+		/** A thinking block and a text block, each streamed in the given pieces. */
+		std::string (*Answer)(const std::vector<std::string>& Pieces);
+		/** One call of compile_blueprint whose arguments (JSON text) are streamed in the given pieces. */
+		std::string (*ToolCall)(const std::vector<std::string>& ArgumentPieces);
+		/** A 200 answer that fails inside its stream. */
+		std::string (*StreamError)(const std::string& Message);
+		/** A 401 answer with the provider's error body. */
+		AgentTest::FScriptedReply (*ErrorAnswer)(const std::string& Message);
+	};
+
+	std::string Joined(const std::vector<std::string>& Pieces)
+	{
+		std::string Whole;
+		for (const std::string& Piece : Pieces) { Whole += Piece; }
+		return Whole;
+	}
+
+	std::string MessagesBlock(int Index, const char* Type, const char* DeltaType, const char* Field, const std::string& Start, const std::vector<std::string>& Pieces)
+	{
+		const std::string I = std::to_string(Index);
+		std::string Out = Event("content_block_start", R"({"type":"content_block_start","index":)" + I + R"(,"content_block":{"type":")" + Type + "\"" + Start + "}}");
+		for (const std::string& Piece : Pieces)
+		{
+			Out += Event("content_block_delta", R"({"type":"content_block_delta","index":)" + I + R"(,"delta":{"type":")" + DeltaType + R"(",")" + Field + R"(":")" + Piece + "\"}}");
+		}
+		return Out + Event("content_block_stop", R"({"type":"content_block_stop","index":)" + I + "}");
+	}
+
+	const FWire MessagesWire{
+		[](const std::vector<std::string>& Pieces)
+		{
+			return AgentTest::MessageStart(100) + MessagesBlock(0, "thinking", "thinking_delta", "thinking", R"(,"thinking":"")", Pieces)
+				+ MessagesBlock(1, "text", "text_delta", "text", R"(,"text":"")", Pieces) + AgentTest::MessageEnd("end_turn");
+		},
+		[](const std::vector<std::string>& ArgumentPieces)
+		{
+			return AgentTest::MessageStart(100) + MessagesBlock(0, "tool_use", "input_json_delta", "partial_json", R"(,"id":"toolu_1","name":"compile_blueprint","input":{})", ArgumentPieces)
+				+ AgentTest::MessageEnd("tool_use");
+		},
+		[](const std::string& Message)
+		{
+			return AgentTest::MessageStart(100) + Event("error", R"({"type":"error","error":{"type":"overloaded_error","message":")" + Message + "\"}}");
+		},
+		[](const std::string& Message) { return AgentTest::ErrorReply(401, "authentication_error", Message); },
+	};
+
+	const std::string ResponsesCompleted = Event("response.completed", R"({"type":"response.completed","response":{"usage":{"input_tokens":100,"output_tokens":10}}})");
+
+	const FWire ResponsesWire{
+		[](const std::vector<std::string>& Pieces)
+		{
+			std::string Out = Event("response.output_item.added", R"({"type":"response.output_item.added","output_index":0,"item":{"id":"rs_1","type":"reasoning","summary":[]}})");
+			for (const std::string& Piece : Pieces) { Out += Event("response.reasoning_summary_text.delta", R"({"type":"response.reasoning_summary_text.delta","delta":")" + Piece + "\"}"); }
+			Out += Event("response.reasoning_summary_text.done", R"({"type":"response.reasoning_summary_text.done","text":")" + Joined(Pieces) + "\"}");
+			Out += Event("response.output_item.added", R"({"type":"response.output_item.added","output_index":1,"item":{"id":"msg_1","type":"message","role":"assistant","content":[]}})");
+			for (const std::string& Piece : Pieces) { Out += Event("response.output_text.delta", R"({"type":"response.output_text.delta","delta":")" + Piece + "\"}"); }
+			Out += Event("response.output_text.done", R"({"type":"response.output_text.done","text":")" + Joined(Pieces) + "\"}");
+			Out += Event("response.output_item.done", R"({"type":"response.output_item.done","output_index":1,"item":{"id":"msg_1","type":"message","role":"assistant","content":[{"type":"output_text","text":")"
+				+ Joined(Pieces) + "\"}]}}");
+			return Out + ResponsesCompleted;
+		},
+		[](const std::vector<std::string>& ArgumentPieces)
+		{
+			std::string Out = Event("response.output_item.added", R"({"type":"response.output_item.added","output_index":0,"item":{"type":"function_call","call_id":"call_1","name":"compile_blueprint","arguments":""}})");
+			for (const std::string& Piece : ArgumentPieces) { Out += Event("response.function_call_arguments.delta", R"({"type":"response.function_call_arguments.delta","delta":")" + Piece + "\"}"); }
+			Out += Event("response.function_call_arguments.done", R"({"type":"response.function_call_arguments.done","arguments":")" + Joined(ArgumentPieces) + "\"}");
+			Out += Event("response.output_item.done", R"({"type":"response.output_item.done","output_index":0,"item":{"type":"function_call","call_id":"call_1","name":"compile_blueprint","arguments":")"
+				+ Joined(ArgumentPieces) + "\"}}");
+			return Out + ResponsesCompleted;
+		},
+		[](const std::string& Message) { return Event("error", R"({"type":"error","code":"server_error","message":")" + Message + "\"}"); },
+		[](const std::string& Message)
+		{
+			return AgentTest::FScriptedReply{ 401, R"({"error":{"message":")" + Message + R"(","type":"invalid_request_error","code":"invalid_api_key"}})", "application/json" };
+		},
+	};
+
+	/** How the provider writes the key into its answer. */
+	enum class EEcho { Plain, UnicodeEscape, EscapedSlash, SplitAcrossEvents, ToolInput };
+
+	std::string Replaced(std::string Text, const std::string& What, const std::string& With)
+	{
+		const size_t At = Text.find(What);
+		return At == std::string::npos ? Text : Text.replace(At, What.size(), With);
+	}
+
+	/** The key as the inside of a JSON string literal: as it is, with its first "K" as a \u escape, or with "\/". */
+	std::string Written(const std::string& Key, EEcho Echo)
+	{
+		if (Echo == EEcho::UnicodeEscape) { return Replaced(Key, "K", "\\u004b"); }
+		if (Echo == EEcho::EscapedSlash) { return Replaced(Key, "/", "\\/"); }
+		return Key;
+	}
+
+	/** The first run of 12 characters of Key found in Text; empty when there is none. */
+	std::string KeyRunIn(const std::string& Text, const std::string& Key)
+	{
+		for (size_t Start = 0; Start + 12 <= Key.size(); ++Start)
+		{
+			if (Text.find(Key.substr(Start, 12)) != std::string::npos) { return Key.substr(Start, 12); }
+		}
+		return std::string();
+	}
+}
+
+TEST_F(FAgentTelemetryTest, AKeyWrittenInAnyFormReachesNoAnswerEventSessionOrLog)
+{
+	Env.Set(TEXT("OPENAI_BASE_URL"), Api.BaseUrl());
+	Env.Set(TEXT("MINIMAX_BASE_URL"), Api.BaseUrl());
+	struct FProvider
+	{
+		const char* Name;
+		const TCHAR* Model;
+		FString FOrvaneAIAgentConfig::* KeySetting;
+		const FWire* Wire;
+		/** Each holds a "K" to escape and a "/"; the proxy's is short, so that the halves of a split are too. */
+		std::string Key;
+	};
+	const FProvider Providers[] = {
+		{ "Anthropic", TEXT("claude-sonnet-4-6"), &FOrvaneAIAgentConfig::AnthropicApiKey, &MessagesWire, "sk-ant-api03-Zq7mKx2/LpW9vRt4Yb8NcVd3HsJ6gE1uA5oQ-AA" },
+		{ "OpenAI", TEXT("gpt-5"), &FOrvaneAIAgentConfig::OpenAIApiKey, &ResponsesWire, "sk-proj-Hq3wLm2xKf9/Rt4Yb8NcVd3HsJ6gE1uA5oQzT" },
+		{ "Codex proxy", TEXT("gpt-5.5-codex"), &FOrvaneAIAgentConfig::CodexProxyKey, &ResponsesWire, "codex/Key-7f3a9c2e1b" },
+		{ "MiniMax", TEXT("MiniMax-M3"), &FOrvaneAIAgentConfig::MinimaxApiKey, &MessagesWire, "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJLZXkifQ.Kq/8vX2mNp4Lr7Ts" },
+	};
+	const struct
+	{
+		const char* Name;
+		EEcho Echo;
+	} Echoes[] = {
+		{ "plain", EEcho::Plain }, { "\\u escape", EEcho::UnicodeEscape }, { "\\/ escape", EEcho::EscapedSlash },
+		{ "split across two events", EEcho::SplitAcrossEvents }, { "inside a tool input", EEcho::ToolInput },
+	};
+
+	const FOrvaneAIAgentConfig Base = Config;
+	for (const FProvider& Provider : Providers)
+	{
+		for (const auto& Echo : Echoes)
+		{
+			const std::string Row = std::string(Provider.Name) + ", " + Echo.Name;
+			Config = Base;
+			Config.AnthropicApiKey.Reset();
+			Config.Model = Provider.Model;
+			Config.AnthropicBaseUrl = Api.BaseUrl();
+			Config.CodexProxyUrl = Api.BaseUrl();
+			Config.MaxRetries = 0;
+			Config.*Provider.KeySetting = AgentTest::Str(Provider.Key);
+			const FWire& Wire = *Provider.Wire;
+			const std::string Key = Written(Provider.Key, Echo.Echo);
+
+			// Each script is one run: an answer of thinking and text, an error answer, an error inside the stream.
+			std::vector<std::vector<AgentTest::FScriptedReply>> Runs;
+			if (Echo.Echo == EEcho::SplitAcrossEvents)
+			{
+				const size_t Half = Key.size() / 2;
+				Runs.push_back({ AgentTest::Sse(Wire.Answer({ "Key: " + Key.substr(0, Half), Key.substr(Half) + " end" })) });
+			}
+			else if (Echo.Echo == EEcho::ToolInput)
+			{
+				// The arguments are JSON text inside the event's JSON: the key's "K" and "/" are escaped in the inner text.
+				const std::string Arguments = R"({\"blueprint\":\"/Game/)" + Replaced(Replaced(Provider.Key, "K", "\\\\u004b"), "/", "\\\\/") + R"(\"})";
+				const size_t Split = Arguments.find("/Game/") + 9;
+				Runs.push_back({ AgentTest::Sse(Wire.ToolCall({ Arguments.substr(0, Split), Arguments.substr(Split) })), AgentTest::Sse(Wire.Answer({ "Done" })) });
+			}
+			else
+			{
+				Runs.push_back({ AgentTest::Sse(Wire.Answer({ "Key: " + Key + " end" })) });
+				Runs.push_back({ Wire.ErrorAnswer("Incorrect API key provided: " + Key) });
+				Runs.push_back({ AgentTest::Sse(Wire.StreamError("Key " + Key + " was revoked")) });
+			}
+
+			UE::StandIn::FLogCapture EditorLog;
+			const size_t TelemetryBefore = LocalLog().size();
+			for (size_t Index = 0; Index < Runs.size(); ++Index)
+			{
+				const std::string Run = Row + ", run " + std::to_string(Index + 1);
+				for (const AgentTest::FScriptedReply& Reply : Runs[Index]) { Api.Push(Reply); }
+				std::vector<std::pair<std::string, std::string>> Events;
+				FAgentEventDelegate OnEvent;
+				OnEvent.BindLambda([&Events](const FString& Type, const FString& Json) { Events.emplace_back(Utf8(Type), Utf8(Json)); });
+				FOrvaneAIAgent Agent(Module, Config);
+				Agent.SetPluginDirForDataFiles(FPaths::Combine(FString(TEXT(ORVANE_SOURCE_DIR)), TEXT("Plugins"), TEXT("OrvaneAI")));
+				const std::string Answer = Utf8(Agent.RunTask(TEXT("Show me the key"), OnEvent, FString(), FString()));
+				const std::string Session = UE::StandIn::Test::ReadFileBytes(Utf8(FOrvaneAISessionStorage::GetSessionFilePath(Agent.SessionId)));
+
+				EXPECT_EQ(KeyRunIn(Answer, Provider.Key), "") << Run << ": the answer: " << Answer;
+				EXPECT_EQ(KeyRunIn(Session, Provider.Key), "") << Run << ": the session file";
+				std::string StreamedText;
+				for (const auto& [Type, Json] : Events)
+				{
+					EXPECT_EQ(KeyRunIn(Json, Provider.Key), "") << Run << ": event " << Type << ": " << Json;
+					if (Type == "text_delta") { StreamedText += Utf8(AgentTest::ParseObject(Str(Json))->GetStringField(TEXT("text"))); }
+				}
+				const bool bAnswerRun = Index == 0 && Echo.Echo != EEcho::ToolInput;
+				if (bAnswerRun)
+				{
+					// What was streamed live is what the answer keeps, with the key cut out of it.
+					EXPECT_EQ(StreamedText, Answer) << Run;
+				}
+				// The echo itself is kept, redacted: in the answer (the model's text or the provider's error) or, for
+				// the tool input, in the stored call, whose arguments still parse and reach the tool.
+				EXPECT_NE((Echo.Echo == EEcho::ToolInput ? Session : Answer).find("[REDACTED]"), std::string::npos) << Run << ": " << Answer;
+				EXPECT_EQ(Session.find("'blueprint' is required"), std::string::npos) << Run << ": the arguments were lost";
+			}
+			for (const UE::StandIn::FCapturedLogLine& Line : EditorLog.GetLines())
+			{
+				EXPECT_EQ(KeyRunIn(Utf8(Line.Text), Provider.Key), "") << Row << ": the editor log: " << Utf8(Line.Text);
+			}
+			EXPECT_EQ(KeyRunIn(LocalLog().substr(TelemetryBefore), Provider.Key), "") << Row << ": the telemetry log";
+		}
+	}
 }

@@ -2,8 +2,11 @@
 // written whole and owner-only (or no call at all), stale files swept, and an abort that ends a retry wait.
 #include "AgentTestSupport.h"
 
+#include "Agent/OrvaneAIKeyRedaction.h"
+
 #include "HAL/FileManager.h"
 #include "Misc/FileHelper.h"
+#include "Policies/CondensedJsonPrintPolicy.h"
 
 #include <csignal>
 #include <future>
@@ -53,7 +56,7 @@ namespace
 
 class AgentCallSafetyTest : public FAgentFixture {};
 
-TEST(AgentRedaction, KeysAndKeyShapedTokensAreCutOut)
+TEST(AgentRedaction, KeysAndKeyShapedTokensAreCutOutOfErrorTexts)
 {
 	FOrvaneAIAgentConfig Config;
 	Config.AnthropicApiKey = TEXT("ant-configured-key");
@@ -73,8 +76,40 @@ TEST(AgentRedaction, KeysAndKeyShapedTokensAreCutOut)
 	};
 	for (const FCase& Case : Cases)
 	{
-		EXPECT_EQ(Utf8(FOrvaneAIAgent::RedactSecrets(Case.Text, Config)), Utf8(Case.Expected)) << Utf8(Case.Text);
+		EXPECT_EQ(Utf8(FOrvaneAIKeyRedactor(Config).Redact(Case.Text, FOrvaneAIKeyRedactor::ERule::ErrorText)), Utf8(Case.Expected)) << Utf8(Case.Text);
 	}
+}
+
+TEST(AgentRedaction, WhatTheModelWroteLosesOnlyRunsOfAKeyAlsoAcrossPiecesAndFieldNames)
+{
+	FOrvaneAIAgentConfig Config;
+	Config.AnthropicApiKey = TEXT("sk-ant-api03-abcdefghijklmnop");
+	Config.CodexProxyKey = TEXT("local"); // a word of a key, too short to be cut out of what the model writes
+	const FOrvaneAIKeyRedactor Redactor(Config);
+	struct FCase { const TCHAR* Text; const TCHAR* Expected; };
+	const FCase Cases[] = {
+		{ TEXT("the key sk-ant-api03-abcdefghijklmnop."), TEXT("the key [REDACTED].") },
+		{ TEXT("a part: api03-abcdefgh, twice: abcdefghijklmnopabcdefghijklmnop"), TEXT("a part: [REDACTED], twice: [REDACTED]") },
+		{ TEXT("eleven: bcdefghijkl"), TEXT("eleven: bcdefghijkl") },
+		{ TEXT("GUID 0123456789ABCDEF0123456789ABCDEF, sk-proj-abcDEF123456 and a local file"), TEXT("GUID 0123456789ABCDEF0123456789ABCDEF, sk-proj-abcDEF123456 and a local file") },
+	};
+	for (const FCase& Case : Cases) { EXPECT_EQ(Utf8(Redactor.Redact(Case.Text)), Utf8(Case.Expected)) << Utf8(Case.Text); }
+
+	// Pieces of a stream keep their number; the key split across them is found in their joined text.
+	FString Pieces[] = { TEXT("x sk-ant-api"), TEXT("03-abcdefghij"), TEXT("klmnop y"), TEXT(" and more") };
+	Redactor.RedactPieces({ &Pieces[0], &Pieces[1], &Pieces[2], &Pieces[3] });
+	EXPECT_EQ(Utf8(Pieces[0]), "x [REDACTED]");
+	EXPECT_EQ(Utf8(Pieces[1]), "");
+	EXPECT_EQ(Utf8(Pieces[2]), " y");
+	EXPECT_EQ(Utf8(Pieces[3]), " and more");
+
+	// Arguments are JSON text: the escape in front of a run goes with it, so that what is left still parses.
+	EXPECT_EQ(Utf8(Redactor.Redact(TEXT("{\"a\":\"\\abcdefghijklmnop\",\"b\":\"\\\\abcdefghijklmnop\"}"))), "{\"a\":\"[REDACTED]\",\"b\":\"\\\\[REDACTED]\"}");
+	const TSharedPtr<FJsonObject> Input = ParseObject(TEXT("{\"path\":\"/Game/sk-ant-api03-abcdefghijklmnop\",\"list\":[1,\"abcdefghijklmnop\"],\"sk-ant-api03-abcdefghijklmnop\":true}"));
+	Redactor.RedactJson(Input);
+	FString Condensed;
+	FJsonSerializer::Serialize(Input.ToSharedRef(), TJsonWriterFactory<TCHAR, TCondensedJsonPrintPolicy<TCHAR>>::Create(&Condensed));
+	EXPECT_EQ(Utf8(Condensed), "{\"path\":\"/Game/[REDACTED]\",\"list\":[1,\"[REDACTED]\"],\"[REDACTED]\":true}");
 }
 
 TEST_F(AgentCallSafetyTest, ProviderErrorEchoingTheKeyIsRedactedInEventLogAndSession)
@@ -97,6 +132,24 @@ TEST_F(AgentCallSafetyTest, ProviderErrorEchoingTheKeyIsRedactedInEventLogAndSes
 		EXPECT_FALSE(SessionText.Contains(Secret));
 		EXPECT_FALSE(Log.ContainsText(Secret)) << "the log";
 	}
+}
+
+TEST_F(AgentCallSafetyTest, APlainHttpModelIsCalledDirectlyWhateverTheProxyVariablesAndCurlrcSay)
+{
+	UE::StandIn::Test::FConnectionRecorder Proxy;
+	UE::StandIn::Test::FTempDir Home;
+	const std::string ProxyUrl = "http://127.0.0.1:" + std::to_string(Proxy.Port());
+	UE::StandIn::Test::WriteFileBytes(Home.PathUtf8() + "/.curlrc", "proxy = \"" + ProxyUrl + "\"\nheader = \"X-Curlrc: read\"\n");
+	Environment.Set(TEXT("HOME"), Home.Path());
+	for (const TCHAR* Name : { TEXT("http_proxy"), TEXT("HTTPS_PROXY"), TEXT("https_proxy"), TEXT("ALL_PROXY"), TEXT("all_proxy") }) { Environment.Set(Name, Str(ProxyUrl)); }
+	for (const TCHAR* Name : { TEXT("no_proxy"), TEXT("NO_PROXY"), TEXT("CURL_HOME"), TEXT("XDG_CONFIG_HOME") }) { Environment.Unset(Name); }
+	Server.Push(Sse(TextAnswer("Straight from the model")));
+	TUniquePtr<FOrvaneAIAgent> Agent = MakeAgent();
+
+	EXPECT_EQ(Utf8(Run(*Agent, TEXT("Hi"))), "Straight from the model");
+	EXPECT_TRUE(Proxy.Received().empty()) << "the proxy received: " << Proxy.Received().front();
+	ASSERT_EQ(Server.AllHeaders().size(), 1u);
+	EXPECT_EQ(Server.AllHeaders()[0].count("X-Curlrc"), 0u) << "curl read the .curlrc";
 }
 
 TEST_F(AgentCallSafetyTest, RequestAndResponseFilesAreOwnerOnlyWhileTheCallRuns)

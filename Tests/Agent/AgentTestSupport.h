@@ -120,6 +120,8 @@ namespace AgentTest
 		void Push(FScriptedReply Reply) { std::lock_guard<std::mutex> Lock(Mutex); Replies.push_back(std::move(Reply)); }
 		std::vector<std::string> Requests() const { std::lock_guard<std::mutex> Lock(Mutex); return Received; }
 		std::vector<std::string> Headers() const { std::lock_guard<std::mutex> Lock(Mutex); return ReceivedKeys; }
+		/** Every header of every request, in order. */
+		std::vector<httplib::Headers> AllHeaders() const { std::lock_guard<std::mutex> Lock(Mutex); return ReceivedHeaders; }
 		FString BaseUrl() const { return FString::Printf(TEXT("http://127.0.0.1:%d"), Port); }
 		/** Blocks until the next held reply has its request (each call waits for one more). */
 		void WaitForHeldRequest()
@@ -139,6 +141,7 @@ namespace AgentTest
 				std::unique_lock<std::mutex> Lock(Mutex);
 				Received.push_back(Request.body);
 				ReceivedKeys.push_back(Request.get_header_value("x-api-key"));
+				ReceivedHeaders.push_back(Request.headers);
 				if (!Replies.empty()) { Reply = Replies.front(); Replies.pop_front(); }
 				if (Reply.bHold)
 				{
@@ -159,6 +162,7 @@ namespace AgentTest
 		std::deque<FScriptedReply> Replies;
 		std::vector<std::string> Received;
 		std::vector<std::string> ReceivedKeys;
+		std::vector<httplib::Headers> ReceivedHeaders;
 		int HeldArrived = 0;
 		int HeldSeen = 0;
 		int HeldReleased = 0;

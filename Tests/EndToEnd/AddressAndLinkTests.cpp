@@ -1,6 +1,8 @@
-// The real host against addresses that hide where curl connects, and against links a cloned project can ship in
-// its Saved/ folder: a fake model server on 127.0.0.1 must never see a request the address rule refuses, and no
-// file outside the project is read, uploaded or written through a link, before or after a restart.
+// The real host against addresses that hide where curl connects, against proxy settings and a .curlrc that would
+// send a plain-http model call elsewhere, and against links a cloned project can ship (its Saved/ folder, its
+// context files): a fake model server on 127.0.0.1 must never see a request the address rule refuses, a proxy never
+// sees a model call, and no file outside the project is read, sent to the model, uploaded or written through a link,
+// before or after a restart.
 #include "FakeResponsesServer.h"
 #include "TestSupport.h"
 
@@ -31,6 +33,48 @@ namespace
 	{
 	protected:
 		FModelAddressTest() : FAgentEndToEndTest({}) {}
+	};
+
+	/** A proxy named by every proxy variable and by the user's .curlrc, beside a model API on plain http. */
+	class FProxySettingsTest : public FAgentEndToEndTest
+	{
+	protected:
+		FProxySettingsTest() : FAgentEndToEndTest({ TextReply("Straight from the model.") }) {}
+		void BeforeStart() override
+		{
+			FAgentEndToEndTest::BeforeStart();
+			const std::string ProxyUrl = "http://127.0.0.1:" + std::to_string(Proxy.Port());
+			for (const char* Name : { "http_proxy", "HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy" }) { Host.SetEnvironment(Name, ProxyUrl); }
+			for (const char* Name : { "no_proxy", "NO_PROXY" }) { Host.SetEnvironment(Name, ""); }
+			WriteFileBytes(Host.HomeDir() + "/.curlrc", "proxy = \"" + ProxyUrl + "\"\nheader = \"X-Curlrc: read\"\n");
+		}
+
+		UE::StandIn::Test::FConnectionRecorder Proxy;
+	};
+
+	/** Context files of the chain as links, to a file outside the project and to one inside it. */
+	class FContextLinksTest : public FAgentEndToEndTest
+	{
+	protected:
+		FContextLinksTest() : FAgentEndToEndTest({ TextReply("One."), TextReply("Two."), TextReply("Three.") }) {}
+		void BeforeStart() override
+		{
+			FAgentEndToEndTest::BeforeStart();
+			Outside = fs::path(Host.ProjectDir()).parent_path().string() + "/outside-notes.md";
+			WriteFileBytes(Outside, "Private notes " + Secret);
+			WriteFileBytes(Host.ProjectDir() + "/Docs/agents.md", "Prefix every actor Blueprint with BP_.");
+		}
+
+		/** The system prompt the model received with the request at Index. */
+		std::string Instructions(size_t Index) const
+		{
+			rapidjson::Document Body;
+			Body.Parse(Model.Request(Index).c_str());
+			return Body.IsObject() && Body.HasMember("instructions") && Body["instructions"].IsString() ? Body["instructions"].GetString() : std::string();
+		}
+
+		const std::string Secret = "context-outside-secret-91d3";
+		std::string Outside;
 	};
 
 	/** Links planted in the project's Saved/ folder, each pointing at a file or folder outside the project. */
@@ -124,4 +168,48 @@ TEST_F(FPlantedLinksTest, NothingOutsideTheProjectIsReadOrWrittenThroughALinkInS
 	ASSERT_TRUE(Host.Start());
 	EXPECT_EQ(Image("photo.png").Body, Image("missing.png").Body) << "the linked folder was served";
 	EXPECT_EQ(ReadFileBytes(Outside + "/telemetry.jsonl"), "outside log\n");
+}
+
+TEST_F(FProxySettingsTest, APlainHttpModelIsCalledDirectlyWhateverTheProxyVariablesAndTheCurlrcSay)
+{
+	const FAnswer Run = Host.Call("agent/run", R"({"input":"Say hello"})");
+	EXPECT_NE(Run.Body.find("Straight from the model."), std::string::npos) << Run.Body;
+	ASSERT_EQ(Model.RequestCount(), 1u) << Run.Body;
+	EXPECT_FALSE(Model.RequestHasHeader(0, "X-Curlrc")) << "curl read the .curlrc";
+	for (const std::string& Request : Proxy.Received())
+	{
+		EXPECT_EQ(Request.find("/v1/responses"), std::string::npos) << "a model call went through the proxy: " << Request;
+		EXPECT_EQ(Request.find("sk-e2e-test"), std::string::npos) << Request;
+	}
+}
+
+TEST_F(FContextLinksTest, AContextFileLinkedOutsideTheProjectIsSkippedWithAWarningAndOneLinkedInsideIsRead)
+{
+	const std::string Project = Host.ProjectDir();
+	fs::create_symlink(Outside, Project + "/AGENTS.md");
+	fs::create_symlink(Outside, Project + "/CLAUDE.md");
+	ASSERT_EQ(Host.Call("agent/run", R"({"input":"Hello"})").Status, 200);
+	ASSERT_EQ(Model.RequestCount(), 1u);
+	EXPECT_EQ(Instructions(0).find(Secret), std::string::npos) << "an outside file reached the model";
+	EXPECT_EQ(Instructions(0).find("## Project Context"), std::string::npos);
+	for (const char* Name : { "AGENTS.md", "CLAUDE.md" })
+	{
+		EXPECT_NE(Host.Log().find(std::string("Project context: skipped ") + Name + ": it is a link to a file outside the project"), std::string::npos) << Name;
+	}
+
+	// CLAUDE.md, later in the chain, links to a file of the project (a relative link): it is read past AGENTS.md.
+	fs::remove(Project + "/CLAUDE.md");
+	fs::create_symlink("Docs/agents.md", Project + "/CLAUDE.md");
+	ASSERT_EQ(Host.Call("agent/run", R"({"input":"Again"})").Status, 200);
+	ASSERT_EQ(Model.RequestCount(), 2u);
+	EXPECT_NE(Instructions(1).find("## Project Context\nPrefix every actor Blueprint with BP_."), std::string::npos) << Instructions(1);
+	EXPECT_EQ(Instructions(1).find(Secret), std::string::npos);
+
+	// AGENTS.md itself linked to that file (by its full path) is read first.
+	fs::remove(Project + "/AGENTS.md");
+	fs::create_symlink(Project + "/Docs/agents.md", Project + "/AGENTS.md");
+	ASSERT_EQ(Host.Call("agent/run", R"({"input":"Once more"})").Status, 200);
+	ASSERT_EQ(Model.RequestCount(), 3u);
+	EXPECT_NE(Instructions(2).find("Prefix every actor Blueprint with BP_."), std::string::npos) << Instructions(2);
+	EXPECT_EQ(Host.Log().find(Secret), std::string::npos);
 }

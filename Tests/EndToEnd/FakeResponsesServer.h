@@ -63,6 +63,7 @@ namespace EndToEnd
 			Server.Post("/v1/responses", [this](const httplib::Request& Request, httplib::Response& Response) {
 				std::unique_lock<std::mutex> Lock(Mutex);
 				Requests.push_back(Request.body);
+				Headers.push_back(Request.headers);
 				std::string Reply = Replies.empty() ? TextReply("No more script.") : Replies.front();
 				if (!Replies.empty()) { Replies.pop_front(); }
 				if (Reply.rfind(HeldMarker, 0) == 0)
@@ -86,6 +87,8 @@ namespace EndToEnd
 		std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(Port); }
 		size_t RequestCount() const { std::lock_guard<std::mutex> Lock(Mutex); return Requests.size(); }
 		std::string Request(size_t Index) const { std::lock_guard<std::mutex> Lock(Mutex); return Index < Requests.size() ? Requests[Index] : std::string(); }
+		/** Whether the request at Index carried a header of that name. */
+		bool RequestHasHeader(size_t Index, const std::string& Name) const { std::lock_guard<std::mutex> Lock(Mutex); return Index < Headers.size() && Headers[Index].count(Name) > 0; }
 		/** Blocks until the held reply has its request. */
 		void WaitForHeldRequest() { std::unique_lock<std::mutex> Lock(Mutex); Changed.wait(Lock, [this] { return bHolding; }); }
 		void Release() { std::lock_guard<std::mutex> Lock(Mutex); bReleased = true; Changed.notify_all(); }
@@ -100,6 +103,7 @@ namespace EndToEnd
 		std::condition_variable Changed;
 		std::deque<std::string> Replies;
 		std::vector<std::string> Requests;
+		std::vector<httplib::Headers> Headers;
 		bool bHolding = false;
 		bool bReleased = false;
 	};

@@ -2,6 +2,7 @@
 #include "PersistenceTestSupport.h"
 
 #include "Persistence/OrvaneAIProjectContext.h"
+#include "StandIn/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -297,6 +298,45 @@ TEST_F(ProjectContextTest, ATargetThatIsALinkIsNeverWritten)
 		EXPECT_EQ(ReadFileBytes(Profile), "export PATH=/usr/bin\n") << Row.Name;
 		EXPECT_EQ(Read("docs/shared-agents.md"), "shared") << Row.Name;
 		EXPECT_TRUE(std::filesystem::is_symlink(Utf8(PathOf(Row.Target)))) << Row.Name << ": the link stays as it was";
+	}
+}
+
+TEST_F(ProjectContextTest, TheContextFileIsReadThroughALinkOnlyWhenItLeadsToAFileOfTheProject)
+{
+	const std::string Outside = Utf8(FPaths::Combine(Temp.Path(), TEXT("outside/notes.md")));
+	WriteFileBytes(Outside, "SECRET");
+	Put("docs/agents.md", "inside text");
+	struct FRow
+	{
+		const char* Name;
+		std::string Agents;
+		std::string Claude;
+		const char* File;
+		const char* Warned;
+	};
+	const FRow Rows[] = {
+		{ "both lead outside", Outside, Outside, "", "AGENTS.md CLAUDE.md" },
+		{ "CLAUDE.md leads inside by a relative link", Outside, "docs/agents.md", "CLAUDE.md", "AGENTS.md" },
+		{ "AGENTS.md leads inside by its full path", Utf8(PathOf("docs/agents.md")), Outside, "AGENTS.md", "" },
+		{ "a link to a folder of the project is no context file", Utf8(PathOf("docs")), "docs/agents.md", "CLAUDE.md", "" },
+	};
+	for (const FRow& Row : Rows)
+	{
+		std::filesystem::remove(Utf8(PathOf("AGENTS.md")));
+		std::filesystem::remove(Utf8(PathOf("CLAUDE.md")));
+		std::filesystem::create_symlink(Row.Agents, Utf8(PathOf("AGENTS.md")));
+		std::filesystem::create_symlink(Row.Claude, Utf8(PathOf("CLAUDE.md")));
+		UE::StandIn::FLogCapture Log;
+		FString File, Text;
+		const bool bLoaded = FContext::LoadContextFile(Root, File, Text);
+		EXPECT_EQ(bLoaded, *Row.File != 0) << Row.Name;
+		EXPECT_EQ(Utf8(File), Row.File) << Row.Name;
+		EXPECT_EQ(Utf8(Text), bLoaded ? "inside text" : "") << Row.Name;
+		for (const char* Name : { "AGENTS.md", "CLAUDE.md" })
+		{
+			const bool bExpected = Contains(Row.Warned, Name);
+			EXPECT_EQ(Log.ContainsText(FString::Printf(TEXT("Project context: skipped %s: it is a link to a file outside the project"), *FromUtf8(Name))), bExpected) << Row.Name << ": " << Name;
+		}
 	}
 }
 

@@ -1,6 +1,6 @@
 // The agent's decisions that need no run: how a model call's outcome is classified, retried and shown to the
-// user, what the turn loop does with an answer, the redaction of keys, the plan-mode gate and the tools a
-// conversation has discovered. The model registry, history repair and compaction have files of their own.
+// user, what the turn loop does with an answer, the plan-mode gate and the tools a conversation has discovered.
+// The model registry, history repair, compaction and the redaction of keys have files of their own.
 #include "Agent/OrvaneAIAgent.h"
 
 #include "Agent/OrvaneAIAgentShared.h"
@@ -8,8 +8,6 @@
 #include "Dom/JsonValue.h"
 #include "Serialization/JsonSerializer.h"
 #include "Serialization/JsonWriter.h"
-
-#include <string_view>
 
 using namespace OrvaneAIAgentShared;
 
@@ -154,81 +152,6 @@ FString FOrvaneAIAgent::EscapeEventText(const FString& Text)
 	const TArray<TSharedPtr<FJsonValue>> One = { MakeShared<FJsonValueString>(Text) };
 	FJsonSerializer::Serialize(One, TJsonWriterFactory<TCHAR, TCondensedJsonPrintPolicy<TCHAR>>::Create(&Quoted));
 	return Quoted.Mid(2, Quoted.Len() - 4); // without the ["  and  "]
-}
-
-namespace
-{
-	const TCHAR* const RedactedMarker = TEXT("[REDACTED]");
-	// Shorter configured keys are placeholders (the proxy's default), not secrets worth cutting out of every word.
-	constexpr int32 MinRedactedKeyLength = 4;
-	constexpr int32 MinOpaqueTokenLength = 32;
-
-	bool IsTokenChar(TCHAR Char)
-	{
-		return FChar::IsAlnum(Char) || Char == TEXT('-') || Char == TEXT('_') || Char == TEXT('*');
-	}
-
-	/** The keys a request may carry, long enough to be worth cutting out wherever they appear. */
-	TArray<const FString*> ConfiguredKeys(const FOrvaneAIAgentConfig& InConfig)
-	{
-		TArray<const FString*> Keys;
-		for (const FString* Key : { &InConfig.AnthropicApiKey, &InConfig.OpenAIApiKey, &InConfig.MinimaxApiKey, &InConfig.CodexProxyKey })
-		{
-			if (Key->Len() >= MinRedactedKeyLength) { Keys.Add(Key); }
-		}
-		return Keys;
-	}
-
-	/** "sk-..." keys (masked echoes included) and long opaque tokens of letters and digits. */
-	bool IsKeyShaped(const FString& Token)
-	{
-		const bool bSecretPrefix = Token.StartsWith(TEXT("sk-"), ESearchCase::IgnoreCase) || Token.StartsWith(TEXT("sk_"), ESearchCase::IgnoreCase);
-		if (bSecretPrefix && Token.Len() >= 8) { return true; }
-		if (Token.Len() < MinOpaqueTokenLength) { return false; }
-		bool bDigit = false;
-		bool bLetter = false;
-		for (const TCHAR Char : Token) { bDigit |= FChar::IsDigit(Char); bLetter |= FChar::IsAlpha(Char); }
-		return bDigit && bLetter;
-	}
-}
-
-FString FOrvaneAIAgent::RedactSecrets(const FString& Text, const FOrvaneAIAgentConfig& InConfig)
-{
-	FString Out = Text;
-	for (const FString* Key : ConfiguredKeys(InConfig)) { Out.ReplaceInline(**Key, RedactedMarker, ESearchCase::CaseSensitive); }
-	FString Result;
-	Result.Reserve(Out.Len());
-	for (int32 Index = 0; Index < Out.Len();)
-	{
-		if (!IsTokenChar(Out[Index])) { Result.AppendChar(Out[Index++]); continue; }
-		int32 End = Index;
-		while (End < Out.Len() && IsTokenChar(Out[End])) { ++End; }
-		const FString Token = Out.Mid(Index, End - Index);
-		Result += IsKeyShaped(Token) ? FString(RedactedMarker) : Token;
-		Index = End;
-	}
-	return Result;
-}
-
-void FOrvaneAIAgent::RedactConfiguredKeys(TArray<uint8>& Answer, const FOrvaneAIAgentConfig& InConfig)
-{
-	const FTCHARToUTF8 Marker(RedactedMarker);
-	for (const FString* Key : ConfiguredKeys(InConfig))
-	{
-		const FTCHARToUTF8 Utf8Key(**Key, Key->Len());
-		const std::string_view Needle(Utf8Key.Get(), (size_t)Utf8Key.Length());
-		std::string_view Haystack(reinterpret_cast<const char*>(Answer.GetData()), (size_t)Answer.Num());
-		if (Haystack.find(Needle) == std::string_view::npos) { continue; }
-		TArray<uint8> Redacted;
-		Redacted.Reserve(Answer.Num());
-		for (size_t Found; (Found = Haystack.find(Needle)) != std::string_view::npos; Haystack.remove_prefix(Found + Needle.size()))
-		{
-			Redacted.Append(reinterpret_cast<const uint8*>(Haystack.data()), (int32)Found);
-			Redacted.Append(reinterpret_cast<const uint8*>(Marker.Get()), Marker.Length());
-		}
-		Redacted.Append(reinterpret_cast<const uint8*>(Haystack.data()), (int32)Haystack.size());
-		Answer = MoveTemp(Redacted);
-	}
 }
 
 // -------------------------------------------------------------------------------------------------

@@ -164,16 +164,6 @@ public:
 	static FString ExtractTargetBlueprint(const FString& UserMessage);
 	/** Text escaped for a JSON string: backslash, quote, line feed, carriage return, tab. */
 	static FString EscapeEventText(const FString& Text);
-	/**
-	 * The text with every configured provider key, and every token shaped like a key ("sk-..." and the like),
-	 * replaced by "[REDACTED]". Provider error texts pass through it before they are logged, stored or sent.
-	 */
-	static FString RedactSecrets(const FString& Text, const FOrvaneAIAgentConfig& InConfig);
-	/**
-	 * Replaces every configured provider key in a model answer (its raw bytes) by "[REDACTED]". Applied once, as
-	 * the answer is read and before anything decodes or logs it, so no provider's echo of a key reaches any log.
-	 */
-	static void RedactConfiguredKeys(TArray<uint8>& Answer, const FOrvaneAIAgentConfig& InConfig);
 	/** Removes the transient request and response files that a killed editor left in the project's Saved folder. */
 	static void SweepStaleRequestFiles();
 

@@ -10,6 +10,8 @@
 #include "Misc/Paths.h"
 #include "Misc/ScopeLock.h"
 #include "Agent/OrvaneAIAgentShared.h"
+#include "Agent/OrvaneAIKeyRedaction.h"
+#include "Common/OrvaneAIEndpointUrl.h"
 #include "Common/OrvaneAIPrivateFiles.h"
 
 using namespace OrvaneAIAgentJson;
@@ -72,6 +74,20 @@ namespace
 	}
 
 	/**
+	 * curl's arguments. "-q" comes first, where curl takes it: no .curlrc is read, so nothing but these arguments
+	 * and the call's own private files configures the transfer. A plain-http address (the address rule allows
+	 * one only on this machine) is reached directly, never through a proxy the environment names, which would see
+	 * the request and its key in the clear; https may use such a proxy, as TLS runs end to end through its tunnel.
+	 */
+	FString CurlArguments(const FString& Url, const FRequestFiles& Files)
+	{
+		const bool bHttps = OrvaneAIEndpointUrl::IsAllowed(Url, OrvaneAIEndpointUrl::EReach::SecureOnly);
+		const TCHAR* const Proxy = bHttps ? TEXT("") : TEXT(" --noproxy \"*\"");
+		return FString::Printf(TEXT("-q -sS --no-buffer --connect-timeout 10 --max-time 300%s -X POST \"%s\" -H \"Content-Type: application/json\" -H \"@%s\" -d \"@%s\" -o \"%s\" -w \"%%{http_code}\""),
+			Proxy, *Url, *Files.Headers, *Files.Body, *Files.Response);
+	}
+
+	/**
 	 * Program and arguments that start curl. Where the system has setpriv, curl is started through it with a
 	 * parent-death signal, so a call does not outlive an editor that was killed while it waited.
 	 */
@@ -88,6 +104,24 @@ namespace
 		enum class EKind : uint8 { Text, ThinkingDone, ThinkingDelta } Kind;
 		FString Text;
 	};
+
+	/**
+	 * The held pieces pass the redactor as the texts they form: the text deltas as one text, the thinking deltas as
+	 * another, so a key split across two deltas is found; a whole thinking text on its own.
+	 */
+	void RedactHeldStreamEvents(TArray<FHeldStreamEvent>& Held, const FOrvaneAIKeyRedactor& Redactor)
+	{
+		for (const FHeldStreamEvent::EKind Stream : { FHeldStreamEvent::EKind::Text, FHeldStreamEvent::EKind::ThinkingDelta })
+		{
+			TArray<FString*> Pieces;
+			for (FHeldStreamEvent& Event : Held) { if (Event.Kind == Stream) { Pieces.Add(&Event.Text); } }
+			Redactor.RedactPieces(Pieces);
+		}
+		for (FHeldStreamEvent& Event : Held)
+		{
+			if (Event.Kind == FHeldStreamEvent::EKind::ThinkingDone) { Event.Text = Redactor.Redact(Event.Text); }
+		}
+	}
 
 	void ReplayHeldStreamEvents(const TArray<FHeldStreamEvent>& Held, const FOrvaneAIAgent::FTextCallback& OnText, const FOrvaneAIAgent::FTextCallback& OnThinkingDone,
 		const FOrvaneAIAgent::FTextCallback& OnThinkingDelta)
@@ -146,6 +180,8 @@ FAnthropicCallOutcome FOrvaneAIAgent::CallLLMOnce(const TArray<TSharedPtr<FJsonV
 
 	const TSharedPtr<ILLMStreamState> Decoder = Provider->CreateStreamState();
 	check(Decoder.IsValid());
+	const FOrvaneAIKeyRedactor Redactor(Config);
+	FKeyRedactingStreamState RedactingDecoder(Decoder, Redactor);
 	TArray<FHeldStreamEvent> Held;
 	if (OnThinkingDone) { Decoder->OnThinkingDone = [&Held](const FString& Text) { Held.Add({ FHeldStreamEvent::EKind::ThinkingDone, Text }); }; }
 	if (OnThinkingDelta) { Decoder->OnThinkingDelta = [&Held](const FString& Text) { Held.Add({ FHeldStreamEvent::EKind::ThinkingDelta, Text }); }; }
@@ -168,10 +204,8 @@ FAnthropicCallOutcome FOrvaneAIAgent::CallLLMOnce(const TArray<TSharedPtr<FJsonV
 
 	const FString Url = Provider->GetEndpointUrl(Config);
 	UE_LOG(LogOrvaneAIAgent, Log, TEXT("Running curl..."));
-	const FString CurlArgs = FString::Printf(TEXT("-sS --no-buffer --connect-timeout 10 --max-time 300 -X POST \"%s\" -H \"Content-Type: application/json\" -H \"@%s\" -d \"@%s\" -o \"%s\" -w \"%%{http_code}\""),
-		*Url, *Files.Headers, *Files.Body, *Files.Response);
 	FString Program, Args;
-	CurlCommand(CurlArgs, Program, Args);
+	CurlCommand(CurlArguments(Url, Files), Program, Args);
 
 	FString Output;
 	int32 ReturnCode = -1;
@@ -214,8 +248,9 @@ FAnthropicCallOutcome FOrvaneAIAgent::CallLLMOnce(const TArray<TSharedPtr<FJsonV
 	TArray<uint8> ResponseBytes;
 	OrvaneAIPrivateFiles::ReadRegularFile(Files.Response, ResponseBytes, MAX_int32);
 	Files.DeleteAll();
-	// Providers echo the key in some errors: it leaves the answer before anything decodes, logs or stores it.
-	RedactConfiguredKeys(ResponseBytes, Config);
+	// Providers echo the key in some errors. The raw cut is for the bytes as such; every decoded text of the answer
+	// passes the redactor again below, where escapes can no longer hide a key.
+	Redactor.RedactRawBytes(ResponseBytes);
 	UE_LOG(LogOrvaneAIAgent, Log, TEXT("Response: %d bytes"), ResponseBytes.Num());
 	const FUTF8ToTCHAR Decoded(reinterpret_cast<const ANSICHAR*>(ResponseBytes.GetData()), ResponseBytes.Num());
 	if (ResponseBytes.Num() > 0 && HttpStatus == 200)
@@ -223,25 +258,25 @@ FAnthropicCallOutcome FOrvaneAIAgent::CallLLMOnce(const TArray<TSharedPtr<FJsonV
 		TArray<uint8> Framed = ResponseBytes;
 		if (Framed.Last() != '\n') { Framed.Add('\n'); }
 		FAnthropicSSEParser Parser;
-		Parser.Parse(Framed, *Decoder, HoldText);
+		Parser.Parse(Framed, RedactingDecoder, HoldText);
 	}
 
 	Outcome.HttpStatus = HttpStatus;
 	if (HttpStatus == 200 && ReturnCode == 0)
 	{
 		FString StreamMessage, StreamCode;
-		if (Decoder->HasStreamError(StreamMessage, StreamCode))
+		if (RedactingDecoder.HasStreamError(StreamMessage, StreamCode))
 		{
 			Outcome.Result = EAnthropicCallResult::RetryableError;
-			Outcome.ErrorType = StreamCode.IsEmpty() ? FString(TEXT("stream_error")) : RedactSecrets(StreamCode, Config);
-			Outcome.ErrorMessage = StreamMessage.IsEmpty() ? FString(TEXT("The model provider returned a failed response mid-stream")) : RedactSecrets(StreamMessage, Config);
+			Outcome.ErrorType = StreamCode.IsEmpty() ? FString(TEXT("stream_error")) : StreamCode;
+			Outcome.ErrorMessage = StreamMessage.IsEmpty() ? FString(TEXT("The model provider returned a failed response mid-stream")) : StreamMessage;
 			UE_LOG(LogOrvaneAIAgent, Warning, TEXT("API call returned 200 with an in-stream error (type=%s): %s"), *Outcome.ErrorType, *Outcome.ErrorMessage.Left(300));
 			// An abort that cut the stream short is not retried.
 			if (bAborted) { Outcome.Result = EAnthropicCallResult::FatalError; }
 			return Outcome;
 		}
 		Outcome.Result = bAborted ? EAnthropicCallResult::FatalError : EAnthropicCallResult::Success;
-		Outcome.Response = Decoder->BuildResponseJson();
+		Outcome.Response = RedactingDecoder.BuildResponseJson();
 		FString Stop = TEXT("null");
 		if (Outcome.Response.IsValid()) { Outcome.Response->TryGetStringField(TEXT("stop_reason"), Stop); }
 		UE_LOG(LogOrvaneAIAgent, Log, TEXT("API call success, response valid=%d, stop_reason=%s"), Outcome.Response.IsValid() ? 1 : 0, *Stop);
@@ -251,7 +286,11 @@ FAnthropicCallOutcome FOrvaneAIAgent::CallLLMOnce(const TArray<TSharedPtr<FJsonV
 			UE_LOG(LogOrvaneAIAgent, Log, TEXT("Tokens: input=%lld output=%lld cache_read=%lld cache_write=%lld"), (long long)TokenField(*Usage, TEXT("input_tokens")), (long long)TokenField(*Usage, TEXT("output_tokens")),
 				(long long)TokenField(*Usage, TEXT("cache_read_input_tokens")), (long long)TokenField(*Usage, TEXT("cache_creation_input_tokens")));
 		}
-		if (Outcome.Result == EAnthropicCallResult::Success) { ReplayHeldStreamEvents(Held, OnTextDelta, OnThinkingDone, OnThinkingDelta); }
+		if (Outcome.Result == EAnthropicCallResult::Success)
+		{
+			RedactHeldStreamEvents(Held, Redactor);
+			ReplayHeldStreamEvents(Held, OnTextDelta, OnThinkingDone, OnThinkingDelta);
+		}
 		return Outcome;
 	}
 
@@ -264,10 +303,14 @@ FAnthropicCallOutcome FOrvaneAIAgent::CallLLMOnce(const TArray<TSharedPtr<FJsonV
 		return Outcome;
 	}
 
-	// Masked echoes and other key-shaped tokens of an error answer go too.
-	const FString ResponseText = RedactSecrets(FString(Decoded.Length(), Decoded.Get()), Config);
-	UE_LOG(LogOrvaneAIAgent, Error, TEXT("LLM API returned status %d (curl exit %d): %s"), HttpStatus, ReturnCode, *ResponseText.Left(2000));
-	if (const TSharedPtr<FJsonObject> ErrorBody = ParseObject(ResponseText)) { Provider->ParseErrorBody(ErrorBody, Outcome); }
+	// An error body is read as JSON and redacted as decoded, with masked echoes and other key-shaped tokens; what is
+	// logged is that redacted body, or, for an answer that is no JSON, its text under the same rule.
+	const FString ResponseText(Decoded.Length(), Decoded.Get());
+	const TSharedPtr<FJsonObject> ErrorBody = ParseObject(ResponseText);
+	Redactor.RedactJson(ErrorBody, FOrvaneAIKeyRedactor::ERule::ErrorText);
+	const FString LoggedBody = ErrorBody.IsValid() ? Condense(ErrorBody) : Redactor.Redact(ResponseText, FOrvaneAIKeyRedactor::ERule::ErrorText);
+	UE_LOG(LogOrvaneAIAgent, Error, TEXT("LLM API returned status %d (curl exit %d): %s"), HttpStatus, ReturnCode, *LoggedBody.Left(2000));
+	if (ErrorBody.IsValid()) { Provider->ParseErrorBody(ErrorBody, Outcome); }
 	if (Outcome.ErrorMessage.IsEmpty() && ReturnCode != 0)
 	{
 		Outcome.ErrorMessage = TEXT("Could not connect to Anthropic API \u2014 check your internet connection");

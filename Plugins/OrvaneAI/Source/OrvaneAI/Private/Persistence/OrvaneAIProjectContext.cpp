@@ -238,14 +238,23 @@ bool FOrvaneAIProjectContext::LoadContextFile(const FString& ProjectRoot, FStrin
 {
 	for (const TCHAR* Name : ChainFiles)
 	{
-		const FString Path = FPaths::Combine(ProjectRoot, Name);
+		// The file is read where it really is. A link is followed only to a file of the project: a cloned project can
+		// ship one that points anywhere on the machine, and the context goes to the model provider.
+		const std::string RealPath = OrvaneAIPrivateFiles::RealPath(FPaths::Combine(ProjectRoot, Name));
+		if (RealPath.empty()) { continue; }
+		if (!ResolvesInsideRoot(ProjectRoot, FPaths::Combine(ProjectRoot, Name)))
+		{
+			UE_LOG(LogTemp, Warning, TEXT("Project context: skipped %s: it is a link to a file outside the project"), Name);
+			continue;
+		}
+		const FString Path = UTF8_TO_TCHAR(RealPath.c_str());
 		const int64 Size = IFileManager::Get().FileSize(*Path);
 		if (Size > FImportBudget::MaxFileBytes)
 		{
 			UE_LOG(LogTemp, Warning, TEXT("Project context: skipped %s (%lld bytes; at most %lld)"), Name, Size, FImportBudget::MaxFileBytes);
 			continue;
 		}
-		if (OrvaneAIPrivateFiles::LoadRegularFileToString(OutText, Path, FImportBudget::MaxFileBytes))
+		if (OrvaneAIPrivateFiles::LoadRegularFileToString(OutText, Path, FImportBudget::MaxFileBytes, OrvaneAIPrivateFiles::ELinks::Refuse))
 		{
 			OutFileName = Name;
 			return true;

@@ -2,9 +2,9 @@
 // system prompt, and the rule files of other AI coding tools that can be imported into it. Game thread only.
 //
 // Targets are written through a temporary file and a rename, so a failed write leaves the user's file as it
-// was; a target that exists but cannot be read, or that is a link, is never written. A source that is a symbolic
-// link resolving outside the project folder is never imported. The agent loads the context file under the same
-// per-file cap as an import reads rule files.
+// was; a target that exists but cannot be read, or that is a link, is never written. A source or a context file
+// that is a symbolic link resolving outside the project folder is never imported or loaded. The agent loads the
+// context file under the same per-file cap as an import reads rule files.
 #pragma once
 
 #include "CoreMinimal.h"
@@ -49,7 +49,8 @@ public:
 	static FScanResult ScanProjectRoot(const FString& ProjectRoot);
 	/**
 	 * The context file the agent puts into its system prompt: the first of the chain that can be read within
-	 * FImportBudget::MaxFileBytes (a larger one is skipped with a warning). False when there is none.
+	 * FImportBudget::MaxFileBytes (a larger one is skipped with a warning, and so is a link that leads outside the
+	 * project). False when there is none.
 	 */
 	static bool LoadContextFile(const FString& ProjectRoot, FString& OutFileName, FString& OutText);
 	static FString FindExistingTarget(const FString& ProjectRoot);
