@@ -129,10 +129,12 @@ TEST_F(FAnimationLookupTest, TransitionEndpointsInEveryForm)
 	EXPECT_EQ(Find(TEXT("AnimGraph/Locomotion/Idle->Walk@blend"), &Candidates), nullptr);
 	EXPECT_EQ(Candidates, (TArray<FString>{ TEXT("AnimGraph/Locomotion/Idle->Walk#1@blend") })) << "the second transition has no blend graph to offer";
 
-	// Every transition's rule graph has the same object name: asked by that name, each is offered by its own address.
+	// Rule graphs of two transitions may have the same object name (each is named within its own transition): asked
+	// by that name, each is offered once, by its own address, where their graph-name paths would read the same.
+	ASSERT_TRUE(Second->BoundGraph->Rename(*Rule->GetName(), nullptr));
 	Candidates.Reset();
 	EXPECT_EQ(Find(*Rule->GetName(), &Candidates), nullptr);
-	EXPECT_EQ(Candidates, (TArray<FString>{ TEXT("AnimGraph/Locomotion/Idle->Walk#1"), TEXT("AnimGraph/Locomotion/Idle->Walk#2") }));
+	ASSERT_EQ(Candidates, (TArray<FString>{ TEXT("AnimGraph/Locomotion/Idle->Walk#1"), TEXT("AnimGraph/Locomotion/Idle->Walk#2") }));
 	EXPECT_EQ(Find(*Candidates[1]), Second->BoundGraph);
 }
 

@@ -28,7 +28,7 @@ TEST_F(FEndToEndTest, EveryChangeAToolLeftUnsavedIsSavedByTheStopAndReadsBackAft
 	std::string NewNode;
 	std::vector<FRow> Rows = {
 		{ "create_material_expression", "create_material_expression", Glow + R"(,"node":"ScalarParameter","parameter_name":"Flicker"})", GlowGraph, "/Game/Materials/M_Glow" },
-		{ "edit_material", "edit_material", "", GlowGraph, "/Game/Materials/M_Glow" },
+		{ "edit_material", "edit_material", "", { "material_overview", Glow + "}" }, "/Game/Materials/M_Glow" },
 		{ "manage_material", "manage_material", Glow + R"(,"two_sided":true})", { "material_overview", Glow + "}" }, "/Game/Materials/M_Glow" },
 		{ "create_material_instance", "create_material_instance", R"({"name":"MI_Lamp_Red","path":"/Game/Materials","parent":"/Game/Materials/M_Glow"})",
 			{ "material_overview", R"({"material":"/Game/Materials/MI_Lamp_Red"})" }, "/Game/Materials/MI_Lamp_Red" },

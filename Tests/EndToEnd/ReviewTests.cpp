@@ -184,7 +184,7 @@ TEST_F(FRejectLinksEndToEndTest, ARejectPutsBackTheLinksTheRunCutAndTheGraphEqua
 		EXPECT_TRUE(SameAnswer(Baseline, Graph())) << Row.Name << ", after the reject";
 		ASSERT_TRUE(Host.Restart()) << Host.Output();
 		EXPECT_TRUE(SameAnswer(Baseline, Graph())) << Row.Name << ", after a restart";
-		const FAnswer Compiled = Host.Call("compile_blueprint", R"({"blueprint":"/Game/Blueprints/BP_Door"})");
+		const FAnswer Compiled = Host.Call("compile", R"({"blueprint":"/Game/Blueprints/BP_Door"})");
 		EXPECT_TRUE(Compiled.Ok() && Compiled.Str("status") == "compiled") << Row.Name << "\n" << Compiled.Body;
 	}
 }

@@ -177,6 +177,7 @@ void FOrvaneAIModule::HandleRunEnded(const FString& SessionId, const FString& St
 	CurrentSessionId = SessionId;
 	BroadcastJS(FString::Printf(TEXT("window.onSessionIdAssigned && window.onSessionIdAssigned(%s)"), *UOrvaneAIBridge::ToJsString(SessionId)));
 	bAgentRunning = false;
+	if (CurrentAgent.IsValid()) { NoteChangesOutsideReview(CurrentAgent->ChangesOutsideReview); }
 	CurrentAgent.Reset();
 	ComputeDiffAndMarkNodes();
 

@@ -53,6 +53,46 @@ namespace
 		return IsOneOf(Name, { TEXT("ask_user"), TEXT("update_todos") });
 	}
 
+	/**
+	 * What a successful call changed that the review of graph nodes does not cover, as the user reads it ("components
+	 * of BP_Lamp"); empty for graph edits, which the review covers, and for tools that change nothing.
+	 */
+	FString DescribeChangeOutsideReview(const FString& Name, const TSharedPtr<FJsonObject>& Input)
+	{
+		struct FKind { const TCHAR* Tool; const TCHAR* What; };
+		static const FKind Kinds[] = {
+			{ TEXT("manage_blueprint"), TEXT("members of") }, { TEXT("manage_components"), TEXT("components of") },
+			{ TEXT("manage_state_machine"), TEXT("state machines of") }, { TEXT("edit_widget"), TEXT("widgets of") },
+			{ TEXT("create_material_expression"), TEXT("material") }, { TEXT("edit_material"), TEXT("material") },
+			{ TEXT("manage_material"), TEXT("material") }, { TEXT("create_material_instance"), TEXT("new material instance") },
+			{ TEXT("set_material_instance_parameter"), TEXT("material instance") }, { TEXT("create_asset"), TEXT("new asset") },
+			{ TEXT("manage_animation"), TEXT("animation") } };
+		FString What;
+		for (const FKind& Kind : Kinds)
+		{
+			if (Name.Equals(Kind.Tool, ESearchCase::IgnoreCase)) { What = Kind.What; break; }
+		}
+		FString Action;
+		if (Name.Equals(TEXT("manage_asset"), ESearchCase::IgnoreCase))
+		{
+			if (Input.IsValid()) { Input->TryGetStringField(TEXT("action"), Action); }
+			What = Action.IsEmpty() ? FString(TEXT("asset")) : Action.ToLower() + TEXT(" of");
+		}
+		if (What.IsEmpty()) { return FString(); }
+		// The asset the call named, by its short name: the key each tool family takes it by.
+		FString Asset;
+		for (const TCHAR* Key : { TEXT("blueprint"), TEXT("widget"), TEXT("material"), TEXT("instance"), TEXT("asset_path"), TEXT("asset"), TEXT("name") })
+		{
+			if (Input.IsValid() && Input->TryGetStringField(Key, Asset) && !Asset.IsEmpty()) { break; }
+			Asset.Reset();
+		}
+		int32 Slash = INDEX_NONE;
+		if (Asset.FindLastChar(TEXT('/'), Slash)) { Asset.RightChopInline(Slash + 1); }
+		int32 Dot = INDEX_NONE;
+		if (Asset.FindChar(TEXT('.'), Dot)) { Asset.LeftInline(Dot); }
+		return Asset.IsEmpty() ? What : What + TEXT(" ") + Asset;
+	}
+
 	bool IsRepeatCheckedRead(const FString& Name)
 	{
 		return IsOneOf(Name, { TEXT("read_blueprint"), TEXT("read_material"), TEXT("read_widget"), TEXT("search_nodes"), TEXT("search_assets"),
@@ -328,6 +368,7 @@ TSharedPtr<FJsonObject> FOrvaneAIAgent::RunToolCall(FRunState& Run, const FOrvan
 		Run.FailedEditSignatures.Empty();
 		Run.SeenReadSignatures.Empty();
 		Run.bTurnProgress = true;
+		if (const FString Change = DescribeChangeOutsideReview(Call.Name, Call.Input); !Change.IsEmpty()) { ChangesOutsideReview.AddUnique(Change); }
 		break;
 	default: break;
 	}

@@ -23,6 +23,7 @@ class FBlueprintEditor;
 class FLayoutExtender;
 class FSpawnTabArgs;
 class FWorkflowAllowedTabSet;
+struct FAssetData;
 struct FHttpServerRequest;
 
 DECLARE_LOG_CATEGORY_EXTERN(LogOrvaneAI, Log, All);
@@ -277,6 +278,9 @@ public:
 		bool bCanReapply = false;
 		TMap<FString, FBlueprintDiffEntry> AdditionalBlueprints;
 		TMap<FGuid, FIntPoint> UnanchoredSpawns;
+		/** What the run changed beyond the reviewed graphs (members, components, widgets, materials, assets): named
+		 *  when the review is rejected, since Reject does not undo it. */
+		TArray<FString> ChangesOutsideReview;
 	};
 
 	/** Records the baseline of one graph: the session's primary Blueprint, or an additional one of the run. */
@@ -293,6 +297,13 @@ public:
 	bool RejectChanges();
 	void ReapplyChanges();
 	void PushDiffStateToPanel(SOrvaneAIPanel* Panel);
+	/** The page statement that shows the current session's review: its bar, the re-apply offer, or no bar. */
+	FString CurrentReviewScript() const;
+	/** Keeps what a finished run changed outside the reviewed graphs with the current session's review. */
+	void NoteChangesOutsideReview(const TArray<FString>& Changes);
+	/** A renamed or moved Blueprint takes the open reviews along: they name it by its new path. */
+	void CarryReviewsAlong(const FString& OldPackagePath, const FString& NewPackagePath);
+	void HandleAssetRenamed(const FAssetData& Asset, const FString& OldObjectPath);
 	void SyncFactoryWithDiffState();
 	/** Writes the open reviews of every session to "diff_state.json" (through a temporary file and a rename). */
 	void SaveDiffStates();
@@ -380,6 +391,7 @@ private:
 	TArray<SOrvaneAIPanel*> Panels;
 	FDelegateHandle BlueprintEditorTabsHandle;
 	FDelegateHandle BlueprintEditorLayoutHandle;
+	FDelegateHandle AssetRenamedHandle;
 	bool bAgentRunning = false;
 	TSharedPtr<FOrvaneAIAgent, ESPMode::ThreadSafe> CurrentAgent;
 	FString CurrentSessionId;

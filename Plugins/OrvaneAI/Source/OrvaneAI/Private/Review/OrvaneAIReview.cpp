@@ -16,7 +16,10 @@
 #include "K2Node_Tunnel.h"
 #include "Kismet2/BlueprintEditorUtils.h"
 #include "Kismet2/KismetEditorUtilities.h"
+#include "AssetRegistry/AssetData.h"
+#include "EditorUI/OrvaneAIBridge.h"
 #include "Misc/FileHelper.h"
+#include "Misc/PackageName.h"
 #include "Misc/Paths.h"
 #include "Review/OrvaneAIDiffNodeFactory.h"
 #include "Layout/OrvaneAILayout.h"
@@ -337,6 +340,7 @@ namespace
 		for (const FGuid& Guid : State.AddedNodeGuids) { Guids.Add(Guid.ToString(EGuidFormats::Digits)); }
 		Session->SetArrayField(TEXT("added_node_guids"), OrvaneAIUtils::StringValues(Guids));
 		Session->SetArrayField(TEXT("added_node_names"), OrvaneAIUtils::StringValues(State.AddedNodeNames));
+		if (!State.ChangesOutsideReview.IsEmpty()) { Session->SetArrayField(TEXT("changes_outside_review"), OrvaneAIUtils::StringValues(State.ChangesOutsideReview)); }
 		if (!State.PinModifications.IsEmpty())
 		{
 			TArray<TSharedPtr<FJsonValue>> Modifications;
@@ -392,6 +396,14 @@ namespace
 				if (Value.IsValid() && Value->TryGetString(Text) && FGuid::Parse(Text, Guid)) { State.AddedNodeGuids.Add(Guid); }
 			}
 		}
+		if (Session.TryGetArrayField(TEXT("changes_outside_review"), Values))
+		{
+			for (const TSharedPtr<FJsonValue>& Value : *Values)
+			{
+				FString Text;
+				if (Value.IsValid() && Value->TryGetString(Text) && !Text.IsEmpty()) { State.ChangesOutsideReview.AddUnique(Text); }
+			}
+		}
 		if (Session.TryGetArrayField(TEXT("added_node_names"), Values))
 		{
 			for (const TSharedPtr<FJsonValue>& Value : *Values)
@@ -437,6 +449,38 @@ namespace
 			}
 		}
 		return State;
+	}
+
+	/** The Blueprint of a review as the page names it: its asset name, without folder or object part. */
+	FString ReviewedAssetName(const FString& BlueprintPath)
+	{
+		FString Name = FPackageName::ObjectPathToPackageName(BlueprintPath);
+		int32 Slash = INDEX_NONE;
+		if (Name.FindLastChar(TEXT('/'), Slash)) { Name.RightChopInline(Slash + 1); }
+		return Name;
+	}
+
+	/** The page's statement for a pending review: how many changes, and in which Blueprint. */
+	FString DiffReadyScript(const FOrvaneAIModule::FDiffState& State)
+	{
+		return FString::Printf(TEXT("window.onDiffReady && window.onDiffReady(%d, false, %s)"), State.AddedNodeGuids.Num() + State.ModifiedNodeGuids.Num(),
+			*UOrvaneAIBridge::ToJsString(ReviewedAssetName(State.BlueprintPath)));
+	}
+
+	/** The page's statement after a reject: the Blueprint, whether Re-apply can bring the changes back, and what the
+	 *  reject left as the run made it. */
+	FString RejectedScript(const FOrvaneAIModule::FDiffState& State)
+	{
+		FString Kept;
+		for (const FString& Change : State.ChangesOutsideReview) { Kept += (Kept.IsEmpty() ? TEXT("") : TEXT(",")) + UOrvaneAIBridge::ToJsString(Change); }
+		return FString::Printf(TEXT("window.onDiffResolved && window.onDiffResolved('rejected', %s, %s, [%s])"), State.bCanReapply ? TEXT("true") : TEXT("false"),
+			*UOrvaneAIBridge::ToJsString(ReviewedAssetName(State.BlueprintPath)), *Kept);
+	}
+
+	/** The long package name of a Blueprint path given as package or object path; compared without regard to case. */
+	bool IsSamePackage(const FString& Path, const FString& PackageName)
+	{
+		return !Path.IsEmpty() && FPackageName::ObjectPathToPackageName(Path).Equals(PackageName, ESearchCase::IgnoreCase);
 	}
 
 	/** A pending review keeps only the added nodes the graph still holds; none left means no pending review. */
@@ -491,7 +535,10 @@ void FOrvaneAIModule::SetCurrentSessionId(const FString& SessionId)
 	}
 	const bool bChanged = !CurrentSessionId.Equals(SessionId, ESearchCase::IgnoreCase);
 	CurrentSessionId = SessionId;
-	if (bChanged) { SyncFactoryWithDiffState(); }
+	if (!bChanged) { return; }
+	SyncFactoryWithDiffState();
+	// A review belongs to its conversation: another conversation shows its own review, or none.
+	BroadcastJS(CurrentReviewScript());
 }
 
 // Review state -------------------------------------------------------------------------------------------------
@@ -627,7 +674,7 @@ void FOrvaneAIModule::ComputeDiffAndMarkNodes()
 		NotifyReviewGraph(BlueprintPath, GraphName);
 		SaveDiffStates();
 		UE_LOG(LogOrvaneAI, Log, TEXT("Diff: %d added, %d modified"), Added, Modified);
-		BroadcastJS(FString::Printf(TEXT("window.onDiffReady && window.onDiffReady(%d, false)"), Added + Modified));
+		BroadcastJS(DiffReadyScript(*State));
 		return;
 	}
 	State->bHasPendingDiff = false;
@@ -659,6 +706,7 @@ void FOrvaneAIModule::AcceptChanges()
 	State->AddedNodesT3D.Reset();
 	State->Snapshot.Reset();
 	State->AdditionalBlueprints.Reset();
+	State->ChangesOutsideReview.Reset();
 	const FString BlueprintPath = State->BlueprintPath;
 	const FString GraphName = State->GraphName;
 
@@ -719,7 +767,7 @@ bool FOrvaneAIModule::RejectChanges()
 	SyncFactoryWithDiffState();
 	Graph->NotifyGraphChanged();
 	SaveDiffStates();
-	BroadcastJS(FString::Printf(TEXT("window.onDiffResolved && window.onDiffResolved('rejected', %s)"), bCanReapply ? TEXT("true") : TEXT("false")));
+	BroadcastJS(RejectedScript(*State));
 	UE_LOG(LogOrvaneAI, Log, TEXT("Changes rejected: %d nodes removed (reapply=%s)"), Removed, bCanReapply ? TEXT("yes") : TEXT("no"));
 	return true;
 }
@@ -730,7 +778,15 @@ void FOrvaneAIModule::ReapplyChanges()
 	if (!State || !State->bCanReapply) { return; }
 	UBlueprint* Blueprint = nullptr;
 	UEdGraph* Graph = FindReviewGraph(State->BlueprintPath, State->GraphName, &Blueprint);
-	if (!Graph) { return; }
+	if (!Graph)
+	{
+		// Nothing can be brought back: the page says so and stops offering it, as a reject of a missing Blueprint does.
+		State->bCanReapply = false;
+		SaveDiffStates();
+		UE_LOG(LogOrvaneAI, Warning, TEXT("Reapply: %s/%s is gone; nothing was re-applied"), *State->BlueprintPath, *State->GraphName);
+		BroadcastJS(TEXT("window.onDiffResolved && window.onDiffResolved('blueprint_missing')"));
+		return;
+	}
 
 	const TArray<FPinModification> Modifications = State->PinModifications;
 	const TArray<FLinkModification> Links = State->LinkModifications;
@@ -783,16 +839,57 @@ void FOrvaneAIModule::PushDiffStateToPanel(SOrvaneAIPanel* Panel)
 	if (!Panel) { return; }
 	SyncFactoryWithDiffState();
 	const FDiffState* State = CurrentDiffState();
-	if (!State) { return; }
-	if (State->bHasPendingDiff)
+	if (State && (State->bHasPendingDiff || State->bCanReapply)) { Panel->ExecuteJavascriptSafe(CurrentReviewScript()); }
+}
+
+FString FOrvaneAIModule::CurrentReviewScript() const
+{
+	const FDiffState* State = CurrentDiffState();
+	if (State && State->bHasPendingDiff) { return DiffReadyScript(*State); }
+	if (State && State->bCanReapply) { return RejectedScript(*State); }
+	return TEXT("window.onDiffResolved && window.onDiffResolved('none')");
+}
+
+void FOrvaneAIModule::NoteChangesOutsideReview(const TArray<FString>& Changes)
+{
+	FDiffState* State = CurrentDiffState();
+	if (!State || State->BlueprintPath.IsEmpty() || Changes.IsEmpty()) { return; }
+	for (const FString& Change : Changes) { State->ChangesOutsideReview.AddUnique(Change); }
+}
+
+void FOrvaneAIModule::HandleAssetRenamed(const FAssetData& Asset, const FString& OldObjectPath)
+{
+	CarryReviewsAlong(FPackageName::ObjectPathToPackageName(OldObjectPath), Asset.PackageName.ToString());
+}
+
+void FOrvaneAIModule::CarryReviewsAlong(const FString& OldPackagePath, const FString& NewPackagePath)
+{
+	if (OldPackagePath.IsEmpty() || NewPackagePath.IsEmpty() || OldPackagePath.Equals(NewPackagePath, ESearchCase::IgnoreCase)) { return; }
+	bool bCarried = false;
+	for (TPair<FString, FDiffState>& Pair : DiffStates)
 	{
-		Panel->ExecuteJavascriptSafe(FString::Printf(TEXT("window.onDiffReady && window.onDiffReady(%d, false)"),
-			State->AddedNodeGuids.Num() + State->ModifiedNodeGuids.Num()));
+		FDiffState& State = Pair.Value;
+		if (IsSamePackage(State.BlueprintPath, OldPackagePath))
+		{
+			State.BlueprintPath = NewPackagePath;
+			bCarried = true;
+		}
+		TArray<FString> Renamed;
+		for (const TPair<FString, FBlueprintDiffEntry>& Entry : State.AdditionalBlueprints)
+		{
+			if (IsSamePackage(Entry.Key, OldPackagePath)) { Renamed.Add(Entry.Key); }
+		}
+		for (const FString& Key : Renamed)
+		{
+			FBlueprintDiffEntry Entry = State.AdditionalBlueprints.FindAndRemoveChecked(Key);
+			Entry.BlueprintPath = NewPackagePath;
+			State.AdditionalBlueprints.Add(NewPackagePath, MoveTemp(Entry));
+			bCarried = true;
+		}
 	}
-	else if (State->bCanReapply)
-	{
-		Panel->ExecuteJavascriptSafe(TEXT("window.onDiffResolved && window.onDiffResolved('rejected', true)"));
-	}
+	if (!bCarried) { return; }
+	SaveDiffStates();
+	UE_LOG(LogOrvaneAI, Log, TEXT("Reviews of %s now name it %s"), *OldPackagePath, *NewPackagePath);
 }
 
 void FOrvaneAIModule::SyncFactoryWithDiffState()
