@@ -85,13 +85,6 @@ namespace
 			return Document;
 		}
 
-		::testing::AssertionResult Panel(const std::string& Function, const std::string& Args = "[]") const
-		{
-			const FAnswer Answer = Host.CallPanel(Function, Args);
-			if (Answer.Status == 200 && Answer.Json->IsObject() && (*Answer.Json)["ok"].IsTrue()) { return ::testing::AssertionSuccess(); }
-			return ::testing::AssertionFailure() << Function << " " << Answer.Status << " " << Answer.Body;
-		}
-
 		/** The Blueprint's graph as text, and how many of its nodes carry the GUID. */
 		std::string Graph() const { return Host.Call("export_t3d", R"({"blueprint":"/Game/Blueprints/BP_Door"})").Body; }
 		static size_t NodesWithGuid(const std::string& Text, const std::string& Guid)

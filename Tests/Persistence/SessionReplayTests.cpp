@@ -54,44 +54,54 @@ TEST_F(SessionReplayTest, MessagesComeFromTheThreeMessageTypesOnly)
 	EXPECT_TRUE(Log.Contains(TEXT("LogOrvaneAISession"), ELogVerbosity::Log, TEXT("Loaded 3 messages from session six")));
 }
 
-TEST_F(SessionReplayTest, DuplicateAssistantTurnsAndTheirResultsAreDropped)
+TEST_F(SessionReplayTest, TurnsThatReuseAnIdAreAllKeptEachWithAFreshIdAndItsOwnResults)
 {
-	const std::string Turn = "{\"type\":\"assistant_message\",\"content\":[{\"type\":\"text\",\"text\":\"again\"},{\"type\":\"tool_use\",\"id\":\"dup1\",\"name\":\"t\",\"input\":{}}]}\n";
-	const std::string Result = "{\"type\":\"tool_result_message\",\"results\":[{\"type\":\"tool_result\",\"tool_use_id\":\"dup1\",\"content\":\"r\"}]}\n";
-	WriteSession(TEXT("dup"),
-		"{\"type\":\"user_message\",\"content\":\"go\"}\n" + Turn + Result + Turn + Result +
-		"{\"type\":\"assistant_message\",\"content\":[{\"type\":\"tool_use\",\"id\":\"next\",\"name\":\"t\",\"input\":{}}]}\n"
-		"{\"type\":\"tool_result_message\",\"results\":[{\"type\":\"tool_result\",\"tool_use_id\":\"next\",\"content\":\"r2\"}]}\n");
-	const UE::StandIn::FLogCapture Log;
-	const std::vector<std::string> Messages = AsText(FOrvaneAISessionStorage::LoadMessages(TEXT("dup")));
-	ASSERT_EQ(Messages.size(), 5u);
-	std::string All;
-	for (const std::string& Message : Messages) { All += Message; }
-	size_t Occurrences = 0;
-	for (size_t At = All.find("\"dup1\""); At != std::string::npos; At = All.find("\"dup1\"", At + 1)) { ++Occurrences; }
-	EXPECT_EQ(Occurrences, 2u) << "dup1 once as a tool_use and once as a tool_result: " << All;
-	EXPECT_NE(Messages[3].find("\"id\":\"next\""), std::string::npos);
-	EXPECT_EQ(Log.CountIn(TEXT("LogOrvaneAISession"), ELogVerbosity::Warning), 1);
-	EXPECT_TRUE(Log.Contains(TEXT("LogOrvaneAISession"), ELogVerbosity::Warning, TEXT("LoadMessages: dropping duplicate assistant turn (1 tool_use id(s) already seen) in session dup")));
-}
-
-TEST_F(SessionReplayTest, ATurnThatReusesAnIdIsNoDuplicateAndKeepsItsResults)
-{
-	// Some providers number the calls of every turn afresh: only a turn written twice word for word is a duplicate.
+	// Some providers number every turn's calls "call_1", and a turn may repeat an earlier one word for word (a
+	// compile after each edit): every such turn ran, so none is dropped; the k-th result answers the k-th call.
+	const std::string Compile = "{\"type\":\"assistant_message\",\"content\":[{\"type\":\"tool_use\",\"id\":\"call_1\",\"name\":\"compile_blueprint\",\"input\":{\"blueprint\":\"/Game/BP\"}}]}\n";
 	const std::string Turns =
-		"{\"type\":\"assistant_message\",\"content\":[{\"type\":\"tool_use\",\"id\":\"call_1\",\"name\":\"t\",\"input\":{\"n\":1}}]}\n"
-		"{\"type\":\"tool_result_message\",\"results\":[{\"type\":\"tool_result\",\"tool_use_id\":\"call_1\",\"content\":\"1\"}]}\n"
+		"{\"type\":\"user_message\",\"content\":\"go\"}\n" + Compile +
+		"{\"type\":\"tool_result_message\",\"results\":[{\"type\":\"tool_result\",\"tool_use_id\":\"call_1\",\"content\":\"compiled 1\"}]}\n"
 		"{\"type\":\"assistant_message\",\"content\":[{\"type\":\"tool_use\",\"id\":\"CALL_1\",\"name\":\"t\",\"input\":{\"n\":2}},{\"type\":\"tool_use\",\"id\":\"B\",\"name\":\"t\",\"input\":{}}]}\n"
-		"{\"type\":\"tool_result_message\",\"results\":[{\"type\":\"tool_result\",\"tool_use_id\":\"CALL_1\",\"content\":\"2\"},{\"type\":\"tool_result\",\"tool_use_id\":\"B\",\"content\":\"3\"},{\"type\":\"text\",\"text\":\"[orchestrator] note\"}]}\n";
+		"{\"type\":\"tool_result_message\",\"results\":[{\"type\":\"tool_result\",\"tool_use_id\":\"CALL_1\",\"content\":\"2\"},{\"type\":\"tool_result\",\"tool_use_id\":\"B\",\"content\":\"3\"},{\"type\":\"text\",\"text\":\"[orchestrator] note\"}]}\n"
+		+ Compile +
+		"{\"type\":\"tool_result_message\",\"results\":[{\"type\":\"tool_result\",\"tool_use_id\":\"call_1\",\"content\":\"compiled 2\"}]}\n";
 	WriteSession(TEXT("reused"), Turns);
 	const UE::StandIn::FLogCapture Log;
 	EXPECT_EQ(AsText(FOrvaneAISessionStorage::LoadMessages(TEXT("reused"))), (std::vector<std::string>{
-		R"({"role":"assistant","content":[{"type":"tool_use","id":"call_1","name":"t","input":{"n":1}}]})",
-		R"({"role":"user","content":[{"type":"tool_result","tool_use_id":"call_1","content":"1"}]})",
-		R"({"role":"assistant","content":[{"type":"tool_use","id":"CALL_1","name":"t","input":{"n":2}},{"type":"tool_use","id":"B","name":"t","input":{}}]})",
-		R"({"role":"user","content":[{"type":"tool_result","tool_use_id":"CALL_1","content":"2"},{"type":"tool_result","tool_use_id":"B","content":"3"},{"type":"text","text":"[orchestrator] note"}]})",
+		R"({"role":"user","content":"go"})",
+		R"({"role":"assistant","content":[{"type":"tool_use","id":"call_1","name":"compile_blueprint","input":{"blueprint":"/Game/BP"}}]})",
+		R"({"role":"user","content":[{"type":"tool_result","tool_use_id":"call_1","content":"compiled 1"}]})",
+		R"({"role":"assistant","content":[{"type":"tool_use","id":"CALL_1_2","name":"t","input":{"n":2}},{"type":"tool_use","id":"B","name":"t","input":{}}]})",
+		R"({"role":"user","content":[{"type":"tool_result","tool_use_id":"CALL_1_2","content":"2"},{"type":"tool_result","tool_use_id":"B","content":"3"},{"type":"text","text":"[orchestrator] note"}]})",
+		R"({"role":"assistant","content":[{"type":"tool_use","id":"call_1_3","name":"compile_blueprint","input":{"blueprint":"/Game/BP"}}]})",
+		R"({"role":"user","content":[{"type":"tool_result","tool_use_id":"call_1_3","content":"compiled 2"}]})",
 	}));
-	EXPECT_FALSE(Log.ContainsText(TEXT("dropping duplicate")));
+	EXPECT_FALSE(Log.ContainsText(TEXT("dropping")));
+	EXPECT_TRUE(Log.Contains(TEXT("LogOrvaneAISession"), ELogVerbosity::Log, TEXT("LoadMessages: gave 2 reused tool_use id(s) of session reused fresh ids")));
+}
+
+TEST_F(SessionReplayTest, ReplayStartsFromTheLastCompactionAndOlderFilesReplayWhole)
+{
+	const std::string Before =
+		"{\"type\":\"user_message\",\"content\":\"first\"}\n"
+		"{\"type\":\"assistant_message\",\"content\":[{\"type\":\"text\",\"text\":\"long ago\"}]}\n";
+	const std::string Compaction =
+		"{\"type\":\"compaction\",\"reason\":\"context_limit\",\"summary\":\"S\",\"messages\":["
+		"{\"role\":\"user\",\"content\":\"first\"},{\"role\":\"user\",\"content\":\"S\"},"
+		"{\"role\":\"assistant\",\"content\":[{\"type\":\"thinking\",\"thinking\":\"t\"},{\"type\":\"text\",\"text\":\"kept\"}]}]}\n";
+	const std::string After = "{\"type\":\"user_message\",\"content\":\"next\"}\n";
+	WriteSession(TEXT("compacted"), Before + Compaction + Before + Compaction + After);
+	EXPECT_EQ(AsText(FOrvaneAISessionStorage::LoadMessages(TEXT("compacted"))), (std::vector<std::string>{
+		R"({"role":"user","content":"first"})",
+		R"({"role":"user","content":"S"})",
+		R"({"role":"assistant","content":[{"type":"text","text":"kept"}]})",
+		R"({"role":"user","content":"next"})",
+	})) << "the last compaction and what followed it; thinking left out as in stored turns";
+	EXPECT_EQ(FOrvaneAISessionStorage::LoadAllEntries(TEXT("compacted")).Num(), 7) << "the page still gets every entry";
+
+	WriteSession(TEXT("older"), Before + After);
+	EXPECT_EQ(FOrvaneAISessionStorage::LoadMessages(TEXT("older")).Num(), 3) << "a file without a compaction replays from its start";
 }
 
 TEST_F(SessionReplayTest, AByteOrderMarkInFrontOfTheFileCostsNoLine)

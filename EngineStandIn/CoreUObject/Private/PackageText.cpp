@@ -23,6 +23,7 @@
 #include "ObjectRegistry.h"
 #include "PropertyText.h"
 #include "MissingImports.h"
+#include "Misc/ITransaction.h"
 #include "ValueReferences.h"
 #include "StandIn/PackageFile.h"
 #include "HAL/FileManager.h"
@@ -783,6 +784,8 @@ namespace UE::CoreUObject::Private
 		TArray<FObjectBlock> Blocks;
 		if (!ParseTopLevel(Lines, Index, Blocks, OutError)) { return nullptr; }
 
+		// What a load makes is no change of the open transaction: undo must not take a loaded asset away again.
+		TGuardValue<ITransaction*> NotRecorded(GUndo, nullptr);
 		UPackage* Package = CreatePackage(*PackageName);
 		FPackageReader Reader(Package, PackageName);
 		if (!Reader.Read(Blocks, OutError))

@@ -13,6 +13,8 @@ struct FOrvaneAIAgent::FRunState
 	FString ClientRunId;
 	FDateTime RunStartTime;
 	TArray<TSharedPtr<FJsonValue>> Messages;
+	/** The user's message that started this run: no trim of the conversation ever drops it. */
+	TSharedPtr<FJsonValue> RequestMessage;
 	int32 StepCount = 0;
 	int32 ToolCallCount = 0;
 	int64 RunTokens = 0;

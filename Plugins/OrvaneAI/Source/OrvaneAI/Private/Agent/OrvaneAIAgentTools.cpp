@@ -297,6 +297,17 @@ namespace
 	};
 }
 
+TSharedPtr<FJsonObject> FOrvaneAIAgent::BuildToolRequest(const FString& ToolName, const TSharedPtr<FJsonObject>& Input)
+{
+	const FToolRow* Row = FindToolRow(ToolName, Input);
+	return Row ? BuildRequest(*Row, Input) : nullptr;
+}
+
+int32 FOrvaneAIAgent::GetToolResultCap(const FString& ToolName, const TSharedPtr<FJsonObject>& Input, int32 DefaultCap)
+{
+	return ResultCap(ToolName, Input, DefaultCap);
+}
+
 // -------------------------------------------------------------------------------------------------
 // One tool_use block
 

@@ -744,6 +744,22 @@ namespace
 		return Outcome;
 	}
 
+	/** The ids the import renewed, so the caller can tell the nodes apart from those it copied them from. */
+	TArray<TSharedPtr<FJsonValue>> RenewedIdsJson(const TArray<FOrvaneAIModule::FRenewedImportId>& Renewed)
+	{
+		TArray<TSharedPtr<FJsonValue>> Entries;
+		for (const FOrvaneAIModule::FRenewedImportId& Id : Renewed)
+		{
+			const TSharedRef<FJsonObject> Entry = MakeShared<FJsonObject>();
+			Entry->SetStringField(TEXT("node"), Id.Node);
+			if (!Id.Pin.IsEmpty()) { Entry->SetStringField(TEXT("pin"), Id.Pin); }
+			Entry->SetStringField(TEXT("old_guid"), Id.Old.ToString(EGuidFormats::Digits).ToUpper());
+			Entry->SetStringField(TEXT("new_guid"), Id.New.ToString(EGuidFormats::Digits).ToUpper());
+			Entries.Add(MakeShared<FJsonValueObject>(Entry));
+		}
+		return Entries;
+	}
+
 	/** The answer when no node stayed: nothing imported at all, or everything refused by the graph's kind. */
 	void AnswerNothingImported(const FHttpResultCallback& OnComplete, const FString& Text, const FImportOutcome& Outcome, int32 Requested, const TArray<FString>& RequestedNames, bool bAnimationGraph)
 	{
@@ -836,6 +852,7 @@ bool FOrvaneAIModule::HandleInjectT3D(const FHttpServerRequest& Request, const F
 	FImportOutcome Outcome;
 	TArray<FString> RefusedLinks;
 	TSet<UEdGraphNode*> Unanchored;
+	TArray<FRenewedImportId> RenewedIds;
 	{
 		// One undo entry holds all the write changes in the graph: the nodes, their links to older nodes (which the
 		// schema may take from other pins), placement and layout. Compiling and saving are no graph changes.
@@ -845,6 +862,7 @@ bool FOrvaneAIModule::HandleInjectT3D(const FHttpServerRequest& Request, const F
 		{
 			SanitizeImportedNodes(Outcome.Imported, &RefusedLinks);
 			WireExistingNodeConnections(Graph, Outcome.Imported, Prepared, &RefusedLinks);
+			RenewedIds = RenewDuplicateImportIds(Graph, Outcome.Imported);
 			PlaceImportedNodes(Graph, Outcome.Imported, Unanchored);
 			if (bAutoLayout) { LayOutImportedNodes(Graph, Outcome.Imported); }
 		}
@@ -878,6 +896,7 @@ bool FOrvaneAIModule::HandleInjectT3D(const FHttpServerRequest& Request, const F
 	Data->SetBoolField(TEXT("compile_success"), Blueprint->Status != BS_Error);
 	Data->SetArrayField(TEXT("compile_messages"), CompilerMessagesJson(Log, &ImportToolSeverity));
 	if (Warnings.Num() > 0) { Data->SetArrayField(TEXT("import_warnings"), OrvaneAIUtils::StringValues(Warnings)); }
+	if (RenewedIds.Num() > 0) { Data->SetArrayField(TEXT("renewed_guids"), RenewedIdsJson(RenewedIds)); }
 	Data->SetArrayField(TEXT("imported_nodes"), NodeEntries);
 	Data->SetStringField(TEXT("readback_t3d"), StripT3D(ExportNodes(ImportedList)));
 	SendSuccess(OnComplete, Data);

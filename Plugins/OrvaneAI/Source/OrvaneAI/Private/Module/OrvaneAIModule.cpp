@@ -44,6 +44,7 @@ void FOrvaneAIModule::StartupModule()
 	RegisterBlueprintEditorExtension();
 	CreateDiffNodeFactory();
 	LoadDiffStates();
+	WatchForStaleReviewMarks();
 	AssetRenamedHandle = FAssetRegistryModule::GetRegistry().OnAssetRenamed().AddRaw(this, &FOrvaneAIModule::HandleAssetRenamed);
 	InitializeTelemetry();
 }
@@ -58,6 +59,7 @@ void FOrvaneAIModule::ShutdownModule()
 	ShutdownTelemetry();
 	AbortAgent();
 	Panels.Empty();
+	StopWatchingForStaleReviewMarks();
 	if (AssetRenamedHandle.IsValid() && FModuleManager::Get().IsModuleLoaded(TEXT("AssetRegistry"))) { FAssetRegistryModule::GetRegistry().OnAssetRenamed().Remove(AssetRenamedHandle); }
 	AssetRenamedHandle.Reset();
 	ReleaseDiffNodeFactory();

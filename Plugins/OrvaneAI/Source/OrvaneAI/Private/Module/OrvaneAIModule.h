@@ -16,6 +16,7 @@ class FJsonObject;
 class FOrvaneAIDiffNodeFactory;
 class IHttpRouter;
 class SDockTab;
+class UBlueprint;
 class UEdGraph;
 class UEdGraphNode;
 class SOrvaneAIPanel;
@@ -160,6 +161,10 @@ public:
 	/** Asks the current run to stop and waits for it at most 5 seconds; the end-of-run step still follows. */
 	void AbortAgent();
 	bool IsAgentRunning() const { return bAgentRunning; }
+	/** A run (the panel's, or one of the agent route) is using the session: no other run may write to it. */
+	bool IsSessionBusy(const FString& SessionId) const { return !SessionId.IsEmpty() && BusySessions.Contains(SessionId); }
+	/** The refusal of a run in a session that another run is using; it names the session. */
+	static FString SessionBusyMessage(const FString& SessionId);
 	/** Agreement accepted and a stored backend session: what every send needs besides the provider key. */
 	static bool PassesSendGate(FString& OutErrorCode, FString& OutMessage);
 
@@ -191,6 +196,20 @@ public:
 	static void FormatFocusedGraph(UEdGraph* Graph);
 	/** Makes the links that the text declares from imported nodes to nodes that were already in the graph, through the schema. */
 	static void WireExistingNodeConnections(UEdGraph* Graph, const TSet<UEdGraphNode*>& Nodes, const FString& Text, TArray<FString>* OutRefused = nullptr);
+	/** An id an import had to renew: the node, the pin (empty for the node's own GUID), the id as written and the new one. */
+	struct FRenewedImportId
+	{
+		FString Node;
+		FString Pin;
+		FGuid Old;
+		FGuid New;
+	};
+	/**
+	 * Gives each imported node whose GUID another node of the graph already has (or an earlier imported one) a fresh
+	 * GUID, and each pin that shares its id with an earlier pin of its node a fresh id, as the editor's paste does:
+	 * the review and every lookup by id find one node, one pin. Run after the links were made; returns what changed.
+	 */
+	static TArray<FRenewedImportId> RenewDuplicateImportIds(UEdGraph* Graph, const TSet<UEdGraphNode*>& Nodes);
 
 	// Chat panels and editor entry points
 	/** Id of the chat panel's dock tab, shared by the nomad tab, the Blueprint-editor tab and the open buttons. */
@@ -309,6 +328,15 @@ public:
 	void SaveDiffStates();
 	/** Reads the saved reviews back once at start-up; a damaged file is refused whole with a warning. */
 	void LoadDiffStates();
+	/**
+	 * Takes a review mark off every node of the Blueprint whose review is gone (a package saved during a review
+	 * that has since been accepted, rejected or replaced, also in an earlier editor session), and saves the
+	 * package without it when it has no other unsaved change.
+	 */
+	void RemoveStaleReviewMarks(UBlueprint* Blueprint);
+	/** Start-up (after the saved reviews are loaded) and shut-down: stale marks are removed as Blueprints load. */
+	void WatchForStaleReviewMarks();
+	void StopWatchingForStaleReviewMarks();
 	const FDiffState* FindDiffState(const FString& SessionId) const { return DiffStates.Find(SessionId); }
 	TSharedPtr<FOrvaneAIDiffNodeFactory> GetDiffNodeFactory() const { return DiffNodeFactory; }
 	/** Start-up and shut-down steps: the graph-editor node factory that paints the agent's added and changed nodes. */
@@ -394,6 +422,10 @@ private:
 	FDelegateHandle AssetRenamedHandle;
 	bool bAgentRunning = false;
 	TSharedPtr<FOrvaneAIAgent, ESPMode::ThreadSafe> CurrentAgent;
+	/** Sessions that a run is writing to (ids compare without regard to case), and the one of the panel's run. */
+	TSet<FString> BusySessions;
+	FDelegateHandle AssetLoadedHandle;
+	FString PanelRunSessionId;
 	FString CurrentSessionId;
 	FOrvaneAIMessageQueue MessageQueue;
 	/** Review state per chat session (keys compare without regard to case). */

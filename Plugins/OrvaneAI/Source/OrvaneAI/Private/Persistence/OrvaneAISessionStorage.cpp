@@ -12,7 +12,7 @@
 #include "Misc/Guid.h"
 #include "Misc/Paths.h"
 #include "Misc/ScopeLock.h"
-#include "Common/OrvaneAIConversationText.h"
+#include "Common/OrvaneAIToolUseIds.h"
 #include "Common/OrvaneAIPrivateFiles.h"
 #include "Common/OrvaneAIText.h"
 #include "Policies/CondensedJsonPrintPolicy.h"
@@ -186,23 +186,6 @@ namespace
 		return true;
 	}
 
-	/** Ids of tool_use blocks of one assistant turn, in block order. */
-	TArray<FString> CollectToolUseIds(const TArray<TSharedPtr<FJsonValue>>& Blocks)
-	{
-		TArray<FString> Ids;
-		for (const TSharedPtr<FJsonValue>& Block : Blocks)
-		{
-			const TSharedPtr<FJsonObject>* Object = nullptr;
-			FString Id;
-			if (Block && Block->TryGetObject(Object) && (*Object) && HasType(**Object, TEXT("tool_use"))
-				&& (*Object)->TryGetStringField(TEXT("id"), Id) && !Id.IsEmpty())
-			{
-				Ids.Add(Id);
-			}
-		}
-		return Ids;
-	}
-
 	TSharedPtr<FJsonValue> MakeUserMessage(const FJsonObject& Line)
 	{
 		const TSharedPtr<FJsonObject> Message = MakeShared<FJsonObject>();
@@ -240,49 +223,16 @@ namespace
 		return MakeShared<FJsonValueObject>(Message);
 	}
 
-	/**
-	 * State of one replay: the kept turns by tool-use id (case-insensitive) with their stored content, and the ids
-	 * of the turn dropped last as a duplicate, whose results are dropped with it.
-	 */
-	struct FReplayState
-	{
-		FString SessionId;
-		TMap<FString, TArray<FString>> KeptTurnsById;
-		TSet<FString> DroppedIds;
-		TArray<TSharedPtr<FJsonValue>> Messages;
-	};
-
-	/** A turn written twice repeats a kept one exactly; providers that number each turn's calls afresh reuse ids only. */
-	bool RepeatsAKeptTurn(const FReplayState& State, const TArray<FString>& Ids, const FString& Content)
-	{
-		for (const FString& Id : Ids)
-		{
-			const TArray<FString>* Kept = State.KeptTurnsById.Find(Id);
-			if (Kept && Kept->ContainsByPredicate([&Content](const FString& Earlier) { return Earlier.Equals(Content, ESearchCase::CaseSensitive); })) { return true; }
-		}
-		return false;
-	}
-
-	void ReplayAssistantLine(const FJsonObject& Line, FReplayState& State)
+	/** The assistant turn without its thinking blocks (their signatures belong to the call that made them). */
+	TSharedPtr<FJsonValue> MakeAssistantMessage(const FJsonObject& Line)
 	{
 		const TSharedPtr<FJsonObject> Message = MakeShared<FJsonObject>();
 		Message->SetStringField(TEXT("role"), TEXT("assistant"));
 		const TArray<TSharedPtr<FJsonValue>>* Blocks = nullptr;
 		if (!Line.TryGetArrayField(TEXT("content"), Blocks))
 		{
-			State.Messages.Add(MakeShared<FJsonValueObject>(Message));
-			return;
+			return MakeShared<FJsonValueObject>(Message);
 		}
-		const TArray<FString> Ids = CollectToolUseIds(*Blocks);
-		const FString Content = Ids.Num() > 0 ? OrvaneAIConversation::TurnTextWithoutIds(*Blocks) : FString();
-		if (RepeatsAKeptTurn(State, Ids, Content))
-		{
-			UE_LOG(LogOrvaneAISession, Warning, TEXT("LoadMessages: dropping duplicate assistant turn (%d tool_use id(s) already seen) in session %s"), Ids.Num(), *State.SessionId);
-			State.DroppedIds = TSet<FString>(Ids);
-			return;
-		}
-		State.DroppedIds.Reset();
-		for (const FString& Id : Ids) { State.KeptTurnsById.FindOrAdd(Id).Add(Content); }
 		TArray<TSharedPtr<FJsonValue>> Kept;
 		for (const TSharedPtr<FJsonValue>& Block : *Blocks)
 		{
@@ -292,36 +242,44 @@ namespace
 			Kept.Add(Block);
 		}
 		Message->SetArrayField(TEXT("content"), Kept);
-		State.Messages.Add(MakeShared<FJsonValueObject>(Message));
+		return MakeShared<FJsonValueObject>(Message);
 	}
 
-	bool AnswersDroppedTurn(const TSharedPtr<FJsonValue>& Result, const FReplayState& State)
-	{
-		const TSharedPtr<FJsonObject>* Object = nullptr;
-		FString ToolUseId;
-		return Result && Result->TryGetObject(Object) && (*Object) && HasType(**Object, TEXT("tool_result"))
-			&& (*Object)->TryGetStringField(TEXT("tool_use_id"), ToolUseId) && !ToolUseId.IsEmpty()
-			&& State.DroppedIds.Contains(ToolUseId);
-	}
-
-	void ReplayToolResultLine(const FJsonObject& Line, FReplayState& State)
+	/** The user message of a tool turn's results; none when the line holds an empty "results" array. */
+	TSharedPtr<FJsonValue> MakeToolResultMessage(const FJsonObject& Line)
 	{
 		const TSharedPtr<FJsonObject> Message = MakeShared<FJsonObject>();
 		Message->SetStringField(TEXT("role"), TEXT("user"));
 		const TArray<TSharedPtr<FJsonValue>>* Results = nullptr;
-		if (!Line.TryGetArrayField(TEXT("results"), Results))
+		if (Line.TryGetArrayField(TEXT("results"), Results))
 		{
-			State.Messages.Add(MakeShared<FJsonValueObject>(Message));
-			return;
+			if (Results->Num() == 0) { return nullptr; }
+			Message->SetArrayField(TEXT("content"), *Results);
 		}
-		TArray<TSharedPtr<FJsonValue>> Taken;
-		for (const TSharedPtr<FJsonValue>& Result : *Results)
+		return MakeShared<FJsonValueObject>(Message);
+	}
+
+	/**
+	 * The conversation a compaction left, as its entry stores it: a run that resumes the session starts from it
+	 * instead of sending the turns it replaced. Assistant turns lose their thinking blocks as stored turns do.
+	 */
+	void StartFromCompaction(const FJsonObject& Line, TArray<TSharedPtr<FJsonValue>>& Messages)
+	{
+		const TArray<TSharedPtr<FJsonValue>>* Stored = nullptr;
+		if (!Line.TryGetArrayField(TEXT("messages"), Stored)) { return; }
+		Messages.Reset();
+		for (const TSharedPtr<FJsonValue>& Value : *Stored)
 		{
-			if (!AnswersDroppedTurn(Result, State)) { Taken.Add(Result); }
+			const TSharedPtr<FJsonObject>* Message = nullptr;
+			FString Role;
+			if (!Value || !Value->TryGetObject(Message) || !(*Message)) { continue; }
+			if ((*Message)->TryGetStringField(TEXT("role"), Role) && Role.Equals(TEXT("assistant"), ESearchCase::IgnoreCase) && (*Message)->HasTypedField<EJson::Array>(TEXT("content")))
+			{
+				Messages.Add(MakeAssistantMessage(**Message));
+				continue;
+			}
+			Messages.Add(Value);
 		}
-		if (Taken.Num() == 0) { return; }
-		Message->SetArrayField(TEXT("content"), Taken);
-		State.Messages.Add(MakeShared<FJsonValueObject>(Message));
 	}
 }
 
@@ -587,19 +545,27 @@ TArray<TSharedPtr<FJsonValue>> FOrvaneAISessionStorage::LoadMessages(const FStri
 		UE_LOG(LogOrvaneAISession, Warning, TEXT("Failed to load session file: %s"), *DescribeForLog(FPaths::GetCleanFilename(GetSessionFilePath(SessionId))));
 		return {};
 	}
-	FReplayState State;
-	State.SessionId = SessionId;
+	TArray<TSharedPtr<FJsonValue>> Messages;
 	for (const FString& Line : Lines)
 	{
 		const TSharedPtr<FJsonObject> Object = ParseObjectLine(Line);
 		FString Type;
 		if (!Object || !Object->TryGetStringField(TEXT("type"), Type)) { continue; }
-		if (Type.Equals(TEXT("user_message"), ESearchCase::IgnoreCase)) { State.Messages.Add(MakeUserMessage(*Object)); }
-		else if (Type.Equals(TEXT("assistant_message"), ESearchCase::IgnoreCase)) { ReplayAssistantLine(*Object, State); }
-		else if (Type.Equals(TEXT("tool_result_message"), ESearchCase::IgnoreCase)) { ReplayToolResultLine(*Object, State); }
+		if (Type.Equals(TEXT("user_message"), ESearchCase::IgnoreCase)) { Messages.Add(MakeUserMessage(*Object)); }
+		else if (Type.Equals(TEXT("assistant_message"), ESearchCase::IgnoreCase)) { Messages.Add(MakeAssistantMessage(*Object)); }
+		else if (Type.Equals(TEXT("tool_result_message"), ESearchCase::IgnoreCase))
+		{
+			if (TSharedPtr<FJsonValue> Results = MakeToolResultMessage(*Object)) { Messages.Add(MoveTemp(Results)); }
+		}
+		else if (Type.Equals(FOrvaneAISessionStorage::CompactionEntryType, ESearchCase::IgnoreCase)) { StartFromCompaction(*Object, Messages); }
 	}
-	UE_LOG(LogOrvaneAISession, Log, TEXT("Loaded %d messages from session %s"), State.Messages.Num(), *SessionId);
-	return MoveTemp(State.Messages);
+	// Stored before every turn got an id of its own: a reused id is renewed here, and nothing that ran is dropped.
+	if (const int32 Renewed = OrvaneAIToolUseIds::RenewReusedIds(Messages))
+	{
+		UE_LOG(LogOrvaneAISession, Log, TEXT("LoadMessages: gave %d reused tool_use id(s) of session %s fresh ids"), Renewed, *SessionId);
+	}
+	UE_LOG(LogOrvaneAISession, Log, TEXT("Loaded %d messages from session %s"), Messages.Num(), *SessionId);
+	return Messages;
 }
 
 TArray<TSharedPtr<FJsonObject>> FOrvaneAISessionStorage::LoadAllEntries(const FString& SessionId)

@@ -76,7 +76,16 @@ public:
 	/** Deletes "*.jsonl" files older than RetentionDays (none when below 1) and sets the others to 0600. */
 	static FSweepResult SweepExpiredSessions(const FString& Directory, int32 RetentionDays);
 
-	/** The session as a conversation of "role"/"content" messages, for a run that continues it. */
+	/**
+	 * Type of the entry that holds the conversation as a compaction left it ("messages", with its "summary"): a
+	 * replay starts from the last one, while the entries before it stay for the history the page shows.
+	 */
+	static constexpr const TCHAR* CompactionEntryType = TEXT("compaction");
+
+	/**
+	 * The session as a conversation of "role"/"content" messages, for a run that continues it: from the last
+	 * compaction entry on when there is one, else from the start; tool_use ids used twice get fresh ones.
+	 */
 	static TArray<TSharedPtr<FJsonValue>> LoadMessages(const FString& SessionId);
 	/** Every stored line that parses as an object, unchanged, in file order. */
 	static TArray<TSharedPtr<FJsonObject>> LoadAllEntries(const FString& SessionId);

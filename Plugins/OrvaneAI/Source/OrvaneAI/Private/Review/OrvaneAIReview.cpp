@@ -11,6 +11,7 @@
 #include "EdGraphUtilities.h"
 #include "Engine/Blueprint.h"
 #include "Animation/AnimBlueprint.h"
+#include "Async/Async.h"
 #include "K2Node_Composite.h"
 #include "K2Node_Event.h"
 #include "K2Node_Tunnel.h"
@@ -32,6 +33,9 @@
 #include "Serialization/JsonReader.h"
 #include "Serialization/JsonSerializer.h"
 #include "Serialization/JsonWriter.h"
+#include "UObject/Package.h"
+#include "UObject/UObjectGlobals.h"
+#include "UObject/UObjectIterator.h"
 #include "Widgets/Docking/SDockTab.h"
 
 #define LOCTEXT_NAMESPACE "OrvaneAI"
@@ -255,25 +259,52 @@ namespace
 		Node->bCommentBubblePinned = true;
 	}
 
-	/** Takes the review's mark off the node; a comment of the user's own stays. */
-	void ClearMark(UEdGraphNode* Node)
+	/** Takes the review's mark off the node; a comment of the user's own stays. True when there was a mark. */
+	bool ClearMark(UEdGraphNode* Node)
 	{
-		if (!Node->NodeComment.Equals(AddedComment, ESearchCase::CaseSensitive)) { return; }
+		if (!Node->NodeComment.Equals(AddedComment, ESearchCase::CaseSensitive)) { return false; }
 		Node->NodeComment.Reset();
 		Node->bCommentBubbleVisible = false;
 		Node->bCommentBubblePinned = false;
+		return true;
 	}
 
-	/** Clears the marks of the review's added nodes in its primary graph; that graph, or null when it is gone. */
+	/** A mark as the review sets it: our exact comment in a pinned bubble on a node of the kinds it marks. */
+	bool CarriesReviewMark(const UEdGraphNode* Node)
+	{
+		return Node && IsCommentMarkedKind(Node) && Node->bCommentBubblePinned && Node->NodeComment.Equals(AddedComment, ESearchCase::CaseSensitive);
+	}
+
+	/**
+	 * A mark is set directly on its node and dirties nothing, so a save during the review (the user's, or a tool's
+	 * auto-save) may have written it into the package. When the package has no unsaved change, the disk holds what
+	 * memory held, mark included: it is saved again without the mark. A package with unsaved changes needs nothing
+	 * here; its next save leaves the mark out.
+	 */
+	void SaveWithoutMarks(UBlueprint* Blueprint, bool bWasSaved)
+	{
+		if (!Blueprint || !bWasSaved) { return; }
+		Blueprint->MarkPackageDirty();
+		AutoSaveBlueprint(Blueprint);
+	}
+
+	/**
+	 * Clears the marks of the review's added nodes in its primary graph and keeps the package free of them; that
+	 * graph, or null when it is gone.
+	 */
 	UEdGraph* ClearReviewMarks(const FOrvaneAIModule::FDiffState& State)
 	{
-		UEdGraph* Graph = FindReviewGraph(State.BlueprintPath, State.GraphName);
+		UBlueprint* Blueprint = nullptr;
+		UEdGraph* Graph = FindReviewGraph(State.BlueprintPath, State.GraphName, &Blueprint);
 		if (!Graph) { return nullptr; }
+		const bool bWasSaved = !Blueprint->GetOutermost()->IsDirty();
 		const TSet<FGuid> Marked(State.AddedNodeGuids);
+		int32 Cleared = 0;
 		for (UEdGraphNode* Node : Graph->Nodes)
 		{
-			if (Node && Marked.Contains(Node->NodeGuid)) { ClearMark(Node); }
+			if (Node && Marked.Contains(Node->NodeGuid)) { Cleared += ClearMark(Node) ? 1 : 0; }
 		}
+		if (Cleared > 0) { SaveWithoutMarks(Blueprint, bWasSaved); }
 		return Graph;
 	}
 
@@ -821,6 +852,7 @@ void FOrvaneAIModule::ReapplyChanges()
 		{
 			SanitizeImportedNodes(Imported);
 			WireExistingNodeConnections(Graph, Imported, Stored.Missing);
+			RenewDuplicateImportIds(Graph, Imported);
 		}
 		// Texts stored before marks were kept out of them carry the mark; the comparison sets it again after the save.
 		for (UEdGraphNode* Node : Imported) { ClearMark(Node); }
@@ -971,6 +1003,52 @@ void FOrvaneAIModule::LoadDiffStates()
 	}
 	for (TPair<FString, FDiffState>& Pair : Loaded) { DiffStates.Add(Pair.Key, MoveTemp(Pair.Value)); }
 	UE_LOG(LogOrvaneAI, Log, TEXT("Loaded diff states for %d sessions"), DiffStates.Num());
+}
+
+// Marks whose review is gone ----------------------------------------------------------------------------------
+
+void FOrvaneAIModule::RemoveStaleReviewMarks(UBlueprint* Blueprint)
+{
+	if (!Blueprint) { return; }
+	TSet<FGuid> Reviewed;
+	for (const TPair<FString, FDiffState>& Pair : DiffStates)
+	{
+		if (Pair.Value.bHasPendingDiff) { Reviewed.Append(Pair.Value.AddedNodeGuids); }
+	}
+	TArray<UEdGraph*> Graphs;
+	Blueprint->GetAllGraphs(Graphs);
+	int32 Cleared = 0;
+	for (const UEdGraph* Graph : Graphs)
+	{
+		if (!Graph) { continue; }
+		for (UEdGraphNode* Node : Graph->Nodes)
+		{
+			if (CarriesReviewMark(Node) && !Reviewed.Contains(Node->NodeGuid)) { Cleared += ClearMark(Node) ? 1 : 0; }
+		}
+	}
+	if (Cleared == 0) { return; }
+	UE_LOG(LogOrvaneAI, Log, TEXT("Removed %d review mark(s) of a review that is gone from %s"), Cleared, *Blueprint->GetPathName());
+	// Saved on the next tick, outside the load that brought the package in; a package changed since saves itself.
+	const TWeakObjectPtr<UBlueprint> Loaded(Blueprint);
+	const TWeakPtr<uint8, ESPMode::ThreadSafe> Alive = GetAliveToken();
+	AsyncTask(ENamedThreads::GameThread, [Loaded, Alive]
+	{
+		UBlueprint* Target = Loaded.Get();
+		if (Alive.Pin().IsValid() && Target) { SaveWithoutMarks(Target, !Target->GetOutermost()->IsDirty()); }
+	});
+}
+
+void FOrvaneAIModule::WatchForStaleReviewMarks()
+{
+	// The Blueprints that the saved reviews brought in were loaded before the reviews were known: they are looked at now.
+	for (TObjectIterator<UBlueprint> It; It; ++It) { RemoveStaleReviewMarks(*It); }
+	AssetLoadedHandle = FCoreUObjectDelegates::OnAssetLoaded.AddLambda([this](UObject* Asset) { RemoveStaleReviewMarks(Cast<UBlueprint>(Asset)); });
+}
+
+void FOrvaneAIModule::StopWatchingForStaleReviewMarks()
+{
+	FCoreUObjectDelegates::OnAssetLoaded.Remove(AssetLoadedHandle);
+	AssetLoadedHandle.Reset();
 }
 
 // Reposition on first wire -------------------------------------------------------------------------------------
