@@ -262,9 +262,9 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
       await page.evaluate(() => document.querySelector('#new-session').click());
       await waitFor(page, () => document.querySelector('#review').hidden, null, 'no review in a new conversation', hostWait);
       await page.evaluate(() => document.querySelector('#open-history').click());
-      const listed = () => [...document.querySelectorAll('#session-list li')].some((li) => /Add a print/.test(li.textContent));
-      await waitFor(page, listed, null, 'the reviewed conversation in the history', hostWait);
-      await page.evaluate(() => [...document.querySelectorAll('#session-list li')].find((li) => /Add a print/.test(li.textContent)).querySelector('.title').click());
+      // The conversation just reviewed is the one changed last: first in the history.
+      await waitFor(page, () => document.querySelector('#session-list li .title'), null, 'the reviewed conversation in the history', hostWait);
+      await page.evaluate(() => document.querySelector('#session-list li .title').click());
       await reviewSays('Changes to BP_Door rejected');
       await page.evaluate(() => { const h = document.querySelector('#history'); if (!h.hidden) document.querySelector('#close-history').click(); });
       await (await page.$$('xpath/.//div[@id="review"]//button[text()="Re-apply"]'))[0].click();
