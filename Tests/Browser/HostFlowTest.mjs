@@ -234,14 +234,23 @@ export async function flowCases(browser, { editorHost, pluginStage, sampleProjec
       await page.keyboard.press('Enter'); // sends
       const reviewSays = (pattern) => waitFor(page, (p) => new RegExp(p).test(document.querySelector('#review').textContent), pattern, 'the review: ' + pattern, hostWait)
         .catch(async (e) => { throw new Error(e.message + ' / review: ' + await page.$eval('#review', (r) => r.textContent) + ' / chat: ' + (await page.$eval('#conversation', (c) => c.textContent)).slice(-400)); });
-      await reviewSays('1 change by the agent awaits');
+      await reviewSays('1 change to BP_Door by the agent awaits');
       assert.equal(nodeCount(await doorText()), nodeCount(before) + 1);
       await page.screenshot({ path: join(shots, '19-flow-review-open.png') });
       await (await page.$$('xpath/.//div[@id="review"]//button[text()="Reject"]'))[0].click();
-      await reviewSays('Changes rejected');
+      await reviewSays('Changes to BP_Door rejected');
       assert.equal(await doorText(), before, 'reject restores the graph as it was');
+      // The review belongs to its conversation: a new one shows no bar, going back shows it again.
+      await page.evaluate(() => document.querySelector('#new-session').click());
+      await waitFor(page, () => document.querySelector('#review').hidden, null, 'no review in a new conversation', hostWait);
+      await page.evaluate(() => document.querySelector('#open-history').click());
+      // The conversation just reviewed is the one changed last: first in the history.
+      await waitFor(page, () => document.querySelector('#session-list li .title'), null, 'the reviewed conversation in the history', hostWait);
+      await page.evaluate(() => document.querySelector('#session-list li .title').click());
+      await reviewSays('Changes to BP_Door rejected');
+      await page.evaluate(() => { const h = document.querySelector('#history'); if (!h.hidden) document.querySelector('#close-history').click(); });
       await (await page.$$('xpath/.//div[@id="review"]//button[text()="Re-apply"]'))[0].click();
-      await reviewSays('1 change by the agent awaits');
+      await reviewSays('1 change to BP_Door by the agent awaits');
       assert.equal(nodeCount(await doorText()), nodeCount(before) + 1);
       await (await page.$$('xpath/.//div[@id="review"]//button[text()="Accept"]'))[0].click();
       await waitFor(page, () => document.querySelector('#review').hidden, null, 'the closed review', hostWait);

@@ -258,8 +258,10 @@ return [
       window.__answers.listsessions = JSON.stringify([{ id: 'S-OLD', title: 'Make a door', model: 'm', created: '', modified: '2026-01-01T00:00:00.000Z', cost_usd: 0.5, turn_count: 3 }]);
       window.__answers.loadsession = JSON.stringify([
         { type: 'user_message', content: '<references>\n- blueprint /Game/BP_Hero.BP_Hero (focused) (parent: Character)\n</references>\n\nMake a door' },
-        { type: 'assistant_message', content: [{ type: 'thinking', thinking: '**Plan**: make it' }, { type: 'text', text: 'Door **done**' }, { type: 'tool_use', id: 't1', name: 'create_asset', input: { name: 'BP_Door' } }] },
-        { type: 'tool_result_message', results: [{ type: 'tool_result', tool_use_id: 't1', content: '{"success":true}' }] },
+        { type: 'assistant_message', content: [{ type: 'thinking', thinking: '**Plan**: make it' }, { type: 'text', text: 'Door **done**' }, { type: 'tool_use', id: 't1', name: 'create_asset', input: { name: 'BP_Door' } },
+          { type: 'tool_use', id: 't2', name: 'write_blueprint', input: { blueprint: '/Game/BP_Door' } }] },
+        { type: 'tool_result_message', results: [{ type: 'tool_result', tool_use_id: 't1', content: '{"success":true}' },
+          { type: 'tool_result', tool_use_id: 't2', content: '{"success":true,"compile_success":false}' }, { type: 'text', text: '[orchestrator] NO PROGRESS: you have made 3 turns' }] },
         { type: 'user_message', synthetic: true, content: 'Continue exactly where you stopped.' }]);
     });
     await page.click('#open-history');
@@ -269,7 +271,9 @@ return [
     await waitFor(page, () => document.querySelector('#conversation').textContent.includes('Door done'), null, 'the resumed conversation');
     assert.deepEqual(await lastCall('setsessionid'), ['S-OLD']);
     assert.deepEqual((await lastCall('loadsessionslice')).slice(0, 2), ['S-OLD', -1], 'the conversation is asked for from its end');
-    assert.equal(await page.$$eval('#conversation details.tool', (d) => d.length), 1);
+    assert.deepEqual(await page.$$eval('#conversation details.tool summary', (d) => d.map((x) => x.textContent)),
+      ['⚙ create_asset — done', '⚙ write_blueprint — done, with compile errors'], 'a stored note is no tool row; compile errors are said');
+    assert.match(await page.$eval('#conversation', (c) => c.textContent), /NO PROGRESS: you have made 3 turns/);
     assert.deepEqual(await page.$$eval('#conversation .msg.user', (m) => m.map((x) => x.textContent)), ['Make a door'], 'the user\'s words, not the references block or the agent\'s own request');
     assert.equal(await page.$eval('details.thinking .body strong', (b) => b.textContent), 'Plan');
     await page.click('#session-list li[data-id="S-OLD"] button.danger');
@@ -301,6 +305,18 @@ return [
     assert.equal((await calls('reapplychanges')).length, 1);
     await page.evaluate(() => window.onDiffResolved('accepted'));
     assert.equal(await page.$eval('#review', (r) => r.hidden), true);
+    // The bar names its Blueprint; a reject names what it did not undo; a gone Blueprint is said and the bar goes.
+    await page.evaluate(() => window.onDiffReady(3, false, 'BP_Lamp'));
+    assert.match(await page.$eval('#review', (r) => r.textContent), /^3 changes to BP_Lamp by the agent await your review\./);
+    await page.evaluate(() => window.onDiffResolved('rejected', true, 'BP_Lamp', ['members of BP_Lamp', 'new material instance MI_Lamp_Red']));
+    assert.match(await page.$eval('#review', (r) => r.textContent), /^Changes to BP_Lamp rejected\. Not undone: members of BP_Lamp, new material instance MI_Lamp_Red\./);
+    await page.evaluate(() => window.onDiffResolved('blueprint_missing'));
+    assert.equal(await page.$eval('#review', (r) => r.hidden), true);
+    assert.match(await page.$eval('#notices', (n) => n.textContent), /reviewed Blueprint no longer exists/);
+    await page.evaluate(() => { window.__answers.openasset = false; window.onDiffResolved('none'); });
+    await page.evaluate(() => { const a = document.createElement('a'); a.href = '/Game/Old/BP_Gone'; a.id = 'gone-link'; a.textContent = 'BP_Gone'; document.querySelector('#conversation').appendChild(a); });
+    await page.click('#gone-link');
+    await waitFor(page, () => /no asset at \/Game\/Old\/BP_Gone any more/.test(document.querySelector('#notices').textContent), null, 'the missing asset notice');
   }],
   ['@-mentions pick assets into the references', async () => {
     await page.evaluate(() => { window.__answers.searchassets = (q) => JSON.stringify(q.startsWith('BP') ? [{ path: '/Game/BP_Door.BP_Door', name: 'BP_Door', class: 'Blueprint' }] : []); });
@@ -677,9 +693,8 @@ return [
   }],
   ['a review whose Blueprint is gone says so', async () => {
     await page.evaluate(() => { window.onDiffReady(1, false); window.onDiffResolved('blueprint_missing'); });
-    assert.match(await page.$eval('#review', (r) => (r.hidden ? '' : r.textContent)), /no longer exists/);
-    await clickButton('Dismiss', 'review');
-    assert.equal(await page.$eval('#review', (r) => r.hidden), true);
+    assert.match(await page.$eval('#notices', (n) => n.textContent), /no longer exists/);
+    assert.equal(await page.$eval('#review', (r) => r.hidden), true, 'the bar goes, as after a Reject');
   }],
   ['the server dot turns grey when a call cannot reach the editor, and back once one does', async () => {
     assert.equal(await page.$eval('#server-dot', (d) => d.className), 'on');

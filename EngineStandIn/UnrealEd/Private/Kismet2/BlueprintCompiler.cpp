@@ -215,6 +215,23 @@ namespace
 				Tail = &Property->Next;
 			}
 		}
+		// Each component of the construction script is a member of the class, as the engine's compiler makes it: a
+		// read-only object property that graphs get the component through. Inherited components are the parent's.
+		if (const USimpleConstructionScript* Script = Blueprint->SimpleConstructionScript.Get())
+		{
+			for (const USCS_Node* Node : Script->GetAllNodes())
+			{
+				const FName Name = Node ? Node->GetVariableName() : NAME_None;
+				if (Name.IsNone() || !Node->ComponentClass || Made.Contains(Name) || Parent->FindPropertyByName(Name)) { continue; }
+				FObjectProperty* Property = new FObjectProperty(Class, Name, RF_NoFlags);
+				Property->PropertyClass = Node->ComponentClass;
+				Property->PropertyFlags = CPF_BlueprintVisible | CPF_BlueprintReadOnly | CPF_NonTransactional;
+				Property->SetMetaData(TEXT("Category"), *Blueprint->GetName());
+				Made.Add(Name);
+				*Tail = Property;
+				Tail = &Property->Next;
+			}
+		}
 		for (const UEdGraph* Graph : Blueprint->FunctionGraphs)
 		{
 			if (Graph) { AddFunction(Class, Graph); }

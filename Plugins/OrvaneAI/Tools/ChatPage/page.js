@@ -70,7 +70,11 @@
     ev.preventDefault();
     const href = a.getAttribute('href') || '';
     if (/^https?:\/\//i.test(href)) openWebPage(href);
-    else if (href.startsWith('/')) call('openasset', href);
+    else if (href.startsWith('/')) {
+      call('openasset', href).then((opened) => {
+        if (opened === false) addNotice('There is no asset at ' + href + ' any more: it may have been renamed, moved or deleted.');
+      }, () => {});
+    }
   });
 
   // ---- State -----------------------------------------------------------------------------------------------
@@ -180,8 +184,10 @@
     if (!tool) { tool = addToolCall('tool', {}); }
     const text = pretty(result);
     const failed = /"success"\s*:\s*false|<tool_use_error>/i.test(text);
-    tool.d.classList.toggle('failed', failed);
-    tool.sum.textContent += failed ? ' — failed' : ' — done';
+    // A write that went in but left the Blueprint with compile errors is not a plain success.
+    const compileErrors = !failed && /"compile_success"\s*:\s*false/i.test(text);
+    tool.d.classList.toggle('failed', failed || compileErrors);
+    tool.sum.textContent += failed ? ' — failed' : compileErrors ? ' — done, with compile errors' : ' — done';
     const out = el('pre', '', text);
     out.dataset.role = 'result';
     tool.d.appendChild(out);
@@ -406,7 +412,11 @@
           else if (b.type === 'tool_use') history.toolsById[b.id] = addToolCall(b.name || 'tool', b.input);
         }
       } else if (e.type === 'tool_result_message') {
-        for (const r of (Array.isArray(e.results) ? e.results : []).filter(isObject)) setToolResult(history.toolsById[r.tool_use_id], r.content);
+        // Notes the agent added to the results (a budget or progress reminder) are notes, not tool rows.
+        for (const r of (Array.isArray(e.results) ? e.results : []).filter(isObject)) {
+          if (r.type === 'text') append(el('div', 'meta', r.text || ''));
+          else setToolResult(history.toolsById[r.tool_use_id], r.content);
+        }
       } else if (e.type === 'error') addError(e.message || e.error || e.error_code || 'Error');
       else if (e.type === 'session_meta' && e.status === 'aborted') addStopped();
     } catch (err) {
@@ -916,18 +926,24 @@
     const pending = state.pendingSend;
     if (pending && pending.queued && state.queue.some((item) => item && item.text === pending.text)) sendTaken(pending);
   };
-  window.onDiffReady = function (count) {
+  window.onDiffReady = function (count, _, blueprint) {
+    const where = blueprint ? ' to ' + blueprint : '';
     showReview((r) => {
-      r.appendChild(el('span', 'grow', count === 1 ? '1 change by the agent awaits your review.' : count + ' changes by the agent await your review.'));
+      r.appendChild(el('span', 'grow', count === 1 ? '1 change' + where + ' by the agent awaits your review.' : count + ' changes' + where + ' by the agent await your review.'));
       r.append(button('Accept', () => call('acceptchanges'), 'primary'), button('Reject', () => call('rejectchanges'), 'danger'));
     });
   };
-  window.onDiffResolved = function (outcome, canReapply) {
+  window.onDiffResolved = function (outcome, canReapply, blueprint, kept) {
+    const rejected = blueprint ? 'Changes to ' + blueprint + ' rejected.' : 'Changes rejected.';
+    // Reject takes back graph nodes, links and pin values only: say what else the run changed and still stands.
+    const left = outcome === 'rejected' && Array.isArray(kept) && kept.length ? ' Not undone: ' + kept.join(', ') + '.' : '';
     if (outcome === 'rejected' && canReapply) {
-      showReview((r) => { r.appendChild(el('span', 'grow', 'Changes rejected.')); r.appendChild(button('Re-apply', () => call('reapplychanges'))); });
-    } else if (outcome === 'blueprint_missing') {
-      showReview((r) => { r.appendChild(el('span', 'grow', 'The reviewed Blueprint no longer exists: its changes could not be taken back.')); r.appendChild(button('Dismiss', () => showReview(null))); });
-    } else showReview(null);
+      showReview((r) => { r.appendChild(el('span', 'grow', rejected + left)); r.appendChild(button('Re-apply', () => call('reapplychanges'))); });
+      return;
+    }
+    showReview(null);
+    if (left) addNotice(rejected + left);
+    if (outcome === 'blueprint_missing') addNotice('The reviewed Blueprint no longer exists, so its changes could not be undone or re-applied.');
   };
   window.onOrvaneLoginResult = function (r) {
     r = parseJson(r, {}) || {};

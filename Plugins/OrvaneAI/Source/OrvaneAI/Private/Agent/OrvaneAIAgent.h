@@ -246,6 +246,9 @@ public:
 	/** An interactive user can answer ask_user; set by the module for runs started from the panel. */
 	bool bUserAvailable = false;
 	FString SessionId;
+	/** The changes of this run that a review of graph nodes does not cover, one line each ("components of BP_Lamp"),
+	 *  in the order first made; read once the run has ended. */
+	TArray<FString> ChangesOutsideReview;
 
 	/** One row of the model picker. */
 	struct FModelAliasInfo

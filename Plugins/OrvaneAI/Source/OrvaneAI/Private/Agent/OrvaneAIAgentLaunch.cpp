@@ -191,6 +191,7 @@ void FOrvaneAIModule::HandleRunEnded(const FString& SessionId, const FString& St
 	CurrentSessionId = SessionId;
 	BroadcastJS(FString::Printf(TEXT("window.onSessionIdAssigned && window.onSessionIdAssigned(%s)"), *UOrvaneAIBridge::ToJsString(SessionId)));
 	bAgentRunning = false;
+	if (CurrentAgent.IsValid()) { NoteChangesOutsideReview(CurrentAgent->ChangesOutsideReview); }
 	CurrentAgent.Reset();
 	BusySessions.Remove(PanelRunSessionId);
 	PanelRunSessionId.Reset();

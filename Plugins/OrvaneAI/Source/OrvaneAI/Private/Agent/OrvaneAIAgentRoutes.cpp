@@ -160,6 +160,7 @@ bool FOrvaneAIModule::HandleAgentRun(const FHttpServerRequest& Request, const FH
 		const FRouteRunWatch Watch(Agent, Request.ConnectionLiveness);
 		Agent.RunTask(Input, OnEvent, FString(), RunSessionId);
 		CurrentSessionId = Agent.SessionId.IsEmpty() ? RunSessionId : Agent.SessionId;
+		NoteChangesOutsideReview(Agent.ChangesOutsideReview);
 	}
 	BusySessions.Remove(RunSessionId);
 	ComputeDiffAndMarkNodes();

@@ -687,6 +687,7 @@ void FOrvaneAIAgent::RunTurnLoop(FRunState& Run)
 			KeepToolTurn(Run, AnswerBlocks, ToolCalls);
 
 			Run.bTurnProgress = false;
+			Run.bTurnNeutral = true;
 			TArray<TSharedPtr<FJsonValue>> ResultBlocks;
 			for (const FOrvaneAIToolCall& Call : ToolCalls)
 			{
@@ -701,7 +702,10 @@ void FOrvaneAIAgent::RunTurnLoop(FRunState& Run)
 				}
 				ResultBlocks.Add(ObjectValue(RunToolCall(Run, Call)));
 			}
-			Run.NoProgressTurns = Run.bTurnProgress ? 0 : Run.NoProgressTurns + 1;
+			// A turn that only asked the user or noted the plan neither resets the count nor adds to it.
+			const bool bStalledTurn = !Run.bTurnProgress && !Run.bTurnNeutral;
+			if (Run.bTurnProgress) { Run.NoProgressTurns = 0; }
+			else if (bStalledTurn) { Run.NoProgressTurns += 1; }
 
 			if (!bPlanReady)
 			{
@@ -709,7 +713,7 @@ void FOrvaneAIAgent::RunTurnLoop(FRunState& Run)
 				const int32 Remaining = Config.MaxSteps - Run.TurnIndex - 1;
 				if (Remaining == 1) { Warnings.Add(FinalTurnWarning); }
 				if (Remaining >= 2 && Remaining <= 5) { Warnings.Add(FString::Printf(BudgetWarning, Remaining)); }
-				if (Run.NoProgressTurns >= 3) { Warnings.Add(FString::Printf(NoProgressWarning, Run.NoProgressTurns)); }
+				if (bStalledTurn && Run.NoProgressTurns >= 3) { Warnings.Add(FString::Printf(NoProgressWarning, Run.NoProgressTurns)); }
 				if (Warnings.Num() > 0) { ResultBlocks.Add(TextBlock(TEXT("[orchestrator] ") + FString::Join(Warnings, TEXT(" ")))); }
 			}
 			AppendToolResults(Run, ResultBlocks);

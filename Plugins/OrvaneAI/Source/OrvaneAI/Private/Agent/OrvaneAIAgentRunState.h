@@ -28,6 +28,8 @@ struct FOrvaneAIAgent::FRunState
 	bool bMutationAttempted = false;
 	bool bOutputFloor = false;
 	bool bTurnProgress = false;
+	/** No call of the turn so far but ask_user and update_todos: such a turn leaves the count of turns without progress. */
+	bool bTurnNeutral = true;
 	TSet<FString> FailedEditSignatures;
 	TSet<FString> SeenReadSignatures;
 	/** What could not be written to the session file, from its first failure on; empty while it is whole. */

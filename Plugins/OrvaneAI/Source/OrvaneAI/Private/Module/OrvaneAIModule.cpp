@@ -3,6 +3,7 @@
 #include "Module/OrvaneAIModule.h"
 
 #include "Misc/ScopeLock.h"
+#include "AssetRegistry/AssetRegistryModule.h"
 #include "Modules/ModuleManager.h"
 #include "Layout/OrvaneAILayout.h"
 #include "Layout/OrvaneAILayoutCommands.h"
@@ -44,6 +45,7 @@ void FOrvaneAIModule::StartupModule()
 	CreateDiffNodeFactory();
 	LoadDiffStates();
 	WatchForStaleReviewMarks();
+	AssetRenamedHandle = FAssetRegistryModule::GetRegistry().OnAssetRenamed().AddRaw(this, &FOrvaneAIModule::HandleAssetRenamed);
 	InitializeTelemetry();
 }
 
@@ -58,6 +60,8 @@ void FOrvaneAIModule::ShutdownModule()
 	AbortAgent();
 	Panels.Empty();
 	StopWatchingForStaleReviewMarks();
+	if (AssetRenamedHandle.IsValid() && FModuleManager::Get().IsModuleLoaded(TEXT("AssetRegistry"))) { FAssetRegistryModule::GetRegistry().OnAssetRenamed().Remove(AssetRenamedHandle); }
+	AssetRenamedHandle.Reset();
 	ReleaseDiffNodeFactory();
 	UnregisterTabSpawner();
 	UnregisterBlueprintEditorExtension();

@@ -24,6 +24,7 @@ class FBlueprintEditor;
 class FLayoutExtender;
 class FSpawnTabArgs;
 class FWorkflowAllowedTabSet;
+struct FAssetData;
 struct FHttpServerRequest;
 
 DECLARE_LOG_CATEGORY_EXTERN(LogOrvaneAI, Log, All);
@@ -241,11 +242,21 @@ public:
 		FString PinName;
 		FString DefaultValue;
 	};
+	/** One link of a pin at snapshot time: the pin (name and side) and the node (by GUID) and pin at its other end. */
+	struct FLinkSnapshot
+	{
+		FString PinName;
+		bool bOutput = true;
+		FGuid LinkedNodeGuid;
+		FString LinkedPinName;
+	};
 	struct FNodeSnapshot
 	{
 		FString NodeName;
 		FGuid NodeGuid;
 		TArray<FPinSnapshot> Pins;
+		/** The links of the node's pins, in pin order and each pin's link order. */
+		TArray<FLinkSnapshot> Links;
 	};
 	struct FPinModification
 	{
@@ -256,6 +267,22 @@ public:
 		/** The node's GUID: reject and re-apply need name and GUID to agree, so a newer node of the same name is never touched. */
 		FGuid NodeGuid;
 	};
+	/**
+	 * A link between two nodes of the baseline that the run cut (bCut) or made: reject puts the baseline's links back,
+	 * re-apply does the run's change again. Output side first; the indexes place a restored link where it stood.
+	 */
+	struct FLinkModification
+	{
+		FString FromNode;
+		FGuid FromGuid;
+		FString FromPin;
+		FString ToNode;
+		FGuid ToGuid;
+		FString ToPin;
+		bool bCut = true;
+		int32 FromIndex = 0;
+		int32 ToIndex = 0;
+	};
 	struct FBlueprintDiffEntry
 	{
 		FString BlueprintPath;
@@ -265,6 +292,7 @@ public:
 		TArray<FGuid> AddedNodeGuids;
 		TArray<FGuid> ModifiedNodeGuids;
 		TArray<FPinModification> PinModifications;
+		TArray<FLinkModification> LinkModifications;
 		FString AddedNodesT3D;
 	};
 	/** The review of one session: the primary Blueprint's part, then the state of the review. */
@@ -274,6 +302,9 @@ public:
 		bool bCanReapply = false;
 		TMap<FString, FBlueprintDiffEntry> AdditionalBlueprints;
 		TMap<FGuid, FIntPoint> UnanchoredSpawns;
+		/** What the run changed beyond the reviewed graphs (members, components, widgets, materials, assets): named
+		 *  when the review is rejected, since Reject does not undo it. */
+		TArray<FString> ChangesOutsideReview;
 	};
 
 	/** Records the baseline of one graph: the session's primary Blueprint, or an additional one of the run. */
@@ -290,6 +321,13 @@ public:
 	bool RejectChanges();
 	void ReapplyChanges();
 	void PushDiffStateToPanel(SOrvaneAIPanel* Panel);
+	/** The page statement that shows the current session's review: its bar, the re-apply offer, or no bar. */
+	FString CurrentReviewScript() const;
+	/** Keeps what a finished run changed outside the reviewed graphs with the current session's review. */
+	void NoteChangesOutsideReview(const TArray<FString>& Changes);
+	/** A renamed or moved Blueprint takes the open reviews along: they name it by its new path. */
+	void CarryReviewsAlong(const FString& OldPackagePath, const FString& NewPackagePath);
+	void HandleAssetRenamed(const FAssetData& Asset, const FString& OldObjectPath);
 	void SyncFactoryWithDiffState();
 	/** Writes the open reviews of every session to "diff_state.json" (through a temporary file and a rename). */
 	void SaveDiffStates();
@@ -386,6 +424,7 @@ private:
 	TArray<SOrvaneAIPanel*> Panels;
 	FDelegateHandle BlueprintEditorTabsHandle;
 	FDelegateHandle BlueprintEditorLayoutHandle;
+	FDelegateHandle AssetRenamedHandle;
 	bool bAgentRunning = false;
 	TSharedPtr<FOrvaneAIAgent, ESPMode::ThreadSafe> CurrentAgent;
 	/** Sessions that a run is writing to (ids compare without regard to case), and the one of the panel's run. */

@@ -11,6 +11,8 @@
 #include "Components/HorizontalBoxSlot.h"
 #include "Components/OverlaySlot.h"
 #include "Components/PanelWidget.h"
+#include "Components/ScrollBoxSlot.h"
+#include "Components/SizeBoxSlot.h"
 #include "Components/VerticalBoxSlot.h"
 #include "Components/Widget.h"
 #include "Dom/JsonObject.h"
@@ -466,16 +468,18 @@ namespace
 	// ------------------------------------------------------------------------------------------------------------
 	// Slot and widget properties
 
-	enum class ESlotKind : uint8 { Canvas, HorizontalBox, VerticalBox, Grid, Overlay, Border, Other };
+	enum class ESlotKind : uint8 { Canvas, HorizontalBox, VerticalBox, ScrollBox, Grid, Overlay, Border, SizeBox, Other };
 
 	ESlotKind SlotKindOf(const UPanelSlot* Slot)
 	{
 		if (Slot->IsA<UCanvasPanelSlot>()) { return ESlotKind::Canvas; }
 		if (Slot->IsA<UHorizontalBoxSlot>()) { return ESlotKind::HorizontalBox; }
 		if (Slot->IsA<UVerticalBoxSlot>()) { return ESlotKind::VerticalBox; }
+		if (Slot->IsA<UScrollBoxSlot>()) { return ESlotKind::ScrollBox; }
 		if (Slot->IsA<UGridSlot>()) { return ESlotKind::Grid; }
 		if (Slot->IsA<UOverlaySlot>()) { return ESlotKind::Overlay; }
 		if (Slot->IsA<UBorderSlot>()) { return ESlotKind::Border; }
+		if (Slot->IsA<USizeBoxSlot>()) { return ESlotKind::SizeBox; }
 		return ESlotKind::Other;
 	}
 
@@ -485,10 +489,12 @@ namespace
 		{
 		case ESlotKind::Canvas: return TEXT("position, size, anchors, alignment, auto_size, z_order");
 		case ESlotKind::HorizontalBox:
-		case ESlotKind::VerticalBox: return TEXT("padding, size_rule, fill, h_align, v_align");
+		case ESlotKind::VerticalBox:
+		case ESlotKind::ScrollBox: return TEXT("padding, size_rule, fill, h_align, v_align");
 		case ESlotKind::Grid: return TEXT("row, column, row_span, column_span");
 		case ESlotKind::Overlay:
-		case ESlotKind::Border: return TEXT("padding, h_align, v_align");
+		case ESlotKind::Border:
+		case ESlotKind::SizeBox: return TEXT("padding, h_align, v_align");
 		default: return TEXT("(this slot type exposes no editable layout properties)");
 		}
 	}
@@ -644,9 +650,11 @@ namespace
 		case ESlotKind::Canvas: return SetCanvasSlotKey(*CastChecked<UCanvasPanelSlot>(Slot), Key, Value);
 		case ESlotKind::HorizontalBox: return SetBoxSlotKey(*CastChecked<UHorizontalBoxSlot>(Slot), Key, Value);
 		case ESlotKind::VerticalBox: return SetBoxSlotKey(*CastChecked<UVerticalBoxSlot>(Slot), Key, Value);
+		case ESlotKind::ScrollBox: return SetBoxSlotKey(*CastChecked<UScrollBoxSlot>(Slot), Key, Value);
 		case ESlotKind::Grid: return SetGridSlotKey(*CastChecked<UGridSlot>(Slot), Key, Value);
 		case ESlotKind::Overlay: return SetPaddedSlotKey(*CastChecked<UOverlaySlot>(Slot), Key, Value);
 		case ESlotKind::Border: return SetPaddedSlotKey(*CastChecked<UBorderSlot>(Slot), Key, Value);
+		case ESlotKind::SizeBox: return SetPaddedSlotKey(*CastChecked<USizeBoxSlot>(Slot), Key, Value);
 		default: return FString::Printf(TEXT("slot type '%s' has no settable layout properties"), *WidgetReadHelpers::ShortClassName(Slot));
 		}
 	}
