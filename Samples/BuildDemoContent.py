@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Builds the demo project's content with the editor's own tools, over HTTP, on a running host.
 
-    ./orvane serve --port 18790 &      # on a copy of Samples/DemoProject that holds BP_Door, BP_Hero and the skeleton
+    ./orvane serve --port 18790 &      # on a copy of Samples/DemoProject that holds BP_Door, BP_Hero, the skeleton
+                                       # and the lamp's mesh
     Samples/BuildDemoContent.py 18790  # then copy the copy's Content/ back
 
-Everything is made by the tools except the skeleton (SK_Hero_Skeleton), which no tool creates: it is a plain
-skeleton package. Assets the tools leave unsaved (materials, structs, enums, interfaces) are saved at the end with
-manage_asset, as a user would press Save. Any failed call stops the script.
+Everything is made by the tools except the skeleton (SK_Hero_Skeleton) and the lamp's static mesh (SM_Lamp, one
+material slot "Shade" showing M_Glow), which no tool creates (the editor imports meshes): they are plain packages.
+Assets the tools leave unsaved (materials, structs, enums, interfaces) are saved at the end with manage_asset, as a
+user would press Save. Any failed call stops the script.
 """
 import json
 import os
@@ -97,6 +99,10 @@ call("edit_material", {"material": glow, "operations": [
 call("create_material_instance", {"name": "MI_Glow_Red", "path": "/Game/Materials", "parent": glow})
 call("set_material_instance_parameter", {"instance": "/Game/Materials/MI_Glow_Red", "parameters": [
     {"name": "Strength", "type": "scalar", "value": 8}, {"name": "Tint", "type": "vector", "value": [1, 0, 0, 1]}]})
+
+# The lamp's base shows the lamp mesh, whose one material slot the material can be put on
+call("manage_components", {"blueprint": lamp, "operations": [
+    {"action": "set_component_property", "name": "Base", "property": "StaticMesh", "value": "/Game/Meshes/SM_Lamp.SM_Lamp"}]})
 
 # A widget Blueprint with a nested tree
 call("create_asset", {"asset_type": "WidgetBlueprint", "name": "WBP_Hud", "path": "/Game/UI"})

@@ -1,4 +1,5 @@
 #include "EditorHostEngine.h"
+#include "HostExitSave.h"
 #include "HostModules.h"
 
 #include "HAL/PlatformOutputDevices.h"
@@ -42,6 +43,10 @@ bool FEditorHostEngine::Start(const FString& ProjectFile)
 	UE_LOG(LogInit, Display, TEXT("EditorHost: project %s (%s)"), *FApp::GetProjectName(), *FPaths::GetProjectFilePath());
 	UE_LOG(LogInit, Log, TEXT("Log file: %s"), *FPlatformOutputDevices::GetAbsoluteLogFilename());
 
+#if WITH_STANDIN_UI
+	// The editor keeps no journal of its UI calls; a test that reads it asks for it (below).
+	UE::StandIn::SetUIRecording(!FPlatformMisc::GetEnvironmentVariable(TEXT("ORVANE_HOST_UI_JOURNAL")).IsEmpty());
+#endif
 	InitializeObjectSystemAndEditor();
 	StartEngineModules();
 	if (!LoadPluginModules()) { return false; }
@@ -52,6 +57,7 @@ bool FEditorHostEngine::Start(const FString& ProjectFile)
 #endif
 
 	GIsRunning = true;
+	bStarted = true;
 	FCoreDelegates::OnFEngineLoopInitComplete.Broadcast();
 	FCoreDelegates::OnPostEngineInit.Broadcast();
 	UE_LOG(LogInit, Display, TEXT("Engine is initialized."));
@@ -162,6 +168,9 @@ void FEditorHostEngine::ConditionalCollectGarbage(double Now)
 
 void FEditorHostEngine::Stop(const TCHAR* Reason)
 {
+	// The editor asks about unsaved changes before it closes; the headless editor answers "save", while every
+	// module that may have changed a package is still loaded.
+	if (bStarted) { SaveDirtyPackagesOnExit(); }
 	if (!IsEngineExitRequested()) { RequestEngineExit(Reason); }
 	FCoreDelegates::OnEnginePreExit.Broadcast();
 	FCoreDelegates::OnPreExit.Broadcast();

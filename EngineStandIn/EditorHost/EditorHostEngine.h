@@ -16,7 +16,7 @@ public:
 	void Run(TFunctionRef<bool()> ShouldStop);
 	/** One frame: frame counter, game-thread tasks, tickers, queued log lines. */
 	void Tick();
-	/** Shuts everything down in order and closes the log. */
+	/** Saves the project's changed packages (once started), then shuts everything down in order and closes the log. */
 	void Stop(const TCHAR* Reason);
 
 private:
@@ -34,4 +34,5 @@ private:
 	TArray<FName> PluginModuleNames;
 	double LastFrameSeconds = 0.0;
 	double LastCollectionSeconds = 0.0;
+	bool bStarted = false;
 };

@@ -7,6 +7,12 @@
 #include "Serialization/JsonReader.h"
 #include "Serialization/JsonSerializer.h"
 #include "StandIn/LogCapture.h"
+#include "TestSupport.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <vector>
 
 using namespace OrvaneAccountTest;
 
@@ -71,42 +77,54 @@ TEST_F(FEulaTest, AcceptCreatesTheFileAndKeepsOtherKeys)
 	EXPECT_TRUE(OrvaneAIEula::IsAccepted());
 }
 
-TEST_F(FEulaTest, FailedWriteIsReported)
+TEST_F(FEulaTest, FailedWriteIsReportedWithItsCause)
 {
-	IFileManager::Get().MakeDirectory(*Path(), true); // a folder where the file should be
+	ASSERT_TRUE(OrvaneAIEula::Accept());
+	Write(TEXT("{\"eula_accepted_version\": \"2020-01-01\"}"));
 	UE::StandIn::FLogCapture Log;
-	EXPECT_FALSE(OrvaneAIEula::Accept());
-	EXPECT_TRUE(Log.Contains(TEXT("LogOrvaneAIEula"), ELogVerbosity::Warning, TEXT("Failed to write EULA acceptance to settings.json")));
+	{
+		UE::StandIn::Test::FScopedFullDisk FullDisk;
+		EXPECT_FALSE(OrvaneAIEula::Accept());
+	}
+	EXPECT_TRUE(Log.Contains(TEXT("LogOrvaneAIEula"), ELogVerbosity::Warning, TEXT("Failed to write EULA acceptance to settings.json: ") + FString(UTF8_TO_TCHAR(std::strerror(EFBIG)))));
 	EXPECT_FALSE(OrvaneAIEula::IsAccepted());
+	EXPECT_EQ(Read()->GetStringField(TEXT("eula_accepted_version")), TEXT("2020-01-01"));
 }
 
-TEST_F(FEulaTest, AFileThatIsNotAJsonObjectIsNeverOverwritten)
+TEST_F(FEulaTest, AFileThatIsNotAJsonObjectIsKeptAsideAndTheAcceptanceRecorded)
 {
 	struct FRow
 	{
 		const char* Name;
 		std::string Bytes;
-		bool bAccepted;
+		bool bKeptAside;
 	};
 	const FRow Rows[] = {
-		{ "one syntax error", "{\"model\": \"opus\", \"fast_mode\": true,, \"plan_editor\": \"vim\"}", false },
-		{ "an array", "[{\"model\": \"opus\"}]", false },
-		{ "cut short", "{\"model\": \"op", false },
-		{ "a valid object", "{\"model\": \"opus\"}", true },
+		{ "one syntax error", "{\"model\": \"opus\", \"fast_mode\": true,, \"plan_editor\": \"vim\"}", true },
+		{ "an array", "[{\"model\": \"opus\"}]", true },
+		{ "cut short", "{\"model\": \"op", true },
+		{ "a valid object", "{\"model\": \"opus\"}", false },
 	};
 	for (const FRow& Row : Rows)
 	{
+		std::filesystem::remove_all(Utf8(ConfigDir()));
 		UE::StandIn::Test::WriteFileBytes(Utf8(Path()), Row.Bytes);
 		UE::StandIn::FLogCapture Log;
-		EXPECT_EQ(OrvaneAIEula::Accept(), Row.bAccepted) << Row.Name;
-		EXPECT_EQ(OrvaneAIEula::IsAccepted(), Row.bAccepted) << Row.Name;
-		if (Row.bAccepted)
+		EXPECT_TRUE(OrvaneAIEula::Accept()) << Row.Name;
+		EXPECT_TRUE(OrvaneAIEula::IsAccepted()) << Row.Name;
+		std::vector<std::string> Copies;
+		for (const auto& Entry : std::filesystem::directory_iterator(Utf8(ConfigDir())))
 		{
+			if (Entry.path().filename().string().rfind("settings.json.bad-", 0) == 0) { Copies.push_back(Entry.path().string()); }
+		}
+		if (!Row.bKeptAside)
+		{
+			EXPECT_TRUE(Copies.empty()) << Row.Name;
 			EXPECT_EQ(Read()->GetStringField(TEXT("model")), TEXT("opus")) << Row.Name;
 			continue;
 		}
-		EXPECT_EQ(UE::StandIn::Test::ReadFileBytes(Utf8(Path())), Row.Bytes) << Row.Name << ": the file changed";
-		EXPECT_TRUE(Log.Contains(TEXT("LogOrvaneAIEula"), ELogVerbosity::Warning,
-			TEXT("Not recording the EULA acceptance: settings.json exists but is not a readable JSON object; it is left unchanged."))) << Row.Name;
+		ASSERT_EQ(Copies.size(), 1u) << Row.Name;
+		EXPECT_EQ(UE::StandIn::Test::ReadFileBytes(Copies[0]), Row.Bytes) << Row.Name << ": the copy holds the file as it was";
+		EXPECT_TRUE(Log.ContainsText(Path() + TEXT(" ")) && Log.ContainsText(FString(TEXT("; kept it as ")) + UTF8_TO_TCHAR(Copies[0].c_str()))) << Row.Name;
 	}
 }

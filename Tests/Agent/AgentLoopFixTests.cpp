@@ -234,11 +234,17 @@ TEST_F(AgentLoopTest, FailedSessionWritesWarnOnceAndTheRunGoesOn)
 	TUniquePtr<FOrvaneAIAgent> Agent = MakeAgent();
 	EXPECT_EQ(Utf8(Run(*Agent, TEXT("Go"))), "ok");
 
-	EXPECT_EQ(EventTypes().FilterByPredicate([](const FString& Type) { return Type == TEXT("warning"); }).Num(), 1);
+	// One warning, naming what could not be written and why, just before the run's end.
+	const TArray<FString> Types = EventTypes();
+	EXPECT_EQ(Types.FilterByPredicate([](const FString& Type) { return Type == TEXT("warning"); }).Num(), 1);
+	ASSERT_GE(Types.Num(), 2);
+	EXPECT_EQ(Types.Last(1), TEXT("warning"));
+	EXPECT_EQ(Types.Last(), TEXT("done"));
 	ASSERT_NE(FindEvent(TEXT("warning")), nullptr);
 	EXPECT_TRUE(FindEvent(TEXT("warning"))->Json.Contains(Agent->SessionId));
+	EXPECT_TRUE(FindEvent(TEXT("warning"))->Json.Contains(TEXT("this conversation could not be saved: the sessions folder ") + Sessions + TEXT(" cannot be created (")));
 	EXPECT_TRUE(FindEvent(TEXT("done"))->Json.Contains(TEXT("\"status\":\"completed\"")));
-	EXPECT_TRUE(Log.ContainsText(FString::Printf(TEXT("Session %s: an entry could not be written"), *Agent->SessionId)));
+	EXPECT_TRUE(Log.ContainsText(FString::Printf(TEXT("Session %s: the sessions folder "), *Agent->SessionId)));
 }
 
 TEST_F(AgentLoopTest, OnlyWellFormedBlocksGoBackToTheApi)

@@ -73,7 +73,40 @@ namespace AgentTest
 			+ Event("content_block_stop", "{\"type\":\"content_block_stop\",\"index\":" + I + "}");
 	}
 
+	inline std::string ThinkingBlock(int Index, const std::string& Text)
+	{
+		const std::string I = std::to_string(Index);
+		return Event("content_block_start", "{\"type\":\"content_block_start\",\"index\":" + I + ",\"content_block\":{\"type\":\"thinking\",\"thinking\":\"\"}}")
+			+ Event("content_block_delta", "{\"type\":\"content_block_delta\",\"index\":" + I + ",\"delta\":{\"type\":\"thinking_delta\",\"thinking\":\"" + Text + "\"}}")
+			+ Event("content_block_delta", "{\"type\":\"content_block_delta\",\"index\":" + I + ",\"delta\":{\"type\":\"signature_delta\",\"signature\":\"sig\"}}")
+			+ Event("content_block_stop", "{\"type\":\"content_block_stop\",\"index\":" + I + "}");
+	}
+
 	inline std::string TextAnswer(const std::string& Text, int InputTokens = 100) { return MessageStart(InputTokens) + TextBlock(0, Text) + MessageEnd("end_turn"); }
+
+	/** The same answers in the Responses stream of the OpenAI route (and the Codex proxy). */
+	inline std::string OpenAIEvent(const std::string& Type, const std::string& Data) { return "event: " + Type + "\ndata: " + Data + "\n\n"; }
+	inline std::string OpenAICompleted(int InputTokens)
+	{
+		return OpenAIEvent("response.completed", R"({"type":"response.completed","response":{"id":"resp_1","status":"completed","usage":{"input_tokens":)" + std::to_string(InputTokens) + R"(,"output_tokens":10}}})");
+	}
+	inline std::string OpenAITextPart(const std::string& Text)
+	{
+		return OpenAIEvent("response.output_item.added", R"({"type":"response.output_item.added","output_index":0,"item":{"id":"msg_1","type":"message","role":"assistant","content":[]}})")
+			+ OpenAIEvent("response.output_text.delta", R"({"type":"response.output_text.delta","item_id":"msg_1","output_index":0,"content_index":0,"delta":")" + Text + R"("})");
+	}
+	inline std::string OpenAITextAnswer(const std::string& Text, int InputTokens = 100)
+	{
+		return OpenAITextPart(Text) + OpenAIEvent("response.output_text.done", R"({"type":"response.output_text.done","item_id":"msg_1","output_index":0,"content_index":0,"text":")" + Text + R"("})")
+			+ OpenAICompleted(InputTokens);
+	}
+	inline std::string OpenAIToolAnswer(const std::string& CallId, const std::string& Name, const std::string& InputJson, int InputTokens = 100)
+	{
+		std::string Escaped;
+		for (char C : InputJson) { if (C == '"' || C == '\\') { Escaped += '\\'; } Escaped += C; }
+		return OpenAIEvent("response.output_item.done", R"({"type":"response.output_item.done","output_index":0,"item":{"type":"function_call","id":"fc_)" + CallId + R"(","call_id":")" + CallId
+			+ R"(","name":")" + Name + R"(","arguments":")" + Escaped + R"("}})") + OpenAICompleted(InputTokens);
+	}
 	inline std::string ToolAnswer(const std::string& Id, const std::string& Name, const std::string& InputJson, int InputTokens = 100)
 	{
 		return MessageStart(InputTokens) + ToolBlock(0, Id, Name, InputJson) + MessageEnd("tool_use");
@@ -86,9 +119,15 @@ namespace AgentTest
 		std::string ContentType = "text/event-stream";
 		/** The reply waits until Release() before it is sent. */
 		bool bHold = false;
+		/** How the connection ends after Body: whole, dropped (curl exit 18), or held open until curl gives up. */
+		enum class EEnd : uint8 { Whole, Dropped, Stalled } End = EEnd::Whole;
 	};
 
 	inline FScriptedReply Sse(const std::string& Body) { return FScriptedReply{ 200, Body }; }
+	/** HTTP 200 and the first part of an answer, then the connection drops before the promised length arrived. */
+	inline FScriptedReply DroppedAfter(const std::string& Part) { FScriptedReply Reply{ 200, Part }; Reply.End = FScriptedReply::EEnd::Dropped; return Reply; }
+	/** HTTP 200 and the first part of an answer, then nothing more until the client's time limit ends the call. */
+	inline FScriptedReply StalledAfter(const std::string& Part) { FScriptedReply Reply{ 200, Part }; Reply.End = FScriptedReply::EEnd::Stalled; return Reply; }
 	inline FScriptedReply ErrorReply(int Status, const std::string& Type, const std::string& Message)
 	{
 		return FScriptedReply{ Status, "{\"type\":\"error\",\"error\":{\"type\":\"" + Type + "\",\"message\":\"" + Message + "\"}}", "application/json" };
@@ -151,7 +190,23 @@ namespace AgentTest
 				}
 			}
 			Response.status = Reply.Status;
-			Response.set_content(Reply.Body, Reply.ContentType);
+			if (Reply.End == FScriptedReply::EEnd::Whole)
+			{
+				Response.set_content(Reply.Body, Reply.ContentType);
+				return;
+			}
+			// A length longer than what is sent: the client sees the answer begin, then its connection end early.
+			const FScriptedReply::EEnd End = Reply.End;
+			Response.set_content_provider(Reply.Body.size() + 4096, Reply.ContentType, [this, Body = Reply.Body, End](size_t Offset, size_t, httplib::DataSink& Sink)
+			{
+				if (Offset == 0) { Sink.write(Body.data(), Body.size()); return true; }
+				if (End == FScriptedReply::EEnd::Stalled)
+				{
+					std::unique_lock<std::mutex> Lock(Mutex);
+					Changed.wait_for(Lock, std::chrono::seconds(60), [this] { return bStopping; });
+				}
+				return false;
+			});
 		}
 
 		httplib::Server Server;

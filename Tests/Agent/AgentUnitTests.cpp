@@ -103,12 +103,13 @@ TEST(AgentHistory, ThinkingFilterAndToolPairing)
 	FOrvaneAIAgent::FilterThinkingFromHistory(Trailing);
 	EXPECT_EQ(Condensed(Trailing), "[{\"role\":\"user\",\"content\":\"q\"},{\"role\":\"assistant\",\"content\":[{\"type\":\"text\",\"text\":\"[No message content]\"}]}]");
 
-	// A repeated assistant/user pair is dropped; ids differing in case are the same id.
+	// A repeated assistant/user pair keeps both turns: the repeat gets a fresh id; ids differing in case are the same id.
 	TArray<TSharedPtr<FJsonValue>> Repeated = Conversation(TEXT("[{\"role\":\"user\",\"content\":\"q\"},"
 		"{\"role\":\"assistant\",\"content\":[{\"type\":\"tool_use\",\"id\":\"A\",\"name\":\"x\",\"input\":{}}]},{\"role\":\"user\",\"content\":[{\"type\":\"tool_result\",\"tool_use_id\":\"A\",\"content\":\"r\"}]},"
 		"{\"role\":\"assistant\",\"content\":[{\"type\":\"tool_use\",\"id\":\"a\",\"name\":\"x\",\"input\":{}}]},{\"role\":\"user\",\"content\":[{\"type\":\"tool_result\",\"tool_use_id\":\"a\",\"content\":\"r\"}]}]"));
 	FOrvaneAIAgent::ValidateToolPairing(Repeated);
-	EXPECT_EQ(Repeated.Num(), 3);
+	EXPECT_EQ(Repeated.Num(), 5);
+	EXPECT_TRUE(Condensed(Repeated).find("\"id\":\"a_2\"") != std::string::npos && Condensed(Repeated).find("\"tool_use_id\":\"a_2\"") != std::string::npos) << Condensed(Repeated);
 
 	// Unanswered tool_use pairs unwind from the back; the user's own message after them stays.
 	TArray<TSharedPtr<FJsonValue>> Broken = Conversation(TEXT("[{\"role\":\"user\",\"content\":\"q\"},"
@@ -131,10 +132,18 @@ TEST(AgentHistory, RepairKeepsWhatTheUserWroteAndTurnsThatOnlyReuseAnId)
 		{ "a stopped turn before the user's text: the turn goes, the text stays", { Q, Use(TEXT("A"), TEXT("{}")), Typed }, { Q, Typed } },
 		{ "the same before text with an image", { Q, Use(TEXT("A"), TEXT("{}")), TypedWithImage }, { Q, TypedWithImage } },
 		{ "a tool turn answered in part loses both messages", { Q, Use(TEXT("A"), TEXT("{}")), Result(TEXT("Z")) }, { Q } },
-		{ "ids numbered afresh each turn keep every turn", { Q, Use(TEXT("call_1"), TEXT("{\"n\":1}")), Result(TEXT("call_1")), Use(TEXT("CALL_1"), TEXT("{\"n\":2}")), Result(TEXT("call_1")) },
-			{ Q, Use(TEXT("call_1"), TEXT("{\"n\":1}")), Result(TEXT("call_1")), Use(TEXT("CALL_1"), TEXT("{\"n\":2}")), Result(TEXT("call_1")) } },
-		{ "a turn written twice word for word is dropped with its results", { Q, Use(TEXT("A"), TEXT("{}")), Result(TEXT("A")), Use(TEXT("A"), TEXT("{}")), Result(TEXT("A")) },
-			{ Q, Use(TEXT("A"), TEXT("{}")), Result(TEXT("A")) } },
+		{ "ids numbered afresh each turn keep every turn, each with its own id", { Q, Use(TEXT("call_1"), TEXT("{\"n\":1}")), Result(TEXT("call_1")), Use(TEXT("CALL_1"), TEXT("{\"n\":2}")), Result(TEXT("call_1")) },
+			{ Q, Use(TEXT("call_1"), TEXT("{\"n\":1}")), Result(TEXT("call_1")), Use(TEXT("CALL_1_2"), TEXT("{\"n\":2}")), Result(TEXT("CALL_1_2")) } },
+		{ "an exact repeat after a write ran again: kept, with a fresh id", { Q, Use(TEXT("call_1"), TEXT("{}")), Result(TEXT("call_1")), Use(TEXT("call_1"), TEXT("{\"w\":1}")), Result(TEXT("call_1")),
+			Use(TEXT("call_1"), TEXT("{}")), Result(TEXT("call_1")) },
+			{ Q, Use(TEXT("call_1"), TEXT("{}")), Result(TEXT("call_1")), Use(TEXT("call_1_2"), TEXT("{\"w\":1}")), Result(TEXT("call_1_2")), Use(TEXT("call_1_3"), TEXT("{}")), Result(TEXT("call_1_3")) } },
+		{ "one turn using an id twice: the k-th result answers the k-th call",
+			{ Q, TEXT("{\"role\":\"assistant\",\"content\":[{\"type\":\"tool_use\",\"id\":\"X\",\"name\":\"a\",\"input\":{}},{\"type\":\"tool_use\",\"id\":\"X\",\"name\":\"b\",\"input\":{}}]}"),
+				TEXT("{\"role\":\"user\",\"content\":[{\"type\":\"tool_result\",\"tool_use_id\":\"X\",\"content\":\"ra\"},{\"type\":\"tool_result\",\"tool_use_id\":\"X\",\"content\":\"rb\"}]}") },
+			{ Q, TEXT("{\"role\":\"assistant\",\"content\":[{\"type\":\"tool_use\",\"id\":\"X\",\"name\":\"a\",\"input\":{}},{\"type\":\"tool_use\",\"id\":\"X_2\",\"name\":\"b\",\"input\":{}}]}"),
+				TEXT("{\"role\":\"user\",\"content\":[{\"type\":\"tool_result\",\"tool_use_id\":\"X\",\"content\":\"ra\"},{\"type\":\"tool_result\",\"tool_use_id\":\"X_2\",\"content\":\"rb\"}]}") } },
+		{ "a fresh id never takes one the conversation uses", { Q, Use(TEXT("A"), TEXT("{}")), Result(TEXT("A")), Use(TEXT("A_2"), TEXT("{}")), Result(TEXT("A_2")), Use(TEXT("A"), TEXT("{}")), Result(TEXT("A")) },
+			{ Q, Use(TEXT("A"), TEXT("{}")), Result(TEXT("A")), Use(TEXT("A_2"), TEXT("{}")), Result(TEXT("A_2")), Use(TEXT("A_3"), TEXT("{}")), Result(TEXT("A_3")) } },
 	};
 	for (const FCase& Case : Cases)
 	{

@@ -59,10 +59,12 @@ TEST_F(TurnLoopPathTest, LastTurnsAndTurnsWithoutProgressAreToldAndARepeatedFail
 	}
 }
 
-TEST_F(TurnLoopPathTest, AnOutputOverflowIsRetriedWithTheRoomThatIsLeftOrEndsWhenTooLittleIsLeft)
+TEST_F(TurnLoopPathTest, AnOutputOverflowIsRetriedWithTheRoomThatIsLeftOrTrimmedWhenTooLittleIsLeft)
 {
-	struct FCase { const char* Name; int Input; bool bRetried; };
-	for (const FCase& Case : { FCase{ "room for 5000 tokens", 195000, true }, FCase{ "room for 3999 tokens", 196001, false } })
+	// Too little room for an answer: a smaller answer cannot help, so the request is handled like a prompt that is
+	// too long (trimmed, here with nothing to trim, and sent once more) with the budget it had.
+	struct FCase { const char* Name; int Input; int RetryBudget; };
+	for (const FCase& Case : { FCase{ "room for 5000 tokens", 195000, 4000 }, FCase{ "room for 3999 tokens", 196001, 16384 } })
 	{
 		Events.Empty();
 		const size_t Before = Server.Requests().size();
@@ -70,17 +72,10 @@ TEST_F(TurnLoopPathTest, AnOutputOverflowIsRetriedWithTheRoomThatIsLeftOrEndsWhe
 		Server.Push(Sse(TextAnswer("fits now")));
 		TUniquePtr<FOrvaneAIAgent> Agent = MakeAgent();
 		Run(*Agent, TEXT("Go"));
-		if (Case.bRetried)
-		{
-			ASSERT_EQ(Server.Requests().size(), Before + 2) << Case.Name;
-			EXPECT_EQ((int)RequestBody((int)Before + 1)->GetNumberField(TEXT("max_tokens")), 4000) << Case.Name;
-			EXPECT_NE(FindEvent(TEXT("done")), nullptr) << Case.Name;
-			continue;
-		}
-		EXPECT_EQ(Server.Requests().size(), Before + 1) << Case.Name;
-		const FRecordedEvent* Error = FindEvent(TEXT("error"));
-		ASSERT_NE(Error, nullptr) << Case.Name;
-		EXPECT_TRUE(Error->Json.Contains(TEXT("Context window exhausted: not enough room for output"))) << Utf8(Error->Json);
+		ASSERT_EQ(Server.Requests().size(), Before + 2) << Case.Name;
+		EXPECT_EQ((int)RequestBody((int)Before + 1)->GetNumberField(TEXT("max_tokens")), Case.RetryBudget) << Case.Name;
+		EXPECT_NE(FindEvent(TEXT("done")), nullptr) << Case.Name;
+		EXPECT_EQ(FindEvent(TEXT("error")), nullptr) << Case.Name;
 	}
 }
 

@@ -59,13 +59,18 @@ namespace UE::StandIn::Test
 
 	TArray<std::string> FAnimationTest::CompileErrors(UBlueprint* Blueprint)
 	{
+		return CompileMessages(Blueprint, EMessageSeverity::Error);
+	}
+
+	TArray<std::string> FAnimationTest::CompileMessages(UBlueprint* Blueprint, EMessageSeverity::Type Severity)
+	{
 		FCompilerResultsLog Log;
 		FKismetEditorUtilities::CompileBlueprint(Blueprint, EBlueprintCompileOptions::None, &Log);
-		TArray<std::string> Errors;
+		TArray<std::string> Texts;
 		for (const TSharedRef<FTokenizedMessage>& Message : Log.Messages)
 		{
-			if (Message->GetSeverity() == EMessageSeverity::Error) { Errors.Add(Utf8(Message->ToText().ToString())); }
+			if (Message->GetSeverity() == Severity) { Texts.Add(Utf8(Message->ToText().ToString())); }
 		}
-		return Errors;
+		return Texts;
 	}
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "Logging/TokenizedMessage.h"
 #include "EdGraph/EdGraph.h"
 #include "Engine/Blueprint.h"
 #include <gtest/gtest.h>
@@ -31,5 +32,7 @@ namespace UE::StandIn::Test
 		UAnimGraphNode_StateMachine* PlaceStateMachine(UEdGraph* Graph);
 		/** Compiles and returns the error texts. */
 		TArray<std::string> CompileErrors(UBlueprint* Blueprint);
+		/** Compiles and returns the texts of the messages of that severity. */
+		TArray<std::string> CompileMessages(UBlueprint* Blueprint, EMessageSeverity::Type Severity);
 	};
 }

@@ -53,6 +53,21 @@ namespace
 			return Transition;
 		}
 
+		/** The transition's rule result: false (never taken) until something is wired or it is set. */
+		static UEdGraphPin* RulePin(UAnimStateTransitionNode* Transition)
+		{
+			UAnimationTransitionGraph* Rule = Cast<UAnimationTransitionGraph>(Transition->BoundGraph.Get());
+			return Rule && Rule->GetResultNode() ? Rule->GetResultNode()->FindPin(TEXT("bCanEnterTransition"), EGPD_Input) : nullptr;
+		}
+
+		/** A transition that is taken whenever its source state runs. */
+		UAnimStateTransitionNode* ConnectAlways(UAnimStateNodeBase* From, UAnimStateNodeBase* To)
+		{
+			UAnimStateTransitionNode* Transition = Connect(From, To);
+			RulePin(Transition)->DefaultValue = TEXT("true");
+			return Transition;
+		}
+
 		UAnimBlueprint* Blueprint = nullptr;
 		UAnimGraphNode_StateMachine* Machine = nullptr;
 		UAnimationStateMachineGraph* StateMachine = nullptr;
@@ -166,9 +181,9 @@ namespace
 		UAnimStateNode* Idle = Spawn<UAnimStateNode>(TEXT("Idle"));
 		UAnimStateNode* Walk = Spawn<UAnimStateNode>(TEXT("Walk"));
 		UAnimStateNode* Run = Spawn<UAnimStateNode>(TEXT("Run"));
-		Connect(Idle, Walk);
-		Connect(Run, Walk); // Walk's input holds several transitions
-		Connect(Walk, Idle);
+		ConnectAlways(Idle, Walk);
+		ConnectAlways(Run, Walk); // Walk's input holds several transitions
+		ConnectAlways(Walk, Idle);
 		StateMachine->GetSchema()->TryCreateConnection(StateMachine->EntryNode->Pins[0], Idle->GetInputPin());
 		EXPECT_TRUE(CompileErrors(Blueprint).IsEmpty());
 		EXPECT_EQ(Blueprint->Status, BS_UpToDate);
@@ -178,6 +193,34 @@ namespace
 		const TArray<std::string> Errors = CompileErrors(Blueprint);
 		ASSERT_EQ(Errors.Num(), 1);
 		EXPECT_NE(Errors[0].find("does not link back"), std::string::npos) << Errors[0];
+	}
+
+	// What the machine does at run time: it starts at the entry state and leaves a state when a rule says so. A
+	// machine whose entry leads nowhere, and a rule nothing feeds, compile with a warning each.
+	TEST_F(FStateMachineTest, AMachineWithoutEntryStateOrWithARuleThatIsNeverTrueWarns)
+	{
+		UAnimStateNode* Idle = Spawn<UAnimStateNode>(TEXT("Idle"));
+		UAnimStateNode* Walk = Spawn<UAnimStateNode>(TEXT("Walk"));
+		UAnimStateTransitionNode* Transition = Connect(Idle, Walk);
+		StateMachine->GetSchema()->TryCreateConnection(StateMachine->EntryNode->Pins[0], Idle->GetInputPin());
+		TArray<std::string> Warnings = CompileMessages(Blueprint, EMessageSeverity::Warning);
+		ASSERT_EQ(Warnings.Num(), 1);
+		EXPECT_NE(Warnings[0].find("Idle to Walk will never be taken: nothing is connected to"), std::string::npos) << Warnings[0];
+		EXPECT_EQ(Blueprint->Status, BS_UpToDateWithWarnings);
+
+		// A rule set to true, or the automatic rule, is taken.
+		RulePin(Transition)->DefaultValue = TEXT("True");
+		EXPECT_TRUE(CompileMessages(Blueprint, EMessageSeverity::Warning).IsEmpty());
+		RulePin(Transition)->DefaultValue = TEXT("false");
+		Transition->bAutomaticRuleBasedOnSequencePlayerInState = true;
+		EXPECT_TRUE(CompileMessages(Blueprint, EMessageSeverity::Warning).IsEmpty());
+
+		// The entry state deleted: the machine never starts.
+		FBlueprintEditorUtils::RemoveNode(Blueprint, Idle, true);
+		Warnings = CompileMessages(Blueprint, EMessageSeverity::Warning);
+		ASSERT_EQ(Warnings.Num(), 1);
+		EXPECT_NE(Warnings[0].find("has no entry state"), std::string::npos) << Warnings[0];
+		EXPECT_TRUE(CompileErrors(Blueprint).IsEmpty());
 	}
 
 	TEST_F(FStateMachineTest, RemovingAStateTakesItsGraphAway)

@@ -149,6 +149,14 @@ TEST_F(FAnimationEditTest, BlendSpaceAxesAndSamples)
 	EXPECT_FLOAT_EQ(Space->BlendParameters[1].Max, YBefore.Max);
 	EXPECT_EQ(Space->BlendParameters[1].GridNum, 4);
 
+	// An axis spans a range: a minimum at or above its maximum (given, or kept from before) is refused and changes nothing.
+	for (const TCHAR* Empty : { TEXT("\"min\":10,\"max\":10"), TEXT("\"min\":700"), TEXT("\"max\":-1"), TEXT("\"min\":-3e38,\"max\":3e38") })
+	{
+		EXPECT_EQ(Code(Run(Space, FString::Printf(TEXT("[{\"action\":\"set_axis\",\"axis\":\"x\",%s}]"), Empty)), 0), "INVALID_VALUE") << Utf8(Empty);
+	}
+	EXPECT_FLOAT_EQ(Space->BlendParameters[0].Min, 0.0f);
+	EXPECT_FLOAT_EQ(Space->BlendParameters[0].Max, 600.0f);
+
 	UBlendSpace1D* Line = Make<UBlendSpace1D>(TEXT("BS_Line"));
 	EXPECT_EQ(Code(Run(Line, TEXT("[{\"action\":\"set_axis\",\"axis\":\"y\"}]")), 0), "INVALID_AXIS");
 	const FToolAnswer OnMontage = Run(Montage, TEXT("[{\"action\":\"add_sample\"}]"));
@@ -172,6 +180,12 @@ TEST_F(FAnimationEditTest, MontageInputIsBoundedAndNamesMustExist)
 		{ TEXT("{\"action\":\"set_sync_group\",\"group\":\"Feet\",\"slot_index\":-1}"), "INVALID_VALUE" },
 		{ TEXT("{\"action\":\"add_segment\",\"animation\":\"/Game/Anim/A_Walk.A_Walk\",\"loop_count\":1e20}"), "INVALID_VALUE" },
 		{ TEXT("{\"action\":\"remove_notify\",\"index\":1e20,\"name\":\"Hit\"}"), "INVALID_VALUE" },
+		// A position computed from accepted numbers is checked like them: 3.4e38 played twice ends past float range.
+		{ TEXT("{\"action\":\"add_segment\",\"animation\":\"/Game/Anim/A_Walk.A_Walk\",\"end_time\":3.4e38,\"loop_count\":2}"), "INVALID_VALUE" },
+		// The empty name (also spelt None) names no section: nothing is added, so nothing succeeds.
+		{ TEXT("{\"action\":\"add_section\",\"name\":\"\"}"), "INVALID_NAME" },
+		{ TEXT("{\"action\":\"add_section\",\"name\":\"None\"}"), "INVALID_NAME" },
+		{ TEXT("{\"action\":\"add_section\",\"name\":\"nOnE\"}"), "INVALID_NAME" },
 		// Sections link only to sections that exist.
 		{ TEXT("{\"action\":\"add_section\",\"name\":\"Dead\",\"next_section\":\"Missing\"}"), "SECTION_NOT_FOUND" },
 		{ TEXT("{\"action\":\"set_section_next\",\"section\":\"Loop\",\"next_section\":\"Missing\"}"), "SECTION_NOT_FOUND" },

@@ -233,6 +233,9 @@ TEST_F(FManageStateMachineTest, StateNamesAndTransitionSettingsAreChecked)
 		{ TEXT("{\"action\":\"set_transition_properties\",\"from\":\"Idle\",\"to\":\"Walk\",\"index\":1e20}"), "INVALID_VALUE" },
 		{ TEXT("{\"action\":\"set_transition_properties\",\"from\":\"Idle\",\"to\":\"Walk\",\"blend_mode\":\"Nonsense\"}"), "INVALID_VALUE" },
 		{ TEXT("{\"action\":\"add_transition\",\"from\":\"Walk\",\"to\":\"Idle\",\"blend_mode\":\"Nonsense\"}"), "INVALID_VALUE" },
+		// A crossfade takes no time or some, never less.
+		{ TEXT("{\"action\":\"set_transition_properties\",\"from\":\"Idle\",\"to\":\"Walk\",\"crossfade_duration\":-0.5}"), "INVALID_VALUE" },
+		{ TEXT("{\"action\":\"add_transition\",\"from\":\"Walk\",\"to\":\"Idle\",\"crossfade_duration\":-1}"), "INVALID_VALUE" },
 		// Last, since a state of that name is then rightly found: a transition's name does not take it.
 		{ TEXT("{\"action\":\"add_state\",\"name\":\"idle to walk\"}"), "" },
 	};

@@ -1,7 +1,9 @@
 // Compiling: generated classes and defaults, each error kind on a fixture, warnings, determinism and the seams.
 #include "BlueprintTestSupport.h"
+#include "BrokenGraphFixtures.h"
 
 #include "EdGraphSchema_K2.h"
+#include "EdGraphUtilities.h"
 #include "Engine/BlueprintGeneratedClass.h"
 #include "K2Node_CallFunction.h"
 #include "K2Node_IfThenElse.h"
@@ -183,8 +185,8 @@ TEST_F(FCompileTest, FunctionGraphWithoutEntryAndStructuralEdits)
 	UBlueprint* Blueprint = MakeActorBlueprint(TEXT("BP_Edits"));
 	UEdGraph* Orphan = FBlueprintEditorUtils::CreateNewGraph(Blueprint, FName(TEXT("NoEntry")), UEdGraph::StaticClass(), K2::StaticClass());
 	ASSERT_NE(Orphan, nullptr);
-	EXPECT_EQ(FBlueprintEditorUtils::CreateNewGraph(Blueprint, FName(TEXT("NoEntry")), UEdGraph::StaticClass(), K2::StaticClass()), nullptr);
 	Blueprint->FunctionGraphs.Add(Orphan);
+	EXPECT_EQ(FBlueprintEditorUtils::CreateNewGraph(Blueprint, FName(TEXT("NoEntry")), UEdGraph::StaticClass(), K2::StaticClass()), nullptr) << "the name of a graph in use";
 	EXPECT_TRUE(HasMessage(Compile(Blueprint).Errors, "Function graph NoEntry has no entry node"));
 	FBlueprintEditorUtils::RemoveGraph(Blueprint, Orphan);
 
@@ -253,4 +255,92 @@ TEST_F(FCompileTest, SkeletonIsRebuiltInPlaceAndNotWhileBeingCompiled)
 		EXPECT_EQ(Class->FindPropertyByName(FName(TEXT("Speed"))), nullptr) << TCHAR_TO_UTF8(*Class->GetName());
 		EXPECT_NE(Class->FindPropertyByName(FName(TEXT("Height"))), nullptr) << TCHAR_TO_UTF8(*Class->GetName());
 	}
+}
+
+namespace
+{
+	/** The members a broken-graph row names ("variable:<Name>:<type>" or "function:<Name>", ';' between them). */
+	void AddRowMembers(UBlueprint* Blueprint, const FString& Members)
+	{
+		TArray<FString> Entries;
+		Members.ParseIntoArray(Entries, TEXT(";"));
+		for (const FString& Entry : Entries)
+		{
+			TArray<FString> Parts;
+			Entry.ParseIntoArray(Parts, TEXT(":"));
+			ASSERT_GE(Parts.Num(), 2) << Utf8(Entry);
+			if (Parts[0] == TEXT("variable"))
+			{
+				FEdGraphPinType Type;
+				Type.PinCategory = UEdGraphSchema_K2::PC_Real;
+				Type.PinSubCategory = UEdGraphSchema_K2::PC_Float;
+				ASSERT_TRUE(FBlueprintEditorUtils::AddMemberVariable(Blueprint, FName(*Parts[1]), Type));
+			}
+			else
+			{
+				UEdGraph* Graph = FBlueprintEditorUtils::CreateNewGraph(Blueprint, FName(*Parts[1]), UEdGraph::StaticClass(), UEdGraphSchema_K2::StaticClass());
+				ASSERT_NE(Graph, nullptr);
+				FBlueprintEditorUtils::AddFunctionGraph(Blueprint, Graph, true, nullptr);
+			}
+		}
+	}
+}
+
+// Each row of the broken-graph table, written into a fresh Actor Blueprint: the compile reports what the engine
+// reports, with its severity, and the status follows (an error is never "up to date").
+TEST_F(FCompileTest, BrokenGraphTable)
+{
+	int32 Index = 0;
+	for (const BrokenGraphs::FRow& Row : BrokenGraphs::Rows)
+	{
+		SCOPED_TRACE(Row.Name);
+		UBlueprint* Blueprint = MakeActorBlueprint(*FString::Printf(TEXT("BP_Broken%d"), Index++));
+		AddRowMembers(Blueprint, UTF8_TO_TCHAR(Row.Members));
+		TSet<UEdGraphNode*> Imported;
+		FEdGraphUtilities::ImportNodesFromText(EventGraph(Blueprint), UTF8_TO_TCHAR(Row.Text), Imported);
+		ASSERT_GT(Imported.Num(), 0);
+		const FResult Result = Compile(Blueprint);
+		std::string All;
+		for (const std::string& Line : Result.All) { All += Line + "\n"; }
+		const std::string Severity = Row.Severity;
+		if (Severity == "error")
+		{
+			EXPECT_EQ(Result.Status, BS_Error) << All;
+			EXPECT_TRUE(HasMessage(Result.Errors, Row.MessagePart)) << All;
+		}
+		else if (Severity == "warning")
+		{
+			EXPECT_EQ(Result.Status, BS_UpToDateWithWarnings) << All;
+			EXPECT_TRUE(Result.Errors.IsEmpty()) << All;
+			EXPECT_TRUE(HasMessage(Result.Warnings, Row.MessagePart)) << All;
+		}
+		else
+		{
+			EXPECT_EQ(Result.Status, BS_UpToDate) << All;
+			EXPECT_TRUE(Result.Errors.IsEmpty() && Result.Warnings.IsEmpty()) << All;
+		}
+	}
+}
+
+// Members compare as names do (without case): a custom event added under another member's name, whatever its case,
+// fails the compile; events the parent implements by name stay apart from custom events.
+TEST_F(FCompileTest, MemberNamesAreOneTable)
+{
+	UBlueprint* Blueprint = MakeActorBlueprint(TEXT("BP_Names"));
+	AddRowMembers(Blueprint, TEXT("variable:Speed:float;function:Open"));
+	TSet<UEdGraphNode*> Imported;
+	FEdGraphUtilities::ImportNodesFromText(EventGraph(Blueprint), TEXT(
+		"Begin Object Class=/Script/BlueprintGraph.K2Node_CustomEvent Name=\"A\"\n   CustomFunctionName=\"SPEED\"\nEnd Object\n"
+		"Begin Object Class=/Script/BlueprintGraph.K2Node_CustomEvent Name=\"B\"\n   CustomFunctionName=\"open\"\nEnd Object\n"
+		"Begin Object Class=/Script/BlueprintGraph.K2Node_CustomEvent Name=\"C\"\n   CustomFunctionName=\"K2_DestroyActor\"\nEnd Object\n"
+		"Begin Object Class=/Script/BlueprintGraph.K2Node_CustomEvent Name=\"D\"\n   CustomFunctionName=\"Fine\"\nEnd Object\n"), Imported);
+	ASSERT_EQ(Imported.Num(), 4);
+	const FResult Result = Compile(Blueprint);
+	std::string All;
+	for (const std::string& Line : Result.All) { All += Line + "\n"; }
+	EXPECT_EQ(Result.Errors.Num(), 3) << All;
+	EXPECT_TRUE(HasMessage(Result.Errors, "The name SPEED of SPEED")) << All;
+	EXPECT_TRUE(HasMessage(Result.Errors, "The name open of open")) << All;
+	EXPECT_TRUE(HasMessage(Result.Errors, "already used by the function K2_DestroyActor of Actor")) << All;
+	EXPECT_FALSE(HasMessage(Result.Errors, "Fine")) << All;
 }

@@ -1,8 +1,10 @@
 // The garbage collector and what compiles retire: the previous generated class and default object are freed once
-// nothing refers to them, and kept while anything does (the undo buffer, a pin elsewhere).
+// nothing refers to them, and kept while anything does (values the undo buffer recorded with it, a pin elsewhere).
 #include "BlueprintTestSupport.h"
 
 #include "EdGraph/EdGraphNode.h"
+#include "EdGraphSchema_K2.h"
+#include "Kismet2/BlueprintEditorUtils.h"
 #include "Editor.h"
 #include "Editor/TransBuffer.h"
 #include "Kismet2/KismetEditorUtilities.h"
@@ -59,7 +61,7 @@ TEST_F(FGarbageCollectionTest, ARetiredClassAndItsDefaultObjectAreFreedOnceNothi
 	EXPECT_EQ(Blueprint->Status, BS_UpToDate);
 }
 
-TEST_F(FGarbageCollectionTest, ARetiredClassIsKeptWhileTheUndoBufferRecordsItAndFreedOnceTheBufferLetsGo)
+TEST_F(FGarbageCollectionTest, TheUndoBufferFollowsTheCompileAndKeepsARetiredClassOnlyForTheValuesItLaidOut)
 {
 	UBlueprint* Blueprint = MakeActorBlueprint(TEXT("BP_Undone"));
 	{
@@ -68,16 +70,33 @@ TEST_F(FGarbageCollectionTest, ARetiredClassIsKeptWhileTheUndoBufferRecordsItAnd
 	}
 	const FRetired Retired = CompileAndRetire(Blueprint);
 	Collect();
-	EXPECT_TRUE(Retired.IsKept()) << "an undo would put it back";
+	EXPECT_TRUE(Retired.IsFreed()) << "the record names the class of now: no undo brings the retired one back";
+	ASSERT_TRUE(GEditor->UndoTransaction());
+	ASSERT_NE(Blueprint->GeneratedClass.Get(), nullptr);
+	EXPECT_EQ(Blueprint->GeneratedClass->GetOutermost(), Blueprint->GetOutermost());
 
-	// The buffer keeps to its budget: newer changes push the old entry out, and then nothing holds the class.
+	// A recorded default object's values are laid out by the class they were recorded with: that class stays while
+	// the buffer holds them. The buffer keeps to its budget: newer changes push the old entry out, then nothing
+	// holds the class.
+	FEdGraphPinType Float;
+	Float.PinCategory = UEdGraphSchema_K2::PC_Real;
+	Float.PinSubCategory = UEdGraphSchema_K2::PC_Double;
+	ASSERT_TRUE(FBlueprintEditorUtils::AddMemberVariable(Blueprint, FName(TEXT("Speed")), Float));
+	Compile(Blueprint);
+	{
+		FScopedTransaction Transaction(FText::FromString(TEXT("Defaults")));
+		Blueprint->GeneratedClass->GetDefaultObject()->Modify();
+	}
+	const FRetired Layout = CompileAndRetire(Blueprint);
+	Collect();
+	EXPECT_TRUE(Layout.IsKept()) << "an undo reads the recorded values with its properties";
 	Cast<UTransBuffer>(GEditor->Trans)->Initialize(1);
 	{
 		FScopedTransaction Transaction(FText::FromString(TEXT("Later")));
-		Blueprint->Modify(); // records the class of now, not the retired one
+		Blueprint->Modify();
 	}
 	Collect();
-	EXPECT_TRUE(Retired.IsFreed());
+	EXPECT_TRUE(Layout.IsFreed());
 }
 
 TEST_F(FGarbageCollectionTest, ARetiredClassIsKeptWhileAPinElsewhereNamesIt)

@@ -95,3 +95,22 @@ TEST_F(FUndoTest, UndoOfAConnectionAndOfANodeRemovalRestoresLinks)
 	EXPECT_TRUE(Graph->Nodes.Contains(Branch));
 	EXPECT_EQ(PinState(Graph), Before);
 }
+
+TEST_F(FUndoTest, UndoOfARemovedGraphGivesBackItsNodesWithTheirLinks)
+{
+	UBlueprint* Blueprint = BuildActorBlueprintFixture(TEXT("/Game/Tests/BP_Removed"));
+	UEdGraph* Toggle = nullptr;
+	for (UEdGraph* Graph : Blueprint->FunctionGraphs) { if (Graph->GetName() == TEXT("ToggleDoor")) { Toggle = Graph; } }
+	ASSERT_NE(Toggle, nullptr);
+	const std::string Before = PinState(Toggle);
+	{
+		FScopedTransaction Transaction(FText::FromString(TEXT("Remove function")));
+		Blueprint->Modify();
+		FBlueprintEditorUtils::RemoveGraph(Blueprint, Toggle);
+	}
+	EXPECT_FALSE(Blueprint->FunctionGraphs.Contains(Toggle));
+	ASSERT_TRUE(GEditor->UndoTransaction());
+	EXPECT_TRUE(Blueprint->FunctionGraphs.Contains(Toggle));
+	EXPECT_FALSE(Toggle->IsGarbage());
+	EXPECT_EQ(PinState(Toggle), Before);
+}

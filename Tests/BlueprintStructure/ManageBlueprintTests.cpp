@@ -563,3 +563,34 @@ TEST_F(FManageBlueprintTest, ValuesAndTargetsMustBeWhatTheySay)
 	const FToolAnswer Read = ManageBlueprint(DoorPath, TEXT("[{\"action\":\"get_class_default\",\"property\":\"OpenSpeed\"}]"));
 	EXPECT_DOUBLE_EQ(FCString::Atod(*Result(Read, 0)->GetStringField(TEXT("value"))), 4.5) << "'12abc' stored nothing";
 }
+
+TEST_F(FManageBlueprintTest, NumbersInsideContainersAndStructsKeepTheNumberRule)
+{
+	// Each row's text is refused whole, naming its field, and stores nothing: a default never becomes (1.500000,inf)
+	// nor a saturated integer.
+	ASSERT_TRUE(Ok(Result(ManageBlueprint(DoorPath, TEXT("[{\"action\":\"add_variable\",\"name\":\"Codes\",\"type\":\"set<int>\"},")
+		TEXT("{\"action\":\"add_variable\",\"name\":\"Weights\",\"type\":\"map<int,float>\"},{\"action\":\"add_variable\",\"name\":\"Spots\",\"type\":\"array<struct:Vector>\"}]")), 2)));
+	struct FRow { const TCHAR* Op; const char* Code; };
+	const FRow Rows[] = {
+		{ TEXT("{\"action\":\"add_variable\",\"name\":\"A\",\"type\":\"float[]\",\"default_value\":\"(1.5,1e39)\"}"), "INVALID_VALUE" },
+		{ TEXT("{\"action\":\"add_variable\",\"name\":\"B\",\"type\":\"array<int>\",\"default_value\":\"(1,99999999999)\"}"), "INVALID_VALUE" },
+		{ TEXT("{\"action\":\"add_variable\",\"name\":\"C\",\"type\":\"array<int>\",\"default_value\":\"(1,2abc)\"}"), "INVALID_VALUE" },
+		{ TEXT("{\"action\":\"add_variable\",\"name\":\"D\",\"type\":\"map<int,float>\",\"default_value\":\"((1, 2.5),(2, 1e39))\"}"), "INVALID_VALUE" },
+		{ TEXT("{\"action\":\"add_variable\",\"name\":\"E\",\"type\":\"array<struct:Vector>\",\"default_value\":\"((X=1,Y=2,Z=nan))\"}"), "INVALID_VALUE" },
+		{ TEXT("{\"action\":\"add_variable\",\"name\":\"F\",\"type\":\"struct:IntPoint\",\"default_value\":\"(X=99999999999,Y=0)\"}"), "INVALID_VALUE" },
+		{ TEXT("{\"action\":\"add_variable\",\"name\":\"G\",\"type\":\"float[]\",\"default_value\":\"(1.5,2) and more\"}"), "INVALID_VALUE" },
+		{ TEXT("{\"action\":\"set_class_default\",\"property\":\"Codes\",\"value\":\"(1,99999999999)\"}"), "INVALID_VALUE" },
+		{ TEXT("{\"action\":\"set_class_default\",\"property\":\"Weights\",\"value\":\"((1, 1e39))\"}"), "INVALID_VALUE" },
+		{ TEXT("{\"action\":\"set_class_default\",\"property\":\"Spots\",\"value\":\"((X=1,Y=nan,Z=0))\"}"), "INVALID_VALUE" },
+		{ TEXT("{\"action\":\"add_variable\",\"name\":\"H\",\"type\":\"float[]\",\"default_value\":\"(1.5,-2)\"}"), "" },
+		{ TEXT("{\"action\":\"set_class_default\",\"property\":\"Weights\",\"value\":\"((1, 0.5),(2, 3))\"}"), "" },
+	};
+	for (const FRow& Row : Rows)
+	{
+		const TSharedPtr<FJsonObject> Op = Result(ManageBlueprint(DoorPath, FString::Printf(TEXT("[%s]"), Row.Op)), 0);
+		EXPECT_EQ(Op->HasField(TEXT("error_code")) ? Str(Op, TEXT("error_code")) : std::string(), Row.Code) << Utf8(Row.Op) << ": " << Str(Op, TEXT("error"));
+	}
+	for (const TCHAR* Refused : { TEXT("A"), TEXT("B"), TEXT("C"), TEXT("D"), TEXT("E"), TEXT("F"), TEXT("G") }) { EXPECT_EQ(Variable(Refused), nullptr) << Utf8(Refused); }
+	const FToolAnswer Read = ManageBlueprint(DoorPath, TEXT("[{\"action\":\"get_class_default\",\"property\":\"Codes\"}]"));
+	EXPECT_EQ(Result(Read, 0)->GetStringField(TEXT("value")).Find(TEXT("2147483647")), INDEX_NONE) << Utf8(Read.Raw);
+}

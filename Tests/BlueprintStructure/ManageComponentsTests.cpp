@@ -457,6 +457,9 @@ TEST_F(FManageComponentsTest, ComponentInputIsBoundedAndParsedWhole)
 		{ TEXT("{\"action\":\"set_component_property\",\"name\":\"Weapon\",\"property\":\"RelativeScale3D\",\"value\":\"(X=2,Y=2,Z=2)trailing\"}"), "INVALID_VALUE" },
 		{ TEXT("{\"action\":\"set_component_property\",\"name\":\"Weapon\",\"property\":\"bHiddenInGame\",\"value\":\"true garbage\"}"), "INVALID_VALUE" },
 		{ TEXT("{\"action\":\"set_component_property\",\"name\":\"Weapon\",\"property\":\"bHiddenInGame\",\"value\":\" false \"}"), "" },
+		// A blendable's weight runs from 0 (no effect) to 1 (full effect).
+		{ TEXT("{\"action\":\"set_post_process_material\",\"name\":\"FollowCamera\",\"material\":\"/Game/Materials/M_Red\",\"weight\":-0.5}"), "INVALID_VALUE" },
+		{ TEXT("{\"action\":\"set_post_process_material\",\"name\":\"FollowCamera\",\"material\":\"/Game/Materials/M_Red\",\"weight\":1.5}"), "INVALID_VALUE" },
 		// Only the project's collision presets are profiles.
 		{ TEXT("{\"action\":\"set_collision\",\"name\":\"Weapon\",\"profile\":\"NotAProfile\"}"), "INVALID_VALUE" },
 		{ TEXT("{\"action\":\"set_collision\",\"name\":\"Weapon\",\"profile\":\"overlapall\"}"), "" },

@@ -53,15 +53,17 @@ TEST(NameRule, EachKindRefusesWhatItsSaveOrItsDerivedNamesCannotHold)
 
 TEST(NameRule, ANameTakesAtMostWhatLeavesItsDerivedNamesWithinTheEnginesLimit)
 {
-	struct FRow { ENameKind Kind; int32 Longest; };
+	struct FRow { ENameKind Kind; int32 Longest; const char* Derived; };
 	const FRow Rows[] = {
-		{ ENameKind::Variable, 1017 },     // OnRep_<name>
-		{ ENameKind::Function, 1013 },     // TRASHFUNC_<name>
-		{ ENameKind::Dispatcher, 994 },    // TRASHFUNC_<name>__DelegateSignature
-		{ ENameKind::Component, 1010 },    // <name>_GEN_VARIABLE
-		{ ENameKind::StructField, 979 },   // <name>_<number>_<guid>
-		{ ENameKind::Widget, 1023 },
-		{ ENameKind::Label, 1023 },
+		{ ENameKind::Variable, 996, "TRASHFUNC_OnRep_<name>_<N>" },
+		{ ENameKind::Function, 1002, "TRASHFUNC_<name>_<N>" },
+		{ ENameKind::Dispatcher, 983, "TRASHFUNC_<name>__DelegateSignature_<N>" },
+		{ ENameKind::Component, 993, "TRASH_<name>_GEN_VARIABLE_<N>" },
+		{ ENameKind::Parameter, 1011, "CPP_Default_<name>" },
+		{ ENameKind::State, 1012, "<name>_<N>" },
+		{ ENameKind::StructField, 979, "<name>_<N>_<guid>" },
+		{ ENameKind::Widget, 1023, nullptr },
+		{ ENameKind::Label, 1023, nullptr },
 	};
 	for (const FRow& Row : Rows)
 	{
@@ -69,8 +71,10 @@ TEST(NameRule, ANameTakesAtMostWhatLeavesItsDerivedNamesWithinTheEnginesLimit)
 		const OrvaneAINames::FCheck Longer = OrvaneAINames::CheckName(Repeat(TEXT("N"), Row.Longest + 1), TEXT("name"), Row.Kind);
 		EXPECT_EQ(Utf8(Longer.ErrorCode), "INVALID_NAME") << Row.Longest;
 		EXPECT_TRUE(Longer.Message.StartsWith(FString::Printf(TEXT("'name' is too long: %d characters"), Row.Longest + 1))) << Utf8(Longer.Message);
+		// The refusal names the derived name that set the limit.
+		if (Row.Derived) { EXPECT_NE(Utf8(Longer.Message).find(Row.Derived), std::string::npos) << Utf8(Longer.Message); }
 	}
-	EXPECT_LE(OrvaneAINames::MaxDerivableNameLength, 979) << "T3D names leave room for every kind's derived names";
+	EXPECT_EQ(OrvaneAINames::MaxDerivableNameLength, 979) << "T3D names leave room for every kind's derived names";
 }
 
 TEST(NameRule, AssetNamesAndFoldersAreFileNames)
@@ -79,14 +83,24 @@ TEST(NameRule, AssetNamesAndFoldersAreFileNames)
 	struct FRow { FString Name; FString Folder; const char* Expected; };
 	const FString Euro = TEXT("\u20AC");
 	const FRow Rows[] = {
-		{ Repeat(TEXT("A"), 248), TEXT("/Game/Props"), "accepted" },
-		{ Repeat(TEXT("A"), 249), TEXT("/Game/Props"), "INVALID_ASSET_NAME: 'name' is not a valid asset name: its file name takes 256 bytes in UTF-8 with the package extension (at most 255)" },
-		{ Repeat(*Euro, 83), TEXT("/Game/Props"), "INVALID_ASSET_NAME: 'name' is not a valid asset name: its file name takes 256 bytes in UTF-8 with the package extension (at most 255)" },
+		// A save writes <name>.uasset.saving first: the longest asset name leaves room for that file's name.
+		{ Repeat(TEXT("A"), 241), TEXT("/Game/Props"), "accepted" },
+		{ Repeat(TEXT("A"), 242), TEXT("/Game/Props"), "INVALID_ASSET_NAME: 'name' is not a valid asset name: it takes 242 bytes in UTF-8 and an asset name takes at most 241 "
+			"(a save writes <name>.uasset.saving, the file a save writes before it replaces the package file, and a file name takes at most 255 bytes)" },
+		{ Repeat(*Euro, 80), TEXT("/Game/Props"), "accepted" },
+		{ Repeat(*Euro, 81), TEXT("/Game/Props"), "INVALID_ASSET_NAME: 'name' is not a valid asset name: it takes 243 bytes in UTF-8 and an asset name takes at most 241 "
+			"(a save writes <name>.uasset.saving, the file a save writes before it replaces the package file, and a file name takes at most 255 bytes)" },
 		{ FString(TEXT("M_a")) + TCHAR(0) + TEXT("b"), TEXT("/Game/Props"), "INVALID_ASSET_NAME: 'name' is not a valid asset name: it holds the control character U+0000 at position 3" },
 		{ TEXT("BP Door"), TEXT("/Game/Props"), "INVALID_ASSET_NAME: 'name' is not a valid asset name: 'BP Door' contains a space" },
 		{ TEXT("BP_Door"), TEXT("/Game/") + Repeat(TEXT("F"), 256), "INVALID_ASSET_PATH: 'path' is not a valid folder: its file name takes 256 bytes in UTF-8 (at most 255)" },
 		{ TEXT("BP_Door"), TEXT("/Game/Bad Folder"), "INVALID_ASSET_PATH: 'path' is not a valid folder: '/Game/Bad Folder' contains a space" },
-		{ Repeat(TEXT("N"), 200), TEXT("/Game/") + Repeat(*(Repeat(TEXT("D"), 200) + TEXT("/")), 5), "INVALID_ASSET_PATH: 'path' and 'name' make a package name of 1211 characters (at most 1023)" },
+		// Tools name an asset and the objects of its package by their paths: the longest, its default object's
+		// <package>.Default__<asset>_C, is still a name (1,023 characters), so <package>.<asset> takes at most 1,012.
+		{ Repeat(TEXT("N"), 200), TEXT("/Game/") + Repeat(*(Repeat(TEXT("D"), 200) + TEXT("/")), 5), "INVALID_ASSET_PATH: 'path' and 'name' make an object path <package>.<asset> of 1412 characters "
+			"and an asset's takes at most 1012 (<package>.Default__<asset>_C, the path of its default object, may pass no 1023 characters)" },
+		{ Repeat(TEXT("N"), 100), TEXT("/Game") + Repeat(*(TEXT("/") + Repeat(TEXT("D"), 200)), 4), "accepted" },
+		{ Repeat(TEXT("N"), 101), TEXT("/Game") + Repeat(*(TEXT("/") + Repeat(TEXT("D"), 200)), 4), "INVALID_ASSET_PATH: 'path' and 'name' make an object path <package>.<asset> of 1013 characters "
+			"and an asset's takes at most 1012 (<package>.Default__<asset>_C, the path of its default object, may pass no 1023 characters)" },
 	};
 	for (const FRow& Row : Rows)
 	{

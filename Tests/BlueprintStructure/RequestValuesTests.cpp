@@ -155,7 +155,7 @@ TEST(RequestValues, PropertyTextIsImportedWholeOrNotAtAll)
 		{ TEXT("/Script/Engine.Actor"), TEXT("InitialLifeSpan"), TEXT("1e-7"), "" },
 		{ TEXT("/Script/Engine.Actor"), TEXT("InitialLifeSpan"), TEXT("1e39"), "it is not a finite number within float range" },
 		{ TEXT("/Script/Engine.Actor"), TEXT("InitialLifeSpan"), TEXT("2.5 watts"), "'watts' is left after the value" },
-		{ TEXT("/Script/Engine.SceneComponent"), TEXT("RelativeScale3D"), TEXT("(X=1,Y=2,Z=1e400)"), "Z: it is not a finite number" },
+		{ TEXT("/Script/Engine.SceneComponent"), TEXT("RelativeScale3D"), TEXT("(X=1,Y=2,Z=1e400)"), "Z: '1e400': it is not a finite number" },
 		{ TEXT("/Script/Engine.SceneComponent"), TEXT("Mobility"), TEXT("Movable"), "" },
 		{ TEXT("/Script/Engine.SceneComponent"), TEXT("Mobility"), TEXT("EComponentMobility_MAX"), "the enumeration's _MAX end is no value" },
 	};

@@ -123,7 +123,19 @@ TEST_F(FAnimationLookupTest, TransitionEndpointsInEveryForm)
 	}
 	TArray<FString> Candidates;
 	EXPECT_EQ(Find(TEXT("AnimGraph/Locomotion/Idle->Walk"), &Candidates), nullptr);
-	EXPECT_EQ(Candidates, (TArray<FString>{ TEXT("Idle->Walk#1"), TEXT("Idle->Walk#2") }));
+	EXPECT_EQ(Candidates, (TArray<FString>{ TEXT("AnimGraph/Locomotion/Idle->Walk#1"), TEXT("AnimGraph/Locomotion/Idle->Walk#2") }));
+	for (const FString& Candidate : Candidates) { EXPECT_NE(Find(*Candidate), nullptr) << Utf8(Candidate) << " is offered, so it names a graph"; }
+	Candidates.Reset();
+	EXPECT_EQ(Find(TEXT("AnimGraph/Locomotion/Idle->Walk@blend"), &Candidates), nullptr);
+	EXPECT_EQ(Candidates, (TArray<FString>{ TEXT("AnimGraph/Locomotion/Idle->Walk#1@blend") })) << "the second transition has no blend graph to offer";
+
+	// Rule graphs of two transitions may have the same object name (each is named within its own transition): asked
+	// by that name, each is offered once, by its own address, where their graph-name paths would read the same.
+	ASSERT_TRUE(Second->BoundGraph->Rename(*Rule->GetName(), nullptr));
+	Candidates.Reset();
+	EXPECT_EQ(Find(*Rule->GetName(), &Candidates), nullptr);
+	ASSERT_EQ(Candidates, (TArray<FString>{ TEXT("AnimGraph/Locomotion/Idle->Walk#1"), TEXT("AnimGraph/Locomotion/Idle->Walk#2") }));
+	EXPECT_EQ(Find(*Candidates[1]), Second->BoundGraph);
 }
 
 TEST_F(FAnimationLookupTest, AmbiguityAcrossStateMachines)
@@ -150,7 +162,9 @@ TEST_F(FAnimationLookupTest, AmbiguityAcrossStateMachines)
 	Connect(Machine, Idle, Walk);
 	Candidates.Reset();
 	EXPECT_EQ(Find(TEXT("Idle->Walk"), &Candidates), nullptr);
-	EXPECT_EQ(Candidates, (TArray<FString>{ TEXT("Idle->Walk#1"), TEXT("Idle->Walk#1"), TEXT("Idle->Walk#2"), TEXT("Idle->Walk#2") }));
+	EXPECT_EQ(Candidates, (TArray<FString>{ TEXT("AnimGraph/Combat/Idle->Walk#1"), TEXT("AnimGraph/Combat/Idle->Walk#2"),
+		TEXT("AnimGraph/Locomotion/Idle->Walk#1"), TEXT("AnimGraph/Locomotion/Idle->Walk#2") })) << "distinct addresses, each naming one transition";
+	for (const FString& Candidate : Candidates) { EXPECT_NE(Find(*Candidate), nullptr) << Utf8(Candidate); }
 }
 
 // ---------------------------------------------------------------------------------------------------------

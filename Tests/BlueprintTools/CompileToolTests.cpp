@@ -3,6 +3,8 @@
 
 #include "EdGraphSchema_K2.h"
 #include "K2Node_CustomEvent.h"
+#include "K2Node_DynamicCast.h"
+#include "K2Node_Self.h"
 #include "Kismet2/BlueprintEditorUtils.h"
 #include "BlueprintText/OrvaneAIBlueprintTools.h"
 #include "StandIn/BlueprintCompilerSeams.h"
@@ -137,6 +139,32 @@ TEST_F(FCompileToolTest, FailedCompileIsASuccessEnvelopeWithFalseSuccess)
 		if (Next < Forced4.Num() && Entry == Forced4[Next]) { ++Next; }
 	}
 	EXPECT_EQ(Next, Forced4.Num()) << "every forced message in log order: " << Utf8(FString::Join(Severities, TEXT(" | ")));
+}
+
+// The same answers for graphs the compiler itself refuses or warns about: two custom events of one name fail the
+// compile; a cast that can never succeed only warns.
+TEST_F(FCompileToolTest, ARealErrorFailsAndARealWarningCompiles)
+{
+	UBlueprint* Blueprint = MakeActorBlueprint();
+	UEdGraph* Graph = EventGraph(Blueprint);
+	AddCustomEvent(Graph, TEXT("Go"));
+	UK2Node_CustomEvent* Again = AddCustomEvent(Graph, TEXT("GO"));
+	FToolAnswer Answer = Compile(TEXT("/Game/Tests/BP_Test"));
+	ASSERT_TRUE(Answer.bSuccess) << Utf8(Answer.Raw);
+	EXPECT_FALSE(Answer.Data->GetBoolField(TEXT("success")));
+	EXPECT_EQ(Answer.Data->GetStringField(TEXT("status")), TEXT("error"));
+	EXPECT_EQ(Answer.Data->GetIntegerField(TEXT("errors")), 1) << Utf8(Answer.Raw);
+	EXPECT_EQ(Answer.Data->GetArrayField(TEXT("messages"))[0]->AsObject()->GetStringField(TEXT("severity")), TEXT("error"));
+
+	Again->CustomFunctionName = FName(TEXT("GoAgain"));
+	UK2Node_DynamicCast* Cast = AddNode<UK2Node_DynamicCast>(Graph, [this](UK2Node_DynamicCast* Node) { Node->TargetType = FindClass(TEXT("/Script/Engine.StaticMeshComponent")); });
+	UK2Node_Self* Self = AddNode<UK2Node_Self>(Graph, [](UK2Node_Self*) {});
+	Link(Self, TEXT("self"), Cast, TEXT("Object"));
+	Answer = Compile(TEXT("/Game/Tests/BP_Test"));
+	EXPECT_TRUE(Answer.Data->GetBoolField(TEXT("success"))) << Utf8(Answer.Raw);
+	EXPECT_EQ(Answer.Data->GetStringField(TEXT("status")), TEXT("compiled"));
+	EXPECT_EQ(Answer.Data->GetIntegerField(TEXT("errors")), 0);
+	EXPECT_EQ(Answer.Data->GetIntegerField(TEXT("warnings")), 1) << Utf8(Answer.Raw);
 }
 
 TEST_F(FCompileToolTest, WarningsStillCompileAndErrorsOfTheRequest)

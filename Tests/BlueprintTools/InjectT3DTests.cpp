@@ -312,3 +312,61 @@ TEST_F(FInjectT3DTest, OnlyTopLevelBlocksCountAsRequestedNodes)
 	EXPECT_EQ(Strings(Answer.Data, TEXT("import_warnings")), (TArray<FString>{
 		TEXT("WARNING: 1 of 2 nodes failed to import (silently rejected by UE). Check FunctionReference paths. For math: use MemberParent=Class'/Script/Engine.KismetMathLibrary', MemberName=\"Multiply_DoubleDouble\"") }));
 }
+
+// A node whose GUID the graph already has (text copied from the graph, or written by hand) gets a fresh one, as
+// the editor's paste gives it, and so does a pin that repeats another pin's id on its node; the answer lists them.
+TEST_F(FInjectT3DTest, DuplicateNodeGuidsAndPinIdsAreRenewedAndListed)
+{
+	UBlueprint* Blueprint = MakeActorBlueprint();
+	UEdGraph* Graph = EventGraph(Blueprint);
+	UEdGraphNode* Existing = AddCall(Graph, TEXT("/Script/Engine.KismetSystemLibrary"), TEXT("PrintString"), 0, 0);
+	const FString Taken = Existing->NodeGuid.ToString(EGuidFormats::Digits).ToUpper();
+	const FString Text = FString::Printf(TEXT("Begin Object Class=/Script/BlueprintGraph.K2Node_CallFunction Name=\"Copy\"\n")
+		TEXT("   FunctionReference=(MemberParent=\"/Script/CoreUObject.Class'/Script/Engine.KismetSystemLibrary'\",MemberName=\"PrintString\")\n")
+		TEXT("   NodeGuid=%s\n")
+		TEXT("   CustomProperties Pin (PinId=ABABABABABABABABABABABABABABABAB,PinName=\"execute\",PinType.PinCategory=\"exec\")\n")
+		TEXT("   CustomProperties Pin (PinId=ABABABABABABABABABABABABABABABAB,PinName=\"then\",Direction=\"EGPD_Output\",PinType.PinCategory=\"exec\")\n")
+		TEXT("End Object\n")
+		TEXT("Begin Object Class=/Script/BlueprintGraph.K2Node_CallFunction Name=\"Twin\"\n")
+		TEXT("   FunctionReference=(MemberParent=\"/Script/CoreUObject.Class'/Script/Engine.KismetSystemLibrary'\",MemberName=\"PrintString\")\n")
+		TEXT("   NodeGuid=CDCDCDCDCDCDCDCDCDCDCDCDCDCDCDCD\n")
+		TEXT("End Object\n")
+		TEXT("Begin Object Class=/Script/BlueprintGraph.K2Node_CallFunction Name=\"Triplet\"\n")
+		TEXT("   FunctionReference=(MemberParent=\"/Script/CoreUObject.Class'/Script/Engine.KismetSystemLibrary'\",MemberName=\"PrintString\")\n")
+		TEXT("   NodeGuid=CDCDCDCDCDCDCDCDCDCDCDCDCDCDCDCD\n")
+		TEXT("End Object\n"), *Taken);
+
+	const FToolAnswer Answer = Inject(TEXT("/Game/Tests/BP_Test"), TEXT("EventGraph"), Text);
+	ASSERT_TRUE(Answer.bSuccess) << Utf8(Answer.Raw);
+	const TArray<TSharedPtr<FJsonValue>>* Renewed = nullptr;
+	ASSERT_TRUE(Answer.Data->TryGetArrayField(TEXT("renewed_guids"), Renewed)) << Utf8(Answer.Raw);
+	TArray<FString> Lines;
+	for (const TSharedPtr<FJsonValue>& Entry : *Renewed)
+	{
+		const TSharedPtr<FJsonObject> Object = Entry->AsObject();
+		FString Pin;
+		Object->TryGetStringField(TEXT("pin"), Pin);
+		Lines.Add(Object->GetStringField(TEXT("node")) + TEXT(".") + Pin + TEXT(" ") + Object->GetStringField(TEXT("old_guid")));
+		EXPECT_NE(Object->GetStringField(TEXT("new_guid")), Object->GetStringField(TEXT("old_guid")));
+	}
+	EXPECT_EQ(Lines, (TArray<FString>{ TEXT("Copy. ") + Taken, TEXT("Copy.then ABABABABABABABABABABABABABABABAB"), TEXT("Triplet. CDCDCDCDCDCDCDCDCDCDCDCDCDCDCDCD") }));
+
+	TSet<FGuid> Guids;
+	for (const UEdGraphNode* Node : Graph->Nodes)
+	{
+		EXPECT_FALSE(Guids.Contains(Node->NodeGuid)) << Utf8(Node->GetName());
+		Guids.Add(Node->NodeGuid);
+		TSet<FGuid> PinIds;
+		for (const UEdGraphPin* Pin : Node->Pins)
+		{
+			EXPECT_FALSE(PinIds.Contains(Pin->PinId)) << Utf8(Node->GetName() + TEXT(".") + Pin->PinName.ToString());
+			PinIds.Add(Pin->PinId);
+		}
+	}
+	EXPECT_EQ(Existing->NodeGuid.ToString(EGuidFormats::Digits).ToUpper(), Taken) << "the node that was there keeps its GUID";
+
+	// Text with nothing repeated has nothing to list.
+	const FToolAnswer Clean = Inject(TEXT("/Game/Tests/BP_Test"), TEXT("EventGraph"), PrintBlock(TEXT("Fresh")));
+	ASSERT_TRUE(Clean.bSuccess) << Utf8(Clean.Raw);
+	EXPECT_FALSE(Clean.Data->HasField(TEXT("renewed_guids")));
+}

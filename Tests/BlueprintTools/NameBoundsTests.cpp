@@ -2,6 +2,7 @@
 // VALIDATION_ERROR naming the field before anything turns them into engine names (which aborts).
 #include "BlueprintToolsTestSupport.h"
 
+#include "Common/OrvaneAINames.h"
 #include "ToolServer/OrvaneAIRequestLimits.h"
 #include "Serialization/JsonReader.h"
 #include "Serialization/JsonSerializer.h"
@@ -106,7 +107,10 @@ TEST_F(FNameBoundsTest, OverlongNamesInT3DTextAreRefusedNamingTheirField)
 		{ "node name", Text(TooLong, TEXT("PrintString"), TEXT("execute"), TEXT(""), TEXT("x")), TEXT("'Name'") },
 		{ "member name", Text(TEXT("A"), TooLong, TEXT("execute"), TEXT(""), TEXT("x")), TEXT("'MemberName'") },
 		{ "pin name", Text(TEXT("A"), TEXT("PrintString"), TooLong, TEXT(""), TEXT("x")), TEXT("'PinName'") },
-		{ "linked node", Text(TEXT("A"), TEXT("PrintString"), TEXT("execute"), TEXT(",LinkedTo=(") + TooLong + TEXT(" 33333333333333333333333333333333,)"), TEXT("x")), TEXT("'(unquoted text)'") },
+		{ "linked node", Text(TEXT("A"), TEXT("PrintString"), TEXT("execute"), TEXT(",LinkedTo=(") + TooLong + TEXT(" 33333333333333333333333333333333,)"), TEXT("x")), TEXT("'LinkedTo'") },
+		// The importer takes blanks around "=": the check reads the key and its value as the importer does.
+		{ "blanks around =", Text(TEXT("A"), TEXT("PrintString"), TEXT("execute"), TEXT(",PinType.PinSubCategory = \"") + TooLong + TEXT("\""), TEXT("x")), TEXT("'PinType.PinSubCategory'") },
+		{ "blanks before =", Text(TEXT("A"), TEXT("PrintString"), TEXT("execute"), TEXT(",PinType.PinCategory =\"") + TooLong + TEXT("\""), TEXT("x")), TEXT("'PinType.PinCategory'") },
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -121,3 +125,27 @@ TEST_F(FNameBoundsTest, OverlongNamesInT3DTextAreRefusedNamingTheirField)
 	EXPECT_TRUE(LongDefault.bSuccess) << Utf8(LongDefault.Raw.Left(300));
 }
 
+TEST(T3DNameBounds, KeysAndValuesAreReadAsTheImporterReadsThem)
+{
+	const FString Long = FString::ChrN(OrvaneAINames::MaxDerivableNameLength + 1, TEXT('L'));
+	const FString Longest = FString::ChrN(OrvaneAINames::MaxDerivableNameLength, TEXT('L'));
+	struct FRow { const char* Name; FString Text; const TCHAR* Refused; };
+	const FRow Rows[] = {
+		{ "attribute", TEXT("Begin Object Class=/Script/BlueprintGraph.K2Node_Knot Name=\"") + Long + TEXT("\"\nEnd Object"), TEXT("'Name'") },
+		{ "property line with blanks", TEXT("Begin Object Name=\"A\"\n  MemberReference = (MemberName = \"") + Long + TEXT("\")\nEnd Object"), TEXT("'MemberName'") },
+		{ "bare value in a nested list", TEXT("Begin Object Name=\"A\"\n  Outer=(Inner=((Deep=") + Long + TEXT(")))\nEnd Object"), TEXT("'Deep'") },
+		{ "escaped quotes count once", TEXT("  CustomProperties Pin (PinName=\"") + Longest.Left(Longest.Len() - 2) + TEXT("\\\"\\\"\")"), nullptr },
+		{ "escaped quotes hold no end", TEXT("  CustomProperties Pin (PinName=\"\\\"") + Long + TEXT("\")"), TEXT("'PinName'") },
+		{ "free text", TEXT("  CustomProperties Pin (PinName=\"In\",DefaultValue = \"") + Long + TEXT("\")"), nullptr },
+		{ "text macro of free text", TEXT("  NodeComment=NSLOCTEXT(\"\", \"\", \"") + Long + TEXT("\")"), nullptr },
+		{ "linked pin", TEXT("  CustomProperties Pin (PinName=\"In\",LinkedTo=(") + Longest + TEXT(" 33333333333333333333333333333333,))"), nullptr },
+		{ "prose outside a block", TEXT("Here is the node: ") + Long, nullptr },
+	};
+	for (const FRow& Row : Rows)
+	{
+		FString Error;
+		const bool bAccepted = OrvaneAIRequestLimits::CheckT3DNames(Row.Text, Error);
+		EXPECT_EQ(bAccepted, Row.Refused == nullptr) << Row.Name << ": " << Utf8(Error);
+		if (Row.Refused) { EXPECT_TRUE(Error.Contains(Row.Refused)) << Row.Name << ": " << Utf8(Error); }
+	}
+}

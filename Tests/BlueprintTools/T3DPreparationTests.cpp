@@ -199,7 +199,7 @@ TEST_F(FT3DPreparationTest, SanitizeDropsStaleLinksAndSettlesOneSidedOnes)
 	EXPECT_EQ(Then->LinkedTo.Num(), 1) << "an empty set changes nothing";
 }
 
-TEST_F(FT3DPreparationTest, PinLinesOutsideANamedBlockOrWithoutATrailingCommaAreNotWired)
+TEST_F(FT3DPreparationTest, PinLinesOutsideANamedBlockAreNotWiredAndOthersAreReadAsTheImporterReadsThem)
 {
 	UBlueprint* Blueprint = MakeActorBlueprint();
 	UEdGraph* Graph = EventGraph(Blueprint);
@@ -209,14 +209,18 @@ TEST_F(FT3DPreparationTest, PinLinesOutsideANamedBlockOrWithoutATrailingCommaAre
 	Imported.Add(New);
 	const FString Target = Existing->GetName() + TEXT(" ") + Pin(Existing, TEXT("execute"))->PinId.ToString();
 	const FString Then = Pin(New, TEXT("then"))->PinId.ToString();
-	const FString Text =
+	const FString Outside =
 		TEXT("Begin Object Name=\"") + New->GetName() + TEXT("\"\nEnd Object\n")
-		TEXT("CustomProperties Pin (PinId=") + Then + TEXT(",LinkedTo=(") + Target + TEXT(",))\n")
-		TEXT("Begin Object Name=\"") + New->GetName() + TEXT("\"\n")
-		TEXT("CustomProperties Pin (LinkedTo=(") + Target + TEXT(",),PinId=") + Then + TEXT(")\n")
-		TEXT("CustomProperties Pin (PinId=") + Then + TEXT(",LinkedTo=(") + Existing->GetName() + TEXT("  ") + Pin(Existing, TEXT("execute"))->PinId.ToString() + TEXT(",))\n")
-		TEXT("End Object\n");
-	FOrvaneAIModule::WireExistingNodeConnections(Graph, Imported, Text);
+		TEXT("CustomProperties Pin (PinId=") + Then + TEXT(",LinkedTo=(") + Target + TEXT(",))\n");
+	FOrvaneAIModule::WireExistingNodeConnections(Graph, Imported, Outside);
 	EXPECT_TRUE(Pin(New, TEXT("then"))->LinkedTo.IsEmpty());
 	EXPECT_TRUE(Pin(Existing, TEXT("execute"))->LinkedTo.IsEmpty());
+
+	// Members in another order, blanks around "=" and between a link's two words: the importer reads them all.
+	const FString Inside =
+		TEXT("Begin Object Name=\"") + New->GetName() + TEXT("\"\n")
+		TEXT("CustomProperties Pin (LinkedTo = (") + Existing->GetName() + TEXT("  ") + Pin(Existing, TEXT("execute"))->PinId.ToString() + TEXT(",), PinId = ") + Then + TEXT(")\n")
+		TEXT("End Object\n");
+	FOrvaneAIModule::WireExistingNodeConnections(Graph, Imported, Inside);
+	EXPECT_TRUE(Pin(New, TEXT("then"))->LinkedTo.Contains(Pin(Existing, TEXT("execute"))));
 }

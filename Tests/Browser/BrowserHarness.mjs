@@ -23,10 +23,13 @@ export async function launchBrowser() {
   return { browser, close };
 }
 
-// Runs named cases in order; a failed case is reported and the rest still run.
+// Runs named cases in order; a failed case is reported and the rest still run. ORVANE_BROWSER_ONLY=<regex> runs
+// only the cases whose names match (cases that build on the one before need it too).
 export async function runCases(cases) {
   let failed = 0;
+  const only = process.env.ORVANE_BROWSER_ONLY ? new RegExp(process.env.ORVANE_BROWSER_ONLY) : null;
   for (const [name, fn] of cases) {
+    if (only && !only.test(name)) continue;
     const started = Date.now();
     try { await fn(); console.log(`ok   ${name} (${Date.now() - started} ms)`); }
     catch (e) { failed++; console.log(`FAIL ${name}: ${e && e.stack || e}`); }

@@ -44,6 +44,15 @@ window.received = [];
 window.onHostReady = (text) => { window.hostReady = text; };
 window.onUserMessageBroadcast = (text) => { window.received.push(text); };
 window.onAgentEvent = (type, ev) => { window.received.push(type + ':' + (ev.text || '')); };
+// Each statement of a flood notes whether it runs in the task of the statement before it (a microtask resets the
+// mark only once the task has ended).
+window.flood = { seen: [], shared: 0, inTask: false };
+window.onFlood = (i, text) => {
+  if (flood.inTask) flood.shared++;
+  flood.inTask = true;
+  queueMicrotask(() => { flood.inTask = false; });
+  flood.seen.push(i + ':' + text.length);
+};
 </script></body></html>)HTML");
 }
 
@@ -66,6 +75,15 @@ public:
 	DECLARE_FUNCTION(execGetAvailableModels)
 	{
 		*(FString*)RESULT_PARAM = TEXT("[{\"alias\":\"test\",\"model_id\":\"test-model\",\"display_name\":\"Test Model\",\"context_window\":1000,\"tier\":\"t\",\"recommended_effort\":\"low\"}]");
+	}
+
+	/** Count statements of Size bytes each, sent at once, as an answer's deltas are. */
+	DECLARE_FUNCTION(execFlood)
+	{
+		const int32 Count = CastField<FIntProperty>(Stack.Node->FindPropertyByName(TEXT("Count")))->GetPropertyValue_InContainer(Stack.Locals);
+		const int32 Size = CastField<FIntProperty>(Stack.Node->FindPropertyByName(TEXT("Size")))->GetPropertyValue_InContainer(Stack.Locals);
+		const FString Text = FString::ChrN(FMath::Max(Size - 40, 0), TEXT('x'));
+		for (int32 Index = 0; Index < Count; ++Index) { RunInAllPages(FString::Printf(TEXT("window.onFlood && window.onFlood(%d, '%s')"), Index, *Text)); }
 	}
 
 	DECLARE_FUNCTION(execSendMessageWithRefs)
@@ -91,6 +109,7 @@ void UBrowserModeTestBridge::StandInDescribeNative(UE::CoreUObject::Private::FNa
 	D.DeclareFunction(TEXT("Describe"), &UBrowserModeTestBridge::execDescribe, Flags,
 		{ { TEXT("Text"), TEXT("FString") }, { TEXT("Count"), TEXT("int32") }, { TEXT("bFlag"), TEXT("bool") }, { TEXT("Items"), TEXT("TArray<FString>") } }, TEXT("FString"));
 	D.DeclareFunction(TEXT("GetAvailableModels"), &UBrowserModeTestBridge::execGetAvailableModels, Flags, {}, TEXT("FString"));
+	D.DeclareFunction(TEXT("Flood"), &UBrowserModeTestBridge::execFlood, Flags, { { TEXT("Count"), TEXT("int32") }, { TEXT("Size"), TEXT("int32") } });
 	D.DeclareFunction(TEXT("SendMessageWithRefs"), &UBrowserModeTestBridge::execSendMessageWithRefs, Flags,
 		{ { TEXT("Text"), TEXT("FString") }, { TEXT("RefsJson"), TEXT("FString") }, { TEXT("ImagesJson"), TEXT("FString") } });
 }

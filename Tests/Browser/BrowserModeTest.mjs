@@ -54,6 +54,16 @@ export async function hostCases(browser, program, pagePath, shots) {
       for (const until = Date.now() + 60000; !/console page says boom/.test(host.output()) && Date.now() < until;) { await new Promise((r) => setTimeout(r, 50)); }
       assert.match(host.output(), /console page says boom/);
     }],
+    ['real-browser mode: statements reach the page in order, in small batches, each in a task of its own', async () => {
+      await page.evaluate(() => window.ue.orvaneai.flood(1000, 1000));
+      await waitFor(page, () => window.flood.seen.length >= 1000, null, 'the 1,000 statements');
+      const seen = await page.evaluate(() => window.flood.seen);
+      assert.deepEqual(seen, Array.from({ length: 1000 }, (_, i) => i + ':960'));
+      assert.equal(await page.evaluate(() => window.flood.shared), 0, 'no statement ran in the task of the one before it');
+      const batches = await page.evaluate(() => performance.getEntriesByType('resource').filter((e) => /scripts\.js/.test(e.name)).map((e) => e.decodedBodySize));
+      assert.ok(batches.length >= 60, batches.length + ' batches');
+      assert.ok(Math.max(...batches) <= 16 * 1024 + 1100, 'the largest batch is ' + Math.max(...batches) + ' bytes');
+    }],
     ['real-browser mode: wrong secret, foreign Origin and foreign Host are refused', async () => {
       const base = new URL(urls.test);
       const wrong = new URL(urls.test.replace(/\/[0-9a-f]{64}\//, '/' + '0'.repeat(64) + '/'));

@@ -6,6 +6,7 @@ import { launchBrowser, runCases, artifactDir } from './BrowserHarness.mjs';
 import { pageCases } from './PageTest.mjs';
 import { hostCases } from './BrowserModeTest.mjs';
 import { flowCases } from './HostFlowTest.mjs';
+import { storedFileCases } from './StoredFilesTest.mjs';
 
 const pagePath = resolve(process.argv[2]);
 const shots = artifactDir(resolve(process.argv[3]));
@@ -17,8 +18,11 @@ try {
   failed += await runCases(pageCases(browser, pagePath, shots));
   if (hostProgram) failed += await runCases(await hostCases(browser, hostProgram, pagePath, shots));
   else { console.log('FAIL real-browser mode: no BrowserModeHost given'); failed++; }
-  if (editorHost) failed += await runCases(await flowCases(browser, { editorHost, pluginStage, sampleProject, shots }));
-  else { console.log('FAIL full flow: no EditorHost given'); failed++; }
+  if (editorHost) {
+    const flow = await flowCases(browser, { editorHost, pluginStage, sampleProject, shots });
+    try { failed += await runCases(flow); } finally { await flow.cleanUp(); }
+  } else { console.log('FAIL full flow: no EditorHost given'); failed++; }
+  if (editorHost) failed += await runCases(await storedFileCases(browser, { pagePath, editorHost, pluginStage, sampleProject, shots }));
 } finally {
   await close();
 }

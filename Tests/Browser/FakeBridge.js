@@ -11,6 +11,14 @@
     loadtabstate: '', getqueuejson: '[]', getserverstatus: true, iscodexnoticeseen: true,
     getprojectcontextstatus: JSON.stringify({ has_context: true, context_file: 'AGENTS.md', importable: [], onboarding_dismissed: false }),
     searchassets: '[]', getsourcecodeeditors: '[]', getplaneditor: '', deletesession: true, accepteula: true,
+    // Slices of what loadsession answers, as the editor cuts them; "from" counts entries here, not bytes.
+    loadsessionslice: (id, before, max) => {
+      const whole = window.__answers.loadsession;
+      const all = JSON.parse(typeof whole === 'function' ? whole(id) : whole);
+      const end = before < 0 ? all.length : Math.min(before, all.length);
+      const from = Math.max(0, end - max);
+      return JSON.stringify({ from, entries: all.slice(from, end) });
+    },
   };
   window.__answers = answers;
   window.__calls = [];

@@ -15,6 +15,48 @@ const initialWith = ({ eula = true, session = true, known = true, consented = tr
 // Generous: the page runs beside every other test of a loaded machine.
 const pageWait = 30000;
 
+// A realistic answer of about 7 KB: headings, lists, tables and code, as a model writes them.
+function realisticAnswer(n) {
+  const parts = [`## Answer ${n}\n\nI looked at **BP_Hero** and changed what you asked.\n\n`];
+  for (let s = 1; s <= 8; s++) {
+    parts.push(`### Step ${s}\n\n`);
+    parts.push(Array.from({ length: 5 }, (_, k) => `- Item ${k} of step ${s}: the \`Health\` variable now clamps at 100.\n`).join('') + '\n');
+    parts.push('| Pin | Type | Default |\n|---|---|---|\n' + Array.from({ length: 4 }, (_, k) => `| Value${k} | float | ${k}.0 |\n`).join('') + '\n');
+    parts.push('```cpp\n' + Array.from({ length: 6 }, (_, k) => `Health = FMath::Clamp(Health + Delta${k}, 0.f, 100.f);\n`).join('') + '```\n\n');
+  }
+  return parts.join('') + 'That is all.\n';
+}
+// One run as the editor sends it: the user's message, a tool call, the answer in deltas of five characters.
+function answerRun(n) {
+  const text = realisticAnswer(n);
+  const deltas = [];
+  for (let i = 0; i < text.length; i += 5) deltas.push(['text_delta', { text: text.slice(i, i + 5) }]);
+  return [['@user', 'Question ' + n], ['@started'], ['tool_call', { step: n, tool: 'read_blueprint', args: { blueprint: '/Game/BP_Hero' } }],
+    ['tool_result', { step: n, result: { success: true } }], ['text_start', {}], ...deltas, ['text_end', {}], ['done', { status: 'completed' }], ['@stopped']];
+}
+// Installed in the page: runs each event in a task of its own, as the editor's statements arrive one by one;
+// '@pause' waits until window.__resume() is called.
+const taskStreamer = () => {
+  window.__streamInTasks = (events) => new Promise((done) => {
+    const channel = new MessageChannel();
+    let next = 0;
+    window.__streamed = 0;
+    const run = () => {
+      if (next >= events.length) { done(); return; }
+      const [type, ev] = events[next++];
+      if (type === '@pause') { window.__resume = run; return; }
+      if (type === '@user') window.onUserMessageBroadcast(ev);
+      else if (type === '@started') window.onAgentStarted();
+      else if (type === '@stopped') window.onAgentStopped(false);
+      else window.onAgentEvent(type, ev);
+      window.__streamed++;
+      channel.port2.postMessage(0);
+    };
+    channel.port1.onmessage = run;
+    channel.port2.postMessage(0);
+  });
+};
+
 // The page as a browser tab gets it from the editor: over HTTP on 127.0.0.1, beside two plain pages to open.
 function servePage(pagePath) {
   const pages = { '/': readFileSync(pagePath, 'utf8'), '/eula': '<p>agreement</p>', '/verify': '<p>verify</p>' };
@@ -57,6 +99,20 @@ const atEnd = () => page.evaluate(() => new Promise((done) => requestAnimationFr
   const c = document.querySelector('#conversation');
   done(c.scrollHeight - c.scrollTop - c.clientHeight <= 2);
 }))));
+const distanceFromEnd = () => page.$eval('#conversation', (c) => Math.round(c.scrollHeight - c.scrollTop - c.clientHeight));
+// The user's own scrolling: the mouse wheel over the conversation.
+async function wheelOverConversation(deltaY) {
+  const box = await (await page.$('#conversation')).boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.mouse.wheel({ deltaY });
+}
+// The conversation's scroll position once it has stopped moving (a wheel may scroll smoothly over a few frames).
+const settledScrollTop = () => page.evaluate(() => new Promise((done) => {
+  const c = document.querySelector('#conversation');
+  let last = -1, still = 0;
+  const look = () => { if (c.scrollTop === last && ++still >= 10) { done(c.scrollTop); return; } if (c.scrollTop !== last) still = 0; last = c.scrollTop; requestAnimationFrame(look); };
+  requestAnimationFrame(look);
+}));
 async function clickButton(text, within = '') {
   const [b] = await page.$$(`xpath/.//${within ? `*[@id="${within}"]//` : ''}button[text()="${text}"]`);
   assert.ok(b, 'a button "' + text + '"');
@@ -202,8 +258,10 @@ return [
       window.__answers.listsessions = JSON.stringify([{ id: 'S-OLD', title: 'Make a door', model: 'm', created: '', modified: '2026-01-01T00:00:00.000Z', cost_usd: 0.5, turn_count: 3 }]);
       window.__answers.loadsession = JSON.stringify([
         { type: 'user_message', content: '<references>\n- blueprint /Game/BP_Hero.BP_Hero (focused) (parent: Character)\n</references>\n\nMake a door' },
-        { type: 'assistant_message', content: [{ type: 'thinking', thinking: '**Plan**: make it' }, { type: 'text', text: 'Door **done**' }, { type: 'tool_use', id: 't1', name: 'create_asset', input: { name: 'BP_Door' } }] },
-        { type: 'tool_result_message', results: [{ type: 'tool_result', tool_use_id: 't1', content: '{"success":true}' }] },
+        { type: 'assistant_message', content: [{ type: 'thinking', thinking: '**Plan**: make it' }, { type: 'text', text: 'Door **done**' }, { type: 'tool_use', id: 't1', name: 'create_asset', input: { name: 'BP_Door' } },
+          { type: 'tool_use', id: 't2', name: 'write_blueprint', input: { blueprint: '/Game/BP_Door' } }] },
+        { type: 'tool_result_message', results: [{ type: 'tool_result', tool_use_id: 't1', content: '{"success":true}' },
+          { type: 'tool_result', tool_use_id: 't2', content: '{"success":true,"compile_success":false}' }, { type: 'text', text: '[orchestrator] NO PROGRESS: you have made 3 turns' }] },
         { type: 'user_message', synthetic: true, content: 'Continue exactly where you stopped.' }]);
     });
     await page.click('#open-history');
@@ -211,8 +269,11 @@ return [
     await shot('08-history');
     await page.click('#session-list li[data-id="S-OLD"] .title');
     await waitFor(page, () => document.querySelector('#conversation').textContent.includes('Door done'), null, 'the resumed conversation');
-    assert.deepEqual(await lastCall('loadsession'), ['S-OLD']);
-    assert.equal(await page.$$eval('#conversation details.tool', (d) => d.length), 1);
+    assert.deepEqual(await lastCall('setsessionid'), ['S-OLD']);
+    assert.deepEqual((await lastCall('loadsessionslice')).slice(0, 2), ['S-OLD', -1], 'the conversation is asked for from its end');
+    assert.deepEqual(await page.$$eval('#conversation details.tool summary', (d) => d.map((x) => x.textContent)),
+      ['⚙ create_asset — done', '⚙ write_blueprint — done, with compile errors'], 'a stored note is no tool row; compile errors are said');
+    assert.match(await page.$eval('#conversation', (c) => c.textContent), /NO PROGRESS: you have made 3 turns/);
     assert.deepEqual(await page.$$eval('#conversation .msg.user', (m) => m.map((x) => x.textContent)), ['Make a door'], 'the user\'s words, not the references block or the agent\'s own request');
     assert.equal(await page.$eval('details.thinking .body strong', (b) => b.textContent), 'Plan');
     await page.click('#session-list li[data-id="S-OLD"] button.danger');
@@ -244,6 +305,18 @@ return [
     assert.equal((await calls('reapplychanges')).length, 1);
     await page.evaluate(() => window.onDiffResolved('accepted'));
     assert.equal(await page.$eval('#review', (r) => r.hidden), true);
+    // The bar names its Blueprint; a reject names what it did not undo; a gone Blueprint is said and the bar goes.
+    await page.evaluate(() => window.onDiffReady(3, false, 'BP_Lamp'));
+    assert.match(await page.$eval('#review', (r) => r.textContent), /^3 changes to BP_Lamp by the agent await your review\./);
+    await page.evaluate(() => window.onDiffResolved('rejected', true, 'BP_Lamp', ['members of BP_Lamp', 'new material instance MI_Lamp_Red']));
+    assert.match(await page.$eval('#review', (r) => r.textContent), /^Changes to BP_Lamp rejected\. Not undone: members of BP_Lamp, new material instance MI_Lamp_Red\./);
+    await page.evaluate(() => window.onDiffResolved('blueprint_missing'));
+    assert.equal(await page.$eval('#review', (r) => r.hidden), true);
+    assert.match(await page.$eval('#notices', (n) => n.textContent), /reviewed Blueprint no longer exists/);
+    await page.evaluate(() => { window.__answers.openasset = false; window.onDiffResolved('none'); });
+    await page.evaluate(() => { const a = document.createElement('a'); a.href = '/Game/Old/BP_Gone'; a.id = 'gone-link'; a.textContent = 'BP_Gone'; document.querySelector('#conversation').appendChild(a); });
+    await page.click('#gone-link');
+    await waitFor(page, () => /no asset at \/Game\/Old\/BP_Gone any more/.test(document.querySelector('#notices').textContent), null, 'the missing asset notice');
   }],
   ['@-mentions pick assets into the references', async () => {
     await page.evaluate(() => { window.__answers.searchassets = (q) => JSON.stringify(q.startsWith('BP') ? [{ path: '/Game/BP_Door.BP_Door', name: 'BP_Door', class: 'Blueprint' }] : []); });
@@ -290,6 +363,31 @@ return [
     assert.deepEqual(await lastCall('buildplan'), ['/tmp/plan.md']);
     await shot('12-plan-todos-update');
   }],
+  ['the conversation follows answers streamed one statement a task, and stays where the user scrolled up', async () => {
+    await openPage();
+    await page.evaluate(taskStreamer);
+    for (let n = 1; n <= 4; n++) {
+      await page.evaluate((evs) => window.__streamInTasks(evs), answerRun(n));
+      assert.ok(await atEnd(), 'the end of answer ' + n + ' is in view (' + await distanceFromEnd() + ' px above it)');
+    }
+    await shot('30-follows-streamed-answers');
+    // The user scrolls up with the mouse wheel half way through an answer; the rest streams in below.
+    const run = answerRun(5);
+    run.splice(Math.floor(run.length / 2), 0, ['@pause']);
+    const streaming = page.evaluate((evs) => window.__streamInTasks(evs), run);
+    await waitFor(page, () => typeof window.__resume === 'function', null, 'half of the answer');
+    await wheelOverConversation(-600);
+    const userTop = await settledScrollTop();
+    assert.ok(userTop > 0 && !(await atEnd()), 'the wheel moved the view up');
+    await page.evaluate(() => window.__resume());
+    await streaming;
+    await atEnd();
+    assert.equal(await settledScrollTop(), userTop, 'the view stays where the user put it');
+    await wheelOverConversation(100000);
+    await settledScrollTop();
+    await page.evaluate((evs) => window.__streamInTasks(evs), answerRun(6));
+    assert.ok(await atEnd(), 'back at the end by the wheel, the view follows again');
+  }],
   ['the conversation follows each answer that arrives in one burst, and stays where the user scrolled up', async () => {
     await openPage();
     // One model call: the user's message, a tool call, its result and the whole answer in one task, as they come.
@@ -307,13 +405,13 @@ return [
     assert.ok(await atEnd(), 'a plan and a question come into view');
     await page.evaluate(() => window.onAgentStopped(false));
     await shot('20-follows-the-answer');
-    await page.evaluate(() => { document.querySelector('#conversation').scrollTop = 0; });
-    await atEnd();
+    await wheelOverConversation(-100000);
+    const userTop = await settledScrollTop();
     await burst(4);
     await atEnd();
-    assert.equal(await page.$eval('#conversation', (c) => c.scrollTop), 0, 'reading further up, the view stays put');
-    await page.evaluate(() => { const c = document.querySelector('#conversation'); c.scrollTop = c.scrollHeight; });
-    await atEnd();
+    assert.equal(await settledScrollTop(), userTop, 'reading further up, the view stays put');
+    await wheelOverConversation(100000);
+    await settledScrollTop();
     await burst(5);
     assert.ok(await atEnd(), 'back at the end, it follows again');
   }],
@@ -499,6 +597,171 @@ return [
     } finally {
       served.close();
     }
+  }],
+  ['a message waiting for the editor is not offered again: it can be cancelled, then sent once more', async () => {
+    await openPage();
+    await page.evaluate(() => { window.__answers.cancelsend = true; });
+    await typeAndEnter('only once');
+    assert.equal(await visible('#send-button'), false, 'Send is not offered while the message waits');
+    assert.equal(await visible('#cancel-send'), true);
+    await page.keyboard.press('Enter');
+    await page.click('#send-button').catch(() => {});
+    assert.equal((await calls('sendmessagewithrefs')).length, 1, 'sent once');
+    await page.click('#cancel-send');
+    await waitFor(page, () => /Cancelled/.test(document.querySelector('#send-status').textContent), null, 'the cancel');
+    assert.equal((await calls('cancelsend')).length, 1);
+    assert.equal(await inputText(), 'only once', 'the cancelled message is kept');
+    assert.equal(await visible('#send-button'), true);
+    await page.keyboard.press('Enter');
+    assert.equal((await calls('sendmessagewithrefs')).length, 2);
+    // A cancel that comes too late (the run started) leaves the message to its run.
+    await page.evaluate(() => { window.__answers.cancelsend = false; });
+    await page.keyboard.press('Escape');
+    await waitFor(page, () => window.__calls.filter((c) => c.name === 'cancelsend').length === 2, null, 'the second cancel');
+    assert.equal(await visible('#cancel-send'), true, 'still on its way');
+    await runStarts('only once');
+    assert.equal(await inputText(), '');
+    assert.equal(await sendStatus(), '');
+    assert.equal(await visible('#send-button'), true);
+  }],
+  ['the history works from the keyboard: Tab and arrows move, Enter opens, Delete asks, Esc closes', async () => {
+    await openPage();
+    await page.evaluate(() => {
+      window.__answers.listsessions = JSON.stringify(['A', 'B', 'C'].map((n) => ({ id: 'S-' + n, title: 'Conversation ' + n, model: 'm', modified: '', cost_usd: 0, turn_count: 1 })));
+      window.__answers.loadsession = (id) => JSON.stringify([{ type: 'user_message', content: 'Opened ' + id }]);
+    });
+    await page.focus('#open-history');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#session-list li button.open');
+    const focused = () => page.evaluate(() => { const a = document.activeElement; const li = a.closest('li'); return (li ? li.dataset.id + ':' : '') + (a.className || a.id); });
+    await waitFor(page, () => document.activeElement.closest('#session-list'), null, 'focus in the list');
+    assert.equal(await focused(), 'S-A:open');
+    await page.keyboard.press('ArrowDown');
+    assert.equal(await focused(), 'S-B:open');
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(), 'S-B:danger', 'Tab reaches the row\'s Delete');
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(), 'S-C:open', 'and then the next row');
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('Enter');
+    await waitFor(page, () => /Opened S-B/.test(document.querySelector('#conversation').textContent), null, 'the opened conversation');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Delete');
+    await waitFor(page, () => window.__calls.some((c) => c.name === 'deletesession'), null, 'the delete');
+    assert.deepEqual(await lastCall('deletesession'), ['S-C'], 'asked, then deleted');
+    await shot('31-history-keyboard');
+    await page.keyboard.press('Escape');
+    assert.equal(await page.$eval('#history', (h) => h.hidden), true, 'Esc closes the history');
+    assert.equal(await focused(), 'open-history', 'focus goes back to the button that opened it');
+    assert.equal((await calls('abort')).length, 0);
+  }],
+  ['sign-in is not offered while the agreement shows', async () => {
+    await openPage(initialWith({ eula: false, session: false }));
+    assert.equal(await visible('#account-button'), false);
+    assert.equal(await page.$$eval('#gate button', (b) => b.filter((x) => /Sign in/.test(x.textContent)).length), 0);
+    await page.evaluate(initialWith({ session: false }));
+    assert.equal(await visible('#account-button'), true, 'after the agreement the header offers it');
+    assert.equal(await page.$eval('#account-button', (b) => b.textContent), 'Sign in');
+  }],
+  ['a stopped run says so; queued messages that start after a stop are announced; a plan build shows as the button pressed', async () => {
+    await openPage();
+    await runStarts('Make a long change');
+    await page.evaluate(() => window.onQueueState([{ id: 'q', text: 'then this' }]));
+    await stream([['text_start', {}], ['text_delta', { text: 'Half an ans' }]]);
+    await page.click('#stop-button');
+    assert.equal((await calls('abort')).length, 1);
+    await stream([['done', { status: 'aborted' }]]);
+    await page.evaluate(() => { window.onQueueState([]); window.onAgentStopped(true); });
+    const tail = await page.$$eval('#conversation .msg', (m) => m.slice(-3).map((x) => x.className + ': ' + x.textContent.trim()));
+    assert.deepEqual(tail, ['msg assistant: Half an ans', 'msg note stopped: Stopped', 'msg note: Your queued messages go on: the next one starts now.']);
+    await page.evaluate(() => { window.onUserMessageBroadcast('Implement this approved plan. The plan file is at /p/Saved/OrvaneAI/plans/door.md.\n\n# Door\n1. Make it'); window.onAgentStarted(); });
+    await stream([['done', { status: 'completed' }]]);
+    await page.evaluate(() => window.onAgentStopped(false));
+    assert.equal(await page.$$eval('#conversation .msg.user', (m) => m.at(-1).textContent), 'Build this plan (door.md)');
+    assert.equal(await page.$$eval('#conversation .stopped', (m) => m.length), 1, 'a finished run is not marked');
+    await shot('32-stopped');
+  }],
+  ['queue moves address the rows the user sees, past a message that steers next', async () => {
+    await page.evaluate(() => { window.onAgentStarted(); window.onQueueState([{ id: 'S', text: 'steer', steer: true }, { id: 'A', text: 'first' }, { id: 'B', text: 'second' }]); });
+    assert.equal(await page.$$eval('#queue .item[data-id="S"] button', (b) => b.length), 0, 'the steer keeps its place');
+    await clickButton('↓', 'queue');
+    assert.deepEqual(await lastCall('movequeued'), ['A', 1]);
+    const [up] = await page.$$('xpath/.//div[@data-id="B"]//button[text()="↑"]');
+    await up.click();
+    assert.deepEqual(await lastCall('movequeued'), ['B', 0]);
+    await page.evaluate(() => { window.onQueueState([]); window.onAgentStopped(false); });
+  }],
+  ['a review whose Blueprint is gone says so', async () => {
+    await page.evaluate(() => { window.onDiffReady(1, false); window.onDiffResolved('blueprint_missing'); });
+    assert.match(await page.$eval('#notices', (n) => n.textContent), /no longer exists/);
+    assert.equal(await page.$eval('#review', (r) => r.hidden), true, 'the bar goes, as after a Reject');
+  }],
+  ['the server dot turns grey when a call cannot reach the editor, and back once one does', async () => {
+    assert.equal(await page.$eval('#server-dot', (d) => d.className), 'on');
+    await page.evaluate(() => { window.__answers.listsessions = () => Promise.reject(new TypeError('Failed to fetch')); });
+    await page.click('#open-history');
+    await waitFor(page, () => document.querySelector('#server-dot').classList.contains('gone'), null, 'the grey dot');
+    assert.match(await page.$eval('#server-dot', (d) => d.title), /cannot be reached/);
+    await page.evaluate(() => { window.__answers.listsessions = '[]'; });
+    await page.keyboard.press('Escape');
+    await page.click('#open-history');
+    await waitFor(page, () => !document.querySelector('#server-dot').classList.contains('gone'), null, 'the dot back');
+    await page.keyboard.press('Escape');
+  }],
+  ['a 20,000-message conversation restored from the tab state opens at its end; earlier slices come on "Show earlier" and on scrolling up', async () => {
+    await openPage(null);
+    // User message, assistant turn with a tool call, its result; 20,001 entries, so that the last slice would begin
+    // at a tool result without its call.
+    await page.evaluate((count) => {
+      const entries = Array.from({ length: count }, (_, i) => (i % 3 === 0 ? { type: 'user_message', content: 'Message ' + i }
+        : i % 3 === 1 ? { type: 'assistant_message', content: [{ type: 'text', text: 'Answer **' + i + '**' }, { type: 'tool_use', id: 't' + i, name: 'read_blueprint', input: {} }] }
+          : { type: 'tool_result_message', results: [{ type: 'tool_result', tool_use_id: 't' + (i - 1), content: '{"success":true}' }] }));
+      window.__answers.loadtabstate = JSON.stringify({ session: 'S-BIG', draft: 'half typed' });
+      window.__answers.loadsession = JSON.stringify(entries);
+    }, 20001);
+    await page.evaluate(INITIAL_OK);
+    await waitFor(page, () => /Answer 19999/.test(document.querySelector('#conversation').textContent), null, 'the end of the restored conversation');
+    assert.deepEqual(await lastCall('setsessionid'), ['S-BIG']);
+    assert.equal(await inputText(), 'half typed');
+    assert.ok(await atEnd(), 'the end is in view');
+    const drawn = () => page.$$eval('#conversation .msg.user', (m) => m.length);
+    assert.ok(await drawn() <= 40, 'one slice is drawn, not the whole conversation (' + await drawn() + ' user messages)');
+    assert.deepEqual(await page.$$eval('#conversation details.tool summary', (s) => [...new Set(s.map((x) => x.textContent))]), ['⚙ read_blueprint — done'], 'each result is with its call');
+    assert.equal(await page.$eval('#conversation .earlier button', (b) => b.textContent), 'Show earlier messages');
+    // The view keeps its place when an earlier slice comes in above it (clicked where it is, without scrolling).
+    const topOf = (text) => page.evaluate((t) => [...document.querySelectorAll('#conversation .msg.user')].find((m) => m.textContent === t).getBoundingClientRect().top, text);
+    const placed = await topOf('Message 19998');
+    await page.$eval('#conversation .earlier button', (b) => b.click());
+    await waitFor(page, () => document.querySelectorAll('#conversation .msg.user').length > 40, null, 'the earlier slice');
+    assert.ok(Math.abs(await topOf('Message 19998') - placed) <= 1, 'the view stays on what was in view');
+    assert.ok(await drawn() > 60 && await drawn() <= 70, 'one more slice');
+    await wheelOverConversation(-100000);
+    await waitFor(page, () => document.querySelectorAll('#conversation .msg.user').length > 70, null, 'a slice drawn by scrolling up');
+    await shot('33-long-conversation');
+  }],
+  ['a damaged stored line costs only itself: the rest shows, the history list and the tab state are updated', async () => {
+    await openPage();
+    await page.evaluate(() => {
+      window.__answers.listsessions = JSON.stringify([{ id: 'S-BAD', title: 'Damaged', model: 'm', modified: '', cost_usd: 0, turn_count: 1 }]);
+      window.__answers.loadsession = JSON.stringify([
+        { type: 'user_message', content: 'Before the damage' },
+        { type: 'assistant_message', content: [null, 5, 'text', [1], { type: 'text', text: 'Kept answer' }, { type: 'tool_use', id: 'k', name: 'read_blueprint', input: {} }] },
+        { type: 'tool_result_message', results: 5 }, { type: 'tool_result_message', results: [null, 'x', { tool_use_id: 'k', content: '{"success":true}' }] },
+        null, 7, 'line', [], { type: 'token_stats', input: 'many' }, { type: 'error' },
+        { type: 'user_message', content: 'After the damage' }]);
+    });
+    await page.click('#open-history');
+    await page.waitForSelector('#session-list li[data-id="S-BAD"]');
+    const listed = (await calls('listsessions')).length;
+    const saved = (await calls('savetabstate')).length;
+    await page.click('#session-list li[data-id="S-BAD"] .title');
+    await waitFor(page, () => /After the damage/.test(document.querySelector('#conversation').textContent), null, 'the rest of the conversation');
+    assert.deepEqual(await page.$$eval('#conversation .msg.user', (m) => m.map((x) => x.textContent)), ['Before the damage', 'After the damage']);
+    assert.match(await page.$eval('#conversation', (c) => c.textContent), /Kept answer/);
+    assert.equal(await page.$eval('#conversation details.tool summary', (x) => x.textContent), '⚙ read_blueprint — done');
+    await waitFor(page, (n) => window.__calls.filter((c) => c.name === 'listsessions').length > n, listed, 'the history list refresh');
+    assert.ok((await calls('savetabstate')).length > saved, 'the tab state is saved');
+    assert.deepEqual(JSON.parse((await lastCall('savetabstate'))[0]).session, 'S-BAD');
   }],
   // Chromium reports the sanitiser's inert parse of hostile text as a blocked handler; nothing runs (see above).
   ['no page errors over the whole run', async () => { assert.deepEqual(problems.filter((p) => !/inline event handler violates/.test(p)), []); }],

@@ -11,6 +11,8 @@
 #include "Persistence/OrvaneAISessionStorage.h"
 #include "Widgets/Notifications/SNotificationList.h"
 
+#include <future>
+
 using namespace EditorUITest;
 using AgentTest::FScriptedReply;
 using AgentTest::Sse;
@@ -196,6 +198,9 @@ TEST_F(FAgentLaunchTest, QueuedAndSteeringMessagesRunInOrderInTheSameSessionWith
 	ASSERT_EQ(States.Num(), 4);
 	EXPECT_TRUE(States[3].StartsWith(TEXT("window.onQueueState && window.onQueueState([{\"id\":\"")));
 	EXPECT_LT(States[3].Find(TEXT("steer now")), States[3].Find(TEXT("queued B")));
+	// Marked as the steer, so that the page counts moves among the queued messages alone.
+	EXPECT_TRUE(States[3].Contains(TEXT("\"text\":\"steer now\",\"steer\":true}"))) << Utf8(States[3]);
+	EXPECT_EQ(States[3].Find(TEXT("\"steer\":")), States[3].Find(TEXT("\"steer\":"), ESearchCase::CaseSensitive, ESearchDir::FromEnd)) << "the queued ones are not";
 
 	ASSERT_TRUE(UE::StandIn::PumpUntil([this] { return !Module->IsAgentRunning() && Module->GetQueueJson() == TEXT("[]"); }, 60.0));
 	WaitForIdle();
@@ -359,6 +364,80 @@ TEST_F(FAgentLaunchTest, EndOfRunNotificationFollowsTheRunStatus)
 		EXPECT_EQ(Notifications[0].Item->GetCompletionState(), Case.State);
 		EXPECT_EQ(GEditor->StandInSoundJournal, TArray<FString>{ Case.Sound });
 	}
+}
+
+TEST_F(FAgentLaunchTest, ARunThatReachesItsStepLimitEndsWithTheStepLimitNotification)
+{
+	FOrvaneAIAgentConfig Config = Module->GetConfig();
+	Config.MaxSteps = 2;
+	Module->SetConfig(Config);
+	Server.Push(Sse(AgentTest::ToolAnswer("t1", "read_logs", "{}")));
+	Server.Push(Sse(AgentTest::ToolAnswer("t2", "read_logs", "{\"lines\":3}")));
+	FRecordingPanel& Panel = OpenPanel();
+	ASSERT_TRUE(Module->LaunchAgent(TEXT("Keep reading"), FString(), FString(), FString()));
+	WaitForIdle();
+
+	EXPECT_EQ(Server.Requests().size(), 2u);
+	EXPECT_TRUE(Panel.CallsOf(TEXT("onAgentEvent")).Last().Contains(TEXT("\"status\":\"max_steps\"")));
+	const auto& Notifications = FSlateNotificationManager::Get().GetStandInNotifications();
+	ASSERT_EQ(Notifications.Num(), 1);
+	EXPECT_EQ(Utf8(Notifications[0].Info.Text.Get().ToString()), "Orvane \u2014 stopped at step limit");
+	EXPECT_EQ(Notifications[0].Item->GetCompletionState(), SNotificationItem::CS_Fail);
+	EXPECT_EQ(GEditor->StandInSoundJournal, TArray<FString>{ TEXT("/Engine/EditorSounds/Notifications/CompileFailed_Cue.CompileFailed_Cue") });
+}
+
+TEST_F(FAgentLaunchTest, ASessionThatARunIsUsingTakesNoSecondRunInEitherOrder)
+{
+	auto Entries = [](const FString& Session) { return FOrvaneAISessionStorage::LoadAllEntries(Session).Num(); };
+	auto RouteRun = [this](const FString& Session, int32& OutCode)
+	{
+		FHttpServerRequest Request;
+		const std::string Body = "{\"input\":\"From the route\",\"session_id\":\"" + Utf8(Session) + "\"}";
+		Request.Body.Append(reinterpret_cast<const uint8*>(Body.data()), (int32)Body.size());
+		FString Answer;
+		Module->HandleAgentRun(Request, [&](TUniquePtr<FHttpServerResponse>&& Response)
+		{
+			OutCode = (int32)Response->Code;
+			Answer = Str(std::string(reinterpret_cast<const char*>(Response->Body.GetData()), Response->Body.Num()));
+		});
+		return Answer;
+	};
+
+	// A panel run holds the session: the route is refused with 409 and writes nothing.
+	FRecordingPanel& Panel = OpenPanel();
+	StartHeldRun(TEXT("From the panel"));
+	const FString Session = Module->GetCurrentSessionId();
+	const int32 Stored = Entries(Session);
+	int32 Code = 0;
+	const FString Refusal = RouteRun(Session, Code);
+	EXPECT_EQ(Code, 409);
+	const TSharedPtr<FJsonObject> Envelope = AgentTest::ParseObject(Refusal);
+	ASSERT_TRUE(Envelope.IsValid()) << Utf8(Refusal);
+	EXPECT_FALSE(Envelope->GetBoolField(TEXT("success")));
+	EXPECT_EQ(Envelope->GetObjectField(TEXT("error"))->GetStringField(TEXT("error_code")), TEXT("session_busy"));
+	EXPECT_TRUE(Envelope->GetObjectField(TEXT("error"))->GetStringField(TEXT("message")).Contains(Session)) << "the refusal names the session";
+	EXPECT_EQ(Entries(Session), Stored) << "nothing written to the session";
+	EXPECT_EQ(Server.Requests().size(), 1u) << "no model call for the refused run";
+	Server.Release();
+	WaitForIdle();
+
+	// A route run holds the session: the panel's launch in it is refused aloud and writes nothing.
+	FScriptedReply Held = Sse(TextAnswer("route answer"));
+	Held.bHold = true;
+	Server.Push(Held);
+	int32 RouteCode = 0;
+	std::future<FString> Route = std::async(std::launch::async, [&] { return RouteRun(Session, RouteCode); });
+	Server.WaitForHeldRequest();
+	const int32 DuringRoute = Entries(Session);
+	EXPECT_FALSE(Module->LaunchAgent(TEXT("Second from the panel"), FString(), Session, FString()));
+	EXPECT_EQ(ErrorCodeOfLastEvent(Panel), TEXT("session_busy"));
+	EXPECT_EQ(Entries(Session), DuringRoute);
+	Server.Release();
+	Route.get();
+	EXPECT_EQ(RouteCode, 200);
+	Server.Push(Sse(TextAnswer("panel answer")));
+	EXPECT_TRUE(Module->LaunchAgent(TEXT("After the route"), FString(), Session, FString())) << "free again once the run has ended";
+	WaitForIdle();
 }
 
 TEST_F(FAgentLaunchTest, RunStillGoingAtShutdownSendsNothingMoreToThePanels)

@@ -21,6 +21,13 @@
 #include "Account/OrvaneAITelemetry.h"
 #include "Account/OrvaneAIUpdater.h"
 #include "Subsystems/AssetEditorSubsystem.h"
+#include "EditorUI/SOrvaneAIBugReportDialog.h"
+#include "Framework/Application/SlateApplication.h"
+#include "StandIn/PluginManagerSeams.h"
+#include "Widgets/Input/SButton.h"
+#include "Widgets/Input/SCheckBox.h"
+#include "Widgets/SWindow.h"
+#include "Widgets/Text/STextBlock.h"
 
 using namespace EditorUITest;
 using AgentTest::Sse;
@@ -322,6 +329,40 @@ TEST_F(FBridgeTest, SessionAndTabStateFunctions)
 	EXPECT_EQ(Rows[0]->AsObject()->GetStringField(TEXT("id")), Id);
 	EXPECT_TRUE(Rows[0]->AsObject()->HasField(TEXT("cost_usd")));
 	EXPECT_EQ(Panel.Call(TEXT("DeleteSession"), FString::Printf(TEXT("[\"%s\"]"), *Id)), TEXT("true"));
+
+	// The stored entries as the page reads them: in order, a line that is cut or no object left out.
+	const FString Stored = FOrvaneAISessionStorage::CreateSessionId();
+	UE::StandIn::Test::WriteFileBytes(Utf8(FOrvaneAISessionStorage::GetSessionFilePath(Stored)),
+		"{\"type\":\"user_message\",\"content\":\"</script><b>'hi'</b> & \u2028\"}\r\n{\"type\":\"user_mess\n[1,2]\n{ \"type\" : \"assistant_message\", \"content\" : [] }\n");
+	const FString Loaded = CallString(Panel, TEXT("LoadSession"), FString::Printf(TEXT("[\"%s\"]"), *Stored));
+	TArray<TSharedPtr<FJsonValue>> Entries;
+	ASSERT_TRUE(FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(Loaded), Entries)) << Utf8(Loaded);
+	ASSERT_EQ(Entries.Num(), 2) << Utf8(Loaded);
+	EXPECT_EQ(Entries[0]->AsObject()->GetStringField(TEXT("content")), TEXT("</script><b>'hi'</b> & \u2028"));
+	EXPECT_EQ(Entries[1]->AsObject()->GetStringField(TEXT("type")), TEXT("assistant_message"));
+	EXPECT_EQ(Module->GetCurrentSessionId(), Stored);
+
+	// The same entries a slice at a time from the end, each slice saying where the one before it ends; the current
+	// session stays what it was.
+	Panel.Call(TEXT("NewSession"));
+	const auto Slice = [&](const FString& ArgumentsJson)
+	{
+		const FString Text = CallString(Panel, TEXT("LoadSessionSlice"), ArgumentsJson);
+		TSharedPtr<FJsonObject> Object;
+		EXPECT_TRUE(FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(Text), Object) && Object) << Utf8(Text);
+		return Object ? Object : MakeShared<FJsonObject>();
+	};
+	const TSharedPtr<FJsonObject> Last = Slice(FString::Printf(TEXT("[\"%s\", -1, 1]"), *Stored));
+	ASSERT_EQ(Last->GetArrayField(TEXT("entries")).Num(), 1);
+	EXPECT_EQ(Last->GetArrayField(TEXT("entries"))[0]->AsObject()->GetStringField(TEXT("type")), TEXT("assistant_message"));
+	const int64 From = (int64)Last->GetNumberField(TEXT("from"));
+	EXPECT_GT(From, 0);
+	const TSharedPtr<FJsonObject> First = Slice(FString::Printf(TEXT("[\"%s\", %lld, 100]"), *Stored, (long long)From));
+	ASSERT_EQ(First->GetArrayField(TEXT("entries")).Num(), 1);
+	EXPECT_EQ(First->GetArrayField(TEXT("entries"))[0]->AsObject()->GetStringField(TEXT("content")), TEXT("</script><b>'hi'</b> & \u2028"));
+	EXPECT_EQ(First->GetNumberField(TEXT("from")), 0);
+	EXPECT_EQ(Slice(TEXT("[\"../outside\", -1, 100]"))->GetArrayField(TEXT("entries")).Num(), 0);
+	EXPECT_TRUE(Module->GetCurrentSessionId().IsEmpty());
 }
 
 TEST_F(FBridgeTest, PlanPathsOutsideThePlansFolderAreRefused)
@@ -647,7 +688,8 @@ TEST_F(FBridgeTest, BridgeWithoutAPanelAnswersWhatNeedsNoPanel)
 	EXPECT_EQ(Bridge->GetClass()->GetName(), TEXT("OrvaneAIBridge"));
 	int32 Functions = 0;
 	for (TFieldIterator<UFunction> It(Bridge->GetClass()); It; ++It) { ++Functions; }
-	EXPECT_EQ(Functions, 75);
+	EXPECT_EQ(Functions, 79) << "the 75 of the page's contract, CancelSend, LoadSessionSlice, GetStoredKeyStatus and GetSettingsFileStatus";
+	EXPECT_FALSE(Bridge->CancelSend()) << "nothing waits";
 }
 
 TEST_F(FBridgeTest, TheEditorsChatTabHoldsAPanelWhoseBrowserIsBoundToTheBridge)
@@ -678,6 +720,87 @@ TEST_F(FBridgeTest, MissingPageShowsTheErrorPageAndAMissingBrowserRuntimeAPlainT
 	EXPECT_FALSE(Plain->GetBrowser().IsValid());
 	EXPECT_EQ(Plain->GetBridge(), nullptr);
 	EXPECT_EQ(Module->GetPanelCount(), 1) << "a panel without a browser is not registered";
+}
+
+TEST_F(FBridgeTest, HeaderButtonsOpenTheDocsTheKeystoreAndTheBugReportOfTheSessionOfTheMoment)
+{
+	UE::StandIn::InitializeSlateApplication();
+	FRecordingPanel& Panel = OpenPanel();
+	const auto HeaderButton = [&Panel](const TCHAR* Label) -> TSharedPtr<SButton>
+	{
+		for (const TSharedRef<SButton>& Button : UE::StandIn::FindWidgetsOfType<SButton>(Panel.Panel.ToSharedRef(), TEXT("SButton")))
+		{
+			if (Button->GetStandInLabel().ToString() == Label) { return Button; }
+		}
+		return nullptr;
+	};
+	const TSharedPtr<SButton> Docs = HeaderButton(TEXT("Docs"));
+	const TSharedPtr<SButton> Keystore = HeaderButton(TEXT("Keystore"));
+	const TSharedPtr<SButton> ReportBug = HeaderButton(TEXT("Report Bug"));
+	ASSERT_TRUE(Docs.IsValid() && Keystore.IsValid() && ReportBug.IsValid());
+	EXPECT_EQ(Docs->GetToolTipText().ToString(), TEXT("Open the Orvane documentation"));
+	EXPECT_EQ(Keystore->GetToolTipText().ToString(), TEXT("Keystore \u2014 manage API keys"));
+	EXPECT_EQ(ReportBug->GetToolTipText().ToString(), TEXT("Report a bug to the OrvaneAI team"));
+
+	EXPECT_TRUE(UE::StandIn::FSlateTestDriver::Click(*Docs).IsEventHandled());
+	const TArray<UE::StandIn::FRecordedLaunch> Launches = UE::StandIn::GetRecordedLaunches();
+	ASSERT_EQ(Launches.Num(), 1);
+	EXPECT_EQ(Launches[0].Kind, TEXT("URL"));
+	EXPECT_EQ(Launches[0].Target, Backend.BaseUrl() + TEXT("/docs"));
+
+	const auto LastWindowHolds = [](const TCHAR* Type) -> TSharedPtr<SWidget>
+	{
+		const TArray<TSharedRef<SWindow>>& Windows = FSlateApplication::Get().GetStandInWindows();
+		if (Windows.IsEmpty()) { return nullptr; }
+		const TArray<TSharedRef<SWidget>> Found = UE::StandIn::FindWidgetsOfType<SWidget>(Windows.Last(), Type);
+		return Found.IsEmpty() ? nullptr : TSharedPtr<SWidget>(Found[0]);
+	};
+	EXPECT_TRUE(UE::StandIn::FSlateTestDriver::Click(*Keystore).IsEventHandled());
+	EXPECT_TRUE(LastWindowHolds(TEXT("SOrvaneAISettingsDialog")).IsValid());
+
+	// The report is of the session current at the click: none, then one.
+	UE::StandIn::FSlateTestDriver::Click(*ReportBug);
+	TSharedPtr<SOrvaneAIBugReportDialog> Report = StaticCastSharedPtr<SOrvaneAIBugReportDialog>(LastWindowHolds(TEXT("SOrvaneAIBugReportDialog")));
+	ASSERT_TRUE(Report.IsValid());
+	EXPECT_FALSE(Report->GetTelemetryCheckBox()->IsEnabled());
+	Module->SetCurrentSessionId(FOrvaneAISessionStorage::CreateSessionId());
+	UE::StandIn::FSlateTestDriver::Click(*ReportBug);
+	Report = StaticCastSharedPtr<SOrvaneAIBugReportDialog>(LastWindowHolds(TEXT("SOrvaneAIBugReportDialog")));
+	ASSERT_TRUE(Report.IsValid());
+	EXPECT_TRUE(Report->GetTelemetryCheckBox()->IsEnabled());
+	UE::StandIn::ShutdownSlateApplication();
+}
+
+TEST_F(FBridgeTest, TheLoadingCoverShowsUntilThePageHasLoaded)
+{
+	const TSharedRef<SOrvaneAIPanel> Panel = SNew(SOrvaneAIPanel);
+	const TSharedPtr<SWidget> Cover = Panel->GetLoadingCover();
+	ASSERT_TRUE(Cover.IsValid());
+	TArray<FString> Lines;
+	for (const TSharedRef<STextBlock>& Text : UE::StandIn::FindWidgetsOfType<STextBlock>(Cover.ToSharedRef(), TEXT("STextBlock"))) { Lines.Add(Text->GetText().ToString()); }
+	EXPECT_EQ(Lines, (TArray<FString>{ TEXT("Orvane"), TEXT("Loading...") }));
+	EXPECT_EQ(Cover->GetVisibility(), EVisibility::Visible);
+	UE::StandIn::CompleteBrowserLoad(*Panel->GetBrowser());
+	EXPECT_EQ(Cover->GetVisibility(), EVisibility::Visible) << "until the page-loaded task has run";
+	UE::StandIn::PumpGameThreadUntilIdle();
+	EXPECT_EQ(Cover->GetVisibility(), EVisibility::Collapsed);
+}
+
+TEST_F(FBridgeTest, WithoutItsPluginEntryThePanelFindsThePageBesideTheModuleLibrary)
+{
+	UE::StandIn::SetFindPluginReturnsNull(true);
+	UE::StandIn::FLogCapture Log;
+	FRecordingPanel& Panel = OpenPanel();
+	UE::StandIn::SetFindPluginReturnsNull(false);
+	// The library sits in Binaries/<platform>/ of the plugin; its Config folder holds the shipped page.
+	const FString Library = FModuleManager::Get().GetModuleFilename(TEXT("OrvaneAI"));
+	const FString Expected = FPaths::Combine(FPaths::GetPath(Library), TEXT(".."), TEXT(".."), TEXT("Config"), TEXT("ui.html"));
+	EXPECT_TRUE(Log.ContainsText(TEXT("Loaded ui.html from ") + Expected + TEXT(" ("))) << Utf8(Expected);
+	FString Copy;
+	ASSERT_TRUE(FFileHelper::LoadFileToString(Copy, *SOrvaneAIPanel::GetPageCopyPath()));
+	EXPECT_TRUE(Copy.Contains(TEXT("<title>Orvane</title>"))) << "the shipped page, not the test page of the project's copy";
+	EXPECT_TRUE(Copy.Contains(TEXT("<meta name=\"orvaneai-version\" content=\"\">"))) << "no plugin entry, no version";
+	EXPECT_EQ(Panel.Panel->GetBrowser()->GetUrl(), TEXT("file://") + SOrvaneAIPanel::GetPageCopyPath());
 }
 
 TEST_F(FBridgeTest, PageConsoleMessagesAreLoggedBySeverity)

@@ -82,6 +82,14 @@ namespace EditorUITest
 			EXPECT_TRUE(Result.bOk) << AgentTest::Utf8(Function) << ": " << AgentTest::Utf8(Result.Error);
 			return Result.ResultJson;
 		}
+		/** A bridge call whose result is a string: the string itself (empty for any other result). */
+		FString CallText(const FString& Function, const FString& ArgumentsJson = TEXT("[]")) const
+		{
+			TArray<TSharedPtr<FJsonValue>> Values;
+			FString Text;
+			if (FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(TEXT("[") + Call(Function, ArgumentsJson) + TEXT("]")), Values) && Values.Num() == 1) { Values[0]->TryGetString(Text); }
+			return Text;
+		}
 		/** Runs the panel's tick, which delivers the run-stopped notice. */
 		void Tick(float DeltaSeconds = 0.016f) { Panel->Tick(FGeometry(), 0.0, DeltaSeconds); }
 

@@ -181,6 +181,9 @@ TEST_F(FProxySettingsTest, APlainHttpModelIsCalledDirectlyWhateverTheProxyVariab
 		EXPECT_EQ(Request.find("/v1/responses"), std::string::npos) << "a model call went through the proxy: " << Request;
 		EXPECT_EQ(Request.find("sk-e2e-test"), std::string::npos) << Request;
 	}
+	// The account backend is on this machine too: none of its calls (they carry the sign-in's token) is proxied.
+	const std::vector<std::string> Proxied = Proxy.Received();
+	EXPECT_TRUE(Proxied.empty()) << "a call went through the proxy: " << (Proxied.empty() ? std::string() : Proxied.front());
 }
 
 TEST_F(FContextLinksTest, AContextFileLinkedOutsideTheProjectIsSkippedWithAWarningAndOneLinkedInsideIsRead)

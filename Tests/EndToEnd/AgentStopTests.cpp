@@ -156,13 +156,6 @@ namespace
 			Host.AddArgument("--browser");
 		}
 
-		::testing::AssertionResult Panel(const std::string& Function, const std::string& Args = "[]") const
-		{
-			const FAnswer Answer = Host.CallPanel(Function, Args);
-			if (Answer.Status == 200 && Answer.Json->IsObject() && (*Answer.Json)["ok"].IsTrue()) { return ::testing::AssertionSuccess(); }
-			return ::testing::AssertionFailure() << Function << " " << Answer.Status << " " << Answer.Body;
-		}
-
 		/** True once an entry of the stored session has the type (and, when given, the status) within 60 s. */
 		bool WaitForEntry(const std::string& Type, const std::string& Status = std::string()) const
 		{

@@ -142,12 +142,14 @@ TEST_F(FBrowserModeTest, ThePageServerRefusesOnHeadersAndKeepsAnsweringBridgeCal
 	EXPECT_EQ(StatusLineOf(Exchange(PageRequest("POST", "loaded", "Content-Type: application/json\r\n", "{}"))), "HTTP/1.1 204 No Content");
 	std::string Answer;
 	const auto Deadline = FClock::now() + std::chrono::seconds(30);
-	while (Answer.find(R"("ok": true)") == std::string::npos && FClock::now() < Deadline)
+	// The model's id comes back as the answer's text (a call before the bridge is bound answers a JSON failure).
+	const std::string Answered = "\r\nX-Bridge-Result: text\r\n";
+	while (Answer.find(Answered) == std::string::npos && FClock::now() < Deadline)
 	{
 		Answer = Exchange(PageRequest("POST", "call", "Content-Type: application/json\r\n", R"({"object":"orvaneai","function":"getmodel","args":[]})"));
 		std::this_thread::sleep_for(std::chrono::milliseconds(100));
 	}
-	EXPECT_NE(Answer.find(R"("ok": true)"), std::string::npos) << Answer;
+	EXPECT_NE(Answer.find(Answered), std::string::npos) << Answer;
 	bStop = true;
 	for (std::thread& Thread : Slow) { Thread.join(); }
 }

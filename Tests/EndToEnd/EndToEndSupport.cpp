@@ -431,8 +431,12 @@ namespace EndToEnd
 			Before.push_back(Host.Call(Read.Route, Read.Body));
 			if (!Before.back().Ok()) { return ::testing::AssertionFailure() << Read.Route << " " << Read.Body << " failed before the restart: " << Before.back().Body; }
 		}
+		// The stop saves what is still unsaved, as the editor's exit prompt answered "save" does; from then on the
+		// files stay as they are: loading them back writes nothing.
+		const std::optional<int> Stopped = Host.Stop();
+		if (Stopped != 0) { return ::testing::AssertionFailure() << "the host did not stop cleanly\n" << Host.Output(); }
 		const FFileSnapshot Files = Host.SnapshotContent();
-		if (!Host.Restart()) { return ::testing::AssertionFailure() << "the host did not restart\n" << Host.Output(); }
+		if (!Host.Start()) { return ::testing::AssertionFailure() << "the host did not start again\n" << Host.Output(); }
 		for (size_t Index = 0; Index < Reads.size(); ++Index)
 		{
 			::testing::AssertionResult Same = SameAnswer(Before[Index], Host.Call(Reads[Index].Route, Reads[Index].Body));

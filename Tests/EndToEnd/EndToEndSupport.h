@@ -142,8 +142,9 @@ namespace EndToEnd
 		std::string Route;
 		std::string Body;
 	};
-	/** Calls every read (each must succeed), restarts the host, calls them again and expects the same answers and
-	 *  the same files under Content/: what the tools wrote was saved and loads back as it was. */
+	/** Calls every read (each must succeed), restarts the host, calls them again and expects the same answers, and
+	 *  the files under Content/ as the stop left them: what the tools changed was saved (by them, or by the stop)
+	 *  and loads back as it was. */
 	::testing::AssertionResult ReadsSurviveRestart(FEditorHostProcess& Host, const std::vector<FRead>& Reads);
 
 	/**

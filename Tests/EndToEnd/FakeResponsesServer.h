@@ -69,9 +69,9 @@ namespace EndToEnd
 				if (Reply.rfind(HeldMarker, 0) == 0)
 				{
 					Reply.erase(0, HeldMarker.size());
-					bHolding = true;
+					const int Ticket = HeldArrived++;
 					Changed.notify_all();
-					Changed.wait(Lock, [this] { return bReleased; });
+					Changed.wait(Lock, [this, Ticket] { return bStopping || HeldReleased > Ticket; });
 				}
 				Response.set_content(Reply, "text/event-stream");
 			});
@@ -80,7 +80,11 @@ namespace EndToEnd
 		}
 		~FFakeResponsesServer()
 		{
-			Release();
+			{
+				std::lock_guard<std::mutex> Lock(Mutex);
+				bStopping = true;
+				Changed.notify_all();
+			}
 			Server.stop();
 			Thread.join();
 		}
@@ -89,9 +93,10 @@ namespace EndToEnd
 		std::string Request(size_t Index) const { std::lock_guard<std::mutex> Lock(Mutex); return Index < Requests.size() ? Requests[Index] : std::string(); }
 		/** Whether the request at Index carried a header of that name. */
 		bool RequestHasHeader(size_t Index, const std::string& Name) const { std::lock_guard<std::mutex> Lock(Mutex); return Index < Headers.size() && Headers[Index].count(Name) > 0; }
-		/** Blocks until the held reply has its request. */
-		void WaitForHeldRequest() { std::unique_lock<std::mutex> Lock(Mutex); Changed.wait(Lock, [this] { return bHolding; }); }
-		void Release() { std::lock_guard<std::mutex> Lock(Mutex); bReleased = true; Changed.notify_all(); }
+		/** Blocks until the next held reply has its request (each call waits for one more). */
+		void WaitForHeldRequest() { std::unique_lock<std::mutex> Lock(Mutex); Changed.wait(Lock, [this] { return HeldArrived > HeldSeen; }); ++HeldSeen; }
+		/** Lets every held reply that has its request go. */
+		void Release() { std::lock_guard<std::mutex> Lock(Mutex); HeldReleased = HeldArrived; Changed.notify_all(); }
 		/** Replies for the requests still to come, after those already scripted. */
 		void Append(std::deque<std::string> More) { std::lock_guard<std::mutex> Lock(Mutex); for (std::string& Reply : More) { Replies.push_back(std::move(Reply)); } }
 
@@ -104,8 +109,10 @@ namespace EndToEnd
 		std::deque<std::string> Replies;
 		std::vector<std::string> Requests;
 		std::vector<httplib::Headers> Headers;
-		bool bHolding = false;
-		bool bReleased = false;
+		int HeldArrived = 0;
+		int HeldSeen = 0;
+		int HeldReleased = 0;
+		bool bStopping = false;
 	};
 
 	/** A host whose agent route talks to a scripted fake model (signed in, an OpenAI model, its key and address). */
@@ -113,6 +120,14 @@ namespace EndToEnd
 	{
 	protected:
 		explicit FAgentEndToEndTest(std::deque<std::string> Script) : Model(std::move(Script)) {}
+		/** A call of the chat panel's bridge (browser mode) that the page got back without an error. */
+		::testing::AssertionResult Panel(const std::string& Function, const std::string& Args = "[]") const
+		{
+			const FAnswer Answer = Host.CallPanel(Function, Args);
+			if (Answer.Status == 200 && Answer.Json->IsObject() && (*Answer.Json)["ok"].IsTrue()) { return ::testing::AssertionSuccess(); }
+			return ::testing::AssertionFailure() << Function << " " << Answer.Status << " " << Answer.Body;
+		}
+
 		void BeforeStart() override
 		{
 			Host.SignIn();

@@ -298,3 +298,36 @@ TEST_F(FEndToEndTest, FormatGraphLeavesATidyPartAtItsCornerBesideAScatteredOne)
 	for (const FDrag& Drag : Drags) { Reads.push_back({ "export_t3d", std::string(R"({"blueprint":"/Game/Layout/)") + Drag.Name + "\"}" }); }
 	EXPECT_TRUE(ReadsSurviveRestart(Host, Reads));
 }
+
+TEST_F(FEndToEndTest, AComponentsGetterIsPlacedWiredAndCompiledWhetherTheComponentIsOwnInheritedOrNative)
+{
+	ASSERT_TRUE(Host.Call("create_asset", R"({"asset_type":"Blueprint","name":"BP_DeskLamp","path":"/Game/Blueprints","parent_class":"/Game/Blueprints/BP_Lamp.BP_Lamp_C"})").Ok());
+	struct FRow { const char* Name; const char* Blueprint; const char* Getter; const char* Target; };
+	const FRow Rows[] = {
+		{ "a component of the Blueprint's own", "/Game/Blueprints/BP_Lamp", "Get Bulb", "Set Visibility" },
+		{ "a component inherited from the parent Blueprint", "/Game/Blueprints/BP_DeskLamp", "Get Base", "Set Visibility" },
+		{ "a native component of the parent class", "/Game/Blueprints/BP_Hero", "Get CapsuleComponent", "Set Visibility" },
+		{ "a member variable", "/Game/Blueprints/BP_Lamp", "Get Brightness", "Print String" },
+	};
+	for (const FRow& Row : Rows)
+	{
+		const std::string Blueprint = std::string(R"({"blueprint":")") + Row.Blueprint + "\"";
+		const FAnswer Target = Host.Call("insert_node", Blueprint + R"(,"node":")" + Row.Target + "\"}");
+		ASSERT_TRUE(Target.Ok() && RefusalOf(Target).empty()) << Row.Name << "\n" << Target.Body;
+		const std::string Pin = std::string(Row.Target) == "Print String" ? "InString" : "self";
+		const FAnswer Getter = Host.Call("insert_node", Blueprint + R"(,"node":")" + Row.Getter + R"(","connect_to":{"node":")" + Target.Str("node_name") + R"(","pin":")" + Pin + "\"}}");
+		ASSERT_TRUE(Getter.Ok() && RefusalOf(Getter).empty()) << Row.Name << "\n" << Getter.Body;
+		EXPECT_EQ(Getter.Body.find("\"connected\":false"), std::string::npos) << Row.Name << "\n" << Getter.Body;
+		const FAnswer Compiled = Host.Call("compile", Blueprint + "}");
+		EXPECT_TRUE(Compiled.Ok() && Compiled.Str("status") == "compiled") << Row.Name << "\n" << Compiled.Body;
+	}
+	const FAnswer Unknown = Host.Call("insert_node", R"({"blueprint":"/Game/Blueprints/BP_Lamp","node":"Get Lampshade"})");
+	EXPECT_EQ(RefusalOf(Unknown), "NODE_NOT_FOUND") << Unknown.Body;
+
+	EXPECT_TRUE(ReadsSurviveRestart(Host, {
+		{ "compile", R"({"blueprint":"/Game/Blueprints/BP_Lamp"})" },
+		{ "compile", R"({"blueprint":"/Game/Blueprints/BP_DeskLamp"})" },
+		{ "compile", R"({"blueprint":"/Game/Blueprints/BP_Hero"})" },
+		{ "describe_graph", R"({"blueprint":"/Game/Blueprints/BP_Lamp"})" },
+	}));
+}

@@ -64,6 +64,11 @@ namespace
 			{ "None", "\"None\"" },
 			{ "lone surrogate", "\"Sweep\\ud800\"" },
 			{ "climbing path", "\"/Game/../../Escape\"" },
+			// Escaped quotes cut the raw bytes into short runs: the text they decode to is 2,004 characters long.
+			{ "escaped quotes", "\"" + Repeated(Repeated("Q", 667) + "\\\"", 3) + "\"" },
+			// Numbers inside container and struct texts keep the number rule: no float holds 1e39, no int32 99999999999.
+			{ "numbers in a list", "\"(1.5,1e39,99999999999)\"" },
+			{ "numbers in a struct", "\"(X=1e39,Y=99999999999,Z=0)\"" },
 		};
 	}
 
@@ -405,7 +410,9 @@ namespace
 				"/imported_nodes/0/name");
 		}
 
-		static std::string BatchName(int Batch) { return Batch < 0 ? std::string("Check") : std::to_string(Batch); }
+		static std::string BatchName(int Batch) { return Batch == CheckBatch ? std::string("Check") : Batch == EdgeBatch ? std::string("Edge") : std::to_string(Batch); }
+		static constexpr int CheckBatch = -1;
+		static constexpr int EdgeBatch = -2;
 
 		/** The batch's own Blueprint, with the variable and component its requests name. */
 		void PrepareBatch(int Batch)
@@ -467,8 +474,8 @@ namespace
 			EXPECT_EQ(RefusalOf(Answer), Case.Answer) << "the sweep's own request: " << Case.Route << " " << Body << "\n" << Answer.Body.substr(0, 1500);
 		}
 
-		/** Runs one probe: its set-up calls, then its request with the field replaced. */
-		void RunProbe(const FHostileValue& Value, const FProbe& Probe, FValueTally& Tally)
+		/** The probe's set-up calls, then its request with the field replaced by the JSON value. */
+		FAnswer CallProbe(const FProbe& Probe, const std::string& ValueJson)
 		{
 			std::map<std::string, std::string> Captured;
 			for (const FSetupCall& Setup : Probe.Case->Setup)
@@ -481,10 +488,16 @@ namespace
 			}
 			rapidjson::Document Body;
 			Body.Parse(Substitute(Probe.Case->Body, Captured).c_str());
-			rapidjson::Document Hostile;
-			Hostile.Parse(Value.Json.c_str());
-			rapidjson::Pointer(Probe.Field.c_str()).Set(Body, Hostile, Body.GetAllocator());
-			const FAnswer Answer = Host.Call(Probe.Case->Route, Serialize(Body));
+			rapidjson::Document Replacement;
+			Replacement.Parse(ValueJson.c_str());
+			rapidjson::Pointer(Probe.Field.c_str()).Set(Body, Replacement, Body.GetAllocator());
+			return Host.Call(Probe.Case->Route, Serialize(Body));
+		}
+
+		/** Runs one probe: its set-up calls, then its request with the field replaced. */
+		void RunProbe(const FHostileValue& Value, const FProbe& Probe, FValueTally& Tally)
+		{
+			const FAnswer Answer = CallProbe(Probe, Value.Json);
 			++Tally.Requests;
 			if (Answer.Status == 0)
 			{
@@ -537,11 +550,15 @@ namespace
 			for (const FProbe& Probe : Batch) { RunProbe(Value, Probe, Tally); }
 			ASSERT_TRUE(Host.Get("status").Ok()) << "the host is not alive after value '" << Value.Label << "' (seed " << Seed << ")";
 			SaveEverything();
+			ExpectReadsSurviveRestart(std::string("value '") + Value.Label + "'", Reads());
+		}
 
-			std::vector<FRead> AllReads = Reads();
+		/** Restarts the host, loads every asset (none may fail to load) and expects the reads to answer as before. */
+		void ExpectReadsSurviveRestart(const std::string& After, const std::vector<FRead>& AllReads)
+		{
 			std::vector<FAnswer> Before;
 			for (const FRead& Read : AllReads) { Before.push_back(Host.Call(Read.Route, Read.Body)); }
-			ASSERT_TRUE(Host.Restart()) << "the host did not restart after value '" << Value.Label << "' (seed " << Seed << ")\n" << Host.Output();
+			ASSERT_TRUE(Host.Restart()) << "the host did not restart after " << After << " (seed " << Seed << ")\n" << Host.Output();
 			LoadEveryAsset(Host);
 			const std::string Log = Host.Log();
 			// A package that no longer loads shows in every later run's log too: each fault is reported once.
@@ -551,12 +568,12 @@ namespace
 				if (Line.find("failed to load") == std::string::npos && Line.find("cannot read") == std::string::npos && Line.find("missing import") == std::string::npos) { continue; }
 				const std::string Fault = Line.substr(std::min(Line.find(']', Line.find(']') + 1) + 1, Line.size()));
 				const bool bNew = ReportedFaults.insert(Fault).second;
-				if (bNew) { ADD_FAILURE() << "after value '" << Value.Label << "' (seed " << Seed << "): " << Fault.substr(0, 1500); }
+				if (bNew) { ADD_FAILURE() << "after " << After << " (seed " << Seed << "): " << Fault.substr(0, 1500); }
 			}
 			for (size_t Index = 0; Index < AllReads.size(); ++Index)
 			{
 				EXPECT_TRUE(SameAnswer(Before[Index], Host.Call(AllReads[Index].Route, AllReads[Index].Body)))
-					<< AllReads[Index].Route << " " << AllReads[Index].Body << " after value '" << Value.Label << "' (seed " << Seed << ")";
+					<< AllReads[Index].Route << " " << AllReads[Index].Body.substr(0, 300) << " after " << After << " (seed " << Seed << ")";
 			}
 		}
 
@@ -587,7 +604,7 @@ TEST_F(FHostileFieldSweep, EveryFieldOfEveryToolTakesHostileValuesAndTheProjectR
 	}
 
 	PrepareFixtures();
-	PrepareBatch(-1);
+	PrepareBatch(CheckBatch);
 	for (const FCase& Case : All) { ExpectValid(Case); }
 	if (HasFailure()) { return; }
 	const std::vector<FProbe> AllProbes = Probes(All);
@@ -609,4 +626,162 @@ TEST_F(FHostileFieldSweep, EveryFieldOfEveryToolTakesHostileValuesAndTheProjectR
 		std::cout << Values[Batch].Label << " | " << Tally.Requests << " | " << Tally.Accepted << " | " << Refusals << std::endl;
 		if (HasFatalFailure()) { return; }
 	}
+}
+
+namespace
+{
+	/** The longest value a field of a case took, found by bisection. */
+	struct FEdge
+	{
+		FProbe Probe;
+		std::string Value;
+		/** What one character more got. */
+		std::string Refusal;
+	};
+
+	/** The longest value a field may take is looked for between these lengths: a name longer than the engine's
+	 *  limit is refused, free text of this length is taken. */
+	constexpr size_t ShortestProbed = 12;
+	constexpr size_t LongestProbed = 1100;
+	/** Folder names in generated paths stay file names. */
+	constexpr size_t FolderSegment = 200;
+
+	/**
+	 * A value of the length for a field whose valid value is Original: a path under Original's when it is a
+	 * /Game path (segments of at most FolderSegment characters), else a name; Unique makes each request's value its
+	 * own, so that no name is refused for being taken. Empty when the length cannot hold it.
+	 */
+	std::string ValueOfLength(const std::string& Original, size_t Length, const std::string& Unique)
+	{
+		const bool bPath = Original.rfind("/Game/", 0) == 0;
+		std::string Value = bPath ? Original + "/" + Unique : Unique;
+		if (Value.size() > Length) { return std::string(); }
+		while (Value.size() < Length)
+		{
+			const size_t Segment = Value.size() - Value.rfind('/') - 1;
+			Value += bPath && Segment >= FolderSegment && Value.size() + 1 < Length ? '/' : 'N';
+		}
+		return Value;
+	}
+}
+
+TEST_F(FHostileFieldSweep, TheLongestValueOfEveryFieldCompilesSavesAndLoadsOnABlueprintWithAChild)
+{
+	PrepareFixtures();
+	PrepareBatch(EdgeBatch);
+	const std::string Parent = Fixtures["{bp}"];
+	const std::string Child = Fixtures["{folder}"] + "/BP_SweepChild";
+	Prepare("create_asset", R"({"asset_type":"Blueprint","name":"BP_SweepChild","path":")" + Fixtures["{folder}"] + R"(","parent_class":")" + Parent + ".BP_Sweep_C\"}", "");
+
+	// Each field's longest value, by bisection between a value the field takes and one it refuses.
+	const std::vector<FCase> All = Cases();
+	std::vector<FEdge> Edges;
+	int Unique = 0;
+	for (const FProbe& Probe : Probes(All))
+	{
+		const rapidjson::Value* Original = rapidjson::Pointer(Probe.Field.c_str()).Get(Body(Probe));
+		const bool bAction = Probe.Field.size() >= 7 && Probe.Field.compare(Probe.Field.size() - 7, 7, "/action") == 0;
+		if (!Original || !Original->IsString() || bAction) { continue; }
+		const std::string Text = Original->GetString();
+		std::map<size_t, std::string> Refusals;
+		const auto Takes = [&](size_t Length, std::string& OutValue)
+		{
+			OutValue = ValueOfLength(Text, Length, "Edge" + std::to_string(++Unique) + "N");
+			if (OutValue.empty()) { return false; }
+			const FAnswer Answer = CallProbe(Probe, Quote(OutValue));
+			if (Answer.Status == 0)
+			{
+				ADD_FAILURE() << "the host gave no answer: " << Probe.Case->Route << " field " << Probe.Field << " of " << Length << " characters\n" << Host.Output().substr(Host.Output().size() > 3000 ? Host.Output().size() - 3000 : 0);
+				Host.Stop();
+				EXPECT_TRUE(Host.Start()) << Host.Output();
+				return false;
+			}
+			Refusals[Length] = RefusalOf(Answer);
+			return Refusals[Length].empty();
+		};
+		std::string Longest;
+		if (Takes(LongestProbed, Longest)) { Edges.push_back({ Probe, Longest, "" }); continue; }
+		size_t Low = std::max(ShortestProbed, Text.rfind("/Game/", 0) == 0 ? Text.size() + ShortestProbed : ShortestProbed);
+		if (!Takes(Low, Longest)) { continue; }
+		size_t High = LongestProbed;
+		while (High - Low > 1)
+		{
+			const size_t Middle = (Low + High) / 2;
+			std::string Value;
+			if (Takes(Middle, Value)) { Low = Middle; Longest = Value; }
+			else { High = Middle; }
+		}
+		Edges.push_back({ Probe, Longest, Refusals[High] });
+	}
+	std::cout << "field | longest value taken | refusal of one more" << std::endl;
+	for (const FEdge& Edge : Edges)
+	{
+		std::cout << Edge.Probe.Case->Tool << (Edge.Probe.Case->Action.empty() ? "" : " " + Edge.Probe.Case->Action) << " " << Edge.Probe.Field << " | " << Edge.Value.size()
+			<< " | " << (Edge.Refusal.empty() ? "(longer not tried)" : Edge.Refusal) << std::endl;
+	}
+	ASSERT_TRUE(Host.Get("status").Ok()) << "the host is not alive after the boundary rows";
+
+	// Each longest name is used the way that derives the longest names from it: a component overridden in the child, a
+	// variable given its own RepNotify function, then a recompile of both Blueprints.
+	for (const FEdge& Edge : Edges)
+	{
+		const std::string Operation = Edge.Probe.Field.substr(0, Edge.Probe.Field.rfind('/'));
+		const rapidjson::Document& Request = Body(Edge.Probe);
+		const rapidjson::Value* Action = rapidjson::Pointer((Operation + "/action").c_str()).Get(Request);
+		const rapidjson::Value* Target = rapidjson::Pointer("/blueprint").Get(Request);
+		const bool bOnParent = Target && Target->IsString() && Target->GetString() == Parent;
+		if (!Action || !Action->IsString() || !bOnParent || Edge.Probe.Field.compare(Operation.size(), std::string::npos, "/name") != 0) { continue; }
+		const std::string Kind = Action->GetString();
+		if (Kind == "add_component")
+		{
+			Prepare("manage_components", R"({"blueprint":")" + Child + R"(","operations":[{"action":"set_component_property","name":)" + Quote(Edge.Value)
+				+ R"(,"property":"bHiddenInGame","value":"true"}]})", "");
+		}
+		else if (Kind == "add_variable")
+		{
+			Prepare("manage_blueprint", R"({"blueprint":")" + Parent + R"(","operations":[{"action":"set_variable_property","name":)" + Quote(Edge.Value)
+				+ R"(,"property":"replication","value":"RepNotify"}]})", "");
+		}
+	}
+	for (const std::string& Blueprint : { Parent, Parent, Child }) { Prepare("compile", R"({"blueprint":")" + Blueprint + "\"}", ""); }
+	SaveEverything();
+
+	std::vector<FRead> AllReads = Reads();
+	for (const std::string& Blueprint : { Parent, Child })
+	{
+		AllReads.push_back({ "inspect_class", R"({"class_name":")" + Blueprint + "." + Blueprint.substr(Blueprint.rfind('/') + 1) + R"(_C","limit":200})" });
+		AllReads.push_back({ "describe_graph", R"({"blueprint":")" + Blueprint + "\"}" });
+	}
+	ExpectReadsSurviveRestart("the boundary rows", AllReads);
+}
+
+TEST_F(FHostileFieldSweep, T3DKeysWithBlanksAroundTheirEqualsSignAreReadAsTheImporterReadsThem)
+{
+	// Every key the T3D name check reads, written with blanks around "=" (which the importer takes), holding a value no
+	// engine name can hold: each text is refused, the host stays up, and the project loads cleanly afterwards.
+	const std::string Long(1500, 'K');
+	const std::string Quoted = "\"" + Long + "\"";
+	const std::vector<std::string> PinMembers = {
+		"PinId = " + Long, "PinName = " + Quoted, "Direction = " + Quoted, "PinType.PinCategory = " + Quoted, "PinType.PinSubCategory = " + Quoted,
+		"PinType.PinSubCategoryObject = " + Quoted, "PinType.PinSubCategoryMemberReference = (MemberName = " + Quoted + ")", "PinType.PinValueType = (TerminalCategory = " + Quoted + ")",
+		"PinType.ContainerType = " + Long, "PinType = (PinCategory = " + Quoted + ")", "PinType = (PinSubCategory = " + Long + ")", "DefaultObject = " + Quoted,
+		"LinkedTo = (" + Long + " 33333333333333333333333333333333,)", "SubPins = (" + Long + " 33333333333333333333333333333333,)",
+		"ParentPin = " + Long + " 33333333333333333333333333333333", "PersistentGuid = " + Long,
+	};
+	const std::vector<std::string> PropertyLines = {
+		"FunctionReference = (MemberParent = " + Quoted + ",MemberName=\"PrintString\")", "FunctionReference = (MemberName = " + Quoted + ")",
+		"VariableReference = (MemberName = " + Long + ")", "CustomFunctionName = " + Quoted, "NodeGuid = " + Long, "\"" + Long + "\" = 1",
+	};
+	const std::string Node = "Begin Object Class=/Script/BlueprintGraph.K2Node_CallFunction Name=\"K2Node_CallFunction_Blanks\"\n";
+	std::vector<std::string> Texts;
+	for (const std::string& Member : PinMembers) { Texts.push_back(Node + "   CustomProperties Pin (PinId=11111111111111111111111111111111,PinName=\"In\"," + Member + ")\nEnd Object\n"); }
+	for (const std::string& Line : PropertyLines) { Texts.push_back(Node + "   " + Line + "\nEnd Object\n"); }
+	Texts.push_back("Begin Object Class=/Script/BlueprintGraph.K2Node_CallFunction Name=" + Quoted + "\nEnd Object\n");
+	for (const std::string& Text : Texts)
+	{
+		const FAnswer Answer = Host.Call("inject_t3d", R"({"blueprint":"/Game/Blueprints/BP_Lamp","graph":"EventGraph","t3d":)" + Quote(Text) + "}");
+		ASSERT_FALSE(Answer.Json->IsNull()) << "no answer for: " << Text.substr(0, 200) << "\n" << Host.Output().substr(Host.Output().size() > 2000 ? Host.Output().size() - 2000 : 0);
+		EXPECT_EQ(RefusalOf(Answer), "INVALID_T3D") << Text.substr(0, 200) << "\n" << Answer.Body.substr(0, 600);
+	}
+	ExpectReadsSurviveRestart("the T3D rows", { { "export_t3d", R"({"blueprint":"/Game/Blueprints/BP_Lamp","graph":"EventGraph"})" } });
 }

@@ -307,7 +307,7 @@ TEST_F(FRestartReadBackTest, WhatTheStandInSavesReadsBackTheSameThroughTheRealHo
 	const std::string Crowd = R"({"blueprint":"/Game/Characters/ABP_Hero","state_machine":"AnimGraph/Crowd","operations":[)";
 	std::vector<std::pair<std::string, std::string>> SixtyTransitions = {
 		{ "manage_state_machine", R"({"blueprint":"/Game/Characters/ABP_Hero","state_machine":"AnimGraph/Locomotion","operations":[{"action":"add_state_machine","name":"Crowd","state_machine":"AnimGraph"}]})" },
-		{ "manage_state_machine", Crowd + R"({"action":"add_state","name":"Hub"}]})" },
+		{ "manage_state_machine", Crowd + R"({"action":"add_state","name":"Hub"},{"action":"set_entry_state","state":"Hub"}]})" },
 	};
 	for (int Batch = 0; Batch < 3; ++Batch)
 	{
@@ -315,7 +315,7 @@ TEST_F(FRestartReadBackTest, WhatTheStandInSavesReadsBackTheSameThroughTheRealHo
 		for (int Index = Batch * 20; Index < Batch * 20 + 20; ++Index)
 		{
 			const std::string State = "Far" + std::to_string(Index);
-			Operations += std::string(Operations.empty() ? "" : ",") + R"({"action":"add_state","name":")" + State + R"("},{"action":"add_transition","from":"Hub","to":")" + State + R"("})";
+			Operations += std::string(Operations.empty() ? "" : ",") + R"({"action":"add_state","name":")" + State + R"("},{"action":"add_transition","from":"Hub","to":")" + State + R"(","automatic_rule":true})";
 		}
 		SixtyTransitions.push_back({ "manage_state_machine", Crowd + Operations + "]}" });
 	}

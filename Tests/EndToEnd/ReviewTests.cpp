@@ -85,13 +85,6 @@ namespace
 			return Document;
 		}
 
-		::testing::AssertionResult Panel(const std::string& Function, const std::string& Args = "[]") const
-		{
-			const FAnswer Answer = Host.CallPanel(Function, Args);
-			if (Answer.Status == 200 && Answer.Json->IsObject() && (*Answer.Json)["ok"].IsTrue()) { return ::testing::AssertionSuccess(); }
-			return ::testing::AssertionFailure() << Function << " " << Answer.Status << " " << Answer.Body;
-		}
-
 		/** The Blueprint's graph as text, and how many of its nodes carry the GUID. */
 		std::string Graph() const { return Host.Call("export_t3d", R"({"blueprint":"/Game/Blueprints/BP_Door"})").Body; }
 		static size_t NodesWithGuid(const std::string& Text, const std::string& Guid)
@@ -137,4 +130,54 @@ TEST_F(FReviewAnswerEndToEndTest, ARejectReadsBackAfterARestartAndReapplyBringsT
 	ASSERT_EQ(State["added_node_guids"].Size(), 1u);
 	EXPECT_EQ(State["added_node_guids"][0].GetString(), Added);
 	EXPECT_TRUE(ReadsSurviveRestart(Host, { { "export_t3d", R"({"blueprint":"/Game/Blueprints/BP_Door"})" } }));
+}
+
+namespace
+{
+	/** Runs that rewire nodes the Blueprint already had, each answered with a reject from the chat panel. */
+	class FRejectLinksEndToEndTest : public FAgentEndToEndTest
+	{
+	protected:
+		FRejectLinksEndToEndTest() : FAgentEndToEndTest({}) {}
+
+		void BeforeStart() override
+		{
+			FAgentEndToEndTest::BeforeStart();
+			Host.AddArgument("--browser");
+		}
+
+		FAnswer Graph() const { return Host.Call("export_t3d", R"({"blueprint":"/Game/Blueprints/BP_Door"})"); }
+	};
+}
+
+TEST_F(FRejectLinksEndToEndTest, ARejectPutsBackTheLinksTheRunCutAndTheGraphEqualsItsBaselineAfterARestart)
+{
+	struct FRow { const char* Name; const char* Tool; const char* Arguments; };
+	const FRow Rows[] = {
+		{ "a node spliced into an exec chain", "insert_node",
+			R"({"blueprint":"/Game/Blueprints/BP_Door","node":"Print String","connect_from":{"node":"K2Node_Event_0","pin":"then","splice":true}})" },
+		{ "a new getter wired into an input that was in use", "insert_node",
+			R"({"blueprint":"/Game/Blueprints/BP_Door","node":"Get bIsOpen","connect_to":{"node":"K2Node_IfThenElse_0","pin":"Condition"}})" },
+		{ "a link between two existing nodes taken away", "edit_blueprint",
+			R"({"blueprint":"/Game/Blueprints/BP_Door","operations":[{"action":"disconnect","source_node":"K2Node_IfThenElse_0","source_pin":"else","target_node":"K2Node_CallFunction_1","target_pin":"execute"}]})" },
+	};
+	int Call = 0;
+	for (const FRow& Row : Rows)
+	{
+		const FAnswer Baseline = Graph();
+		ASSERT_TRUE(Baseline.Ok()) << Baseline.Body;
+		Model.Append({ FunctionCallReply(Row.Tool, Row.Arguments, "call_" + std::to_string(++Call)), TextReply("Rewired.") });
+		const FAnswer Run = Host.Call("agent/run", std::string(R"({"input":"Rewire the door","blueprint":)") + Quote(Door) + "}");
+		ASSERT_EQ(Run.Status, 200) << Row.Name << "\n" << Run.Body;
+		EXPECT_EQ(Run.Body.find("tool_use_error"), std::string::npos) << Row.Name << "\n" << Run.Body;
+		EXPECT_FALSE(SameAnswer(Baseline, Graph())) << Row.Name << ": the run changed nothing";
+
+		const FAnswer Rejected = Host.CallPanel("RejectChanges");
+		ASSERT_TRUE(Rejected.Status == 200 && (*Rejected.Json)["ok"].IsTrue()) << Row.Name << "\n" << Rejected.Body;
+		EXPECT_TRUE(SameAnswer(Baseline, Graph())) << Row.Name << ", after the reject";
+		ASSERT_TRUE(Host.Restart()) << Host.Output();
+		EXPECT_TRUE(SameAnswer(Baseline, Graph())) << Row.Name << ", after a restart";
+		const FAnswer Compiled = Host.Call("compile", R"({"blueprint":"/Game/Blueprints/BP_Door"})");
+		EXPECT_TRUE(Compiled.Ok() && Compiled.Str("status") == "compiled") << Row.Name << "\n" << Compiled.Body;
+	}
 }

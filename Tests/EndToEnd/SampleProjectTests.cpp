@@ -80,3 +80,20 @@ TEST_F(FBrokenPackageTest, APackageNamingAnUnknownClassLoadsWithoutThatObjectAnd
 	EXPECT_NE(Line, std::string::npos) << Log;
 	EXPECT_EQ(Log.find("failed to load"), std::string::npos) << Log;
 }
+
+TEST_F(FEndToEndTest, TheLampShowsAMeshWhoseMaterialSlotTakesAMaterialInstance)
+{
+	const FAnswer Mesh = Host.Call("manage_components", R"({"blueprint":"/Game/Blueprints/BP_Lamp","operations":[{"action":"get_component_property","name":"Base","property":"StaticMesh"}]})");
+	EXPECT_NE(Mesh.Body.find("SM_Lamp"), std::string::npos) << Mesh.Body;
+	const FAnswer Slot = Host.Call("manage_components", R"({"blueprint":"/Game/Blueprints/BP_Lamp","operations":[{"action":"set_material","name":"Base","index":0,"material":"/Game/Materials/MI_Glow_Red"}]})");
+	ASSERT_TRUE(Slot.Ok() && RefusalOf(Slot).empty()) << Slot.Body;
+	const FAnswer Beyond = Host.Call("manage_components", R"({"blueprint":"/Game/Blueprints/BP_Lamp","operations":[{"action":"set_material","name":"Base","index":1,"material":"/Game/Materials/MI_Glow_Red"}]})");
+	EXPECT_EQ(RefusalOf(Beyond), "INDEX_OUT_OF_RANGE") << "the mesh has one slot\n" << Beyond.Body;
+
+	EXPECT_TRUE(ReadsSurviveRestart(Host, {
+		{ "manage_components", R"({"blueprint":"/Game/Blueprints/BP_Lamp","operations":[{"action":"get_component_property","name":"Base","property":"OverrideMaterials"}]})" },
+		{ "compile", R"({"blueprint":"/Game/Blueprints/BP_Lamp"})" },
+	}));
+	const FAnswer After = Host.Call("manage_components", R"({"blueprint":"/Game/Blueprints/BP_Lamp","operations":[{"action":"get_component_property","name":"Base","property":"OverrideMaterials"}]})");
+	EXPECT_NE(After.Body.find("MI_Glow_Red"), std::string::npos) << After.Body;
+}

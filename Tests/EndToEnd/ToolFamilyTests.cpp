@@ -1,6 +1,9 @@
 // One realistic multi-step scenario per tool family, each ending with a restart and a read-back comparison.
 #include "EndToEndSupport.h"
 
+#include <fstream>
+#include <iterator>
+
 using namespace EndToEnd;
 
 namespace
@@ -97,7 +100,8 @@ TEST_F(FEndToEndTest, AWidgetTreeSurvivesARestart)
 	ASSERT_TRUE(Created.Ok()) << Created.Body;
 	EXPECT_TRUE(AllOperationsSucceeded(Host.Call("edit_widget", With("widget", Menu, R"(,"operations":[)"
 		R"({"action":"add_widget","class":"VerticalBox","name":"Column","parent":"CanvasPanel_0"},)"
-		R"({"action":"add_widget","class":"TextBlock","name":"Title","parent":"Column","properties":{"Text":"Health"}},)"
+		R"({"action":"add_widget","class":"TextBlock","name":"Title","parent":"Column"},)"
+		R"({"action":"set_widget_property","name":"Title","properties":{"Text":"Health"}},)"
 		R"({"action":"add_widget","class":"Button","name":"Retry","parent":"Column"},)"
 		R"({"action":"add_widget","class":"TextBlock","name":"RetryLabel","parent":"Retry"}])"))));
 
@@ -153,4 +157,51 @@ TEST_F(FEndToEndTest, AssetsReferencesSourceAndLogsSurviveARestart)
 	}));
 	const FAnswer After = Host.Call("search_assets", R"({"query":"M_Renamed"})");
 	EXPECT_NE(After.Body.find("/Game/Materials/M_Renamed"), std::string::npos) << After.Body;
+}
+
+TEST_F(FEndToEndTest, AHudOfTheCommonWidgetClassesWithTheirPropertiesSurvivesARestart)
+{
+	const std::string Hud = "/Game/UI/WBP_Hud";
+	EXPECT_TRUE(AllOperationsSucceeded(Host.Call("edit_widget", With("widget", Hud, R"(,"operations":[)"
+		R"j({"action":"add_widget","class":"ProgressBar","name":"HealthBar","parent":"Column"},)j"
+		R"j({"action":"set_widget_property","name":"HealthBar","properties":{"Percent":0.75,"FillColorAndOpacity":"(R=1,G=0,B=0,A=1)","BarFillType":"RightToLeft"}},)j"
+		R"j({"action":"add_widget","class":"Image","name":"Icon","parent":"Column"},)j"
+		R"j({"action":"set_widget_property","name":"Icon","properties":{"ColorAndOpacity":"(R=0.5,G=0.5,B=1,A=1)"}},)j"
+		R"({"action":"add_widget","class":"Slider","name":"Volume","parent":"Column"},)"
+		R"({"action":"set_widget_property","name":"Volume","properties":{"Value":0.5,"MaxValue":2,"Orientation":"Orient_Vertical"}},)"
+		R"({"action":"add_widget","class":"CheckBox","name":"Mute","parent":"Column"},)"
+		R"({"action":"set_widget_property","name":"Mute","properties":{"CheckedState":"Checked"}},)"
+		R"({"action":"add_widget","class":"EditableText","name":"PlayerName","parent":"Column"},)"
+		R"({"action":"set_widget_property","name":"PlayerName","properties":{"HintText":"Your name","Justification":"Center"}},)"
+		R"j({"action":"add_widget","class":"Spacer","name":"Gap","parent":"Column"},)j"
+		R"j({"action":"set_widget_property","name":"Gap","properties":{"Size":"(X=0,Y=12)"}},)j"
+		R"({"action":"add_widget","class":"SizeBox","name":"BarBox","parent":"Column"},)"
+		R"({"action":"set_widget_property","name":"BarBox","properties":{"WidthOverride":200,"bOverride_WidthOverride":true}},)"
+		R"({"action":"add_widget","class":"ProgressBar","name":"ManaBar","parent":"BarBox"},)"
+		R"({"action":"set_slot_property","name":"ManaBar","properties":{"padding":[2,2,2,2],"h_align":"Center"}},)"
+		R"({"action":"add_widget","class":"ScrollBox","name":"Messages","parent":"Column"},)"
+		R"({"action":"set_widget_property","name":"Messages","properties":{"AlwaysShowScrollbar":true}},)"
+		R"({"action":"add_widget","class":"TextBlock","name":"FirstMessage","parent":"Messages"},)"
+		R"({"action":"set_widget_property","name":"FirstMessage","properties":{"Text":"Welcome"}},)"
+		R"({"action":"set_slot_property","name":"FirstMessage","properties":{"size_rule":"Fill","padding":[4,0,4,0]}}])"))));
+	const FAnswer Compiled = Host.Call("compile", With("blueprint", Hud, ""));
+	EXPECT_TRUE(Compiled.Ok() && Compiled.Str("status") == "compiled") << Compiled.Body;
+
+	EXPECT_TRUE(ReadsSurviveRestart(Host, {
+		{ "describe_widget", With("widget", Hud, "") },
+		{ "widget_overview", With("widget", Hud, "") },
+	}));
+	const FAnswer Tree = Host.Call("describe_widget", With("widget", Hud, ""));
+	for (const char* Expected : { R"("class":"ProgressBar")", R"("class":"Image")", R"("class":"Slider")", R"("class":"CheckBox")", R"("class":"EditableText")",
+			R"("class":"Spacer")", R"("class":"SizeBox")", R"("class":"SizeBoxSlot")", R"("class":"ScrollBox")", R"("class":"ScrollBoxSlot")" })
+	{
+		EXPECT_NE(Serialize(Tree.Data()).find(Expected), std::string::npos) << Expected << "\n" << Tree.Body;
+	}
+	std::ifstream Stream(Host.ProjectDir() + "/Content/UI/WBP_Hud.uasset");
+	const std::string Saved((std::istreambuf_iterator<char>(Stream)), std::istreambuf_iterator<char>());
+	for (const char* Line : { "Percent=0.75", "BarFillType=RightToLeft", "MaxValue=2", "Orientation=Orient_Vertical", "CheckedState=Checked",
+			"HintText=", "Justification=Center", "WidthOverride=200", "bOverride_WidthOverride=True", "AlwaysShowScrollbar=True", "HorizontalAlignment=HAlign_Center" })
+	{
+		EXPECT_NE(Saved.find(Line), std::string::npos) << Line;
+	}
 }

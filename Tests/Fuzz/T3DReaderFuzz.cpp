@@ -1,8 +1,10 @@
 // Arbitrary bytes -> T3D text -> the reader, the writer, the pin-record and value readers, and the plugin's name
 // bounds of T3D text. Everything must return for any text (nesting is capped); what the writer makes of a reading
-// reads back without growing.
+// reads back without growing; text the plugin's bounds accept holds no node or pin name the reader finds longer
+// than those bounds (the two read keys and values alike).
 // Seeds: corpus/T3DReaderFuzz, real pastes of Blueprint, material and other graphs.
 #include "FuzzText.h"
+#include "Common/OrvaneAINames.h"
 #include "ToolServer/OrvaneAIRequestLimits.h"
 #include "StandIn/T3DDocument.h"
 
@@ -18,6 +20,17 @@ namespace
 		CollectT3DPinRecords(Block, Pins);
 		for (const FT3DBlock& Child : Block.Children) { ReadEntries(Child); }
 	}
+
+	void RequireNamesWithinBounds(const FT3DBlock& Block)
+	{
+		const int32 Bound = OrvaneAINames::MaxDerivableNameLength;
+		OrvaneFuzz::Require(Block.GetName().Len() <= Bound && Block.GetClass().Len() <= Bound);
+		for (const FT3DPinRecord& Pin : Block.Pins)
+		{
+			OrvaneFuzz::Require(Pin.PinName.Len() <= Bound && Pin.PinType.PinCategory.Len() <= Bound && Pin.PinType.PinSubCategory.Len() <= Bound);
+		}
+		for (const FT3DBlock& Child : Block.Children) { RequireNamesWithinBounds(Child); }
+	}
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
@@ -28,6 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 	const FString Written = WriteT3DDocument(Blocks);
 	OrvaneFuzz::Require(ReadT3DDocument(Written).Num() <= Blocks.Num());
 	FString Error;
-	OrvaneAIRequestLimits::CheckT3DNames(Text, Error);
+	if (OrvaneAIRequestLimits::CheckT3DNames(Text, Error)) { for (const FT3DBlock& Block : Blocks) { RequireNamesWithinBounds(Block); } }
 	return 0;
 }

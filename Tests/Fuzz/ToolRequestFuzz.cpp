@@ -52,11 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 	FHttpServerRequest Request;
 	Request.Verb = EHttpServerRequestVerbs::VERB_POST;
 	Request.Body.Append(Data + 1, (int32)Size - 1);
-	if (!OrvaneAIRequestLimits::CannotHoldOverlongText(Request.Body))
-	{
-		const TSharedPtr<FJsonObject> Body = M::ParseRequestBody(Request);
-		if (Body.IsValid() && !OrvaneAIRequestLimits::CheckRequestBody(*Body).bValid) { return 0; }
-	}
+	// The server's own check of every tool request, as the route wrapper makes it.
+	const TSharedPtr<FJsonObject> Body = M::ParseRequestBody(Request);
+	if (Body.IsValid() && !OrvaneAIRequestLimits::CheckRequestBody(*Body).bValid) { return 0; }
 	int32 Answers = 0;
 	const M::FToolHandler Handler = Handlers[Data[0] % UE_ARRAY_COUNT(Handlers)];
 	const bool bTaken = (Tools.*Handler)(Request, [&Answers](TUniquePtr<FHttpServerResponse>&& Response)

@@ -63,6 +63,23 @@ TEST_F(FEditOperationsTest, PinDefaultsAreCheckedByTheSchemaAndReportedBeforeAnd
 	EXPECT_EQ(Pin(Print, TEXT("TextColor"))->GetDefaultAsString(), Green);
 }
 
+// A float takes finite numbers within a float's range: the schema's check refuses the rest, and the compile's own
+// check of the same pin would refuse them too.
+TEST_F(FEditOperationsTest, FloatPinsRefuseNumbersTheirTypeCannotHold)
+{
+	const FString Before = Pin(Print, TEXT("Duration"))->GetDefaultAsString();
+	const TCHAR* const Refused[] = { TEXT("nan"), TEXT("1e39"), TEXT("-inf"), TEXT("0x10") };
+	for (const TCHAR* Value : Refused)
+	{
+		const FToolAnswer Answer = Edit(TEXT("[") + PinDefault(Print->GetName(), TEXT("Duration"), Value) + TEXT("]"));
+		ASSERT_TRUE(Answer.bSuccess) << Utf8(Answer.Raw);
+		EXPECT_EQ(Result(Answer, 0)->GetStringField(TEXT("error_code")), TEXT("INVALID_DEFAULT")) << Utf8(Value);
+	}
+	EXPECT_EQ(Pin(Print, TEXT("Duration"))->GetDefaultAsString(), Before) << "the pin is not touched";
+	const FToolAnswer Largest = Edit(TEXT("[") + PinDefault(Print->GetName(), TEXT("Duration"), TEXT("3.4e38")) + TEXT("]"));
+	EXPECT_TRUE(Result(Largest, 0)->GetBoolField(TEXT("success"))) << Utf8(Largest.Raw);
+}
+
 TEST_F(FEditOperationsTest, ObjectPinsTakeAFullPathOrNone)
 {
 	UK2Node_CallFunction* IsValid = AddCall(Graph, TEXT("/Script/Engine.KismetSystemLibrary"), TEXT("IsValid"), 800, 0);

@@ -11,6 +11,8 @@
 #include "Misc/Paths.h"
 #include "StandIn/BlueprintCompilerSeams.h"
 #include "StandIn/EditorSeams.h"
+#include "Kismet2/BlueprintEditorUtils.h"
+#include "TestOnlyNodes.h"
 
 using namespace GraphEditTest;
 
@@ -96,6 +98,30 @@ TEST_F(FEditGraphTest, IncompatiblePinsFailWithTheSchemaMessage)
 	EXPECT_EQ(Failed->GetStringField(TEXT("error_code")), TEXT("CONNECTION_FAILED"));
 	EXPECT_TRUE(Failed->GetStringField(TEXT("error")).StartsWith(TEXT("Connection failed: "))) << Utf8(Answer.Raw);
 	EXPECT_GT(Failed->GetStringField(TEXT("error")).Len(), FString(TEXT("Connection failed: ")).Len());
+}
+
+TEST_F(FEditGraphTest, AConnectionThatNoSchemaMakesFailsWithItsOwnText)
+{
+	struct FRow { const TCHAR* Graph; UClass* Schema; const TCHAR* Expected; };
+	const FRow Rows[] = {
+		{ TEXT("NoSchema"), nullptr, TEXT("Connection failed: Graph has no schema") },
+		{ TEXT("AllowsButFails"), UOrvaneTestAllowButFailSchema::StaticClass(), TEXT("Connection failed: pins may be incompatible") },
+	};
+	for (const FRow& Row : Rows)
+	{
+		UEdGraph* Other = FBlueprintEditorUtils::CreateNewGraph(Blueprint, FName(Row.Graph), UEdGraph::StaticClass(), UEdGraphSchema_K2::StaticClass());
+		ASSERT_NE(Other, nullptr);
+		Blueprint->FunctionGraphs.Add(Other);
+		UK2Node_CallFunction* First = AddCall(Other, TEXT("/Script/Engine.KismetSystemLibrary"), TEXT("PrintString"), 0, 0);
+		UK2Node_CallFunction* Second = AddCall(Other, TEXT("/Script/Engine.KismetSystemLibrary"), TEXT("PrintString"), 400, 0);
+		Other->Schema = Row.Schema;
+		const FToolAnswer Answer = Edit(FString::Printf(TEXT("[%s]"), *Wire(TEXT("connect"), First->GetName(), TEXT("then"), Second->GetName(), TEXT("execute"))),
+			*FString::Printf(TEXT(R"(, "graph": "%s")"), Row.Graph));
+		ASSERT_TRUE(Answer.bSuccess) << Utf8(Answer.Raw);
+		EXPECT_EQ(Result(Answer, 0)->GetStringField(TEXT("error_code")), TEXT("CONNECTION_FAILED")) << Utf8(Row.Graph);
+		EXPECT_EQ(Result(Answer, 0)->GetStringField(TEXT("error")), Row.Expected) << Utf8(Answer.Raw);
+		EXPECT_EQ(Pin(Second, TEXT("execute"))->LinkedTo.Num(), 0) << Utf8(Row.Graph);
+	}
 }
 
 TEST_F(FEditGraphTest, AtomicBatchWithAFailureIsRolledBackWithoutCompiling)

@@ -21,6 +21,7 @@
 #include "Layout/OrvaneAILayout.h"
 #include "StandIn/EditorSeams.h"
 #include "StandIn/StandardMacros.h"
+#include "TestOnlyNodes.h"
 #include "UObject/Package.h"
 
 using namespace GraphEditTest;
@@ -180,6 +181,30 @@ TEST_F(FInsertNodeTest, ConnectFromProblemsNeverFailTheInsert)
 	EXPECT_EQ(Pin(Not, TEXT("ReturnValue"))->LinkedTo.Num(), 0) << "a refused connect_from leaves the source as it was";
 }
 
+TEST_F(FInsertNodeTest, ASpliceThatTheNewNodeCannotCarryOnSaysSoAndLeavesTheTargetLoose)
+{
+	struct FCase { const TCHAR* Node; const TCHAR* Expected; };
+	const FCase Cases[] = {
+		{ TEXT("Test Exec Sink"), TEXT("; splice skipped: inserted node has no exec output \u2014 %t.execute is now disconnected, rewire it with edit_blueprint") },
+		{ TEXT("Test Stuck Exec"), TEXT("; splice failed: schema rejected %n.then -> %t.execute \u2014 rewire it with edit_blueprint") },
+	};
+	for (const FCase& Case : Cases)
+	{
+		UK2Node_CallFunction* Event = AddPrint(0, 600); // the source: its "then" leads to Print
+		UK2Node_CallFunction* Print = AddPrint(400, 600);
+		Link(Event, TEXT("then"), Print, TEXT("execute"));
+		const FToolAnswer Answer = Insert(FString::Printf(TEXT(R"({"blueprint": "%s", "node": "%s", "connect_from": {"node": "%s", "splice": true}})"), BlueprintPath, Case.Node, *Event->GetName()));
+		ASSERT_TRUE(Answer.bSuccess) << Utf8(Answer.Raw);
+		UEdGraphNode* Node = Inserted(Answer);
+		ASSERT_NE(Node, nullptr) << Utf8(Answer.Raw);
+		const FString Wired = FString::Printf(TEXT("wired %s.then -> %s.execute"), *Event->GetName(), *Node->GetName());
+		EXPECT_EQ(Answer.Data->GetStringField(TEXT("connect_from_result")), Wired + FString(Case.Expected).Replace(TEXT("%n"), *Node->GetName()).Replace(TEXT("%t"), *Print->GetName()));
+		EXPECT_EQ(Pin(Print, TEXT("execute"))->LinkedTo.Num(), 0) << Utf8(Case.Node) << ": the earlier target is loose, as the text says";
+		ASSERT_EQ(Pin(Event, TEXT("then"))->LinkedTo.Num(), 1);
+		EXPECT_EQ(Pin(Event, TEXT("then"))->LinkedTo[0]->GetOwningNode(), Node);
+	}
+}
+
 TEST_F(FInsertNodeTest, ConnectToWiresTheFirstFittingPairAndPlacesTheNodeLeft)
 {
 	UK2Node_CallFunction* Existing = AddPrint(1000, 0);
@@ -287,6 +312,10 @@ TEST_F(FInsertAnimNodeTest, AnimationGraphTakesPoseAndPureNodesOnly)
 	const FToolAnswer Nothing = Insert(TEXT(R"({"blueprint": "/Game/Anim/ABP_Test", "node": "zzqx"})"));
 	EXPECT_EQ(Nothing.Message, TEXT("No spawnable node matches 'zzqx' in this animation graph."));
 	EXPECT_EQ(Nothing.Suggestions.Num(), 3);
+	// The hint names the two-way blend by the engine's title, the one a lookup finds.
+	ASSERT_GT(Nothing.Suggestions.Num(), 0);
+	EXPECT_TRUE(Nothing.Suggestions[0].Contains(TEXT("\"Blend\""))) << Utf8(Nothing.Suggestions[0]);
+	EXPECT_FALSE(Nothing.Suggestions[0].Contains(TEXT("Two Way Blend"))) << Utf8(Nothing.Suggestions[0]);
 }
 
 TEST_F(FInsertAnimNodeTest, PoseWiringTakesTheFirstPoseOutputAndSaysWhyItCouldNot)
@@ -317,6 +346,17 @@ TEST_F(FInsertAnimNodeTest, PoseWiringTakesTheFirstPoseOutputAndSaysWhyItCouldNo
 	const UEdGraphPin* SourcePose = AnimSpawnerHelpers::GetFirstPoseOutputPin(Source);
 	ASSERT_EQ(SourcePose->LinkedTo.Num(), 1) << "only the first case wired anything";
 	EXPECT_EQ(SourcePose->LinkedTo[0]->PinName, FName(TEXT("A")));
+}
+
+TEST_F(FInsertAnimNodeTest, APoseConnectionTheSchemaRefusesIsReportedWithItsReason)
+{
+	UEdGraph* AnimGraph = OrvaneAIUtils::FindAnimGraph(AnimBlueprint);
+	UAnimGraphNode_TwoWayBlend* Source = AddNode<UAnimGraphNode_TwoWayBlend>(AnimGraph, [](UAnimGraphNode_TwoWayBlend*) {}, -600, 0);
+	const FToolAnswer Answer = Insert(FString::Printf(TEXT(R"({"blueprint": "/Game/Anim/ABP_Test", "node": "Test Stuck Pose", "connect_from": {"node": "%s"}})"), *Source->GetName()));
+	ASSERT_TRUE(Answer.bSuccess) << Utf8(Answer.Raw);
+	ASSERT_NE(Inserted(Answer, AnimGraph), nullptr) << "the node is still inserted";
+	EXPECT_EQ(Answer.Data->GetStringField(TEXT("connect_from_result")), TEXT("connect_from failed: The pin cannot be connected"));
+	EXPECT_EQ(AnimSpawnerHelpers::GetFirstPoseOutputPin(Source)->LinkedTo.Num(), 0);
 }
 
 TEST_F(FInsertAnimNodeTest, ConnectToAPoseInputReplacesItsSingleLink)

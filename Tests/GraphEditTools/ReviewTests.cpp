@@ -9,6 +9,7 @@
 #include "UObject/Package.h"
 #include "Misc/Paths.h"
 #include "Common/OrvaneAIUtils.h"
+#include "Persistence/OrvaneAISessionStorage.h"
 #include "EdGraphUtilities.h"
 #include "Review/OrvaneAIDiffNodeFactory.h"
 #include "Rendering/DrawElements.h"
@@ -107,7 +108,7 @@ TEST_F(FReviewTest, ComparisonRecordsAddedNodesAndChangedDefaultsAndTellsThePane
 	EXPECT_EQ(NewEvent->NodeComment, TEXT("Added by Orvane")) << "events carry the mark as a pinned comment";
 	EXPECT_TRUE(NewEvent->bCommentBubblePinned && NewEvent->bCommentBubbleVisible);
 	EXPECT_TRUE(Added->NodeComment.IsEmpty());
-	EXPECT_EQ(Panel.GetPendingScripts().Last(), TEXT("window.onDiffReady && window.onDiffReady(3, false)"));
+	EXPECT_EQ(Panel.GetPendingScripts().Last(), TEXT("window.onDiffReady && window.onDiffReady(3, false, \"BP_Test\")"));
 	EXPECT_TRUE(SavedFile().Contains(Session));
 }
 
@@ -160,7 +161,7 @@ TEST_F(FReviewTest, RejectRestoresAndReapplyBringsTheChangesBack)
 	EXPECT_FALSE(Graph->Nodes.Contains(Added));
 	EXPECT_EQ(Pin(Print, TEXT("InString"))->DefaultValue, Original);
 	EXPECT_TRUE(State().bCanReapply);
-	EXPECT_EQ(Panel.GetPendingScripts().Last(), TEXT("window.onDiffResolved && window.onDiffResolved('rejected', true)"));
+	EXPECT_EQ(Panel.GetPendingScripts().Last(), TEXT("window.onDiffResolved && window.onDiffResolved('rejected', true, \"BP_Test\", [])"));
 
 	Module->ReapplyChanges();
 	const auto* Back = Graph->Nodes.FindByPredicate([&](const UEdGraphNode* Node) { return Node && Node->NodeGuid == AddedGuid; });
@@ -168,7 +169,7 @@ TEST_F(FReviewTest, RejectRestoresAndReapplyBringsTheChangesBack)
 	EXPECT_EQ((*Back)->NodePosX, AddedX) << "re-applied nodes keep the positions of the stored text";
 	EXPECT_EQ(Pin(Print, TEXT("InString"))->DefaultValue, TEXT("changed"));
 	EXPECT_TRUE(State().bHasPendingDiff);
-	EXPECT_EQ(Panel.GetPendingScripts().Last(), TEXT("window.onDiffReady && window.onDiffReady(2, false)"));
+	EXPECT_EQ(Panel.GetPendingScripts().Last(), TEXT("window.onDiffReady && window.onDiffReady(2, false, \"BP_Test\")"));
 }
 
 TEST_F(FReviewTest, RejectNeverTouchesANewerNodeThatTookARecordedName)
@@ -229,7 +230,7 @@ TEST_F(FReviewTest, ReapplyNeverMakesASecondNodeOfAGuidAndReviewsEveryNodeItStan
 	EXPECT_EQ(NodesWithGuid(SecondGuid), 1);
 	EXPECT_TRUE(State().bHasPendingDiff);
 	EXPECT_EQ(TSet<FGuid>(State().AddedNodeGuids), TSet<FGuid>({ FirstGuid, SecondGuid }));
-	EXPECT_EQ(Panel.GetPendingScripts().Last(), TEXT("window.onDiffReady && window.onDiffReady(2, false)"));
+	EXPECT_EQ(Panel.GetPendingScripts().Last(), TEXT("window.onDiffReady && window.onDiffReady(2, false, \"BP_Test\")"));
 }
 
 TEST_F(FReviewTest, ANewRunClearsTheMarksOfTheReviewItReplaces)
@@ -306,7 +307,7 @@ TEST_F(FReviewTest, SavedStateSurvivesARestartAndADamagedFileIsRefusedWhole)
 	FOrvaneAIModule Damaged;
 	Damaged.LoadDiffStates();
 	EXPECT_EQ(Damaged.FindDiffState(Session), nullptr) << "a cut file applies nothing";
-	EXPECT_TRUE(Log.ContainsText(TEXT("Ignored the saved review state")));
+	EXPECT_TRUE(Log.ContainsText(FOrvaneAIModule::GetDiffStatePath() + TEXT(" is not valid JSON; kept it as ")));
 }
 
 TEST_F(FReviewTest, ParkedNodesMoveOnceBesideWhatTheyAreFirstWiredTo)
@@ -358,4 +359,37 @@ TEST_F(FReviewTest, AStateSaveThatFailsOnAFullDiskLeavesTheSavedReviewAsItWas)
 	}
 	EXPECT_EQ(SavedFile(), Saved) << "the review stays offered after a restart rather than being lost";
 	EXPECT_TRUE(Log.ContainsText(TEXT("Could not save the review state to")));
+}
+
+TEST_F(FReviewTest, AReviewBelongsToItsConversationAndARejectNamesWhatItLeaves)
+{
+	RunChanges();
+	Module->NoteChangesOutsideReview({ TEXT("members of BP_Test"), TEXT("new material instance MI_Lamp_Red") });
+	const FString Other = FOrvaneAISessionStorage::CreateSessionId();
+	Module->SetCurrentSessionId(Other);
+	EXPECT_EQ(Panel.GetPendingScripts().Last(), TEXT("window.onDiffResolved && window.onDiffResolved('none')")) << "another conversation shows no bar";
+	Module->SetCurrentSessionId(Session);
+	EXPECT_EQ(Panel.GetPendingScripts().Last(), TEXT("window.onDiffReady && window.onDiffReady(2, false, \"BP_Test\")"));
+
+	EXPECT_TRUE(Module->RejectChanges());
+	EXPECT_EQ(Panel.GetPendingScripts().Last(),
+		TEXT("window.onDiffResolved && window.onDiffResolved('rejected', true, \"BP_Test\", [\"members of BP_Test\",\"new material instance MI_Lamp_Red\"])"));
+	FOrvaneAIModule Restarted;
+	Restarted.LoadDiffStates();
+	EXPECT_EQ(Restarted.FindDiffState(Session)->ChangesOutsideReview, State().ChangesOutsideReview) << "kept with the saved review";
+}
+
+TEST_F(FReviewTest, RenameCarriesTheReviewAndReapplyOfAGoneBlueprintSaysSoAndClearsTheOffer)
+{
+	RunChanges();
+	EXPECT_TRUE(Module->RejectChanges());
+	Module->CarryReviewsAlong(TEXT("/Game/Tests/BP_Test"), TEXT("/Game/Lights/BP_Renamed"));
+	EXPECT_EQ(State().BlueprintPath, TEXT("/Game/Lights/BP_Renamed"));
+	EXPECT_TRUE(SavedFile().Contains(TEXT("/Game/Lights/BP_Renamed")));
+
+	// The Blueprint is not at the new path here: Re-apply finds nothing to bring back.
+	Module->ReapplyChanges();
+	EXPECT_FALSE(State().bCanReapply);
+	EXPECT_EQ(Panel.GetPendingScripts().Last(), TEXT("window.onDiffResolved && window.onDiffResolved('blueprint_missing')"));
+	EXPECT_FALSE(SavedFile().Contains(TEXT("BP_Renamed"))) << "the saved file no longer offers the review";
 }

@@ -8,7 +8,9 @@
 
 #include <httplib.h>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
@@ -216,6 +218,49 @@ TEST_F(FHttpClientTest, RedirectsAreFollowed)
 	ASSERT_TRUE(Completion.Response.IsValid());
 	EXPECT_EQ(Completion.Response->GetResponseCode(), 200);
 	EXPECT_EQ(Utf8(Completion.Response->GetContentAsString()), "moved");
+}
+
+// A local service often speaks plain http with a token in its headers: a proxy named by the environment must
+// never see those requests.
+TEST_F(FHttpClientTest, RequestsToThisMachineBypassTheEnvironmentsProxy)
+{
+	FLocalServer Local;
+	Local.Server.Get("/hello", [](const httplib::Request&, httplib::Response& Out) { Out.set_content("direct", "text/plain"); });
+	FLocalServer Proxy;
+	std::atomic<int> ProxiedRequests{0};
+	Proxy.Server.set_pre_routing_handler([&ProxiedRequests](const httplib::Request&, httplib::Response& Out)
+	{
+		++ProxiedRequests;
+		Out.status = 502;
+		return httplib::Server::HandlerResponse::Handled;
+	});
+
+	struct FSavedVariable
+	{
+		explicit FSavedVariable(const char* InName) : Name(InName)
+		{
+			if (const char* Value = getenv(Name)) { bHad = true; Saved = Value; }
+		}
+		~FSavedVariable() { if (bHad) { setenv(Name, Saved.c_str(), 1); } else { unsetenv(Name); } }
+		const char* Name;
+		bool bHad = false;
+		std::string Saved;
+	};
+	const FSavedVariable SavedProxy("http_proxy"), SavedNoProxy("no_proxy"), SavedUpperNoProxy("NO_PROXY");
+	setenv("http_proxy", TCHAR_TO_UTF8(*Proxy.Url("")), 1);
+	unsetenv("no_proxy");
+	unsetenv("NO_PROXY");
+
+	for (const TCHAR* Host : { TEXT("127.0.0.1"), TEXT("localhost") })
+	{
+		FCompletion Completion;
+		const FString Url = FString::Printf(TEXT("http://%s:%d/hello"), Host, (int32)Local.Port);
+		ASSERT_TRUE(MakeRequest(TEXT("GET"), Url, Completion)->ProcessRequest());
+		ASSERT_TRUE(WaitForCompletion(Completion));
+		ASSERT_TRUE(Completion.Response.IsValid()) << Utf8(Url);
+		EXPECT_EQ(Utf8(Completion.Response->GetContentAsString()), "direct") << Utf8(Url);
+	}
+	EXPECT_EQ(ProxiedRequests.load(), 0);
 }
 
 TEST_F(FHttpClientTest, ARefusedConnectionCompletesWithAFailureAndNoResponse)

@@ -8,6 +8,7 @@
 #include "MaterialEditingLibrary.h"
 #include "Materials/MaterialExpressionScalarParameter.h"
 #include "Materials/MaterialExpressionStaticSwitchParameter.h"
+#include "Materials/MaterialExpressionTextureSample.h"
 #include "Materials/MaterialExpressionTextureSampleParameter2D.h"
 #include "Materials/MaterialExpressionVectorParameter.h"
 #include "Materials/MaterialFunction.h"
@@ -137,21 +138,33 @@ TEST_F(FMaterialParameterTest, CompileStatisticsAndSeams)
 	EXPECT_EQ(Fresh.NumPixelShaderInstructions, 10) << "the factory compiles once";
 	EXPECT_EQ(Fresh.NumVertexShaderInstructions, 20);
 
-	for (int32 Index = 0; Index < 17; ++Index) { Add(Material, TEXT("TextureSample")); }
-	Add(Material, TEXT("TextureSampleParameter2D"));
+	UTexture2D* Texture = NewObject<UTexture2D>(CreatePackage(TEXT("/Game/Tests/T_Stats")), FName(TEXT("T_Stats")), RF_Public | RF_Standalone);
+	for (int32 Index = 0; Index < 3; ++Index) { Add(Material, TEXT("TextureSample")); }
+	auto* Pixel = Cast<UMaterialExpressionTextureSample>(Add(Material, TEXT("TextureSampleParameter2D")));
+	auto* Vertex = Cast<UMaterialExpressionTextureSample>(Add(Material, TEXT("TextureSample")));
+	Pixel->Texture = Texture;
+	Vertex->Texture = Texture;
 	Add(Material, TEXT("TextureObject"));
+	EXPECT_TRUE(UMaterialEditingLibrary::RecompileMaterial(Material).IsEmpty());
+	EXPECT_EQ(UMaterialEditingLibrary::GetStatistics(Material).NumSamplers, 0) << "nothing reads the samples: nothing is compiled";
+	ASSERT_TRUE(UMaterialEditingLibrary::ConnectMaterialProperty(Pixel, TEXT(""), MP_BaseColor));
+	UMaterialExpression* Lift = Add(Material, TEXT("Multiply"));
+	ASSERT_TRUE(UMaterialEditingLibrary::ConnectMaterialExpressions(Vertex, TEXT(""), Lift, TEXT("A")));
+	ASSERT_TRUE(UMaterialEditingLibrary::ConnectMaterialProperty(Lift, TEXT(""), MP_WorldPositionOffset));
 	EXPECT_EQ(UMaterialEditingLibrary::GetStatistics(Material).NumSamplers, 0) << "figures are those of the last compile";
 	EXPECT_TRUE(UMaterialEditingLibrary::RecompileMaterial(Material).IsEmpty());
 	const FMaterialStatistics Stats = UMaterialEditingLibrary::GetStatistics(Material);
-	EXPECT_EQ(Stats.NumSamplers, 18) << "texture samples and their parameters; not texture objects";
-	EXPECT_EQ(Stats.NumPixelTextureSamples, 18);
-	EXPECT_EQ(Stats.NumVertexTextureSamples, 0);
+	EXPECT_EQ(Stats.NumSamplers, 2) << "the samples the shaders read";
+	EXPECT_EQ(Stats.NumPixelTextureSamples, 1);
+	EXPECT_EQ(Stats.NumVertexTextureSamples, 1) << "the one feeding World Position Offset";
 	EXPECT_EQ(Stats.NumVirtualTextureSamples, 0);
-	EXPECT_EQ(Stats.NumPixelShaderInstructions, 10 + 3 * 19);
+	EXPECT_EQ(Stats.NumPixelShaderInstructions, 10 + 1) << "the base and the sample";
+	EXPECT_EQ(Stats.NumVertexShaderInstructions, 20 + 1 + 3) << "the base, the sample, and a multiply of three components";
 
 	const FMaterialResource* Resource = Material->GetMaterialResource(GMaxRHIShaderPlatform);
 	ASSERT_NE(Resource, nullptr);
 	EXPECT_EQ(Resource->GetCompileErrors().Num(), 0);
+	// The seam adds its errors after the translator's.
 	UE::StandIn::SetMaterialCompileErrors(Material->GetPathName(), { TEXT("[SM6] Missing input"), TEXT("[SM6] Second") });
 	EXPECT_EQ(UMaterialEditingLibrary::RecompileMaterial(Material).Num(), 2);
 	EXPECT_EQ(Resource->GetCompileErrors()[1], TEXT("[SM6] Second"));

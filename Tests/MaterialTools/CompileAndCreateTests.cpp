@@ -3,7 +3,10 @@
 
 #include "Editor.h"
 #include "Editor/EditorEngine.h"
+#include "Engine/Texture2D.h"
+#include "MaterialEditingLibrary.h"
 #include "MaterialGraph/MaterialGraph.h"
+#include "Materials/MaterialExpressionTextureSample.h"
 #include "StandIn/MaterialSeams.h"
 
 using namespace MaterialToolsTest;
@@ -21,7 +24,10 @@ namespace
 TEST_F(FCompileAndCreateTest, CompileReportsStatusStatisticsAndErrors)
 {
 	UMaterial* Material = MakeMaterial();
-	Add(Material, TEXT("Constant"));
+	UMaterialExpression* Scale = Add(Material, TEXT("Multiply"));
+	ASSERT_TRUE(UMaterialEditingLibrary::ConnectMaterialExpressions(Add(Material, TEXT("Constant")), TEXT(""), Scale, TEXT("A")));
+	ASSERT_TRUE(UMaterialEditingLibrary::ConnectMaterialProperty(Scale, TEXT(""), MP_Roughness));
+	Add(Material, TEXT("Sine")); // read by nothing: not compiled, not counted
 	const FToolAnswer Clean = Compile(TEXT("M_Test"));
 	ASSERT_TRUE(Clean.bSuccess) << Utf8(Clean.Raw);
 	EXPECT_EQ(Clean.Str(TEXT("material")), Material->GetPathName());
@@ -32,17 +38,18 @@ TEST_F(FCompileAndCreateTest, CompileReportsStatusStatisticsAndErrors)
 	EXPECT_FALSE(Clean.Data->HasField(TEXT("warning")));
 	const TSharedPtr<FJsonObject> Stats = Clean.Data->GetObjectField(TEXT("statistics"));
 	EXPECT_TRUE(Stats->GetBoolField(TEXT("available")));
-	EXPECT_EQ(Stats->GetNumberField(TEXT("pixel_shader_instructions")), 13);
+	EXPECT_EQ(Stats->GetNumberField(TEXT("pixel_shader_instructions")), 11) << "the base and the one multiply";
 	EXPECT_EQ(Stats->GetNumberField(TEXT("vertex_shader_instructions")), 20);
 	EXPECT_EQ(Stats->GetNumberField(TEXT("samplers")), 0);
 
-	UE::StandIn::SetMaterialCompileErrors(Material->GetPathName(), { TEXT("first"), TEXT("second") });
+	// A two-component value where the base colour takes three: the engine's translator refuses it.
+	ASSERT_TRUE(UMaterialEditingLibrary::ConnectMaterialProperty(Add(Material, TEXT("Constant2Vector")), TEXT(""), MP_BaseColor));
 	const FToolAnswer Broken = Compile(TEXT("M_Test"));
 	ASSERT_TRUE(Broken.bSuccess) << "a failed compile is no tool error";
 	EXPECT_FALSE(Broken.Bool(TEXT("success")));
 	EXPECT_EQ(Broken.Str(TEXT("status")), TEXT("error"));
-	EXPECT_EQ(Broken.Num(TEXT("errors")), 2);
-	EXPECT_EQ(Broken.Array(TEXT("messages"))[1]->AsString(), TEXT("second"));
+	EXPECT_EQ(Broken.Num(TEXT("errors")), 1);
+	EXPECT_EQ(Broken.Array(TEXT("messages"))[0]->AsString(), TEXT("(BaseColor) Cannot cast from smaller type float2 to larger type float3."));
 
 	UE::StandIn::SetMaterialResourceMissing(Material->GetPathName(), true);
 	const FToolAnswer NoResource = Compile(TEXT("M_Test"));
@@ -55,9 +62,25 @@ TEST_F(FCompileAndCreateTest, CompileReportsStatusStatisticsAndErrors)
 TEST_F(FCompileAndCreateTest, CompileWarnsAboveSixteenSamplers)
 {
 	UMaterial* Material = MakeMaterial();
-	for (int32 Index = 0; Index < 16; ++Index) { Add(Material, TEXT("TextureSample")); }
-	EXPECT_FALSE(Compile(TEXT("M_Test")).Data->HasField(TEXT("warning")));
-	Add(Material, TEXT("TextureSample"));
+	UTexture2D* Texture = MakeTexture();
+	// Samples summed into the base colour: each one the shader reads takes a sampler.
+	UMaterialExpression* Sum = nullptr;
+	auto AddSample = [&]() {
+		UMaterialExpressionTextureSample* Sample = Cast<UMaterialExpressionTextureSample>(Add(Material, TEXT("TextureSample")));
+		Sample->Texture = Texture;
+		if (!Sum) { Sum = Sample; return; }
+		UMaterialExpression* Next = Add(Material, TEXT("Add"));
+		UMaterialEditingLibrary::ConnectMaterialExpressions(Sum, TEXT(""), Next, TEXT("A"));
+		UMaterialEditingLibrary::ConnectMaterialExpressions(Sample, TEXT(""), Next, TEXT("B"));
+		Sum = Next;
+	};
+	for (int32 Index = 0; Index < 16; ++Index) { AddSample(); }
+	ASSERT_TRUE(UMaterialEditingLibrary::ConnectMaterialProperty(Sum, TEXT(""), MP_BaseColor));
+	const FToolAnswer Sixteen = Compile(TEXT("M_Test"));
+	EXPECT_EQ(Sixteen.Data->GetObjectField(TEXT("statistics"))->GetNumberField(TEXT("samplers")), 16) << Utf8(Sixteen.Raw);
+	EXPECT_FALSE(Sixteen.Data->HasField(TEXT("warning")));
+	AddSample();
+	ASSERT_TRUE(UMaterialEditingLibrary::ConnectMaterialProperty(Sum, TEXT(""), MP_BaseColor));
 	EXPECT_EQ(Compile(TEXT("M_Test")).Str(TEXT("warning")), TEXT("Uses 17 samplers (limit is 16) \u2014 share samplers (Shared:Wrap) or pack textures"));
 }
 
@@ -66,7 +89,9 @@ TEST_F(FCompileAndCreateTest, CompileWorksOnTheWorkingCopyAndRefusesInstances)
 	UMaterial* Material = MakeMaterial();
 	IMaterialEditor* Editor = OpenEditor(Material);
 	ASSERT_NE(Editor, nullptr);
-	Add(WorkingCopy(Editor), TEXT("TextureSample"));
+	UMaterialExpressionTextureSample* Sample = Cast<UMaterialExpressionTextureSample>(Add(WorkingCopy(Editor), TEXT("TextureSample")));
+	Sample->Texture = MakeTexture();
+	ASSERT_TRUE(UMaterialEditingLibrary::ConnectMaterialProperty(Sample, TEXT(""), MP_BaseColor));
 	const int32 RefreshesBefore = Editor->StandInGetRefreshCount();
 	const FToolAnswer Answer = Compile(TEXT("M_Test"));
 	EXPECT_EQ(Answer.Str(TEXT("material")), Material->GetPathName());

@@ -56,11 +56,15 @@ TEST_F(FEditMaterialTest, ABatchSetsWiresAndCompiles)
 	EXPECT_EQ(Multiply->GetInput(0)->Expression, Colour);
 	EXPECT_TRUE(Material->GetOutermost()->IsDirty());
 
-	UE::StandIn::SetMaterialCompileErrors(Material->GetPathName(), { TEXT("bad") });
+	// A two-component value where the base colour takes three: the batch applies and the compile says why it fails.
+	UMaterialExpression* Flat = Add(Material, TEXT("Constant2Vector"));
+	const FToolAnswer Narrow = Edit(FString::Printf(TEXT("[{\"action\": \"connect\", \"from_node\": \"%s\", \"to_property\": \"BaseColor\"}]"), *Flat->GetName()));
+	EXPECT_EQ(Material->BaseColor.Expression, Flat);
+	EXPECT_FALSE(Narrow.Bool(TEXT("compiled")));
+	EXPECT_EQ(Narrow.Array(TEXT("compile_errors"))[0]->AsString(), TEXT("(BaseColor) Cannot cast from smaller type float2 to larger type float3."));
 	const FToolAnswer Disconnect = Edit(TEXT("[{\"action\": \"disconnect\", \"to_property\": \"BaseColor\"}]"));
 	EXPECT_EQ(Material->BaseColor.Expression, nullptr);
-	EXPECT_FALSE(Disconnect.Bool(TEXT("compiled")));
-	EXPECT_EQ(Disconnect.Array(TEXT("compile_errors"))[0]->AsString(), TEXT("bad"));
+	EXPECT_TRUE(Disconnect.Bool(TEXT("compiled")));
 }
 
 TEST_F(FEditMaterialTest, FailuresAreReportedPerOperationAndAtomicBatchesRollBack)

@@ -5,6 +5,9 @@
 #include "Persistence/OrvaneAIKeyStore.h"
 #include "Persistence/OrvaneAISessionStorage.h"
 
+#include <cerrno>
+#include <cstring>
+
 using namespace ModuleTest;
 
 namespace
@@ -40,17 +43,23 @@ TEST_F(FSettingsTest, MissingFileKeepsDefaultsSilently)
 	EXPECT_FALSE(FPaths::FileExists(SettingsPath())) << "start-up writes no settings";
 }
 
-TEST_F(FSettingsTest, UnreadableContentWarnsAndKeepsDefaults)
+TEST_F(FSettingsTest, UnreadableContentWarnsNamingTheFileAndKeepsDefaults)
 {
-	for (const char* Text : { "{ \"model\": \"opus\", ", "[ { \"model\": \"opus\" } ]", "\"opus\"" })
+	const std::pair<const char*, const TCHAR*> Rows[] = {
+		{ "{ \"model\": \"opus\", ", TEXT("is not valid JSON") },
+		{ "[ { \"model\": \"opus\" } ]", TEXT("does not hold a JSON object") },
+		{ "\"opus\"", TEXT("does not hold a JSON object") },
+	};
+	for (const auto& [Text, Problem] : Rows)
 	{
 		SCOPED_TRACE(Text);
 		WriteSettings(Text);
 		FOrvaneAIModule Fresh;
 		UE::StandIn::FLogCapture Log;
 		Fresh.LoadSettings();
-		EXPECT_TRUE(HasWarning(Log, TEXT("Failed to parse settings.json")));
+		EXPECT_TRUE(HasWarning(Log, FString::Printf(TEXT("Could not read settings.json: %s %s; using the default settings until it is mended or set aside"), *SettingsPath(), Problem)));
 		EXPECT_EQ(Fresh.GetConfig().Model, TEXT("claude-sonnet-4-6"));
+		EXPECT_EQ(ReadSettings(), Text) << "reading changes nothing";
 	}
 }
 
@@ -71,12 +80,14 @@ TEST_F(FSettingsTest, ReadRulesOfEveryKey)
 		{ R"({"thinking_mode": "budget"})", [](const FOrvaneAIAgentConfig& C) { EXPECT_EQ(C.ThinkingMode, EThinkingMode::Enabled); }, nullptr },
 		{ R"({"thinking_budget_tokens": 0})", [](const FOrvaneAIAgentConfig& C) { EXPECT_EQ(C.ThinkingBudgetTokens, 10000); }, nullptr },
 		{ R"({"thinking_budget_tokens": 2048})", [](const FOrvaneAIAgentConfig& C) { EXPECT_EQ(C.ThinkingBudgetTokens, 2048); }, nullptr },
-		{ R"({"thinking_budget_tokens": "lots"})", [](const FOrvaneAIAgentConfig& C) { EXPECT_EQ(C.ThinkingBudgetTokens, 10000); }, nullptr },
+		{ R"({"thinking_budget_tokens": "lots"})", [](const FOrvaneAIAgentConfig& C) { EXPECT_EQ(C.ThinkingBudgetTokens, 10000); },
+			TEXT("settings.json holds a value of the wrong type under \"thinking_budget_tokens\"; using its default") },
 		{ R"({"effort_level": "ultra"})", [](const FOrvaneAIAgentConfig& C) { EXPECT_EQ(C.EffortLevel, EEffortLevel::Medium); }, nullptr },
 		{ R"({"effort_level": "XHigh"})", [](const FOrvaneAIAgentConfig& C) { EXPECT_EQ(C.EffortLevel, EEffortLevel::XHigh); }, nullptr },
 		{ R"({"fast_mode": true, "onboarding_dismissed": true, "codex_notice_seen": true})", [](const FOrvaneAIAgentConfig& C)
 			{ EXPECT_TRUE(C.bFastMode); EXPECT_TRUE(C.bOnboardingDismissed); EXPECT_TRUE(C.bCodexNoticeSeen); }, nullptr },
-		{ R"({"fast_mode": {"on": true}})", [](const FOrvaneAIAgentConfig& C) { EXPECT_FALSE(C.bFastMode); }, nullptr },
+		{ R"({"fast_mode": {"on": true}})", [](const FOrvaneAIAgentConfig& C) { EXPECT_FALSE(C.bFastMode); },
+			TEXT("settings.json holds a value of the wrong type under \"fast_mode\"; using its default") },
 		{ R"({"plan_editor": "/usr/bin/kate"})", [](const FOrvaneAIAgentConfig& C) { EXPECT_EQ(C.PlanEditor, TEXT("/usr/bin/kate")); }, nullptr },
 	};
 	for (const FCase& Case : Cases)
@@ -386,5 +397,5 @@ TEST_F(FSettingsTest, AWriteThatFailsOnAFullDiskLeavesEveryRewrittenFileAsItWas)
 		UE::StandIn::Test::FScopedFullDisk FullDisk;
 		Module->SaveSettings();
 	}
-	EXPECT_TRUE(HasWarning(Log, FString::Printf(TEXT("Failed to save settings to %s"), *SettingsPath())));
+	EXPECT_TRUE(HasWarning(Log, FString::Printf(TEXT("Failed to save settings to %s: %s"), *SettingsPath(), UTF8_TO_TCHAR(std::strerror(EFBIG)))));
 }

@@ -112,14 +112,18 @@ TEST_F(FStartupKeysTest, OldPlaintextKeyFileTable)
 		const FString LegacyFolderFile = FPaths::Combine(CaseHome.Path(), TEXT(".orvaneai"), TEXT("credentials"));
 		std::filesystem::create_directories(Utf8(ConfigFolder)); // so the configuration folder is ~/.orvane
 		if (Case.StoredKey) { ASSERT_TRUE(OrvaneAIKeyStore::SaveAnthropicKey(Case.StoredKey)); }
-		if (Case.bStoreCannotWrite) { std::filesystem::create_directories(Utf8(OrvaneAIKeyStore::GetAnthropicKeyPath())); }
 		if (Case.ConfigFolderFile) { WriteFileBytes(Utf8(ConfigFolderFile), *Case.ConfigFolderFile); }
 		if (Case.LegacyFolderFile) { WriteFileBytes(Utf8(LegacyFolderFile), *Case.LegacyFolderFile); }
 		if (Case.bReadOnlyLegacyFile) { ::chmod(Utf8(LegacyFolderFile).c_str(), 0400); }
 
 		FOrvaneAIModule Fresh;
 		UE::StandIn::FLogCapture Log;
-		Fresh.StartupModule();
+		{
+			// A full disk: the store's write fails (a folder in its place would only be set aside).
+			std::optional<UE::StandIn::Test::FScopedFullDisk> FullDisk;
+			if (Case.bStoreCannotWrite) { FullDisk.emplace(); }
+			Fresh.StartupModule();
+		}
 		Fresh.ShutdownModule();
 
 		EXPECT_EQ(Fresh.GetConfig().AnthropicApiKey, Case.ExpectedKey);

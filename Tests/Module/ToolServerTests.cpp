@@ -105,6 +105,8 @@ TEST_F(FToolServerTest, OverlongNamesAndOversizedBatchesAreRefusedBeforeAnyTool)
 	std::string ManyOperations = "[";
 	for (int Index = 0; Index <= OrvaneAIRequestLimits::MaxBatchOperations; ++Index) { ManyOperations += std::string(Index ? "," : "") + "{\"action\":\"add_variable\",\"name\":\"V\",\"type\":\"int\"}"; }
 	ManyOperations += "]";
+	const std::string Third(667, 'N');
+	const std::string EscapedQuotes = Third + "\\\"" + Third + "\\\"" + Third + "\\\"";
 	std::string ManyEntries;
 	for (int Index = 0; Index <= OrvaneAIRequestLimits::MaxListEntries; ++Index) { ManyEntries += std::string(Index ? "," : "") + "\"E" + std::to_string(Index) + "\""; }
 
@@ -116,6 +118,9 @@ TEST_F(FToolServerTest, OverlongNamesAndOversizedBatchesAreRefusedBeforeAnyTool)
 		{ "/api/v1/edit_graph", "{\"blueprint\":\"/Game/BP\",\"operations\":" + ManyOperations + "}", "one call takes at most" },
 		{ "/api/v1/create_asset", "{\"asset_type\":\"UserDefinedEnum\",\"name\":\"E_Many\",\"path\":\"/Game/X\",\"entries\":[" + ManyEntries + "]}", "'entries' holds 201 entries" },
 		{ "/api/v1/manage_blueprint", "{\"blueprint\":\"/Game/BP\",\"operations\":[{\"action\":\"add_variable\",\"name\":\"V\",\"type\":\"int\",\"default_value\":\"1\\u00002\"}]}", "'operations[0].default_value' holds a NUL" },
+		// Escaped quotes split the raw bytes into short runs; the name they decode to is 2,004 characters long.
+		{ "/api/v1/manage_blueprint", "{\"blueprint\":\"/Game/BP\",\"operations\":[{\"action\":\"add_variable\",\"name\":\"" + EscapedQuotes + "\",\"type\":\"int\"}]}",
+			"'operations[0].name' is too long: 2004 characters" },
 	};
 	for (const FCase& Case : Cases)
 	{

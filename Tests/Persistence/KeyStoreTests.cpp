@@ -77,9 +77,14 @@ TEST_F(KeyStoreTest, GoldenFilesRefuseTheWrongProviderAndTheWrongLogin)
 
 	PlaceFile(Anthropic, GoldenBytes(Anthropic));
 	UE::StandIn::SetLoginIdOverride(TEXT("fedcba9876543210fedcba9876543210"));
+	EXPECT_TRUE(Anthropic.Has()) << "Has does not open the file";
 	EXPECT_FALSE(LoadInto(Anthropic, Key)) << "a file from another user or machine";
 	EXPECT_TRUE(Key.IsEmpty());
-	EXPECT_TRUE(Anthropic.Has()) << "Has does not open the file";
+	const OrvaneAIKeyStore::FUnreadableKeyFile* Kept = OrvaneAIKeyStore::FindUnreadableKeyFile(Anthropic.Path());
+	ASSERT_NE(Kept, nullptr);
+	EXPECT_EQ(Kept->Problem, TEXT("does not open for this user and provider (it was saved by another user, for another provider, or it is damaged)"));
+	EXPECT_EQ(ReadFileBytes(Utf8(Kept->SetAsidePath)), GoldenBytes(Anthropic)) << "kept, for the user it belongs to";
+	EXPECT_FALSE(Anthropic.Has());
 }
 
 TEST_F(KeyStoreTest, SavedKeysLoadBackAndNeverShowInTheFile)
@@ -176,6 +181,11 @@ TEST_F(KeyStoreTest, DamagedOrForeignFilesLoadAsFalseWithAnEmptyOutput)
 		FString Key;
 		EXPECT_FALSE(LoadInto(Anthropic, Key)) << Name;
 		EXPECT_TRUE(Key.IsEmpty()) << Name;
+		// Set aside, so a key saved again never replaces the only copy of what stood there.
+		EXPECT_FALSE(Anthropic.Has()) << Name;
+		const OrvaneAIKeyStore::FUnreadableKeyFile* Kept = OrvaneAIKeyStore::FindUnreadableKeyFile(Anthropic.Path());
+		ASSERT_NE(Kept, nullptr) << Name;
+		EXPECT_EQ(ReadFileBytes(Utf8(Kept->SetAsidePath)), Bytes) << Name;
 	}
 
 	ASSERT_TRUE(Anthropic.Clear());

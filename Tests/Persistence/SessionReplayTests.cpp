@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 using namespace PersistenceTest;
 
 namespace
@@ -54,44 +57,54 @@ TEST_F(SessionReplayTest, MessagesComeFromTheThreeMessageTypesOnly)
 	EXPECT_TRUE(Log.Contains(TEXT("LogOrvaneAISession"), ELogVerbosity::Log, TEXT("Loaded 3 messages from session six")));
 }
 
-TEST_F(SessionReplayTest, DuplicateAssistantTurnsAndTheirResultsAreDropped)
+TEST_F(SessionReplayTest, TurnsThatReuseAnIdAreAllKeptEachWithAFreshIdAndItsOwnResults)
 {
-	const std::string Turn = "{\"type\":\"assistant_message\",\"content\":[{\"type\":\"text\",\"text\":\"again\"},{\"type\":\"tool_use\",\"id\":\"dup1\",\"name\":\"t\",\"input\":{}}]}\n";
-	const std::string Result = "{\"type\":\"tool_result_message\",\"results\":[{\"type\":\"tool_result\",\"tool_use_id\":\"dup1\",\"content\":\"r\"}]}\n";
-	WriteSession(TEXT("dup"),
-		"{\"type\":\"user_message\",\"content\":\"go\"}\n" + Turn + Result + Turn + Result +
-		"{\"type\":\"assistant_message\",\"content\":[{\"type\":\"tool_use\",\"id\":\"next\",\"name\":\"t\",\"input\":{}}]}\n"
-		"{\"type\":\"tool_result_message\",\"results\":[{\"type\":\"tool_result\",\"tool_use_id\":\"next\",\"content\":\"r2\"}]}\n");
-	const UE::StandIn::FLogCapture Log;
-	const std::vector<std::string> Messages = AsText(FOrvaneAISessionStorage::LoadMessages(TEXT("dup")));
-	ASSERT_EQ(Messages.size(), 5u);
-	std::string All;
-	for (const std::string& Message : Messages) { All += Message; }
-	size_t Occurrences = 0;
-	for (size_t At = All.find("\"dup1\""); At != std::string::npos; At = All.find("\"dup1\"", At + 1)) { ++Occurrences; }
-	EXPECT_EQ(Occurrences, 2u) << "dup1 once as a tool_use and once as a tool_result: " << All;
-	EXPECT_NE(Messages[3].find("\"id\":\"next\""), std::string::npos);
-	EXPECT_EQ(Log.CountIn(TEXT("LogOrvaneAISession"), ELogVerbosity::Warning), 1);
-	EXPECT_TRUE(Log.Contains(TEXT("LogOrvaneAISession"), ELogVerbosity::Warning, TEXT("LoadMessages: dropping duplicate assistant turn (1 tool_use id(s) already seen) in session dup")));
-}
-
-TEST_F(SessionReplayTest, ATurnThatReusesAnIdIsNoDuplicateAndKeepsItsResults)
-{
-	// Some providers number the calls of every turn afresh: only a turn written twice word for word is a duplicate.
+	// Some providers number every turn's calls "call_1", and a turn may repeat an earlier one word for word (a
+	// compile after each edit): every such turn ran, so none is dropped; the k-th result answers the k-th call.
+	const std::string Compile = "{\"type\":\"assistant_message\",\"content\":[{\"type\":\"tool_use\",\"id\":\"call_1\",\"name\":\"compile_blueprint\",\"input\":{\"blueprint\":\"/Game/BP\"}}]}\n";
 	const std::string Turns =
-		"{\"type\":\"assistant_message\",\"content\":[{\"type\":\"tool_use\",\"id\":\"call_1\",\"name\":\"t\",\"input\":{\"n\":1}}]}\n"
-		"{\"type\":\"tool_result_message\",\"results\":[{\"type\":\"tool_result\",\"tool_use_id\":\"call_1\",\"content\":\"1\"}]}\n"
+		"{\"type\":\"user_message\",\"content\":\"go\"}\n" + Compile +
+		"{\"type\":\"tool_result_message\",\"results\":[{\"type\":\"tool_result\",\"tool_use_id\":\"call_1\",\"content\":\"compiled 1\"}]}\n"
 		"{\"type\":\"assistant_message\",\"content\":[{\"type\":\"tool_use\",\"id\":\"CALL_1\",\"name\":\"t\",\"input\":{\"n\":2}},{\"type\":\"tool_use\",\"id\":\"B\",\"name\":\"t\",\"input\":{}}]}\n"
-		"{\"type\":\"tool_result_message\",\"results\":[{\"type\":\"tool_result\",\"tool_use_id\":\"CALL_1\",\"content\":\"2\"},{\"type\":\"tool_result\",\"tool_use_id\":\"B\",\"content\":\"3\"},{\"type\":\"text\",\"text\":\"[orchestrator] note\"}]}\n";
+		"{\"type\":\"tool_result_message\",\"results\":[{\"type\":\"tool_result\",\"tool_use_id\":\"CALL_1\",\"content\":\"2\"},{\"type\":\"tool_result\",\"tool_use_id\":\"B\",\"content\":\"3\"},{\"type\":\"text\",\"text\":\"[orchestrator] note\"}]}\n"
+		+ Compile +
+		"{\"type\":\"tool_result_message\",\"results\":[{\"type\":\"tool_result\",\"tool_use_id\":\"call_1\",\"content\":\"compiled 2\"}]}\n";
 	WriteSession(TEXT("reused"), Turns);
 	const UE::StandIn::FLogCapture Log;
 	EXPECT_EQ(AsText(FOrvaneAISessionStorage::LoadMessages(TEXT("reused"))), (std::vector<std::string>{
-		R"({"role":"assistant","content":[{"type":"tool_use","id":"call_1","name":"t","input":{"n":1}}]})",
-		R"({"role":"user","content":[{"type":"tool_result","tool_use_id":"call_1","content":"1"}]})",
-		R"({"role":"assistant","content":[{"type":"tool_use","id":"CALL_1","name":"t","input":{"n":2}},{"type":"tool_use","id":"B","name":"t","input":{}}]})",
-		R"({"role":"user","content":[{"type":"tool_result","tool_use_id":"CALL_1","content":"2"},{"type":"tool_result","tool_use_id":"B","content":"3"},{"type":"text","text":"[orchestrator] note"}]})",
+		R"({"role":"user","content":"go"})",
+		R"({"role":"assistant","content":[{"type":"tool_use","id":"call_1","name":"compile_blueprint","input":{"blueprint":"/Game/BP"}}]})",
+		R"({"role":"user","content":[{"type":"tool_result","tool_use_id":"call_1","content":"compiled 1"}]})",
+		R"({"role":"assistant","content":[{"type":"tool_use","id":"CALL_1_2","name":"t","input":{"n":2}},{"type":"tool_use","id":"B","name":"t","input":{}}]})",
+		R"({"role":"user","content":[{"type":"tool_result","tool_use_id":"CALL_1_2","content":"2"},{"type":"tool_result","tool_use_id":"B","content":"3"},{"type":"text","text":"[orchestrator] note"}]})",
+		R"({"role":"assistant","content":[{"type":"tool_use","id":"call_1_3","name":"compile_blueprint","input":{"blueprint":"/Game/BP"}}]})",
+		R"({"role":"user","content":[{"type":"tool_result","tool_use_id":"call_1_3","content":"compiled 2"}]})",
 	}));
-	EXPECT_FALSE(Log.ContainsText(TEXT("dropping duplicate")));
+	EXPECT_FALSE(Log.ContainsText(TEXT("dropping")));
+	EXPECT_TRUE(Log.Contains(TEXT("LogOrvaneAISession"), ELogVerbosity::Log, TEXT("LoadMessages: gave 2 reused tool_use id(s) of session reused fresh ids")));
+}
+
+TEST_F(SessionReplayTest, ReplayStartsFromTheLastCompactionAndOlderFilesReplayWhole)
+{
+	const std::string Before =
+		"{\"type\":\"user_message\",\"content\":\"first\"}\n"
+		"{\"type\":\"assistant_message\",\"content\":[{\"type\":\"text\",\"text\":\"long ago\"}]}\n";
+	const std::string Compaction =
+		"{\"type\":\"compaction\",\"reason\":\"context_limit\",\"summary\":\"S\",\"messages\":["
+		"{\"role\":\"user\",\"content\":\"first\"},{\"role\":\"user\",\"content\":\"S\"},"
+		"{\"role\":\"assistant\",\"content\":[{\"type\":\"thinking\",\"thinking\":\"t\"},{\"type\":\"text\",\"text\":\"kept\"}]}]}\n";
+	const std::string After = "{\"type\":\"user_message\",\"content\":\"next\"}\n";
+	WriteSession(TEXT("compacted"), Before + Compaction + Before + Compaction + After);
+	EXPECT_EQ(AsText(FOrvaneAISessionStorage::LoadMessages(TEXT("compacted"))), (std::vector<std::string>{
+		R"({"role":"user","content":"first"})",
+		R"({"role":"user","content":"S"})",
+		R"({"role":"assistant","content":[{"type":"text","text":"kept"}]})",
+		R"({"role":"user","content":"next"})",
+	})) << "the last compaction and what followed it; thinking left out as in stored turns";
+	EXPECT_EQ(FOrvaneAISessionStorage::LoadAllEntries(TEXT("compacted")).Num(), 7) << "the page still gets every entry";
+
+	WriteSession(TEXT("older"), Before + After);
+	EXPECT_EQ(FOrvaneAISessionStorage::LoadMessages(TEXT("older")).Num(), 3) << "a file without a compaction replays from its start";
 }
 
 TEST_F(SessionReplayTest, AByteOrderMarkInFrontOfTheFileCostsNoLine)
@@ -156,4 +169,85 @@ TEST_F(SessionReplayTest, AMissingFileGivesNothingAndOneWarningNamingOnlyTheFile
 	EXPECT_EQ(FOrvaneAISessionStorage::LoadAllEntries(TEXT("never-written")).Num(), 0);
 	EXPECT_EQ(Log.CountIn(TEXT("LogOrvaneAISession"), ELogVerbosity::Warning), 1);
 	EXPECT_TRUE(Log.Contains(TEXT("LogOrvaneAISession"), ELogVerbosity::Warning, TEXT("Failed to load session file: never-written.jsonl")));
+}
+
+namespace
+{
+	/** This process's resident size and its peak since the last ResetPeak, in kilobytes (from the kernel). */
+	long MemoryField(const char* Name)
+	{
+		const std::string Status = UE::StandIn::Test::ReadFileBytes("/proc/self/status");
+		const size_t At = Status.find(Name);
+		return At == std::string::npos ? -1 : std::stol(Status.substr(At + std::strlen(Name)));
+	}
+	void ResetPeak() { UE::StandIn::Test::WriteFileBytes("/proc/self/clear_refs", "5"); }
+
+	/** A long conversation as the agent stores it: user messages, answers with a tool call, tool results, each
+	 *  with about 2.6 KB of text. */
+	std::string LongSession(int32 Count)
+	{
+		std::string Bytes;
+		const std::string Filler = [] { std::string Text; while (Text.size() < 2600) { Text += "Row of the graph: \\\"Health\\\" <= 100 & more. "; } return Text; }();
+		for (int32 Index = 0; Index < Count; ++Index)
+		{
+			const std::string N = std::to_string(Index);
+			if (Index % 3 == 0) { Bytes += "{\"type\":\"user_message\",\"content\":\"" + N + " " + Filler + "\"}\n"; }
+			else if (Index % 3 == 1) { Bytes += "{\"type\":\"assistant_message\",\"content\":[{\"type\":\"text\",\"text\":\"" + Filler + "\"},{\"type\":\"tool_use\",\"id\":\"t" + N + "\",\"name\":\"read_blueprint\",\"input\":{}}]}\n"; }
+			else { Bytes += "{\"type\":\"tool_result_message\",\"results\":[{\"type\":\"tool_result\",\"tool_use_id\":\"t" + std::to_string(Index - 1) + "\",\"content\":\"" + Filler + "\"}]}\n"; }
+		}
+		return Bytes;
+	}
+}
+
+TEST_F(SessionReplayTest, ALongSessionIsReadHoldingItsTextOnce)
+{
+	std::string Bytes = LongSession(15000);
+	const size_t FileBytes = Bytes.size();
+	WriteSession(TEXT("long"), Bytes);
+	std::string().swap(Bytes);
+
+	ResetPeak();
+	long Before = MemoryField("VmRSS:");
+	{
+		const TArray<TSharedPtr<FJsonValue>> Messages = FOrvaneAISessionStorage::LoadMessages(TEXT("long"));
+		EXPECT_EQ(Messages.Num(), 15000);
+		EXPECT_LT((MemoryField("VmHWM:") - Before) * 1024.0, 4.0 * FileBytes) << "the replay, its conversation included";
+	}
+	ResetPeak();
+	Before = MemoryField("VmRSS:");
+	int32 Lines = 0;
+	EXPECT_TRUE(FOrvaneAISessionStorage::ForEachEntryLine(TEXT("long"), [&Lines](const FString&) { ++Lines; }));
+	EXPECT_EQ(Lines, 15000);
+	EXPECT_LT((MemoryField("VmHWM:") - Before) * 1024.0, 1.5 * FileBytes) << "the entries, one at a time";
+}
+
+TEST_F(SessionReplayTest, SlicesFromTheEndWalkBackToTheSameEntriesAsTheWholeRead)
+{
+	// A byte-order mark, every kind of line end, damaged lines and a line longer than the blocks read from the end.
+	const std::string Long = "{\"type\":\"user_message\",\"content\":\"" + std::string(2500000, 'x') + "\"}";
+	WriteSession(TEXT("sliced"), "\xEF\xBB\xBF{\"type\":\"session_start\"}\r\n{\"type\":\"user_message\",\"content\":\"a\"}\r{\"cut short\n[1,2]\n\n"
+		+ Long + "\n{\"type\":\"assistant_message\",\"content\":[{\"type\":\"text\",\"text\":\"\xC3\xA9\"}]}\n{\"type\":\"user_message\",\"content\":\"last\"}");
+	TArray<FString> Whole;
+	ASSERT_TRUE(FOrvaneAISessionStorage::ForEachEntryLine(TEXT("sliced"), [&Whole](const FString& Line) { Whole.Add(Line); }));
+	ASSERT_EQ(Whole.Num(), 5);
+	for (const int32 SliceSize : { 1, 2, 100 })
+	{
+		TArray<FString> Walked;
+		int64 From = -1;
+		for (int32 Guard = 0; From != 0 && Guard < 20; ++Guard)
+		{
+			TArray<FString> Slice;
+			ASSERT_TRUE(FOrvaneAISessionStorage::ForEachEntryLineBefore(TEXT("sliced"), From, SliceSize, [&Slice](const FString& Line) { Slice.Add(Line); }, From));
+			EXPECT_LE(Slice.Num(), SliceSize);
+			Slice.Append(Walked);
+			Walked = MoveTemp(Slice);
+		}
+		EXPECT_EQ(Walked, Whole) << "slices of " << SliceSize;
+	}
+	int64 From = -1;
+	int32 Count = 0;
+	EXPECT_TRUE(FOrvaneAISessionStorage::ForEachEntryLineBefore(TEXT("sliced"), 0, 10, [&Count](const FString&) { ++Count; }, From));
+	EXPECT_EQ(Count, 0);
+	EXPECT_EQ(From, 0);
+	EXPECT_FALSE(FOrvaneAISessionStorage::ForEachEntryLineBefore(TEXT("../sliced"), -1, 10, [&Count](const FString&) { ++Count; }, From));
 }

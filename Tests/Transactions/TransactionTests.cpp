@@ -89,12 +89,14 @@ TEST_F(FTransactionTest, ModifyCreateDeleteIsUndoneAndRedoneExactly)
 	}
 	ASSERT_EQ(Editor->Trans->GetQueueLength(), 1);
 	EXPECT_EQ(Editor->Trans->GetTransaction(0)->GetTitle().ToString(), TEXT("Edit"));
-	EXPECT_EQ(Editor->Trans->GetTransaction(0)->GetRecordCount(), 3);
+	EXPECT_EQ(Editor->Trans->GetTransaction(0)->GetRecordCount(), 4) << "the three modified and the one made";
 
 	ASSERT_TRUE(Editor->UndoTransaction());
 	EXPECT_EQ(Owner->Value, 1);
 	EXPECT_EQ(Owner->Hidden, TEXT("h1")) << "state outside reflection comes back through custom properties";
 	EXPECT_EQ(Owner->Children, (TArray<TObjectPtr<UObject>>{ A, B })) << "the created object drops out of its owner's list";
+	EXPECT_FALSE(IsValid(C)) << "and is taken away: the transaction made it";
+	EXPECT_EQ(StaticFindObject(nullptr, Owner, TEXT("C")), nullptr);
 	EXPECT_TRUE(IsValid(B));
 	EXPECT_EQ(StaticFindObject(nullptr, Owner, TEXT("B")), B);
 	EXPECT_EQ(A->Label, TEXT("before"));
@@ -105,6 +107,8 @@ TEST_F(FTransactionTest, ModifyCreateDeleteIsUndoneAndRedoneExactly)
 	EXPECT_EQ(Owner->Value, 2);
 	EXPECT_EQ(Owner->Hidden, TEXT("h2"));
 	EXPECT_EQ(Owner->Children, (TArray<TObjectPtr<UObject>>{ A, C }));
+	EXPECT_TRUE(IsValid(C)) << "brought back";
+	EXPECT_EQ(StaticFindObject(nullptr, Owner, TEXT("C")), C);
 	EXPECT_FALSE(IsValid(B));
 	EXPECT_EQ(A->Label, TEXT("after"));
 	EXPECT_FALSE(Editor->RedoTransaction()) << "nothing left to redo";

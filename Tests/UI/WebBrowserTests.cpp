@@ -228,7 +228,11 @@ TEST_F(FPageServerTest, RequestsAreRefusedOnTheirHeadersBeforeAnyBodyIsRead)
 	const std::string Call = R"({"object":"orvaneai","function":"describe","args":["x",1,false,[],2]})";
 	const std::string Answer = Exchange(Request("POST", "call", "Connection: close\r\n", Call));
 	EXPECT_EQ(StatusLineOf(Answer), "HTTP/1.1 200 OK");
-	EXPECT_NE(Answer.find(R"("result": "\"x|1|no|2.00|\"")"), std::string::npos) << Answer;
+	// A text return value is the answer itself, marked so; a failure is JSON.
+	EXPECT_NE(Answer.find("\r\nX-Bridge-Result: text\r\n"), std::string::npos) << Answer;
+	EXPECT_TRUE(Answer.ends_with("\r\n\r\nx|1|no|2.00|")) << Answer;
+	const std::string Unknown = Exchange(Request("POST", "call", "Connection: close\r\n", R"({"object":"orvaneai","function":"nothere","args":[]})"));
+	EXPECT_NE(Unknown.find("orvaneai has no function nothere"), std::string::npos) << Unknown;
 }
 
 TEST_F(FPageServerTest, ConsoleMessagesReachTheEditorWithoutTheLaunchSecret)
@@ -286,7 +290,7 @@ TEST_F(FPageServerTest, SlowSocketsOpenStreamsAndManyViewsDoNotStarveBridgeCalls
 
 	const std::string Call = R"({"object":"orvaneai","function":"describe","args":["still served",2,true,["a"],0]})";
 	const std::string Answer = Exchange(Request("POST", "call", "Connection: close\r\n", Call));
-	EXPECT_NE(Answer.find(R"("ok": true)"), std::string::npos) << Answer;
+	EXPECT_TRUE(Answer.ends_with("still served|2|yes|0.00|a")) << Answer;
 
 	Browser->ExecuteJavascript(TEXT("window.x = 1"));
 	for (const std::unique_ptr<FRawConnection>& Stream : Streams)

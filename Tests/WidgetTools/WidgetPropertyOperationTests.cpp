@@ -4,6 +4,7 @@
 #include "Components/CanvasPanelSlot.h"
 #include "Components/GridPanel.h"
 #include "Components/GridSlot.h"
+#include "Components/PanelWidget.h"
 #include "Components/VerticalBoxSlot.h"
 #include "StandIn/UMGSeams.h"
 #include "WidgetBlueprint.h"
@@ -110,6 +111,15 @@ TEST_F(FWidgetPropertyOperationTest, GridSlotCellsCutFractions)
 	EXPECT_EQ(Slot->GetColumn(), 2);
 	EXPECT_EQ(Slot->GetRowSpan(), 3);
 	EXPECT_EQ(Slot->GetColumnSpan(), -1);
+	// Text where a number belongs is refused, never read as 0.
+	for (const TCHAR* Refused : { TEXT(R"({"row": "three"})"), TEXT(R"({"column": "2x"})"), TEXT(R"({"row_span": [2]})") })
+	{
+		const TSharedPtr<FJsonObject> Report = RunOne(FString::Printf(TEXT(R"({"action": "set_slot_property", "name": "Cell", "properties": %s})"), Refused));
+		EXPECT_EQ(Utf8(Report->GetStringField(TEXT("error_code"))), "INVALID_SLOT_PROPERTY") << Utf8(Refused);
+	}
+	EXPECT_EQ(Slot->GetRow(), 1);
+	EXPECT_EQ(Slot->GetColumn(), 2);
+	EXPECT_EQ(Slot->GetRowSpan(), 3);
 }
 
 TEST_F(FWidgetPropertyOperationTest, SlotFailuresBeforeAnyKey)
@@ -147,4 +157,19 @@ TEST_F(FWidgetPropertyOperationTest, WidgetPropertiesImportFromTextAndSynchroniz
 	ExpectFailure(TEXT(R"({"action": "set_widget_property", "name": "Nobody", "properties": {}})"), TEXT("WIDGET_NOT_FOUND"), TEXT("widget 'Nobody' not found"));
 	ExpectFailure(TEXT(R"({"action": "set_widget_property", "name": "Title", "properties": "Text"})"), TEXT("MISSING_FIELD"), TEXT("'properties' object is required"));
 	ExpectSuccess(TEXT(R"({"action": "set_widget_property", "name": "Title", "properties": {}})"));
+}
+
+TEST_F(FWidgetPropertyOperationTest, PropertiesThatHoldWidgetsOrSlotsAreRefusedByTheirType)
+{
+	// A panel's Slots is an array of slot references: "()" would drop a child from the tree for good, a slot of its
+	// own panel would make every later save fail. Its type refuses it, as it refuses a widget's own Slot.
+	UWidget* Canvas = Blueprint->WidgetTree->FindWidget(FName(TEXT("RootCanvas")));
+	const int32 Children = Cast<UPanelWidget>(Canvas)->GetChildrenCount();
+	for (const TCHAR* Properties : { TEXT(R"j({"Slots": "()"})j"), TEXT(R"j({"slots": "(/Game/UI/WBP_Menu.WBP_Menu:WidgetTree.RootCanvas)"})j"), TEXT(R"({"Slot": "None"})") })
+	{
+		const TSharedPtr<FJsonObject> Report = RunOne(FString::Printf(TEXT(R"({"action": "set_widget_property", "name": "RootCanvas", "properties": %s})"), Properties));
+		EXPECT_EQ(Utf8(Report->GetStringField(TEXT("error_code"))), "INVALID_VALUE") << Utf8(Properties);
+		EXPECT_TRUE(Report->GetStringField(TEXT("message")).Contains(TEXT("can hold widgets or slots"))) << Utf8(Report->GetStringField(TEXT("message")));
+	}
+	EXPECT_EQ(Cast<UPanelWidget>(Canvas)->GetChildrenCount(), Children);
 }

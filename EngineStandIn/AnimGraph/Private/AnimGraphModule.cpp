@@ -7,6 +7,8 @@
 //   Error "Animation graph @@ has no Output Pose node"                (AnimGraph without its root)
 //   Error "@@ of @@ is linked to a missing pin"                       (state machine link to nothing)
 //   Error "@@ of @@ is linked to @@ of @@, which does not link back"  (one-sided state machine link)
+//   Warning "@@ has no entry state: the state machine never enters a state"   (the entry leads nowhere)
+//   Warning "@@ will never be taken: nothing is connected to @@ of its rule"  (rule result unlinked and false)
 #include "AnimGraphNode_ComponentToLocalSpace.h"
 #include "AnimGraphNode_LocalToComponentSpace.h"
 #include "AnimGraphNode_Root.h"
@@ -263,6 +265,39 @@ namespace
 		}
 	}
 
+	/** A transition is taken when its rule says so: a rule whose result is neither linked nor set to true (and
+	 *  that is not the automatic rule) never lets it through. */
+	bool IsNeverTaken(const UAnimStateTransitionNode* Transition, const UEdGraphPin*& OutResultPin)
+	{
+		const UAnimationTransitionGraph* Rule = Cast<UAnimationTransitionGraph>(Transition->BoundGraph.Get());
+		const UAnimGraphNode_TransitionResult* Result = Rule ? Rule->GetResultNode() : nullptr;
+		OutResultPin = Result ? Result->FindPin(FName(TEXT("bCanEnterTransition")), EGPD_Input) : nullptr;
+		if (!OutResultPin || Transition->bDisabled || Transition->bAutomaticRuleBasedOnSequencePlayerInState)
+		{
+			return false;
+		}
+		return OutResultPin->LinkedTo.Num() == 0 && !OutResultPin->DefaultValue.Equals(TEXT("true"), ESearchCase::IgnoreCase);
+	}
+
+	/** What a state machine does at run time: where it starts and which transitions can be taken. */
+	void CheckStateMachineFlow(FCompilerResultsLog& Log, const UAnimationStateMachineGraph* Graph)
+	{
+		const UAnimStateEntryNode* Entry = Graph->EntryNode.Get();
+		if (Entry && !Entry->GetOutputNode())
+		{
+			Log.Warning(TEXT("@@ has no entry state: the state machine never enters a state"), Graph);
+		}
+		for (const UEdGraphNode* Node : Graph->Nodes)
+		{
+			const UAnimStateTransitionNode* Transition = Cast<UAnimStateTransitionNode>(Node);
+			const UEdGraphPin* ResultPin = nullptr;
+			if (Transition && IsNeverTaken(Transition, ResultPin))
+			{
+				Log.Warning(TEXT("@@ will never be taken: nothing is connected to @@ of its rule"), Transition, ResultPin);
+			}
+		}
+	}
+
 	void CheckAnimBlueprint(UBlueprint* Blueprint, FCompilerResultsLog& Log)
 	{
 		TArray<UEdGraph*> Graphs;
@@ -270,7 +305,11 @@ namespace
 		for (const UEdGraph* Graph : Graphs)
 		{
 			if (IsAnimationGraph(Graph)) { CheckAnimationGraphNodes(Log, Graph); }
-			if (Graph && Graph->IsA<UAnimationStateMachineGraph>()) { CheckStateMachineLinks(Log, Graph); }
+			if (const UAnimationStateMachineGraph* StateMachine = Cast<UAnimationStateMachineGraph>(Graph))
+			{
+				CheckStateMachineLinks(Log, StateMachine);
+				CheckStateMachineFlow(Log, StateMachine);
+			}
 		}
 		for (const UEdGraph* Graph : Blueprint->FunctionGraphs)
 		{

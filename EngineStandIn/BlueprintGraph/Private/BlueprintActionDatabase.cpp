@@ -1,10 +1,12 @@
 #include "BlueprintActionDatabase.h"
+#include "BlueprintActionDatabaseRegistrar.h"
 #include "BlueprintAssetNodeSpawner.h"
 #include "BlueprintFunctionNodeSpawner.h"
 #include "BlueprintNodeSpawner.h"
 #include "AssetRegistry/IAssetRegistry.h"
 #include "EdGraphNode_Comment.h"
 #include "EdGraphSchema_K2.h"
+#include "K2Node.h"
 #include "K2Node_DynamicCast.h"
 #include "K2Node_ExecutionSequence.h"
 #include "K2Node_IfThenElse.h"
@@ -87,6 +89,7 @@ struct FBlueprintActionDatabase::FImpl
 	TMap<const UClass*, UBlueprintNodeSpawner*> NodeClassSpawners;
 	TMap<const UClass*, UBlueprintNodeSpawner*> CastSpawners;
 	TMap<FString, UBlueprintAssetNodeSpawner*> AssetSpawners;
+	TMap<const UClass*, FActionList> RegisteredNodeClasses;
 
 	void Gather()
 	{
@@ -113,6 +116,26 @@ struct FBlueprintActionDatabase::FImpl
 			}
 		}
 		GatherAssetPlayers();
+		GatherNodeClassActions();
+	}
+
+	/** The actions node classes register themselves (UK2Node::GetMenuActions), each class asked once. */
+	void GatherNodeClassActions()
+	{
+		for (TObjectIterator<UClass> It; It; ++It)
+		{
+			UClass* Class = *It;
+			if (!Class->IsChildOf(UK2Node::StaticClass()) || Class->HasAnyClassFlags(CLASS_Abstract) || Class->ClassGeneratedBy) { continue; }
+			if (!RegisteredNodeClasses.Contains(Class))
+			{
+				FBlueprintActionDatabaseRegistrar Registrar(Class);
+				if (const UK2Node* Default = Cast<UK2Node>(Class->GetDefaultObject())) { Default->GetMenuActions(Registrar); }
+				for (UBlueprintNodeSpawner* Spawner : Registrar.Added) { Keep(Spawner); }
+				RegisteredNodeClasses.Add(Class, MoveTemp(Registrar.Added));
+			}
+			const FActionList& Actions = RegisteredNodeClasses[Class];
+			if (!Actions.IsEmpty()) { Registry.FindOrAdd(Class).Append(Actions); }
+		}
 	}
 
 	void GatherFunctions(const TArray<UClass*>& ScriptClasses)
@@ -217,6 +240,8 @@ struct FBlueprintActionDatabase::FImpl
 		for (const auto& Pair : NodeClassSpawners) { Release(Pair.Value); }
 		for (const auto& Pair : CastSpawners) { Release(Pair.Value); }
 		for (const auto& Pair : AssetSpawners) { Release(Pair.Value); }
+		for (const auto& Pair : RegisteredNodeClasses) { for (UBlueprintNodeSpawner* Spawner : Pair.Value) { Release(Spawner); } }
+		RegisteredNodeClasses.Reset();
 		FunctionSpawners.Reset();
 		NodeClassSpawners.Reset();
 		CastSpawners.Reset();
@@ -268,4 +293,11 @@ void FBlueprintActionDatabase::RefreshAll()
 {
 	check(IsInGameThread());
 	Impl->Forget();
+}
+
+bool FBlueprintActionDatabaseRegistrar::AddBlueprintAction(const UObject* OwnerKey, UBlueprintNodeSpawner* NodeSpawner)
+{
+	if (!NodeSpawner || !IsOpenForRegistration(OwnerKey)) { return false; }
+	Added.Add(NodeSpawner);
+	return true;
 }

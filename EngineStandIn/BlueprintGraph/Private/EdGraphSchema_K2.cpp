@@ -9,6 +9,8 @@
 #include "UObject/EnumProperty.h"
 #include "UObject/GeneratedCppIncludes.h"
 
+#include <cmath>
+
 IMPLEMENT_CLASS(UEdGraphSchema_K2)
 
 const FName UEdGraphSchema_K2::PC_Exec(TEXT("exec"));
@@ -164,17 +166,43 @@ namespace
 		return Text.EndsWith(TEXT("s")) ? Text : Text + TEXT("s");
 	}
 
-	bool IsNumberText(const FString& Text, bool bInteger)
+	/** Decimal digits, an optional fraction and an optional exponent, as the editor's float fields take them: no
+	 *  "nan", "inf" or hexadecimal text. */
+	bool IsDecimalText(const FString& Text)
+	{
+		int32 At = 0;
+		const int32 Len = Text.Len();
+		auto Digits = [&]() { const int32 Start = At; while (At < Len && FChar::IsDigit(Text[At])) { ++At; } return At - Start; };
+		if (At < Len && (Text[At] == TEXT('+') || Text[At] == TEXT('-'))) { ++At; }
+		int32 Mantissa = Digits();
+		if (At < Len && Text[At] == TEXT('.')) { ++At; Mantissa += Digits(); }
+		if (Mantissa == 0) { return false; }
+		if (At < Len && (Text[At] == TEXT('e') || Text[At] == TEXT('E')))
+		{
+			++At;
+			if (At < Len && (Text[At] == TEXT('+') || Text[At] == TEXT('-'))) { ++At; }
+			if (Digits() == 0) { return false; }
+		}
+		return At == Len;
+	}
+
+	/** A finite number that the value's type holds: single precision for float values, double otherwise. */
+	bool IsRealText(const FString& Text, bool bSinglePrecision)
 	{
 		const FString Trimmed = Text.TrimStartAndEnd();
-		if (Trimmed.IsEmpty()) { return false; }
-		if (bInteger)
-		{
-			int64 Value = 0;
-			return LexTryParseString(Value, *Trimmed);
-		}
 		double Value = 0;
-		return LexTryParseString(Value, *Trimmed);
+		if (!IsDecimalText(Trimmed) || !LexTryParseString(Value, *Trimmed) || !FMath::IsFinite(Value)) { return false; }
+		// Text a float reads as its largest value (it rounds down to it) is within range; from half a step above
+		// that value on, a float reads infinity.
+		const double FloatOverflow = (double)MAX_flt + std::ldexp(1.0, 103);
+		return !bSinglePrecision || FMath::Abs(Value) < FloatOverflow;
+	}
+
+	bool IsWholeNumberText(const FString& Text)
+	{
+		const FString Trimmed = Text.TrimStartAndEnd();
+		int64 Value = 0;
+		return !Trimmed.IsEmpty() && LexTryParseString(Value, *Trimmed);
 	}
 
 	bool ParseNumbers(const FString& Text, int32 Count)
@@ -184,9 +212,27 @@ namespace
 		if (Parts.Num() != Count) { return false; }
 		for (const FString& Part : Parts)
 		{
-			if (!IsNumberText(Part, false)) { return false; }
+			if (!IsRealText(Part, false)) { return false; }
 		}
 		return true;
+	}
+
+	/** A colour as the editor writes it, "(R=..,G=..,B=..,A=..)": R, G and B given, each member a finite float. */
+	bool IsLinearColorText(const FString& Text)
+	{
+		if (!Text.StartsWith(TEXT("(")) || !Text.EndsWith(TEXT(")"))) { return false; }
+		TArray<FString> Members;
+		Text.Mid(1, Text.Len() - 2).ParseIntoArray(Members, TEXT(","), false);
+		TSet<FString> Seen;
+		for (const FString& Member : Members)
+		{
+			FString Key, Value;
+			if (!Member.Split(TEXT("="), &Key, &Value)) { return false; }
+			Key = Key.TrimStartAndEnd().ToUpper();
+			if ((Key != TEXT("R") && Key != TEXT("G") && Key != TEXT("B") && Key != TEXT("A")) || Seen.Contains(Key) || !IsRealText(Value, true)) { return false; }
+			Seen.Add(Key);
+		}
+		return Seen.Contains(TEXT("R")) && Seen.Contains(TEXT("G")) && Seen.Contains(TEXT("B"));
 	}
 }
 
@@ -241,7 +287,9 @@ const FPinConnectionResponse UEdGraphSchema_K2::CanCreateConnection(const UEdGra
 			return Answer(TEXT(""));
 		}
 	}
-	if (ArePinTypesCompatible(Output->PinType, Input->PinType, nullptr))
+	// A self reference carries an object of the Blueprint's own class.
+	const UK2Node* OutputNode = Cast<UK2Node>(Output->GetOwningNodeUnchecked());
+	if (ArePinTypesCompatible(Output->PinType, Input->PinType, OutputNode ? OutputNode->GetBlueprintClassFromNode() : nullptr))
 	{
 		return Answer(TEXT(""));
 	}
@@ -455,13 +503,17 @@ FString UEdGraphSchema_K2::IsPinDefaultValid(const UEdGraphPin* Pin, const FStri
 	if (Cat == PC_Int || Cat == PC_Int64)
 	{
 		int64 Parsed = 0;
-		if (!IsNumberText(Value, true) || !LexTryParseString(Parsed, *Value)) { return TEXT("Expected a whole number"); }
+		if (!IsWholeNumberText(Value) || !LexTryParseString(Parsed, *Value)) { return TEXT("Expected a whole number"); }
 		if (Cat == PC_Int && (Parsed < -2147483648LL || Parsed > 2147483647LL)) { return TEXT("Number out of range"); }
 		return FString();
 	}
 	if (Cat == PC_Real)
 	{
-		return IsNumberText(Value, false) ? FString() : FString(TEXT("Expected a number"));
+		if (!IsRealText(Value, Type.PinSubCategory == PC_Float))
+		{
+			return Type.PinSubCategory == PC_Float ? FString(TEXT("Expected a finite number within the range of a float")) : FString(TEXT("Expected a finite number"));
+		}
+		return FString();
 	}
 	if (Cat == PC_Byte)
 	{
@@ -470,7 +522,7 @@ FString UEdGraphSchema_K2::IsPinDefaultValid(const UEdGraphPin* Pin, const FStri
 			return Enum->GetValueByNameString(Value) != INDEX_NONE ? FString() : FString::Printf(TEXT("%s is not an entry of %s"), *Value, *Enum->GetName());
 		}
 		int64 Parsed = 0;
-		return (IsNumberText(Value, true) && LexTryParseString(Parsed, *Value) && Parsed >= 0 && Parsed <= 255) ? FString() : FString(TEXT("Expected a number from 0 to 255"));
+		return (IsWholeNumberText(Value) && LexTryParseString(Parsed, *Value) && Parsed >= 0 && Parsed <= 255) ? FString() : FString(TEXT("Expected a number from 0 to 255"));
 	}
 	if (Cat == PC_Struct)
 	{
@@ -482,8 +534,7 @@ FString UEdGraphSchema_K2::IsPinDefaultValid(const UEdGraphPin* Pin, const FStri
 		}
 		if (StructName == TEXT("LinearColor"))
 		{
-			return (Value.StartsWith(TEXT("(")) && Value.Contains(TEXT("R=")) && Value.Contains(TEXT("G=")) && Value.Contains(TEXT("B=")))
-				? FString() : FString(TEXT("Expected a colour (R=,G=,B=,A=)"));
+			return IsLinearColorText(Value) ? FString() : FString(TEXT("Expected a colour (R=,G=,B=,A=)"));
 		}
 		if (Struct)
 		{
@@ -768,7 +819,18 @@ bool UEdGraphSchema_K2::CanUserKismetCallFunction(const UFunction* Function)
 
 bool UEdGraphSchema_K2::FunctionCanBePlacedAsEvent(const UFunction* InFunction)
 {
-	return InFunction && InFunction->HasAnyFunctionFlags(FUNC_BlueprintEvent) && !InFunction->GetReturnProperty();
+	// An event returns nothing: a function that gives values back (or promises not to change its object) is
+	// implemented by a function graph.
+	return InFunction && InFunction->HasAnyFunctionFlags(FUNC_BlueprintEvent) && !InFunction->HasAnyFunctionFlags(FUNC_Const) && !HasFunctionAnyOutputParameter(InFunction);
+}
+
+bool UEdGraphSchema_K2::HasFunctionAnyOutputParameter(const UFunction* InFunction)
+{
+	for (TFieldIterator<FProperty> It(InFunction); InFunction && It; ++It)
+	{
+		if (It->HasAnyPropertyFlags(CPF_ReturnParm) || (It->HasAnyPropertyFlags(CPF_OutParm) && !It->HasAnyPropertyFlags(CPF_ReferenceParm | CPF_ConstParm))) { return true; }
+	}
+	return false;
 }
 
 bool UEdGraphSchema_K2::IsAllowableBlueprintVariableType(const UClass* InClass, bool bAssumeBlueprintType)

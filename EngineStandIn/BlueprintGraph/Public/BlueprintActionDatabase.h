@@ -12,7 +12,9 @@
 //      by node class;
 //   3. one UBlueprintAssetNodeSpawner per animation asset in the asset registry (sequences, montages,
 //      composites, blend spaces, aim offsets, found by class path), in the registry's order, menu name
-//      "Play '<AssetName>'", node class the sequence player (null while that class is absent); one group each.
+//      "Play '<AssetName>'", node class the sequence player (null while that class is absent); one group each;
+//   4. the actions that node classes add themselves (UK2Node::GetMenuActions on the default object of every node
+//      class that is not abstract, asked once per class), grouped by node class.
 // The list is gathered again on every call, so types registered and assets added since appear without a
 // refresh; a spawner is made once per function, class and asset record and kept (rooted), so the same action
 // is the same spawner across calls; the map itself is rebuilt by the next call. No asset registry loaded: no

@@ -134,6 +134,8 @@ public:
 	/** Whether the function may be called from a Blueprint graph (callable or pure, not hidden for Blueprints). */
 	static bool CanUserKismetCallFunction(const UFunction* Function);
 	static bool FunctionCanBePlacedAsEvent(const UFunction* InFunction);
+	/** Whether the function gives a value back: a return value or an output parameter. */
+	static bool HasFunctionAnyOutputParameter(const UFunction* InFunction);
 	static bool IsAllowableBlueprintVariableType(const UClass* InClass, bool bAssumeBlueprintType = false);
 	/** The spaced display name of a reflected name ("K2_SetActorLocation" -> "Set Actor Location"). */
 	static FString GetFriendlyNameForPropertyOrFunction(const FString& Name, bool bIsBool = false);

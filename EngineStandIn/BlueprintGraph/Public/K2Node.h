@@ -8,6 +8,7 @@
 
 class UBlueprint;
 class FCompilerResultsLog;
+class FBlueprintActionDatabaseRegistrar;
 
 class BLUEPRINTGRAPH_API UK2Node : public UEdGraphNode
 {
@@ -24,6 +25,11 @@ public:
 	virtual bool ShouldDrawCompact() const { return false; }
 	virtual FText GetMenuCategory() const { return FText(); }
 	virtual FText GetKeywords() const { return FText(); }
+	/**
+	 * Adds the node class's own menu actions (spawners) to the action database; nothing by default. Called on the
+	 * class default object of every node class that is not abstract, once per class.
+	 */
+	virtual void GetMenuActions(FBlueprintActionDatabaseRegistrar& ActionRegistrar) const {}
 	/** Checks the compiler makes of this node beyond the generic ones (links, pins). */
 	virtual void ValidateNodeDuringCompilation(FCompilerResultsLog& MessageLog) const {}
 	/** Whether the compiler leaves the node out (knots, comments). */

@@ -1,5 +1,7 @@
 #include "UObject/NameTypes.h"
 
+#include "StandIn/NameLimit.h"
+
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -132,8 +134,26 @@ FName::FName(const FString& Base, int32 InNumber)
 	}
 }
 
+namespace
+{
+	thread_local UE::StandIn::FScopedOverlongNames* GInnermostOverlongNames = nullptr;
+}
+
+UE::StandIn::FScopedOverlongNames::FScopedOverlongNames() : Outer(GInnermostOverlongNames) { GInnermostOverlongNames = this; }
+
+UE::StandIn::FScopedOverlongNames::~FScopedOverlongNames() { GInnermostOverlongNames = Outer; }
+
+bool UE::StandIn::FScopedOverlongNames::Absorb(int32 Length)
+{
+	FScopedOverlongNames* Scope = GInnermostOverlongNames;
+	if (!Scope) { return false; }
+	if (Scope->FirstLength == 0) { Scope->FirstLength = Length; }
+	return true;
+}
+
 void FName::Init(const TCHAR* Text, int32 Len)
 {
+	if (Len >= NAME_SIZE && UE::StandIn::FScopedOverlongNames::Absorb(Len)) { return; }
 	checkf(Len < NAME_SIZE, TEXT("FName is too long (%d characters)"), Len);
 	if (Len == 0) { return; }
 	const int32 BaseLen = SplitNumber(Text, Len, Number);

@@ -183,6 +183,25 @@ namespace UE::CoreUObject::Private
 	}
 }
 
+namespace
+{
+	/** An object made inside an open transaction is recorded as it is made, but as garbage, as the engine's
+	 *  NewObject does: undoing the transaction takes it away again (out of every find table, no longer saved) and
+	 *  redo brings it back. Classes and functions are the compiler's, default objects and their sub-objects their
+	 *  class's, and transient objects are never saved: none of them is recorded. */
+	void RecordCreationForUndo(UObject* Object)
+	{
+		if (!GUndo || !Object->HasAnyFlags(RF_Transactional) || Object->HasAnyFlags(RF_ClassDefaultObject | RF_DefaultSubObject | RF_Transient)
+			|| Object->IsA<UField>() || Object->GetOutermost() == GetTransientPackage())
+		{
+			return;
+		}
+		Object->MarkAsGarbage();
+		GUndo->SaveObject(Object);
+		Object->ClearGarbage();
+	}
+}
+
 UObject* StaticConstructObject_Internal(const FStaticConstructObjectParameters& Params)
 {
 	check(IsInGameThread());
@@ -228,6 +247,7 @@ UObject* StaticConstructObject_Internal(const FStaticConstructObjectParameters& 
 	InitializeNewObject(Object, Class, Archetype, Initializer, bIsClassDefaultObject);
 	Registry.ConstructionStack.Pop();
 	Registry.NotifyCreated(Object);
+	RecordCreationForUndo(Object);
 	return Object;
 }
 

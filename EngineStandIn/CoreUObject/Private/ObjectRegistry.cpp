@@ -176,8 +176,21 @@ namespace UE::CoreUObject::Private
 					Object->NamePrivate = MakeUniqueObjectName(Object->OuterPrivate, Object->ClassPrivate, Object->NamePrivate);
 				}
 				AddToTables(Object);
+				ReturnToCreationPlace(Object);
 			}
 		}
+	}
+
+	void FObjectRegistry::ReturnToCreationPlace(UObjectBase* Object)
+	{
+		// An object brought back (an undo of its removal) takes its place among its outer's children again, by the
+		// order they were made in, rather than the end: what lists the children (a save) lists them as before.
+		TArray<UObjectBase*>* Children = ChildrenByOuter.Find(Object->OuterPrivate);
+		if (!Children || Children->Num() < 2) { return; }
+		Children->RemoveSingle(Object);
+		int32 Place = Children->Num();
+		while (Place > 0 && (*Children)[Place - 1]->InternalIndex > Object->InternalIndex) { --Place; }
+		Children->Insert(Object, Place);
 	}
 
 	void FObjectRegistry::Hide(UObjectBase* Object)

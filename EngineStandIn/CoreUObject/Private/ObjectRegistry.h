@@ -64,6 +64,8 @@ namespace UE::CoreUObject::Private
 
 		// Tables
 		void AddToTables(UObjectBase* Object);
+		/** Moves a child that was listed again back among its outer's children by creation order. */
+		void ReturnToCreationPlace(UObjectBase* Object);
 		void RemoveFromTables(UObjectBase* Object);
 		UObjectBase* FindChild(const UObjectBase* Outer, FName Name) const;
 		const TArray<UObjectBase*>* FindChildren(const UObjectBase* Outer) const { return ChildrenByOuter.Find(Outer); }

@@ -137,7 +137,6 @@ FSavePackageResultStruct UPackage::Save(UPackage* InOuter, UObject* InAsset, con
 		return FSavePackageResultStruct(ESavePackageResult::Error);
 	}
 
-	InOuter->FileName = FName(*Target);
 	if ((SaveArgs.SaveFlags & SAVE_KeepDirty) == 0) { InOuter->SetDirtyFlag(false); }
 	Registry.SaveCounts.FindOrAdd(InOuter->GetFName())++;
 	Context.bSaveSucceeded = true;
@@ -179,7 +178,8 @@ UPackage* LoadPackage(UPackage* InOuter, const TCHAR* InLongPackageName, uint32 
 	++FObjectRegistry::Get().LoadCount;
 	FString Error;
 	UPackage* Package = ReadPackageText(PackageName, Text, Filename, Error);
-	if (!Package) { UE_LOG(LogLinker, Warning, TEXT("LoadPackage: failed to load %s from %s: %s"), *PackageName, *Filename, *Error); }
+	if (!Package && Error.StartsWith(TEXT("name too long"))) { UE_LOG(LogLinker, Warning, TEXT("LoadPackage: cannot read %s: %s"), *Filename, *Error); }
+	else if (!Package) { UE_LOG(LogLinker, Warning, TEXT("LoadPackage: failed to load %s from %s: %s"), *PackageName, *Filename, *Error); }
 	return Package;
 }
 

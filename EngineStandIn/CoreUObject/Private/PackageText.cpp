@@ -23,8 +23,10 @@
 #include "ObjectRegistry.h"
 #include "PropertyText.h"
 #include "MissingImports.h"
+#include "Misc/ITransaction.h"
 #include "ValueReferences.h"
 #include "StandIn/PackageFile.h"
+#include "StandIn/NameLimit.h"
 #include "HAL/FileManager.h"
 #include "Misc/FileHelper.h"
 #include "Serialization/Archive.h"
@@ -663,7 +665,7 @@ namespace
 				LogLeftOut(Block, Outer);
 				return true;
 			}
-			if (Block.Name.Len() >= NAME_SIZE) { OutError = TEXT("object name too long"); return false; }
+			if (Block.Name.Len() >= NAME_SIZE) { OutError = FString::Printf(TEXT("name too long (%d characters, at most %d)"), Block.Name.Len(), NAME_SIZE - 1); return false; }
 			const FName Name(*Block.Name);
 			UObject* Object = StaticFindObjectFast(nullptr, Outer, Name);
 			if (Object && Object->GetClass() != Class)
@@ -771,6 +773,8 @@ namespace UE::CoreUObject::Private
 
 	UPackage* ReadPackageText(const FString& PackageName, const FString& Text, const FString& Filename, FString& OutError)
 	{
+		// A name of the file over the engine's limit refuses the file; it must not abort the editor.
+		UE::StandIn::FScopedOverlongNames OverlongNames;
 		TArray<FString> Lines;
 		Text.ParseIntoArrayLines(Lines, false);
 		if (Lines.Num() == 0 || !Lines[0].TrimStartAndEnd().Equals(FileMagic))
@@ -783,15 +787,22 @@ namespace UE::CoreUObject::Private
 		TArray<FObjectBlock> Blocks;
 		if (!ParseTopLevel(Lines, Index, Blocks, OutError)) { return nullptr; }
 
+		// What a load makes is no change of the open transaction: undo must not take a loaded asset away again.
+		TGuardValue<ITransaction*> NotRecorded(GUndo, nullptr);
 		UPackage* Package = CreatePackage(*PackageName);
 		FPackageReader Reader(Package, PackageName);
-		if (!Reader.Read(Blocks, OutError))
+		bool bRead = Reader.Read(Blocks, OutError);
+		if (bRead && OverlongNames.Any())
+		{
+			OutError = FString::Printf(TEXT("name too long (%d characters, at most %d)"), OverlongNames.GetFirstLength(), NAME_SIZE - 1);
+			bRead = false;
+		}
+		if (!bRead)
 		{
 			for (FObjectBlock* Block : Reader.Created) { if (Block->Object && !Block->Object->IsGarbage()) { Block->Object->MarkAsGarbage(); } }
 			Package->MarkAsGarbage();
 			return nullptr;
 		}
-		Package->FileName = FName(*Filename);
 		Package->StandInSetLoadedFromDisk(true);
 		Package->SetDirtyFlag(false);
 		for (FObjectBlock& Block : Blocks)

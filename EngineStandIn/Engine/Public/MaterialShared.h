@@ -1,9 +1,9 @@
 // The compiled form of a material (FMaterialResource) and the shader platform it is compiled for.
 //
-// Stand-in compile (no shaders): UMaterial::StandInCompile refreshes the resource's statistics from the
-// expression list (samplers and pixel texture samples = texture-sample-family expressions; pixel instructions =
-// 10 + 3 per expression; vertex instructions = 20; vertex and virtual samples 0) and takes its error list from the
-// seam (StandIn/MaterialSeams.h), empty otherwise.
+// Stand-in compile (no shaders): UMaterial::StandInCompile translates the graph as the engine's translator
+// checks it (Engine/Private/Materials/MaterialTranslator.h: types of the values, required inputs, textures) and
+// counts what the compiled graph does (samplers, texture samples per shader, instructions per shader); its error
+// list holds the translator's errors, then any the seam (StandIn/MaterialSeams.h) adds.
 #pragma once
 
 #include "CoreMinimal.h"

@@ -3,6 +3,7 @@
 #include "HttpRequestImpl.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -136,6 +137,20 @@ namespace
 		curl_easy_setopt(Easy, CURLOPT_POSTFIELDS, BodyData);
 	}
 
+	// True when the address names this machine (localhost, 127.0.0.0/8 or ::1).
+	bool IsLoopbackUrl(const std::string& Url)
+	{
+		CURLU* Parsed = curl_url();
+		char* Host = nullptr;
+		const bool bParsed = Parsed && curl_url_set(Parsed, CURLUPART_URL, Url.c_str(), 0) == CURLUE_OK
+			&& curl_url_get(Parsed, CURLUPART_HOST, &Host, 0) == CURLUE_OK;
+		std::string Name = bParsed ? std::string(Host) : std::string();
+		curl_free(Host);
+		curl_url_cleanup(Parsed);
+		std::transform(Name.begin(), Name.end(), Name.begin(), [](unsigned char C) { return (char)std::tolower(C); });
+		return Name == "localhost" || Name == "[::1]" || Name.rfind("127.", 0) == 0;
+	}
+
 	CURL* CreateEasy(FHttpTransferInFlight& Transfer)
 	{
 		CURL* Easy = curl_easy_init();
@@ -146,6 +161,12 @@ namespace
 		const FHttpTransferSpec& Spec = Transfer.Spec;
 		curl_easy_setopt(Easy, CURLOPT_URL, TCHAR_TO_UTF8(*Spec.URL));
 		curl_easy_setopt(Easy, CURLOPT_PROTOCOLS_STR, "http,https");
+		// A request to this machine never goes through a proxy from the environment: a plain-http local service
+		// would hand its headers (tokens included) to whatever the proxy variables name.
+		if (IsLoopbackUrl(ToUtf8(Spec.URL)))
+		{
+			curl_easy_setopt(Easy, CURLOPT_PROXY, "");
+		}
 		// An https request never continues in the clear: a redirect to http fails the request.
 		curl_easy_setopt(Easy, CURLOPT_REDIR_PROTOCOLS_STR, UE::Http::Private::IsHttpsUrl(Spec.URL) ? "https" : "http,https");
 		curl_easy_setopt(Easy, CURLOPT_FOLLOWLOCATION, 1L);

@@ -75,9 +75,11 @@ void UOrvaneAIBridge::StandInDescribeNative(FNativeClassDescription& D)
 	DescribeBridgeFunction<&UOrvaneAIBridge::EditQueued>(D, TEXT("EditQueued"), { { TEXT("Id"), TEXT("FString") }, { TEXT("NewText"), TEXT("FString") } }, nullptr);
 	DescribeBridgeFunction<&UOrvaneAIBridge::GetQueueJson>(D, TEXT("GetQueueJson"), {  }, TEXT("FString"));
 	DescribeBridgeFunction<&UOrvaneAIBridge::Abort>(D, TEXT("Abort"), {  }, nullptr);
+	DescribeBridgeFunction<&UOrvaneAIBridge::CancelSend>(D, TEXT("CancelSend"), {  }, TEXT("bool"));
 	DescribeBridgeFunction<&UOrvaneAIBridge::AnswerQuestion>(D, TEXT("AnswerQuestion"), { { TEXT("QuestionId"), TEXT("FString") }, { TEXT("AnswersJson"), TEXT("FString") } }, nullptr);
 	DescribeBridgeFunction<&UOrvaneAIBridge::ListSessions>(D, TEXT("ListSessions"), {  }, TEXT("FString"));
 	DescribeBridgeFunction<&UOrvaneAIBridge::LoadSession>(D, TEXT("LoadSession"), { { TEXT("SessionId"), TEXT("FString") } }, TEXT("FString"));
+	DescribeBridgeFunction<&UOrvaneAIBridge::LoadSessionSlice>(D, TEXT("LoadSessionSlice"), { { TEXT("SessionId"), TEXT("FString") }, { TEXT("Before"), TEXT("int64") }, { TEXT("MaxEntries"), TEXT("int32") } }, TEXT("FString"));
 	DescribeBridgeFunction<&UOrvaneAIBridge::DeleteSession>(D, TEXT("DeleteSession"), { { TEXT("SessionId"), TEXT("FString") } }, TEXT("bool"));
 	DescribeBridgeFunction<&UOrvaneAIBridge::NewSession>(D, TEXT("NewSession"), {  }, nullptr);
 	DescribeBridgeFunction<&UOrvaneAIBridge::SetSessionId>(D, TEXT("SetSessionId"), { { TEXT("SessionId"), TEXT("FString") } }, nullptr);
@@ -104,6 +106,7 @@ void UOrvaneAIBridge::StandInDescribeNative(FNativeClassDescription& D)
 	DescribeBridgeFunction<&UOrvaneAIBridge::GetFastMode>(D, TEXT("GetFastMode"), {  }, TEXT("FString"));
 	DescribeBridgeFunction<&UOrvaneAIBridge::SetFastMode>(D, TEXT("SetFastMode"), { { TEXT("State"), TEXT("FString") } }, TEXT("FString"));
 	DescribeBridgeFunction<&UOrvaneAIBridge::HasApiKey>(D, TEXT("HasApiKey"), {  }, TEXT("bool"));
+	DescribeBridgeFunction<&UOrvaneAIBridge::GetStoredKeyStatus>(D, TEXT("GetStoredKeyStatus"), {  }, TEXT("FString"));
 	DescribeBridgeFunction<&UOrvaneAIBridge::SetApiKey>(D, TEXT("SetApiKey"), { { TEXT("Key"), TEXT("FString") } }, TEXT("bool"));
 	DescribeBridgeFunction<&UOrvaneAIBridge::ClearApiKey>(D, TEXT("ClearApiKey"), {  }, nullptr);
 	DescribeBridgeFunction<&UOrvaneAIBridge::OpenSettings>(D, TEXT("OpenSettings"), {  }, nullptr);
@@ -118,6 +121,7 @@ void UOrvaneAIBridge::StandInDescribeNative(FNativeClassDescription& D)
 	DescribeBridgeFunction<&UOrvaneAIBridge::IsEulaAccepted>(D, TEXT("IsEulaAccepted"), {  }, TEXT("bool"));
 	DescribeBridgeFunction<&UOrvaneAIBridge::GetEulaVersion>(D, TEXT("GetEulaVersion"), {  }, TEXT("FString"));
 	DescribeBridgeFunction<&UOrvaneAIBridge::GetEulaUrl>(D, TEXT("GetEulaUrl"), {  }, TEXT("FString"));
+	DescribeBridgeFunction<&UOrvaneAIBridge::GetSettingsFileStatus>(D, TEXT("GetSettingsFileStatus"), {  }, TEXT("FString"));
 	DescribeBridgeFunction<&UOrvaneAIBridge::AcceptEula>(D, TEXT("AcceptEula"), {  }, TEXT("bool"));
 	DescribeBridgeFunction<&UOrvaneAIBridge::IsTelemetryConsentKnown>(D, TEXT("IsTelemetryConsentKnown"), {  }, TEXT("bool"));
 	DescribeBridgeFunction<&UOrvaneAIBridge::IsTelemetryConsented>(D, TEXT("IsTelemetryConsented"), {  }, TEXT("bool"));

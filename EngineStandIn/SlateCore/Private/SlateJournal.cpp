@@ -16,10 +16,26 @@ namespace UE::StandIn
 		return Call + TEXT("(") + FString::Join(Args, TEXT(", ")) + TEXT(")");
 	}
 
+	namespace
+	{
+		bool GRecording = true;
+	}
+
 	void RecordUICall(const FString& Call, const TArray<FString>& Args)
 	{
 		check(IsInGameThread());
-		Journal().Add(FUIJournalEntry{ Call, Args });
+		if (GRecording) { Journal().Add(FUIJournalEntry{ Call, Args }); }
+	}
+
+	void SetUIRecording(bool bRecord)
+	{
+		GRecording = bRecord;
+		if (!bRecord) { Journal().Empty(); }
+	}
+
+	bool IsUIRecording()
+	{
+		return GRecording;
 	}
 
 	const TArray<FUIJournalEntry>& GetUIJournal()

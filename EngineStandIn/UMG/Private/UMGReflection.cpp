@@ -11,6 +11,8 @@
 #include "Components/HorizontalBox.h"
 #include "Components/NamedSlot.h"
 #include "Components/Overlay.h"
+#include "Components/ScrollBox.h"
+#include "Components/SizeBox.h"
 #include "Components/TextBlock.h"
 #include "Components/VerticalBox.h"
 #include "Modules/ModuleManager.h"
@@ -170,6 +172,14 @@ IMPLEMENT_CLASS_DESCRIBED(UButtonSlot)
 void UButtonSlot::StandInDescribeNative(FNativeClassDescription& D) { DescribeAlignedSlot<UButtonSlot>(D); }
 
 IMPLEMENT_CLASS(UNamedSlot)
+
+IMPLEMENT_CLASS(USizeBox)
+IMPLEMENT_CLASS_DESCRIBED(USizeBoxSlot)
+void USizeBoxSlot::StandInDescribeNative(FNativeClassDescription& D) { DescribeAlignedSlot<USizeBoxSlot>(D); }
+
+IMPLEMENT_CLASS(UScrollBox)
+IMPLEMENT_CLASS_DESCRIBED(UScrollBoxSlot)
+void UScrollBoxSlot::StandInDescribeNative(FNativeClassDescription& D) { DescribeBoxSlot<UScrollBoxSlot>(D); }
 
 IMPLEMENT_CLASS_DESCRIBED(UTextBlock)
 void UTextBlock::StandInDescribeNative(FNativeClassDescription& D)

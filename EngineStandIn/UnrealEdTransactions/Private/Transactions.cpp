@@ -12,6 +12,20 @@ DEFINE_LOG_CATEGORY_STATIC(LogEditorTransaction, Log, All);
 
 UEditorEngine* GEditor = nullptr;
 
+namespace
+{
+	void (*GUndoRedoAppliedHandler)(const TArray<UObject*>& Restored) = nullptr;
+
+	/** The editor's undo clients learn of an undo or redo once it is applied (a cancelled transaction is none). */
+	void NotifyUndoRedoApplied(const FTransaction& Transaction)
+	{
+		if (!GUndoRedoAppliedHandler) { return; }
+		TArray<UObject*> Restored;
+		Transaction.GetTransactionObjects(Restored);
+		GUndoRedoAppliedHandler(Restored);
+	}
+}
+
 IMPLEMENT_CLASS(UTransactor)
 IMPLEMENT_CLASS(UTransBuffer)
 IMPLEMENT_CLASS(UEditorEngine)
@@ -99,10 +113,30 @@ struct FTransaction::FObjectState
 	void AddReferencedObjects(FReferenceCollector& Collector) const
 	{
 		Collector.AddReferencedObject(Outer);
+		UStruct* LastOwner = nullptr;
 		for (const TPair<FProperty*, uint8*>& Value : Values)
 		{
+			// The recorded values are laid out by these properties: their class stays while the state does, even
+			// when a compile has since given the object a class of its own.
+			if (UStruct* Owner = Value.Key->GetOwnerStruct(); Owner && Owner != LastOwner)
+			{
+				UObject* OwnerObject = Owner;
+				Collector.AddReferencedObject(OwnerObject);
+				LastOwner = Owner;
+			}
 			for (int32 Index = 0; Index < Value.Key->ArrayDim; ++Index) { Collector.AddPropertyValueReferences(Value.Key, Value.Value + (SIZE_T)Index * Value.Key->ElementSize); }
 		}
+	}
+
+	/** The property of the object's class that takes a recorded value: the recorded one while the object still has
+	 *  that layout, else the property of the same name and type of its class now (a compile remade the class the
+	 *  value was recorded with); null when the class no longer has such a property. */
+	static FProperty* TargetOf(FProperty* Recorded, const UObject* Object)
+	{
+		const UStruct* Owner = Recorded->GetOwnerStruct();
+		if (!Owner || Object->GetClass()->IsChildOf(Owner)) { return Recorded; }
+		FProperty* Current = Object->GetClass()->FindPropertyByName(Recorded->GetFName());
+		return Current && Current->SameType(Recorded) && Current->ArrayDim == Recorded->ArrayDim ? Current : nullptr;
 	}
 
 	~FObjectState()
@@ -189,7 +223,7 @@ void FTransaction::Restore(const TArray<TPair<UObject*, FObjectState*>>& States)
 		}
 		for (const TPair<FProperty*, uint8*>& Value : State.Values)
 		{
-			Value.Key->CopyCompleteValue(Value.Key->ContainerPtrToValuePtr<void>(Object), Value.Value);
+			if (FProperty* Target = FObjectState::TargetOf(Value.Key, Object)) { Target->CopyCompleteValue(Target->ContainerPtrToValuePtr<void>(Object), Value.Value); }
 		}
 		Object->ImportCustomProperties(*State.Custom, GWarn);
 	}
@@ -201,6 +235,39 @@ void FTransaction::Restore(const TArray<TPair<UObject*, FObjectState*>>& States)
 	{
 		if (!Item.Key->IsGarbage()) { Item.Key->PostEditUndo(); }
 	}
+}
+
+void FTransaction::ReplaceObjectReferences(const TMap<UObject*, UObject*>& Replacements, TFunctionRef<void(const FProperty*, void*)> ReplaceInValue)
+{
+	auto Replaced = [&Replacements](UObject* Object) { UObject* const* Found = Replacements.Find(Object); return Found ? *Found : Object; };
+	for (FObjectRecord* Record : Records)
+	{
+		for (FObjectState* State : { Record->Before, Record->After })
+		{
+			if (!State) { continue; }
+			State->Outer = Replaced(State->Outer);
+			for (const TPair<FProperty*, uint8*>& Value : State->Values)
+			{
+				for (int32 Index = 0; Index < Value.Key->ArrayDim; ++Index) { ReplaceInValue(Value.Key, Value.Value + (SIZE_T)Index * Value.Key->ElementSize); }
+			}
+		}
+	}
+	// A record follows its object to the replacement. When the replacement has a record of its own, the earlier
+	// of the two holds the state from before the transaction and stays; the later one goes.
+	TArray<FObjectRecord*> Kept;
+	RecordIndex.Reset();
+	for (FObjectRecord* Record : Records)
+	{
+		Record->Object = Replaced(Record->Object);
+		if (RecordIndex.Contains(Record->Object))
+		{
+			delete Record;
+			continue;
+		}
+		RecordIndex.Add(Record->Object, Kept.Add(Record));
+	}
+	Records = MoveTemp(Kept);
+	PrimaryObject = Replaced(PrimaryObject);
 }
 
 void FTransaction::ApplyUndo()
@@ -286,6 +353,12 @@ void UTransBuffer::TrimToMaxMemory()
 	if (Dropped > 0) { UndoBuffer.RemoveAt(0, Dropped); }
 }
 
+void UTransBuffer::ReplaceObjectReferences(const TMap<UObject*, UObject*>& Replacements, TFunctionRef<void(const FProperty*, void*)> ReplaceInValue)
+{
+	for (const TSharedPtr<FTransaction>& Transaction : UndoBuffer) { Transaction->ReplaceObjectReferences(Replacements, ReplaceInValue); }
+	if (Active) { Active->ReplaceObjectReferences(Replacements, ReplaceInValue); }
+}
+
 void UTransBuffer::StandInAddReferencedObjects(FReferenceCollector& Collector)
 {
 	for (const TSharedPtr<FTransaction>& Transaction : UndoBuffer) { Transaction->AddReferencedObjects(Collector); }
@@ -346,6 +419,7 @@ bool UTransBuffer::Undo(bool bCanRedo)
 	const int32 Index = UndoBuffer.Num() - UndoCount - 1;
 	TSharedPtr<FTransaction> Transaction = UndoBuffer[Index];
 	Transaction->ApplyUndo();
+	NotifyUndoRedoApplied(*Transaction);
 	++UndoCount;
 	if (!bCanRedo)
 	{
@@ -366,6 +440,7 @@ bool UTransBuffer::Redo()
 	}
 	TSharedPtr<FTransaction> Transaction = UndoBuffer[UndoBuffer.Num() - UndoCount];
 	Transaction->ApplyRedo();
+	NotifyUndoRedoApplied(*Transaction);
 	--UndoCount;
 	RedoDelegate.Broadcast(Transaction->GetTransactionContext(), true);
 	return true;
@@ -461,6 +536,11 @@ namespace UE::StandIn
 	{
 		GUndo = nullptr;
 		GEditor = nullptr;
+	}
+
+	void SetUndoRedoAppliedHandler(void (*Handler)(const TArray<UObject*>& Restored))
+	{
+		GUndoRedoAppliedHandler = Handler;
 	}
 }
 

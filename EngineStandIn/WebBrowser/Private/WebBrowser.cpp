@@ -100,7 +100,7 @@ void SWebBrowser::ExecuteJavascript(const FString& ScriptText)
 {
 	check(IsInGameThread());
 	RecordUICall(TEXT("SWebBrowser::ExecuteJavascript"), { ScriptText });
-	ExecutedScripts.Add(ScriptText);
+	if (UE::StandIn::IsUIRecording()) { ExecutedScripts.Add(ScriptText); }
 	UE::StandIn::PageServer::PushScript(StandInPageId, ScriptText);
 }
 
@@ -298,27 +298,40 @@ namespace UE::StandIn
 
 	FBoundCallResult CallBoundFunction(SWebBrowser& Browser, const FString& ObjectName, const FString& FunctionName, const FString& ArgumentsJson)
 	{
-		check(IsInGameThread());
 		FBoundCallResult Result;
-		const FString LowerObject = ObjectName.ToLower();
-		const SWebBrowser::FStandInBinding* Binding = Browser.GetStandInBindings().FindByPredicate([&](const SWebBrowser::FStandInBinding& B) { return B.Name == LowerObject; });
-		UObject* Object = Binding ? Binding->Object.Get() : nullptr;
-		if (!Object)
-		{
-			Result.Error = FString::Printf(TEXT("no object bound as %s"), *LowerObject);
-			return Result;
-		}
-		UFunction* Function = FindFunctionByLowerName(Object, FunctionName.ToLower());
-		if (!Function)
-		{
-			Result.Error = FString::Printf(TEXT("%s has no function %s"), *LowerObject, *FunctionName.ToLower());
-			return Result;
-		}
 		TArray<TSharedPtr<FJsonValue>> Arguments;
 		if (!ArgumentsJson.TrimStartAndEnd().IsEmpty() && !FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(ArgumentsJson), Arguments))
 		{
 			Result.Error = TEXT("arguments are not a JSON array");
 			return Result;
+		}
+		Result.bOk = PageServer::CallBound(Browser, ObjectName, FunctionName, Arguments, Result.Error, [&Result](const FProperty* ReturnProperty, const void* Value)
+			{
+				if (ReturnProperty) { Result.ResultJson = WriteJsonValue(ValueToJson(ReturnProperty, Value)); }
+			});
+		return Result;
+	}
+}
+
+namespace UE::StandIn::PageServer
+{
+	bool CallBound(SWebBrowser& Browser, const FString& ObjectName, const FString& FunctionName, const TArray<TSharedPtr<FJsonValue>>& Arguments, FString& OutError,
+		TFunctionRef<void(const FProperty* ReturnProperty, const void* Value)> UseResult)
+	{
+		check(IsInGameThread());
+		const FString LowerObject = ObjectName.ToLower();
+		const SWebBrowser::FStandInBinding* Binding = Browser.GetStandInBindings().FindByPredicate([&](const SWebBrowser::FStandInBinding& B) { return B.Name == LowerObject; });
+		UObject* Object = Binding ? Binding->Object.Get() : nullptr;
+		if (!Object)
+		{
+			OutError = FString::Printf(TEXT("no object bound as %s"), *LowerObject);
+			return false;
+		}
+		UFunction* Function = FindFunctionByLowerName(Object, FunctionName.ToLower());
+		if (!Function)
+		{
+			OutError = FString::Printf(TEXT("%s has no function %s"), *LowerObject, *FunctionName.ToLower());
+			return false;
 		}
 
 		FParameterBlock Parameters(Function);
@@ -344,18 +357,79 @@ namespace UE::StandIn
 			FString Error;
 			if (!JsonToValue(*Arguments[Index], Param, Param->ContainerPtrToValuePtr<void>(Parameters.Get()), Error))
 			{
-				Result.Error = FString::Printf(TEXT("argument %d (%s): %s"), Index, *Param->GetName(), *Error);
-				return Result;
+				OutError = FString::Printf(TEXT("argument %d (%s): %s"), Index, *Param->GetName(), *Error);
+				return false;
 			}
 		}
 
-		RecordUICall(TEXT("SWebBrowser::CallBoundFunction"), { LowerObject, FunctionName.ToLower(), ArgumentsJson });
+		if (IsUIRecording()) { RecordUICall(TEXT("SWebBrowser::CallBoundFunction"), { LowerObject, FunctionName.ToLower(), WriteJsonValue(MakeShared<FJsonValueArray>(Arguments)) }); }
 		Object->ProcessEvent(Function, Parameters.Get());
-		Result.bOk = true;
-		if (ReturnProperty)
+		UseResult(ReturnProperty, ReturnProperty ? ReturnProperty->ContainerPtrToValuePtr<void>(Parameters.Get()) : nullptr);
+		return true;
+	}
+
+	namespace
+	{
+		/**
+		 * Writes Text as UTF-8 to Dest, or only counts its bytes (bWrite false). With bJson, as the inside of a JSON
+		 * string: quotes, backslashes, control characters and surrogates without their pair are escaped. Without,
+		 * the text as it is, and -1 for a surrogate without its pair, which UTF-8 cannot carry.
+		 */
+		template <bool bWrite>
+		int64 EncodeUtf8(const FString& Text, bool bJson, char* Dest)
 		{
-			Result.ResultJson = WriteJsonValue(ValueToJson(ReturnProperty, ReturnProperty->ContainerPtrToValuePtr<void>(Parameters.Get())));
+			int64 Size = 0;
+			const auto Put = [Dest, &Size](uint32 Byte) { if constexpr (bWrite) { Dest[Size] = (char)Byte; } ++Size; };
+			const auto PutEscape = [&Put](uint32 Unit) { static const char Hex[] = "0123456789abcdef"; for (const uint32 Byte : { (uint32)'\\', (uint32)'u', (uint32)Hex[(Unit >> 12) & 15], (uint32)Hex[(Unit >> 8) & 15], (uint32)Hex[(Unit >> 4) & 15], (uint32)Hex[Unit & 15] }) { Put(Byte); } };
+			const TCHAR* Chars = *Text;
+			const int32 Length = Text.Len();
+			for (int32 Index = 0; Index < Length; ++Index)
+			{
+				const uint32 C = (uint32)Chars[Index];
+				if (C < 0x80)
+				{
+					if (bJson && (C == '"' || C == '\\')) { Put('\\'); Put(C); }
+					else if (bJson && C < 0x20) { PutEscape(C); }
+					else { Put(C); }
+				}
+				else if (C < 0x800) { Put(0xC0 | (C >> 6)); Put(0x80 | (C & 0x3F)); }
+				else if ((C & 0xF800) != 0xD800) { Put(0xE0 | (C >> 12)); Put(0x80 | ((C >> 6) & 0x3F)); Put(0x80 | (C & 0x3F)); }
+				else if (C < 0xDC00 && Index + 1 < Length && ((uint32)Chars[Index + 1] & 0xFC00) == 0xDC00)
+				{
+					const uint32 Code = 0x10000 + ((C - 0xD800) << 10) + ((uint32)Chars[++Index] - 0xDC00);
+					Put(0xF0 | (Code >> 18)); Put(0x80 | ((Code >> 12) & 0x3F)); Put(0x80 | ((Code >> 6) & 0x3F)); Put(0x80 | (Code & 0x3F));
+				}
+				else if (bJson) { PutEscape(C); }
+				else { return -1; }
+			}
+			return Size;
 		}
-		return Result;
+	}
+
+	void AppendJsonUtf8(std::string& Out, const FProperty* Property, const void* Value)
+	{
+		const FStrProperty* Str = CastField<FStrProperty>(Property);
+		if (!Str)
+		{
+			Out += TCHAR_TO_UTF8(*WriteJsonValue(ValueToJson(Property, Value)));
+			return;
+		}
+		// Measured first, then written in place: a long text is never copied again on its way.
+		const FString& Text = *Str->GetPropertyValuePtr(Value);
+		const size_t At = Out.size();
+		Out.resize(At + (size_t)EncodeUtf8<false>(Text, true, nullptr) + 2);
+		Out[At] = '"';
+		EncodeUtf8<true>(Text, true, Out.data() + At + 1);
+		Out.back() = '"';
+	}
+
+	bool AppendUtf8Text(std::string& Out, const FString& Text)
+	{
+		const int64 Size = EncodeUtf8<false>(Text, false, nullptr);
+		if (Size < 0) { return false; }
+		const size_t At = Out.size();
+		Out.resize(At + (size_t)Size);
+		EncodeUtf8<true>(Text, false, Out.data() + At);
+		return true;
 	}
 }

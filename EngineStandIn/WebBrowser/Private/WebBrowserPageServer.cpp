@@ -15,6 +15,7 @@
 #include "Dom/JsonObject.h"
 #include "Serialization/JsonReader.h"
 #include "Serialization/JsonSerializer.h"
+#include "UObject/UnrealType.h"
 
 #include <algorithm>
 #include <atomic>
@@ -54,6 +55,9 @@ namespace
 	};
 
 	constexpr size_t MaxQueuedScripts = 100000;
+	// What the page fetches at once: a few statements, so that compiling a batch never holds up the page's thread.
+	constexpr size_t MaxBatchBytes = 16 * 1024;
+	constexpr size_t MaxBatchStatements = 64;
 	// The model APIs take requests of at most 32 MB, so no message with its pasted images is larger.
 	constexpr uint64 MaxCallBodyBytes = 32 * 1024 * 1024;
 	constexpr std::chrono::seconds StreamHeartbeat(10);
@@ -76,23 +80,43 @@ namespace
   const boundObject = (object) => new Proxy({}, {
     get(_, name) {
       if (typeof name !== 'string' || name === 'then') return undefined;
-      return (...args) => post('call', { object, function: name, args }).then((r) => r.json())
-        .then((a) => a.ok ? (a.result === '' ? undefined : JSON.parse(a.result)) : reject(a.error));
+      return (...args) => post('call', { object, function: name, args })
+        .then((r) => (r.headers.get('X-Bridge-Result') === 'text' ? r.text() : r.json().then((a) => (a.ok ? a.value : reject(a.error)))));
     },
   });
   window.ue = new Proxy({}, { get: (_, name) => (typeof name === 'string' && name !== 'then') ? boundObject(name.toLowerCase()) : undefined });
 
-  // Statements from ExecuteJavascript: the event stream announces the newest number, a script element fetches
-  // every statement after the last one run, in order.
-  let done = start, announced = start, loading = false;
-  window.__standInScriptsDone = (n) => { done = n; };
+  // Statements from ExecuteJavascript: the event stream announces the newest number, a script element fetches the
+  // next statements in a batch of bounded size, and each statement runs in a task of its own, as each
+  // ExecuteJavascript does in the editor. A batch that does not run at all (a statement that does not parse) is
+  // fetched again one statement at a time, and the statement that does not parse is skipped.
+  let taken = start, announced = start, loading = false, oneByOne = false, running = false;
+  const waiting = [];
+  const tasks = new MessageChannel();
+  tasks.port1.onmessage = () => {
+    const statement = waiting.shift();
+    try { statement(); } catch (e) { console.error(String(e && e.stack || e)); }
+    if (waiting.length) tasks.port2.postMessage(0); else running = false;
+    fetchScripts();
+  };
+  window.__standInRun = (statements, last) => {
+    waiting.push(...statements);
+    taken = last;
+    if (!running && waiting.length) { running = true; tasks.port2.postMessage(0); }
+  };
   function fetchScripts() {
-    if (loading || announced <= done) return;
+    if (loading || announced <= taken || waiting.length > 64) return;
     loading = true;
+    const after = taken;
     const s = document.createElement('script');
-    s.src = base + 'scripts.js?after=' + done;
-    s.onload = () => { s.remove(); loading = false; fetchScripts(); };
-    s.onerror = () => { s.remove(); setTimeout(() => { loading = false; fetchScripts(); }, 1000); };
+    s.src = base + 'scripts.js?after=' + after + (oneByOne ? '&count=1' : '');
+    const next = () => { s.remove(); loading = false; fetchScripts(); };
+    s.onload = () => {
+      if (taken === after && oneByOne) { taken = after + 1; oneByOne = false; }
+      else if (taken === after) oneByOne = true;
+      next();
+    };
+    s.onerror = () => setTimeout(next, 1000);
     document.head.appendChild(s);
   }
   new EventSource(base + 'events?view=' + view).onmessage = (e) => { announced = Math.max(announced, Number(e.data)); fetchScripts(); };
@@ -341,7 +365,7 @@ namespace
 			ParseRequest(Head.Path, Request);
 			if (Request.What.empty()) { ServePage(Request.PageId, Responder); }
 			else if (Request.What == "bridge.js") { Responder.Reply(MakeReply(200, BridgeScript, "text/javascript; charset=utf-8")); }
-			else if (Request.What == "scripts.js") { ServeScripts(Request.PageId, std::atoll(QueryValue(Head.Query, "after").c_str()), Responder); }
+			else if (Request.What == "scripts.js") { ServeScripts(Request.PageId, std::atoll(QueryValue(Head.Query, "after").c_str()), QueryValue(Head.Query, "count") == "1" ? 1 : MaxBatchStatements, Responder); }
 			else if (Request.What == "events") { ServeEvents(Request.PageId, std::atoll(QueryValue(Head.Query, "view").c_str()), Responder); }
 			else if (Request.What == "call") { ServeCall(Request.PageId, MoveTemp(Body), Responder); }
 			else if (Request.What == "loaded") { ServeLoaded(Request.PageId, Responder); }
@@ -375,23 +399,29 @@ namespace
 			Responder.Reply(MakeReply(200, PageForRealBrowser(Contents, Start, View), "text/html; charset=utf-8"));
 		}
 
-		void ServeScripts(int32 PageId, long long After, const FHttpResponder& Responder)
+		/** The statements after After, as many as fit a batch: each a function that the page runs in a task of its
+		 *  own (a statement runs in its function's scope, where the editor runs it in the page's; the editor's
+		 *  statements are calls, for which that is the same). */
+		void ServeScripts(int32 PageId, long long After, size_t MaxCount, const FHttpResponder& Responder)
 		{
-			std::string Body;
+			std::string Body = "window.__standInRun([\n";
 			{
 				std::lock_guard<std::mutex> Lock(Mutex);
 				const auto Found = Pages.find(PageId);
 				if (Found == Pages.end()) { Responder.Reply(MakeReply(404, "not found")); return; }
 				auto& Scripts = Found->second.Scripts;
-				// Statements up to After have run in the page; each later one runs on its own, as one ExecuteJavascript.
+				// Statements up to After have reached the page.
 				Scripts.erase(std::remove_if(Scripts.begin(), Scripts.end(), [After](const auto& Entry) { return Entry.first <= After; }), Scripts.end());
 				int64 Last = After;
+				size_t Count = 0;
 				for (const auto& [Sequence, Script] : Scripts)
 				{
-					Body += "try {\n" + Script + "\n} catch (e) { console.error(String(e && e.stack || e)); }\n";
+					if (Count == MaxCount || (Count > 0 && Body.size() + Script.size() > MaxBatchBytes)) { break; }
+					Body += "function () {\n" + Script + "\n},\n";
 					Last = Sequence;
+					++Count;
 				}
-				Body += "window.__standInScriptsDone(" + std::to_string(Last) + ");\n";
+				Body += "], " + std::to_string(Last) + ");\n";
 			}
 			Responder.Reply(MakeReply(200, MoveTemp(Body), "text/javascript; charset=utf-8"));
 		}
@@ -424,34 +454,53 @@ namespace
 		void ServeCall(int32 PageId, std::string&& Body, const FHttpResponder& Responder)
 		{
 			// Parsed on the game thread, where the engine's bridge delivers calls too: a large argument does not
-			// hold up the connection loop.
-			AsyncTask(ENamedThreads::GameThread, [this, PageId, Body = MoveTemp(Body), Responder]()
+			// hold up the connection loop. A text answer is the text itself (marked so in a header); any other is
+			// {"ok":true,"value":<the return value>} or {"ok":false,"error":"..."}. Both are written straight from the
+			// return value: a long one (a whole conversation) is not copied again, nor read twice by the page.
+			AsyncTask(ENamedThreads::GameThread, [this, PageId, Body = MoveTemp(Body), Responder]() mutable
 				{
 					if (Responder.IsAbandoned()) { return; }
 					TSharedPtr<FJsonObject> Call;
 					const TArray<TSharedPtr<FJsonValue>>* Args = nullptr;
-					FString Object, Function, ArgsJson = TEXT("[]");
-					if (!FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(FromUtf8(Body)), Call) || !Call.IsValid()
-						|| !Call->TryGetStringField(TEXT("object"), Object) || !Call->TryGetStringField(TEXT("function"), Function))
+					FString Object, Function;
+					const bool bRead = FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(FromUtf8(Body)), Call);
+					std::string().swap(Body);
+					if (!bRead || !Call.IsValid() || !Call->TryGetStringField(TEXT("object"), Object) || !Call->TryGetStringField(TEXT("function"), Function))
 					{
 						Responder.Reply(MakeReply(400, "a call is a JSON object with \"object\" and \"function\""));
 						return;
 					}
-					if (Call->TryGetArrayField(TEXT("args"), Args))
-					{
-						ArgsJson.Reset();
-						const TSharedRef<TJsonWriter<>> Writer = TJsonWriterFactory<>::Create(&ArgsJson);
-						FJsonSerializer::Serialize(*Args, Writer);
-					}
+					static const TArray<TSharedPtr<FJsonValue>> NoArguments;
+					if (!Call->TryGetArrayField(TEXT("args"), Args)) { Args = &NoArguments; }
 					SWebBrowser* Browser = FindBrowser(PageId);
-					const UE::StandIn::FBoundCallResult Result = Browser ? UE::StandIn::CallBoundFunction(*Browser, Object, Function, ArgsJson) : UE::StandIn::FBoundCallResult{ false, FString(), TEXT("the browser is gone") };
-					const TSharedRef<FJsonObject> Out = MakeShared<FJsonObject>();
-					Out->SetBoolField(TEXT("ok"), Result.bOk);
-					Out->SetStringField(TEXT("result"), Result.ResultJson);
-					Out->SetStringField(TEXT("error"), Result.Error);
-					FString Text;
-					FJsonSerializer::Serialize(Out, TJsonWriterFactory<>::Create(&Text));
-					Responder.Reply(MakeReply(200, ToUtf8(Text), "application/json"));
+					std::string Answer;
+					bool bText = false;
+					FString Error = TEXT("the browser is gone");
+					const bool bOk = Browser && UE::StandIn::PageServer::CallBound(*Browser, Object, Function, *Args, Error, [&Answer, &bText](const FProperty* ReturnProperty, const void* Value)
+						{
+							const FStrProperty* Text = CastField<FStrProperty>(ReturnProperty);
+							bText = Text && UE::StandIn::PageServer::AppendUtf8Text(Answer, *Text->GetPropertyValuePtr(Value));
+							if (bText) { return; }
+							Answer = "{\"ok\":true";
+							if (ReturnProperty)
+							{
+								Answer += ",\"value\":";
+								UE::StandIn::PageServer::AppendJsonUtf8(Answer, ReturnProperty, Value);
+							}
+							Answer += "}";
+						});
+					if (!bOk)
+					{
+						const TSharedRef<FJsonObject> Failure = MakeShared<FJsonObject>();
+						Failure->SetBoolField(TEXT("ok"), false);
+						Failure->SetStringField(TEXT("error"), Error);
+						FString Text;
+						FJsonSerializer::Serialize(Failure, TJsonWriterFactory<>::Create(&Text));
+						Answer = ToUtf8(Text);
+					}
+					FHttpReply Reply = MakeReply(200, MoveTemp(Answer), bText ? "text/plain; charset=utf-8" : "application/json");
+					if (bText) { Reply.Headers.emplace_back("X-Bridge-Result", "text"); }
+					Responder.Reply(MoveTemp(Reply));
 				});
 		}
 

@@ -3,6 +3,10 @@
 
 #include "CoreMinimal.h"
 
+#include <string>
+
+class FJsonValue;
+class FProperty;
 class SWebBrowser;
 
 namespace UE::StandIn::PageServer
@@ -14,4 +18,13 @@ namespace UE::StandIn::PageServer
 	void SetPage(int32 PageId, const FString& Url, const FString& Contents);
 	/** A statement for the page's open view; dropped when no real browser shows the page. */
 	void PushScript(int32 PageId, const FString& Script);
+
+	/** Calls a bound object's function with arguments already read (see CallBoundFunction); UseResult gets the
+	 *  return value (ReturnProperty null for a function without one) while it still lives. */
+	bool CallBound(SWebBrowser& Browser, const FString& ObjectName, const FString& FunctionName, const TArray<TSharedPtr<FJsonValue>>& Arguments, FString& OutError,
+		TFunctionRef<void(const FProperty* ReturnProperty, const void* Value)> UseResult);
+	/** Appends the value as JSON text in UTF-8. */
+	void AppendJsonUtf8(std::string& Out, const FProperty* Property, const void* Value);
+	/** Appends the text as UTF-8; false, appending nothing, when it holds a surrogate without its pair. */
+	bool AppendUtf8Text(std::string& Out, const FString& Text);
 }

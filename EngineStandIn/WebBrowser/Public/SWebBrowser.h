@@ -87,6 +87,7 @@ public:
 		bool bPermanent = true;
 	};
 	const TArray<FStandInBinding>& GetStandInBindings() const { return Bindings; }
+	/** The statements run so far, while the UI journal records (see StandIn/SlateJournal.h). */
 	const TArray<FString>& GetStandInExecutedScripts() const { return ExecutedScripts; }
 	FString GetStandInLoadedContents() const { return LoadedContents; }
 	FColor GetStandInBackgroundColor() const { return BackgroundColor; }

@@ -35,7 +35,6 @@ public:
 	void FullyLoad() {}
 	void MarkAsFullyLoaded() {}
 	bool HasBeenLoadedFromDisk() const { return bLoadedFromDisk; }
-	FName FileName;
 
 	/** The one public top-level object named like the package (or the first public top-level object). */
 	UObject* FindAssetInPackage(EObjectFlags RequiredTopLevelFlags = RF_NoFlags) const;

@@ -2,6 +2,7 @@
 
 #include "EdGraph/EdGraphSchema.h"
 #include "UObject/UObjectGlobals.h"
+#include "UObject/UObjectHash.h"
 
 const UEdGraphSchema* UEdGraph::GetSchema() const
 {
@@ -34,6 +35,25 @@ bool UEdGraph::RemoveNode(UEdGraphNode* NodeToRemove, bool bBreakAllLinks)
 		NotifyGraphChanged();
 	}
 	return Removed > 0;
+}
+
+void UEdGraph::PostEditUndo()
+{
+	Super::PostEditUndo();
+	// The graph holds its nodes: one that the restored list no longer holds was added by the change an undo took
+	// back, and goes with it (as the editor neither shows nor saves it); one the list holds again comes back.
+	TArray<UObject*> Children;
+	GetObjectsWithOuter(this, Children, false);
+	for (UObject* Child : Children)
+	{
+		UEdGraphNode* Node = Cast<UEdGraphNode>(Child);
+		if (Node && !Nodes.Contains(Node)) { Node->MarkAsGarbage(); }
+	}
+	for (UEdGraphNode* Node : Nodes)
+	{
+		if (Node && Node->IsGarbage()) { Node->ClearGarbage(); }
+	}
+	NotifyGraphChanged();
 }
 
 void UEdGraph::NotifyGraphChanged()

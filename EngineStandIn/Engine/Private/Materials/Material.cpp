@@ -4,6 +4,7 @@
 #include "Materials/MaterialExpressionStaticBoolParameter.h"
 #include "Materials/MaterialExpressionTextureSampleParameter.h"
 #include "Materials/MaterialExpressionVectorParameter.h"
+#include "MaterialTranslator.h"
 #include "StandIn/MaterialSeams.h"
 
 EShaderPlatform GMaxRHIShaderPlatform = SP_PCD3D_SM5;
@@ -204,19 +205,15 @@ const FMaterialResource* UMaterial::GetMaterialResource(EShaderPlatform ShaderPl
 
 TArray<FString> UMaterial::StandInCompile()
 {
-	int32 Samplers = 0;
-	for (const UMaterialExpression* Expression : Expressions)
-	{
-		Samplers += Expression && Expression->IsA<UMaterialExpressionTextureSample>() ? 1 : 0;
-	}
-	Resource->StandInNumSamplers = Samplers;
-	Resource->StandInNumPixelTextureSamples = Samplers;
-	Resource->StandInNumVertexTextureSamples = 0;
+	UE::StandIn::FMaterialTranslation Translation = UE::StandIn::TranslateMaterial(*this);
+	Resource->StandInNumSamplers = Translation.Samplers;
+	Resource->StandInNumPixelTextureSamples = Translation.PixelTextureSamples;
+	Resource->StandInNumVertexTextureSamples = Translation.VertexTextureSamples;
 	Resource->StandInNumVirtualTextureSamples = 0;
-	Resource->StandInNumPixelShaderInstructions = 10 + 3 * Expressions.Num();
-	Resource->StandInNumVertexShaderInstructions = 20;
-	const TArray<FString>* Errors = Seams().CompileErrors.Find(GetPathName());
-	Resource->SetCompileErrors(Errors ? *Errors : TArray<FString>());
+	Resource->StandInNumPixelShaderInstructions = Translation.PixelInstructions;
+	Resource->StandInNumVertexShaderInstructions = Translation.VertexInstructions;
+	if (const TArray<FString>* Injected = Seams().CompileErrors.Find(GetPathName())) { Translation.Errors.Append(*Injected); }
+	Resource->SetCompileErrors(Translation.Errors);
 	++Resource->StandInCompileCount;
 	++Seams().CompileCount;
 	return Resource->GetCompileErrors();

@@ -30,6 +30,9 @@ public:
 	const UEdGraphSchema* GetSchema() const;
 
 	void AddNode(UEdGraphNode* NodeToAdd, bool bUserAction = false, bool bSelectNewNode = true);
+	/** After an undo the graph holds what its restored list holds: unlisted nodes of the graph go (garbage), listed
+	 *  ones that an undone removal took away come back. */
+	void PostEditUndo() override;
 	bool RemoveNode(UEdGraphNode* NodeToRemove, bool bBreakAllLinks = true);
 	void NotifyGraphChanged();
 	/** Every nested sub-graph, depth first. */

@@ -1,23 +1,7 @@
-// The stand-in's Blueprint compiler: class regeneration and the checks of each graph, in a fixed order.
-//
-// Messages (stand-in wording), per graph in GetAllGraphs order, then per node in graph order:
-//   Error   "Function graph @@ has no entry node"
-//   Error   "Could not find a function named \"<Name>\" for @@"                 (call whose function does not resolve)
-//   Error   "Variable \"<Name>\" of @@ does not exist"                          (variable node, member missing)
-//   Error   "Macro of @@ could not be found"                                    (macro instance without its graph)
-//   Error   "@@ has no target class"                                            (cast without target)
-//   Error   "@@ needs its target connected: <Class> is not a <Owner>"            (member call, self unlinked)
-//   Error   "Required input @@ of @@ is not connected"                          (non-const or container by-reference input, no link)
-//   Error   "@@ of @@ is linked to a missing pin"                               (null entry)
-//   Error   "@@ of @@ is linked to @@ of @@, which does not link back"          (one-sided entry)
-//   Error   "@@ of @@ is linked to @@ of a node in another graph"               (cross-graph entry)
-//   Error   "Cannot link @@ of @@ to @@ of @@: <schema message>"                 (link the schema refuses)
-//   Error   "@@ of @@ accepts one link but has <N>"                             (single-link pin with several links)
-//   Warning "The outputs of pure @@ are not used"                               (pure call, no output linked)
-//   Warning "@@ of @@ is orphaned: it no longer exists on the node"
-//   PerformanceWarning "@@ casts to <Class>, which the input already is"
-//   Info    "Compiled <Blueprint>: <E> error(s), <W> warning(s)"                (one line per compile)
+// The stand-in's Blueprint compiler: class regeneration, then the checks of BlueprintCompilerChecks.h in a fixed
+// order, then the status.
 #include "Kismet2/KismetEditorUtilities.h"
+#include "BlueprintCompilerChecks.h"
 #include "BlueprintReinstancer.h"
 #include "ClassDefaultsBaseline.h"
 
@@ -36,6 +20,7 @@
 #include "ComponentOverrideChecks.h"
 #include "StandIn/BlueprintCompilerSeams.h"
 #include "StandIn/BlueprintLoadHook.h"
+#include "StandIn/EditorSeams.h"
 #include "StandIn/PinTypeProperties.h"
 #include "UObject/Package.h"
 #include "UObject/UnrealType.h"
@@ -73,9 +58,35 @@ namespace
 		Package->SetDirtyFlag(bWasDirty);
 	}
 
+	/** The Blueprint an object belongs to: itself, the Blueprint it lies in, or the one whose class it is the
+	 *  default object of. */
+	UBlueprint* BlueprintOf(UObject* Object)
+	{
+		if (UBlueprint* Blueprint = Cast<UBlueprint>(Object)) { return Blueprint; }
+		if (Object->HasAnyFlags(RF_ClassDefaultObject)) { return UBlueprint::GetBlueprintFromClass(Object->GetClass()); }
+		return Object->GetTypedOuter<UBlueprint>();
+	}
+
+	/** After an undo or redo, the Blueprints it touched compile again, as the Blueprint editor does when an undo
+	 *  involves its Blueprint: the classes are made from what the Blueprint holds, so they follow it back. */
+	void CompileAfterUndo(const TArray<UObject*>& Restored)
+	{
+		TArray<UBlueprint*> Blueprints;
+		for (UObject* Object : Restored)
+		{
+			UBlueprint* Blueprint = Object ? BlueprintOf(Object) : nullptr;
+			if (Blueprint && IsValid(Blueprint) && !Blueprint->bBeingCompiled && Blueprint->GeneratedClass.Get()) { Blueprints.AddUnique(Blueprint); }
+		}
+		for (UBlueprint* Blueprint : Blueprints) { CompileQuietly(Blueprint); }
+	}
+
 	struct FRegisterCompileAfterLoad
 	{
-		FRegisterCompileAfterLoad() { UE::StandIn::SetBlueprintPostLoadHook(&CompileQuietly); }
+		FRegisterCompileAfterLoad()
+		{
+			UE::StandIn::SetBlueprintPostLoadHook(&CompileQuietly);
+			UE::StandIn::SetUndoRedoAppliedHandler(&CompileAfterUndo);
+		}
 	} GRegisterCompileAfterLoad;
 
 	/** The property of a variable or parameter of that type; null for types a property cannot hold (exec, wildcard). */
@@ -204,6 +215,23 @@ namespace
 				Tail = &Property->Next;
 			}
 		}
+		// Each component of the construction script is a member of the class, as the engine's compiler makes it: a
+		// read-only object property that graphs get the component through. Inherited components are the parent's.
+		if (const USimpleConstructionScript* Script = Blueprint->SimpleConstructionScript.Get())
+		{
+			for (const USCS_Node* Node : Script->GetAllNodes())
+			{
+				const FName Name = Node ? Node->GetVariableName() : NAME_None;
+				if (Name.IsNone() || !Node->ComponentClass || Made.Contains(Name) || Parent->FindPropertyByName(Name)) { continue; }
+				FObjectProperty* Property = new FObjectProperty(Class, Name, RF_NoFlags);
+				Property->PropertyClass = Node->ComponentClass;
+				Property->PropertyFlags = CPF_BlueprintVisible | CPF_BlueprintReadOnly | CPF_NonTransactional;
+				Property->SetMetaData(TEXT("Category"), *Blueprint->GetName());
+				Made.Add(Name);
+				*Tail = Property;
+				Tail = &Property->Next;
+			}
+		}
 		for (const UEdGraph* Graph : Blueprint->FunctionGraphs)
 		{
 			if (Graph) { AddFunction(Class, Graph); }
@@ -267,11 +295,22 @@ namespace
 		return Parent ? Parent->GetDefaultObject(false) : nullptr;
 	}
 
+	/** A Blueprint's class defaults are edited like the rest of it: changes to the default object and to its
+	 *  sub-objects (native components) are recorded for undo. */
+	void MakeTransactional(UObject* Defaults)
+	{
+		Defaults->SetFlags(RF_Transactional);
+		TArray<UObject*> Subobjects;
+		Defaults->GetDefaultSubobjects(Subobjects);
+		for (UObject* Subobject : Subobjects) { Subobject->SetFlags(RF_Transactional); }
+	}
+
 	/** The new default object: previous values where the property still has the same type, else the variable's default. */
 	void FillDefaultObject(UBlueprint* Blueprint, UClass* NewClass, UClass* OldClass)
 	{
 		// Saved with the Blueprint (its class is not): a loaded Blueprint's compile gets its values back from the file.
 		UObject* NewDefaults = NewClass->GetDefaultObject();
+		MakeTransactional(NewDefaults);
 		UObject* OldDefaults = OldClass ? OldClass->GetDefaultObject(false) : nullptr;
 		const UObject* OldParentDefaults = ParentDefaultsOf(OldClass);
 		const TMap<FName, FProperty*> NewProperties = PropertiesByName(NewClass);
@@ -327,188 +366,6 @@ namespace
 		}
 	}
 
-	// ---------------------------------------------------------------------------------------------
-	// Checks
-
-	bool IsSingleLinkPin(const UEdGraphPin* Pin)
-	{
-		const bool bExec = K2::IsExecPin(*Pin);
-		return bExec ? Pin->Direction == EGPD_Output : Pin->Direction == EGPD_Input;
-	}
-
-	void CheckPinLinks(FCompilerResultsLog& Log, const K2* Schema, const UEdGraph* Graph, const UEdGraphNode* Node, const UEdGraphPin* Pin)
-	{
-		if (Pin->bOrphanedPin)
-		{
-			Log.Warning(TEXT("@@ of @@ is orphaned: it no longer exists on the node"), Pin, Node);
-		}
-		if (IsSingleLinkPin(Pin) && Pin->LinkedTo.Num() > 1)
-		{
-			Log.Error(*FString::Printf(TEXT("@@ of @@ accepts one link but has %d"), Pin->LinkedTo.Num()), Pin, Node);
-		}
-		for (const UEdGraphPin* Other : Pin->LinkedTo)
-		{
-			if (!Other || !Other->GetOwningNodeUnchecked() || Other->WasTrashed())
-			{
-				Log.Error(TEXT("@@ of @@ is linked to a missing pin"), Pin, Node);
-				continue;
-			}
-			const UEdGraphNode* OtherNode = Other->GetOwningNodeUnchecked();
-			if (OtherNode->GetGraph() != Graph)
-			{
-				Log.Error(TEXT("@@ of @@ is linked to @@ of a node in another graph"), Pin, Node, Other);
-				continue;
-			}
-			if (!Other->LinkedTo.Contains(Pin))
-			{
-				Log.Error(TEXT("@@ of @@ is linked to @@ of @@, which does not link back"), { Pin, Node, Other, OtherNode });
-				continue;
-			}
-			if (Pin->Direction != EGPD_Output)
-			{
-				continue; // each two-sided link is checked once, from its output
-			}
-			// The link's own presence makes the schema answer "break others"; only a refusal matters here.
-			const FPinConnectionResponse Response = Schema->CanCreateConnection(Pin, Other);
-			if (Response.Response == CONNECT_RESPONSE_DISALLOW || Response.Response == CONNECT_RESPONSE_MAKE_WITH_CONVERSION_NODE)
-			{
-				Log.Error(*(FString(TEXT("Cannot link @@ of @@ to @@ of @@: ")) + Response.Message.ToString()), { Pin, Node, Other, OtherNode });
-			}
-		}
-	}
-
-	void CheckCallFunction(FCompilerResultsLog& Log, const UBlueprint* Blueprint, const UK2Node_CallFunction* Call)
-	{
-		const UFunction* Function = Call->GetTargetFunction();
-		if (!Function)
-		{
-			Log.Error(*FString::Printf(TEXT("Could not find a function named \"%s\" for @@"), *Call->FunctionReference.GetMemberName().ToString()), Call);
-			return;
-		}
-		const UEdGraphPin* Self = Call->FindPin(K2::PN_Self, EGPD_Input);
-		const UClass* Owner = Function->GetOwnerClass();
-		const UClass* BlueprintClass = Call->GetBlueprintClassFromNode();
-		if (Self && !Self->bHidden && Self->LinkedTo.Num() == 0 && !Self->DefaultObject && !Function->HasAnyFunctionFlags(FUNC_Static)
-			&& Owner && !(BlueprintClass && BlueprintClass->IsChildOf(Owner)))
-		{
-			Log.Error(*FString::Printf(TEXT("@@ needs its target connected: %s is not a %s"),
-				BlueprintClass ? *BlueprintClass->GetName() : *Blueprint->GetName(), *Owner->GetName()), Call);
-		}
-		if (Call->IsNodePure())
-		{
-			bool bAnyOutputLinked = false;
-			bool bAnyOutput = false;
-			for (const UEdGraphPin* Pin : Call->Pins)
-			{
-				if (Pin && Pin->Direction == EGPD_Output && !K2::IsExecPin(*Pin))
-				{
-					bAnyOutput = true;
-					bAnyOutputLinked |= Pin->LinkedTo.Num() > 0;
-				}
-			}
-			if (bAnyOutput && !bAnyOutputLinked)
-			{
-				Log.Warning(TEXT("The outputs of pure @@ are not used"), Call);
-			}
-		}
-	}
-
-	void CheckNode(FCompilerResultsLog& Log, const UBlueprint* Blueprint, const K2* Schema, const UEdGraph* Graph, const UEdGraphNode* Node)
-	{
-		if (const UK2Node_CallFunction* Call = Cast<UK2Node_CallFunction>(Node))
-		{
-			CheckCallFunction(Log, Blueprint, Call);
-		}
-		else if (const UK2Node_Variable* Variable = Cast<UK2Node_Variable>(Node))
-		{
-			FEdGraphPinType Type;
-			if (!Variable->GetVariablePinType(Type))
-			{
-				Log.Error(*FString::Printf(TEXT("Variable \"%s\" of @@ does not exist"), *Variable->GetVarNameString()), Node);
-			}
-		}
-		else if (const UK2Node_MacroInstance* Macro = Cast<UK2Node_MacroInstance>(Node))
-		{
-			if (!Macro->GetMacroGraph())
-			{
-				Log.Error(TEXT("Macro of @@ could not be found"), Node);
-			}
-		}
-		else if (const UK2Node_DynamicCast* CastNode = Cast<UK2Node_DynamicCast>(Node))
-		{
-			UClass* Target = CastNode->TargetType.Get();
-			if (!Target)
-			{
-				Log.Error(TEXT("@@ has no target class"), Node);
-			}
-			else if (const UEdGraphPin* Source = CastNode->GetCastSourcePin())
-			{
-				for (const UEdGraphPin* Other : Source->LinkedTo)
-				{
-					const UClass* Given = Other ? Cast<UClass>(Other->PinType.PinSubCategoryObject.Get()) : nullptr;
-					if (Given && Given->IsChildOf(Target))
-					{
-						Log.PerformanceWarning(*FString::Printf(TEXT("@@ casts to %s, which the input already is"), *Target->GetName()), { Node });
-					}
-				}
-			}
-		}
-		for (const UEdGraphPin* Pin : Node->Pins)
-		{
-			if (!Pin)
-			{
-				continue;
-			}
-			// By-reference inputs that are written to (non-const) or are containers need a value to refer to.
-			const bool bNeedsLink = Pin->PinType.bIsReference && (!Pin->PinType.bIsConst || Pin->PinType.IsContainer());
-			if (Pin->Direction == EGPD_Input && bNeedsLink && !Pin->bHidden && Pin->LinkedTo.Num() == 0 && !K2::IsExecPin(*Pin))
-			{
-				Log.Error(TEXT("Required input @@ of @@ is not connected"), Pin, Node);
-			}
-			CheckPinLinks(Log, Schema, Graph, Node, Pin);
-		}
-	}
-
-	bool IsFunctionGraph(const UBlueprint* Blueprint, const UEdGraph* Graph)
-	{
-		for (const UEdGraph* Function : Blueprint->FunctionGraphs)
-		{
-			if (Function == Graph) { return true; }
-		}
-		return false;
-	}
-
-	void CheckGraphs(FCompilerResultsLog& Log, const UBlueprint* Blueprint)
-	{
-		TArray<UEdGraph*> Graphs;
-		Blueprint->GetAllGraphs(Graphs);
-		for (const UEdGraph* Graph : Graphs)
-		{
-			// Graphs of other families (state machines) are checked by their family's CheckBlueprint; graphs under
-			// a schema derived from K2 (animation graphs) are checked with their own schema's link rules.
-			const K2* Schema = Graph->GetSchema() ? Cast<K2>(Graph->GetSchema()) : GetDefault<K2>();
-			if (!Schema)
-			{
-				continue;
-			}
-			if (IsFunctionGraph(Blueprint, Graph) && Schema->GetGraphType(Graph) != EGraphType::GT_Animation)
-			{
-				bool bHasEntry = false;
-				for (const UEdGraphNode* Node : Graph->Nodes) { bHasEntry |= Node && Node->IsA<UK2Node_FunctionEntry>(); }
-				if (!bHasEntry)
-				{
-					Log.Error(TEXT("Function graph @@ has no entry node"), Graph);
-				}
-			}
-			for (const UEdGraphNode* Node : Graph->Nodes)
-			{
-				if (IsValid(Node))
-				{
-					CheckNode(Log, Blueprint, Schema, Graph, Node);
-				}
-			}
-		}
-	}
 }
 
 namespace UE::StandIn
@@ -638,7 +495,9 @@ void FKismetEditorUtilities::CompileBlueprint(UBlueprint* BlueprintObj, EBluepri
 	{
 		Log.Error(TEXT("@@ has no parent class"), BlueprintObj);
 	}
-	CheckGraphs(Log, BlueprintObj);
+	UE::StandIn::BlueprintChecks::CheckGraphNodes(Log, BlueprintObj);
+	UE::StandIn::BlueprintChecks::CheckMemberNames(Log, BlueprintObj);
+	UE::StandIn::BlueprintChecks::CheckExecutionSchedule(Log, BlueprintObj);
 	for (const UE::StandIn::FBlueprintFamilyExtension* Extension : Extensions)
 	{
 		if (Extension->CheckBlueprint) { Extension->CheckBlueprint(BlueprintObj, Log); }

@@ -2,6 +2,7 @@
 
 #include "EdGraphSchema_K2.h"
 #include "Engine/BlueprintGeneratedClass.h"
+#include "K2Node_EditablePinBase.h"
 #include "K2Node_Event.h"
 #include "K2Node_FunctionEntry.h"
 #include "K2Node_FunctionResult.h"
@@ -29,6 +30,71 @@ namespace
 	void RemoveFromList(TArray<TObjectPtr<UEdGraph>>& Graphs, UEdGraph* Graph)
 	{
 		Graphs.RemoveAll([Graph](const TObjectPtr<UEdGraph>& Entry) { return Entry.Get() == Graph; });
+	}
+
+	/** Whether a list of the graph's owner holds it: one of a Blueprint's graph lists (or a graph under them), or
+	 *  the sub-graphs of the graph that holds an owning node (state machines, states, collapsed graphs). */
+	bool IsGraphInUse(const UObject* Owner, const UEdGraph* Graph)
+	{
+		if (const UBlueprint* Blueprint = Cast<UBlueprint>(Owner))
+		{
+			TArray<UEdGraph*> Graphs;
+			Blueprint->GetAllGraphs(Graphs);
+			return Graphs.Contains(Graph) || Blueprint->EventGraphs.Contains(Graph);
+		}
+		const UEdGraphNode* Node = Cast<UEdGraphNode>(Owner);
+		const UEdGraph* Parent = Node ? Node->GetGraph() : nullptr;
+		// Anything else (a graph under another kind of object) counts as in use: nothing shows it is left over.
+		return !Parent || Parent->SubGraphs.Contains(Graph);
+	}
+
+	/** The nodes that read or write the Blueprint's own variable of that name. */
+	TArray<UK2Node_Variable*> NodesOfVariable(const UBlueprint* Blueprint, FName VarName)
+	{
+		TArray<UK2Node_Variable*> Nodes;
+		FBlueprintEditorUtils::GetAllNodesOfClass(Blueprint, Nodes);
+		Nodes.RemoveAll([VarName](const UK2Node_Variable* Node) { return !Node->VariableReference.IsSelfContext() || Node->GetVarName() != VarName; });
+		return Nodes;
+	}
+
+	/** The user pins of an entry or result node that stand for the signature's parameters: inputs come out of the
+	 *  entry, outputs and the return value go into the result node. */
+	void AddSignaturePins(const UFunction* Signature, UK2Node_EditablePinBase* Entry, UK2Node_EditablePinBase* Result)
+	{
+		const UEdGraphSchema_K2* Schema = GetDefault<UEdGraphSchema_K2>();
+		for (TFieldIterator<FProperty> It(Signature); It; ++It)
+		{
+			FEdGraphPinType Type;
+			if (!It->HasAnyPropertyFlags(CPF_Parm) || !Schema->ConvertPropertyToPinType(*It, Type)) { continue; }
+			const bool bOutput = It->HasAnyPropertyFlags(CPF_ReturnParm) || (It->HasAnyPropertyFlags(CPF_OutParm) && !It->HasAnyPropertyFlags(CPF_ReferenceParm | CPF_ConstParm));
+			UK2Node_EditablePinBase* Node = bOutput ? Result : Entry;
+			if (!Node) { continue; }
+			Type.bIsReference = false;
+			Node->CreateUserDefinedPin(It->GetFName(), Type, bOutput ? EGPD_Input : EGPD_Output, false);
+		}
+	}
+
+	/** The graph that implements an interface function that cannot be an event: an entry and, when it returns
+	 *  values, a result node wired from it, both with the signature's pins and not editable. */
+	UEdGraph* AddInterfaceFunctionGraph(UBlueprint* Blueprint, UClass* Interface, const UFunction* Function)
+	{
+		UEdGraph* Graph = FBlueprintEditorUtils::CreateNewGraph(Blueprint, Function->GetFName(), UEdGraph::StaticClass(), UEdGraphSchema_K2::StaticClass());
+		if (!Graph) { return nullptr; }
+		const UEdGraphSchema_K2* Schema = GetDefault<UEdGraphSchema_K2>();
+		Schema->CreateFunctionGraphTerminators(*Graph, Interface);
+		UK2Node_FunctionEntry* Entry = nullptr;
+		for (UEdGraphNode* Node : Graph->Nodes) { if (!Entry) { Entry = Cast<UK2Node_FunctionEntry>(Node); } }
+		UK2Node_FunctionResult* Result = nullptr;
+		if (UEdGraphSchema_K2::HasFunctionAnyOutputParameter(Function))
+		{
+			Result = PlaceNode<UK2Node_FunctionResult>(Graph, 400, 0);
+			UEdGraphPin* Then = Entry ? Entry->FindPin(UEdGraphSchema_K2::PN_Then, EGPD_Output) : nullptr;
+			UEdGraphPin* Execute = Result->FindPin(UEdGraphSchema_K2::PN_Execute, EGPD_Input);
+			if (Then && Execute) { Then->MakeLinkTo(Execute); }
+		}
+		AddSignaturePins(Function, Entry, Result);
+		Schema->MarkFunctionEntryAsEditable(Graph, false);
+		return Graph;
 	}
 }
 
@@ -111,9 +177,21 @@ void FBlueprintEditorUtils::GetAllNodesOfClass(const UBlueprint* Blueprint, UCla
 UEdGraph* FBlueprintEditorUtils::CreateNewGraph(UObject* ParentScope, const FName& GraphName, TSubclassOf<UEdGraph> GraphClass, TSubclassOf<UEdGraphSchema> SchemaClass)
 {
 	check(ParentScope);
-	if (GraphName.IsNone() || StaticFindObjectFast(UObject::StaticClass(), ParentScope, GraphName))
+	if (GraphName.IsNone())
 	{
 		return nullptr;
+	}
+	if (UObject* Existing = StaticFindObjectFast(UObject::StaticClass(), ParentScope, GraphName))
+	{
+		// A graph that no list holds any more (its creation was undone) still has its name in the outer: it moves
+		// aside under a name of its own, as the editor does, so the name can be used again. A graph in use keeps
+		// its name and no graph is made.
+		UEdGraph* Leftover = Cast<UEdGraph>(Existing);
+		if (!Leftover || IsGraphInUse(ParentScope, Leftover))
+		{
+			return nullptr;
+		}
+		Leftover->Rename(*MakeUniqueObjectName(ParentScope, Leftover->GetClass()).ToString(), ParentScope, REN_DoNotDirty | REN_ForceNoResetLoaders);
 	}
 	UClass* Class = GraphClass.Get() ? GraphClass.Get() : UEdGraph::StaticClass();
 	UEdGraph* Graph = NewObject<UEdGraph>(ParentScope, Class, GraphName, RF_Transactional);
@@ -185,6 +263,12 @@ void FBlueprintEditorUtils::RemoveGraph(UBlueprint* Blueprint, UEdGraph* GraphTo
 	{
 		OuterGraph->Modify();
 		RemoveFromList(OuterGraph->SubGraphs, GraphToRemove);
+	}
+	// Every node is recorded before any link breaks (a break changes both ends): an undo gives the graph back with
+	// its links.
+	for (UEdGraphNode* Node : GraphToRemove->Nodes)
+	{
+		if (Node) { Node->Modify(); }
 	}
 	for (UEdGraphNode* Node : GraphToRemove->Nodes)
 	{
@@ -285,6 +369,11 @@ void FBlueprintEditorUtils::RemoveMemberVariable(UBlueprint* Blueprint, const FN
 		return;
 	}
 	Blueprint->Modify();
+	// The variable's Get and Set nodes go with it: they could only fail the next compile.
+	for (UK2Node_Variable* Node : NodesOfVariable(Blueprint, VarName))
+	{
+		RemoveNode(Blueprint, Node, true);
+	}
 	Blueprint->NewVariables.RemoveAt(Index);
 	MarkBlueprintAsStructurallyModified(Blueprint);
 }
@@ -380,9 +469,24 @@ bool FBlueprintEditorUtils::ImplementNewInterface(UBlueprint* Blueprint, const F
 	{
 		if (Existing.Interface.Get() == Interface) { return false; }
 	}
+	// Functions that cannot be events are implemented by graphs of the interface's function names: a member that
+	// holds one of those names makes the interface impossible to implement.
+	TArray<UFunction*> GraphFunctions;
+	for (TFieldIterator<UFunction> It(Interface); It; ++It)
+	{
+		const UClass* Owner = It->GetOwnerClass();
+		const bool bInterfaceFunction = Owner && Owner->IsChildOf(UInterface::StaticClass()) && Owner != UInterface::StaticClass();
+		if (!bInterfaceFunction || UEdGraphSchema_K2::FunctionCanBePlacedAsEvent(*It)) { continue; }
+		if (IsNameTaken(Blueprint, It->GetFName())) { return false; }
+		GraphFunctions.Add(*It);
+	}
 	Blueprint->Modify();
 	FBPInterfaceDescription Description;
 	Description.Interface = Interface;
+	for (UFunction* Function : GraphFunctions)
+	{
+		if (UEdGraph* Graph = AddInterfaceFunctionGraph(Blueprint, Interface, Function)) { Description.Graphs.Add(Graph); }
+	}
 	Blueprint->ImplementedInterfaces.Add(Description);
 	MarkBlueprintAsStructurallyModified(Blueprint);
 	return true;

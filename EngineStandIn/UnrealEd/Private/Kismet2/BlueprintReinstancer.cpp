@@ -1,6 +1,9 @@
 #include "BlueprintReinstancer.h"
 
 #include "AssetRegistry/IAssetRegistry.h"
+#include "Editor.h"
+#include "Editor/EditorEngine.h"
+#include "Editor/TransBuffer.h"
 #include "EdGraph/EdGraphNode.h"
 #include "Engine/Blueprint.h"
 #include "EdGraph/EdGraphPin.h"
@@ -118,6 +121,16 @@ namespace
 		return New;
 	}
 
+	/** The undo buffer refers to what it recorded: a default object or an instance recorded before the compile
+	 *  is the new one now (an undo restores its values there, by name), and a recorded class pointer is the new
+	 *  class, so no undo brings back a retired class. */
+	void ReplaceInUndoBuffer(const FReplacements& Replacements)
+	{
+		UTransBuffer* Buffer = GEditor ? Cast<UTransBuffer>(GEditor->Trans) : nullptr;
+		if (!Buffer) { return; }
+		Buffer->ReplaceObjectReferences(Replacements, [&Replacements](const FProperty* Property, void* Value) { ReplaceInValue(Property, Value, Replacements); });
+	}
+
 	bool IsMadeFrom(const UBlueprint* Blueprint, const UClass* Class)
 	{
 		if (Blueprint->ParentClass == Class) { return true; }
@@ -140,6 +153,20 @@ namespace UE::StandIn
 		FReplacements Replacements;
 		Replacements.Add(OldClass, NewClass);
 		if (OldSkeleton && NewSkeleton && OldSkeleton->GetOutermost() == Transient) { Replacements.Add(OldSkeleton, NewSkeleton); }
+		UObject* OldDefaults = OldClass->GetDefaultObject(false);
+		UObject* NewDefaults = NewClass->GetDefaultObject(false);
+		if (OldDefaults && NewDefaults && OldDefaults != NewDefaults)
+		{
+			Replacements.Add(OldDefaults, NewDefaults);
+			// Its sub-objects (native components) are remade with it, by name.
+			TArray<UObject*> NewSubobjects;
+			NewDefaults->GetDefaultSubobjects(NewSubobjects);
+			for (UObject* NewSubobject : NewSubobjects)
+			{
+				UObject* OldSubobject = OldDefaults->GetDefaultSubobjectByName(NewSubobject->GetFName());
+				if (OldSubobject && OldSubobject != NewSubobject && OldSubobject->GetClass() == NewSubobject->GetClass()) { Replacements.Add(OldSubobject, NewSubobject); }
+			}
+		}
 		TArray<UObject*> Objects;
 		for (const UPackage* Package : PackagesThatMayRefer(NewClass)) { GetObjectsWithOuter(Package, Objects, true); }
 		const int32 Walked = Objects.Num();
@@ -149,6 +176,7 @@ namespace UE::StandIn
 			if (Old->GetClass() == OldClass && !Old->HasAnyFlags(RF_ClassDefaultObject)) { Objects.Add(Replacements.Add(Old, Reinstance(Old, NewClass))); }
 		}
 		ReplaceReferences(Objects, Replacements);
+		ReplaceInUndoBuffer(Replacements);
 		for (const TPair<UObject*, UObject*>& Pair : Replacements)
 		{
 			if (!Pair.Key->IsA<UClass>()) { Pair.Key->MarkAsGarbage(); }

@@ -1,11 +1,17 @@
 // FBlueprintEditorUtils: editing a Blueprint's variables, graphs, interfaces and nodes.
 //
-// - CreateNewGraph is null when the name is already taken in the outer.
+// - CreateNewGraph is null when the name is taken in the outer by a graph in use (in one of the Blueprint's lists,
+//   or among the sub-graphs of the owning node's graph) or by another object; a left-over graph of that name (its
+//   creation was undone) moves aside under a name of its own and the new graph takes the name.
 // - AddFunctionGraph adds a function entry at (0,0); AddMacroGraph an input tunnel (outputs only) and an output
 //   tunnel (inputs only); RenameGraph leaves a taken name unchanged.
 // - AddMemberVariable is false when the name (any case) is taken by a variable, graph, dispatcher or component; new
 //   variables get CPF_Edit | CPF_BlueprintVisible | CPF_DisableEditOnInstance and the category "Default".
-//   RemoveMemberVariable of a missing name does nothing.
+//   RemoveMemberVariable removes the variable's Get and Set nodes with it (RemoveNode, no recompile); of a missing
+//   name it does nothing.
+// - ImplementNewInterface is false when the class is no interface, is implemented already, or a member holds the
+//   name of one of its functions that cannot be events; each such function gets a graph of its name (an entry and,
+//   for a function that gives values back, a result node wired from it, with the signature's pins, not editable).
 // - MarkBlueprintAsModified sets BS_Dirty and dirties the package; MarkBlueprintAsStructurallyModified also rebuilds
 //   the skeleton class from variables and graphs (no node reconstruction), and does nothing while the Blueprint is
 //   being compiled (bBeingCompiled); RefreshAllNodes reconstructs every node.

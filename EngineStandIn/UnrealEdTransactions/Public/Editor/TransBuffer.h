@@ -29,6 +29,9 @@ public:
 	/** About how much memory the undo entries' recorded states take. */
 	SIZE_T GetUndoSize() const;
 	void StandInAddReferencedObjects(FReferenceCollector& Collector) override;
+	/** Points every transaction's records at the replacements (FTransaction::ReplaceObjectReferences), as the
+	 *  engine's reinstancing replaces references in the undo buffer. */
+	void ReplaceObjectReferences(const TMap<UObject*, UObject*>& Replacements, TFunctionRef<void(const FProperty*, void*)> ReplaceInValue);
 
 	DECLARE_MULTICAST_DELEGATE_TwoParams(FOnTransactorUndoRedo, const FTransactionContext&, bool /*bSucceeded*/);
 	FOnTransactorUndoRedo& OnUndo() { return UndoDelegate; }

@@ -4,11 +4,16 @@
 //   every reflected property except CPF_NonTransactional ones, its custom properties
 //   (UObject::ExportCustomProperties: what the class keeps outside reflection, e.g. a node's pins), its name,
 //   outer and whether it is garbage. Changes made before that first Modify, after the transaction closed, or to
-//   objects never Modify'd are not recorded and survive undo.
+//   objects never Modify'd are not recorded and survive undo. An RF_Transactional object made while a transaction
+//   is open (not a class or function, not a default object or one of its sub-objects) is recorded as it was made,
+//   marked as garbage, as the engine's NewObject does: undo takes it away (it is garbage again, out of every find
+//   table and no longer saved), redo brings it back.
 // - Undo restores every recorded object of the newest entry (after capturing its current state for redo), then
-//   calls PostEditUndo on each. Objects created inside the transaction are not destroyed: they drop out through
-//   their owners' restored lists. Packages stay dirty. Redo reapplies the captured state. A new transaction
-//   clears the redo list.
+//   calls PostEditUndo on each. A value recorded with properties that the object's class no longer has (a compile
+//   remade the class) goes to the property of the same name and type, or is dropped. Packages stay dirty. Redo
+//   reapplies the captured state. A new transaction clears the redo list. After an undo or redo has restored its
+//   objects, the handler set with UE::StandIn::SetUndoRedoAppliedHandler runs with them (the editor's undo clients:
+//   the Blueprint editor recompiles what the undo touched); a cancelled transaction does not call it.
 // - A transaction that recorded nothing leaves no undo entry.
 // - Cancel restores every recorded object and removes the entry (atomic batches really roll back).
 // - The buffer keeps at most MaxMemory bytes of recorded states (the editor's default: 16 MB): past it the oldest
@@ -57,6 +62,10 @@ public:
 	/** The recorded objects, in recording order. */
 	void GetTransactionObjects(TArray<UObject*>& OutObjects) const;
 	bool IsTransient() const { return GetRecordCount() == 0; }
+
+	/** Points what the records hold at replacements (a compile remade a default object or instances): the
+	 *  recorded objects, their outers, and through ReplaceInValue the references inside the recorded values. */
+	void ReplaceObjectReferences(const TMap<UObject*, UObject*>& Replacements, TFunctionRef<void(const FProperty*, void*)> ReplaceInValue);
 
 	/** Restores the state stored when each object was first recorded; captures the current one for redo. */
 	void ApplyUndo();

@@ -7,17 +7,28 @@
   const el = (tag, cls, text) => { const n = document.createElement(tag); if (cls) n.className = cls; if (text !== undefined) n.textContent = text; return n; };
   const button = (label, onClick, cls) => { const b = el('button', cls, label); b.addEventListener('click', onClick); return b; };
   const bridge = () => (window.ue && window.ue.orvaneai) || null;
-  // Calls a bridge function by its lower-case name; the Promise fails when the editor cannot be reached.
+  // Calls a bridge function by its lower-case name; the Promise fails when the editor cannot be reached. A call
+  // that could not reach the editor greys the server dot until a call gets through again.
   function callChecked(name, ...args) {
     const b = bridge();
-    if (!b || typeof b[name] !== 'function') return Promise.reject(new Error('the editor is not connected'));
-    try { return Promise.resolve(b[name](...args)); } catch (e) { return Promise.reject(e); }
+    if (!b || typeof b[name] !== 'function') { editorReached(false); return Promise.reject(new Error('the editor is not connected')); }
+    let answer;
+    try { answer = Promise.resolve(b[name](...args)); } catch (e) { answer = Promise.reject(e); }
+    return answer.then((value) => { editorReached(true); return value; },
+      (e) => { if (e instanceof TypeError) editorReached(false); throw e; });
+  }
+  function editorReached(reached) { if (state.editorReached !== reached) { state.editorReached = reached; showServerDot(); } }
+  function showServerDot() {
+    const dot = $('server-dot');
+    dot.classList.toggle('on', state.serverRunning);
+    dot.classList.toggle('gone', !state.editorReached);
+    dot.title = !state.editorReached ? 'The editor cannot be reached' : state.serverRunning ? 'Local tool server running' : 'Local tool server stopped';
   }
   // The same for calls whose failure the user need not hear of: a missing bridge or function answers undefined.
   function call(name, ...args) {
     const b = bridge();
     if (!b || typeof b[name] !== 'function') return Promise.resolve(undefined);
-    return callChecked(name, ...args).catch((e) => { console.error('bridge ' + name + ': ' + e); });
+    return callChecked(name, ...args).catch((e) => { (state.editorReached ? console.error : console.warn)('bridge ' + name + ': ' + e); });
   }
   // Served over HTTP the page is in a browser tab, the user's only window: web pages open in new tabs there, and
   // the editor's own windows cannot be seen. In the editor the page is a local file and pages open in the system
@@ -59,34 +70,61 @@
     ev.preventDefault();
     const href = a.getAttribute('href') || '';
     if (/^https?:\/\//i.test(href)) openWebPage(href);
-    else if (href.startsWith('/')) call('openasset', href);
+    else if (href.startsWith('/')) {
+      call('openasset', href).then((opened) => {
+        if (opened === false) addNotice('There is no asset at ' + href + ' any more: it may have been renamed, moved or deleted.');
+      }, () => {});
+    }
   });
 
   // ---- State -----------------------------------------------------------------------------------------------
   const state = {
     running: false, sessionId: '', focused: '', refs: [], images: [], current: null, models: [],
-    login: null, loginTimer: 0, queue: [], initial: null, gateDismissed: {}, pendingSend: null,
+    login: null, loginTimer: 0, queue: [], initial: null, gateDismissed: {}, pendingSend: null, stopAsked: false,
+    serverRunning: false, editorReached: true,
   };
 
   // ---- Conversation ----------------------------------------------------------------------------------------
   const scroller = $('conversation');
   const conv = $('messages');
-  // The conversation follows new content while its end is in view. That is known from the user's own scrolling,
-  // before anything renders: an answer arrives in one burst, and a look after it would find the end gone. The
-  // scroll then comes after layout, whatever grew (a message, a tool result, a plan) or shrank the view.
-  const follow = { on: true, autoTop: 0 };
+  // The conversation follows new content until the user scrolls away from its end. Only the user's own input
+  // decides that (a wheel, a touch, a key, the scroll bar): scrolls that the page makes, or that the browser would
+  // make to keep content in place (the style turns scroll anchoring off), never stop following. The scroll to the
+  // end comes after layout, whatever grew (a message, a tool result, a plan) or shrank the view.
+  const follow = { on: true, userUntil: 0, dragging: false, lastTop: 0 };
   const atBottom = () => scroller.scrollHeight - scroller.scrollTop - scroller.clientHeight < 40;
-  function scrollToEnd() { scroller.scrollTop = scroller.scrollHeight; follow.autoTop = scroller.scrollTop; }
+  function scrollToEnd() { scroller.scrollTop = scroller.scrollHeight; }
   function followFromHere() { follow.on = true; scrollToEnd(); }
-  // The page's own scrolls land at or below the last place it scrolled to; only the user moves the view above it.
+  // A wheel or a key moves the view over the next few frames (smooth scrolling); the scrolls until then are the user's.
+  const userScrolls = () => { follow.userUntil = performance.now() + 500; };
+  const upKeys = new Set(['ArrowUp', 'PageUp', 'Home']);
+  const scrollKeys = new Set([...upKeys, 'ArrowDown', 'PageDown', 'End', ' ']);
+  function userMovesUp() { if (scroller.scrollTop > 0) follow.on = false; }
+  scroller.addEventListener('wheel', (ev) => { userScrolls(); if (ev.deltaY < 0) userMovesUp(); }, { passive: true });
+  scroller.addEventListener('touchmove', userScrolls, { passive: true });
+  scroller.addEventListener('keydown', (ev) => {
+    if (!scrollKeys.has(ev.key) || ev.target.closest('input, textarea, select, button')) return;
+    userScrolls();
+    if (upKeys.has(ev.key)) userMovesUp();
+  });
+  // A press on the conversation box itself, not on its content, is a press on its scroll bar.
+  scroller.addEventListener('pointerdown', (ev) => { if (ev.target === scroller) follow.dragging = true; });
+  for (const type of ['pointerup', 'pointercancel']) window.addEventListener(type, () => { follow.dragging = false; });
+  // The user's scroll upwards leaves the end, one down to the end comes back to it; the page only ever scrolls down.
   scroller.addEventListener('scroll', () => {
-    follow.on = atBottom() || scroller.scrollTop >= follow.autoTop - 1;
-    if (!follow.on) follow.autoTop = Infinity;
+    const movedUp = scroller.scrollTop < follow.lastTop;
+    follow.lastTop = scroller.scrollTop;
+    if (!follow.dragging && performance.now() > follow.userUntil) return;
+    if (movedUp) follow.on = atBottom();
+    else if (atBottom()) follow.on = true;
+    if (scroller.scrollTop < 40) showEarlierOnScroll();
   });
   const sizeWatch = new ResizeObserver(() => { if (follow.on) scrollToEnd(); });
   sizeWatch.observe(scroller);
   sizeWatch.observe(conv);
-  function append(node) { return conv.appendChild(node); }
+  // Where new conversation nodes go: the conversation, or a slice of stored history being drawn before it.
+  let target = conv;
+  function append(node) { return target.appendChild(node); }
   function addUser(text) { return append(el('div', 'msg user', text)); }
   function addError(text) { return append(el('div', 'msg error', text)); }
   function newAssistant() {
@@ -146,8 +184,10 @@
     if (!tool) { tool = addToolCall('tool', {}); }
     const text = pretty(result);
     const failed = /"success"\s*:\s*false|<tool_use_error>/i.test(text);
-    tool.d.classList.toggle('failed', failed);
-    tool.sum.textContent += failed ? ' — failed' : ' — done';
+    // A write that went in but left the Blueprint with compile errors is not a plain success.
+    const compileErrors = !failed && /"compile_success"\s*:\s*false/i.test(text);
+    tool.d.classList.toggle('failed', failed || compileErrors);
+    tool.sum.textContent += failed ? ' — failed' : compileErrors ? ' — done, with compile errors' : ' — done';
     const out = el('pre', '', text);
     out.dataset.role = 'result';
     tool.d.appendChild(out);
@@ -270,40 +310,118 @@
         else addError(text);
         break;
       }
-      case 'done': if (ev.status === 'max_steps') addNotice('The run stopped after its step limit.', 'warn'); break;
+      case 'warning': addNotice('Warning: ' + (ev.message || ev.code || 'the run reported a problem'), 'warn'); break;
+      case 'done':
+        if (ev.status === 'max_steps') addNotice('The run stopped after its step limit.', 'warn');
+        if (ev.status === 'aborted') stopped(cur);
+        break;
       default: break;
     }
   }
 
-  // A stored user message starts with the references block the editor put before the user's own words.
+  // What the user said in a message as stored or broadcast: without the references block the editor puts before the
+  // user's words, and a plan build as the button the user pressed, not the prompt the editor made of it.
+  const planPrompt = /^Implement this approved plan\. The plan file is at (.*)\.\n\n/;
+  function shownUserText(text) {
+    const plan = planPrompt.exec(text);
+    return plan ? 'Build this plan (' + plan[1].split(/[\\/]/).pop() + ')' : text;
+  }
   function userWords(content) {
     const text = typeof content === 'string' ? content : pretty(content);
     const block = /^<references>[\s\S]*?<\/references>\s*/i.exec(text);
-    return block ? text.slice(block[0].length) : text;
+    return shownUserText(block ? text.slice(block[0].length) : text);
   }
-  // Session history entries as stored: user_message, assistant_message (blocks), tool_result_message, error.
-  // User messages the agent wrote itself (a request to continue a cut-off answer) are not the user's.
-  function renderHistory(entries) {
+  function addStopped() { append(el('div', 'msg note stopped', 'Stopped')); }
+  // A run ended by a stop: what it wrote so far stays, marked as stopped. Messages queued behind it start next, as
+  // after any run; one who pressed Stop hears so.
+  function stopped(cur) {
+    endThinking(cur);
+    if (cur.assistant) finishAssistant(cur.assistant);
+    cur.assistant = null;
+    addStopped();
+    if (state.stopAsked && state.queue.length) append(el('div', 'msg note', 'Your queued messages go on: the next one starts now.'));
+    state.stopAsked = false;
+  }
+  const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
+
+  // A stored conversation is drawn from its end: the editor hands over the last entries at once and earlier ones a
+  // slice at a time, on "Show earlier" or when the user scrolls to the top, so that a conversation of any length
+  // opens at once. A slice is addressed by where its successor begins in the file ("from"; 0: nothing earlier).
+  const historySlice = 100;
+  const history = { id: '', from: 0, held: [], toolsById: {}, more: null, loading: null, generation: 0 };
+  function clearConversation() {
     conv.textContent = '';
     state.current = null;
-    follow.on = true;
-    const toolsById = {};
-    for (const e of entries || []) {
-      if (!e || typeof e !== 'object') continue;
+    Object.assign(history, { id: '', from: 0, held: [], toolsById: {}, more: null, loading: null, generation: history.generation + 1 });
+  }
+  function openConversation(id) {
+    clearConversation();
+    history.id = id;
+    history.from = -1;
+    return loadEarlierSlice();
+  }
+  function loadEarlierSlice() {
+    if (history.loading || !history.from) return history.loading || Promise.resolve();
+    const generation = history.generation;
+    const first = history.from < 0;
+    history.loading = call('loadsessionslice', history.id, history.from, historySlice).then((text) => {
+      if (generation !== history.generation) return;
+      history.loading = null;
+      const slice = parseJson(text, null);
+      if (!isObject(slice)) return; // the editor was not reached: the next try asks again
+      const entries = (Array.isArray(slice.entries) ? slice.entries : []).concat(history.held);
+      history.from = Number.isFinite(slice.from) && slice.from > 0 ? slice.from : 0;
+      // Tool results answer the assistant turn right before them: held back until that turn comes in.
+      let start = 0;
+      if (history.from) while (start < entries.length && isObject(entries[start]) && entries[start].type === 'tool_result_message') start++;
+      history.held = entries.slice(0, start);
+      if (first) {
+        const stats = entries.findLast((e) => isObject(e) && e.type === 'token_stats');
+        if (stats) setUsage(stats);
+      }
+      drawSlice(entries.slice(start), first);
+    });
+    return history.loading;
+  }
+  // The first slice shows the end; an earlier one comes in above what is in view, and the view stays on it.
+  function drawSlice(entries, first) {
+    const fromEnd = scroller.scrollHeight - scroller.scrollTop;
+    const slice = document.createDocumentFragment();
+    target = slice;
+    try { for (const e of entries) drawEntry(e); } finally { target = conv; }
+    if (history.more) history.more.remove();
+    conv.insertBefore(slice, conv.firstChild);
+    history.more = history.from > 0 ? conv.insertBefore(el('div', 'earlier'), conv.firstChild) : null;
+    if (history.more) history.more.appendChild(button('Show earlier messages', loadEarlierSlice));
+    if (first) followFromHere();
+    else scroller.scrollTop = scroller.scrollHeight - fromEnd;
+  }
+  function showEarlierOnScroll() { if (history.more && scroller.scrollHeight > scroller.clientHeight) loadEarlierSlice(); }
+  // Entries as stored: user_message, assistant_message (blocks), tool_result_message, error, session_meta. User
+  // messages the agent wrote itself (a request to continue a cut-off answer) are not the user's. A damaged entry
+  // costs only itself: what is not of the expected shape is skipped.
+  function drawEntry(e) {
+    if (!isObject(e)) return;
+    try {
       if (e.type === 'user_message') { if (!e.synthetic) addUser(userWords(e.content)); }
       else if (e.type === 'assistant_message') {
         const blocks = Array.isArray(e.content) ? e.content : [{ type: 'text', text: String(e.content || '') }];
-        for (const b of blocks) {
+        for (const b of blocks.filter(isObject)) {
           if (b.type === 'text') { const a = newAssistant(); renderMarkdown(a.md, b.text); }
           else if (b.type === 'thinking') addThinking(b.thinking || b.text || '');
-          else if (b.type === 'tool_use') toolsById[b.id] = addToolCall(b.name, b.input);
+          else if (b.type === 'tool_use') history.toolsById[b.id] = addToolCall(b.name || 'tool', b.input);
         }
       } else if (e.type === 'tool_result_message') {
-        for (const r of e.results || []) setToolResult(toolsById[r.tool_use_id], r.content);
+        // Notes the agent added to the results (a budget or progress reminder) are notes, not tool rows.
+        for (const r of (Array.isArray(e.results) ? e.results : []).filter(isObject)) {
+          if (r.type === 'text') append(el('div', 'meta', r.text || ''));
+          else setToolResult(history.toolsById[r.tool_use_id], r.content);
+        }
       } else if (e.type === 'error') addError(e.message || e.error || e.error_code || 'Error');
-      else if (e.type === 'token_stats') setUsage(e);
+      else if (e.type === 'session_meta' && e.status === 'aborted') addStopped();
+    } catch (err) {
+      console.warn('a stored entry could not be shown: ' + err);
     }
-    followFromHere();
   }
 
   // ---- Notices ---------------------------------------------------------------------------------------------
@@ -319,43 +437,54 @@
   // ---- Running state, queue, steering ----------------------------------------------------------------------
   function setRunning(running) {
     state.running = running;
-    $('stop-button').hidden = !running;
-    $('steer-button').hidden = !running;
     $('send-button').textContent = running ? 'Queue' : 'Send';
     $('send-button').title = running ? 'Queue this message for after the current run (Enter)' : 'Send (Enter)';
     document.body.classList.toggle('running', running);
     showWorking();
   }
   // From a send to the first answer may take seconds: the composer says that the message is on its way, then
-  // that the agent works, until the run stops.
+  // that the agent works, until the run stops. A message on its way is not offered to be sent again; it can be
+  // cancelled instead.
   function showWorking() {
-    const sending = state.pendingSend && !state.pendingSend.expired;
+    const sending = !!state.pendingSend;
     const text = sending ? 'Sending' : state.running ? 'Working' : '';
     const w = $('working');
     w.hidden = !text;
     w.textContent = text;
     w.className = text ? 'running-dot' : '';
-    $('send-button').disabled = !!sending;
-    $('steer-button').disabled = !!sending;
+    $('send-button').hidden = sending;
+    $('cancel-send').hidden = !sending;
+    $('stop-button').hidden = !state.running;
+    $('steer-button').hidden = !state.running || sending;
   }
+  // The editor's queue: a message waiting to steer the run comes first and keeps its place; the others move among
+  // themselves, by their place in the queue.
   function showQueue(items) {
-    state.queue = parseJson(items, []) || [];
+    state.queue = (parseJson(items, []) || []).filter(isObject);
     const box = $('queue');
     box.textContent = '';
     box.hidden = state.queue.length === 0;
     if (box.hidden) return;
     box.appendChild(el('strong', '', 'Queued messages'));
-    state.queue.forEach((item, index) => {
+    const queued = state.queue.filter((item) => !item.steer);
+    for (const item of state.queue) {
       const row = box.appendChild(el('div', 'item'));
       row.dataset.id = item.id;
       row.appendChild(el('span', 'text', item.text));
+      if (item.steer) { row.appendChild(el('span', 'meta', 'steers next')); continue; }
+      const index = queued.indexOf(item);
       row.append(
         button('Steer now', () => call('steerqueued', item.id)),
         button('↑', () => call('movequeued', item.id, Math.max(0, index - 1))),
-        button('↓', () => call('movequeued', item.id, index + 1)),
+        button('↓', () => call('movequeued', item.id, Math.min(queued.length - 1, index + 1))),
         button('Edit', () => { const t = prompt('Edit queued message', item.text); if (t !== null && t.trim()) call('editqueued', item.id, t); }),
         button('Remove', () => call('removequeued', item.id), 'danger'));
-    });
+    }
+  }
+  function stop() {
+    if (!state.running) return;
+    state.stopAsked = true;
+    call('abort');
   }
 
   // ---- Composer: send, @-mentions, images ------------------------------------------------------------------
@@ -375,45 +504,54 @@
   function imagesJson() { return JSON.stringify(state.images.map((i) => ({ media_type: i.media_type, data: i.data }))); }
 
   // A message stays in the composer until the editor has started it (or queued it). One that the editor refuses
-  // (no key, signed out) or never gets (the editor is gone) is still there to send again, with the reason.
-  const sendConfirmMs = 30000;
+  // (no key, signed out) or never gets (the editor is gone) is still there to send again, with the reason. While
+  // the editor checks the account before a run, the message can be cancelled; it is never sent twice.
+  const slowSendMs = 5000;
   function send(mode) {
-    if (state.pendingSend && !state.pendingSend.expired) return;
+    if (state.pendingSend) return;
     const text = input.value.trim();
     if (!text && !state.images.length) return;
     const queued = mode === 'steer' || state.running;
     const name = mode === 'steer' ? 'steernow' : state.running ? 'enqueuemessage' : 'sendmessagewithrefs';
-    const pending = state.pendingSend = { text, typed: input.value, refs: state.refs.slice(), images: state.images.slice(), queued, expired: false, timer: 0 };
-    pending.timer = setTimeout(() => {
-      pending.expired = true;
-      if (state.pendingSend === pending) { setSendStatus('The editor has not started this message yet; it is kept here.'); showWorking(); }
-    }, sendConfirmMs);
+    const pending = state.pendingSend = { text, typed: input.value, refs: state.refs.slice(), images: state.images.slice(), queued, timer: 0 };
+    pending.timer = setTimeout(() => { if (state.pendingSend === pending) setSendStatus('Waiting for the editor to start this message…', 'waiting'); }, slowSendMs);
     setSendStatus('');
     followFromHere();
     showWorking();
     callChecked(name, text, refsJson(), imagesJson())
       .catch((e) => sendFailed(pending, 'the editor could not be reached (' + ((e && e.message) || e) + '). Send it again when the editor is back.'));
   }
+  function cancelSend() {
+    const pending = state.pendingSend;
+    if (!pending) return;
+    callChecked('cancelsend').then((cancelled) => {
+      // Too late when the editor has already started it: the run's start takes it from the composer.
+      if (cancelled && state.pendingSend === pending) endPending(pending, 'Cancelled: the message is kept here.', 'waiting');
+    }, () => sendFailed(pending, 'the editor could not be reached. Send it again when the editor is back.'));
+  }
+  function endPending(pending, status, kind) {
+    clearTimeout(pending.timer);
+    state.pendingSend = null;
+    setSendStatus(status, kind);
+    const cancelFocused = document.activeElement === $('cancel-send');
+    showWorking();
+    if (cancelFocused) input.focus();
+  }
   // The editor took the message: what was sent leaves the composer, anything typed since stays.
   function sendTaken(pending) {
     if (!pending || pending !== state.pendingSend) return;
-    clearTimeout(pending.timer);
-    state.pendingSend = null;
+    endPending(pending, '');
     if (input.value.startsWith(pending.typed)) input.value = input.value.slice(pending.typed.length).replace(/^\s+/, '');
     state.refs = state.refs.filter((r) => !pending.refs.includes(r));
     state.images = state.images.filter((i) => !pending.images.includes(i));
     renderChips();
     saveTabs();
-    showWorking();
   }
   function sendFailed(pending, reason) {
     if (!pending || pending !== state.pendingSend) return;
-    clearTimeout(pending.timer);
-    state.pendingSend = null;
-    setSendStatus('Not sent: ' + reason);
-    showWorking();
+    endPending(pending, 'Not sent: ' + reason);
   }
-  function setSendStatus(text) { const s = $('send-status'); s.textContent = text; s.hidden = !text; }
+  function setSendStatus(text, kind) { const s = $('send-status'); s.textContent = text; s.hidden = !text; s.className = kind || ''; }
   function renderChips() {
     const box = $('chips');
     box.textContent = '';
@@ -477,9 +615,11 @@
     if (popupOpen && (ev.key === 'ArrowDown' || ev.key === 'ArrowUp')) { ev.preventDefault(); moveMention(ev.key === 'ArrowDown' ? 1 : -1); return; }
     if (popupOpen && (ev.key === 'Enter' || ev.key === 'Tab')) { ev.preventDefault(); pickMention(mention.active); return; }
     if (ev.key === 'Enter' && !ev.shiftKey && !ev.isComposing) { ev.preventDefault(); send(); return; }
-    if (ev.key === 'Escape') { ev.preventDefault(); if (popupOpen) $('mention-popup').hidden = true; else if (state.running) call('abort'); }
+    if (ev.key === 'Escape') { ev.preventDefault(); if (popupOpen) $('mention-popup').hidden = true; else escape(); }
   });
-  document.addEventListener('keydown', (ev) => { if (ev.key === 'Escape' && ev.target !== input && state.running) call('abort'); });
+  document.addEventListener('keydown', (ev) => { if (ev.key === 'Escape' && ev.target !== input) escape(); });
+  // Esc takes back a message on its way, else stops the run.
+  function escape() { if (state.pendingSend && !state.running) cancelSend(); else stop(); }
   input.addEventListener('paste', (ev) => {
     const items = (ev.clipboardData && ev.clipboardData.items) || [];
     let found = false;
@@ -496,44 +636,83 @@
   });
   $('send-button').addEventListener('click', () => send());
   $('steer-button').addEventListener('click', () => send('steer'));
-  $('stop-button').addEventListener('click', () => call('abort'));
+  $('stop-button').addEventListener('click', stop);
+  $('cancel-send').addEventListener('click', cancelSend);
 
   // ---- Sessions and tabs -----------------------------------------------------------------------------------
   // In a narrow panel the history opens over the chat (see the style) and closes once a conversation is picked.
   const narrowPanel = matchMedia('(max-width: 699px)');
   function saveTabs() { call('savetabstate', JSON.stringify({ session: state.sessionId, draft: input.value })); }
+  // The history is a list of buttons: Tab and the arrow keys move through it, Enter opens a conversation, Delete
+  // asks to delete it, Esc closes the drawer.
   function refreshSessions() {
-    call('listsessions').then((list) => {
+    return call('listsessions').then((list) => {
       const ul = $('session-list');
+      const focusedId = ul.contains(document.activeElement) ? document.activeElement.closest('li').dataset.id : null;
       ul.textContent = '';
       for (const s of parseJson(list, []) || []) {
+        if (!isObject(s)) continue;
         const li = ul.appendChild(el('li', s.id === state.sessionId ? 'current' : ''));
         li.dataset.id = s.id;
-        const t = li.appendChild(el('span', 'title', s.title || s.id));
-        t.title = (s.title || '') + '\n' + (s.modified || '') + ' · ' + (s.model || '') + ' · $' + Number(s.cost_usd || 0).toFixed(4);
-        li.appendChild(el('span', 'meta', String(s.turn_count ?? '')));
-        li.addEventListener('click', () => { if (narrowPanel.matches) $('history').hidden = true; resumeSession(s.id); });
-        const remove = li.appendChild(button('×', (ev) => {
-          ev.stopPropagation();
-          if (!confirm('Delete this conversation?')) return;
-          call('deletesession', s.id).then(refreshSessions);
-        }, 'danger'));
+        const open = li.appendChild(button('', () => { if (narrowPanel.matches) closeHistory(); resumeSession(s.id); }, 'open'));
+        open.title = (s.title || '') + '\n' + (s.modified || '') + ' · ' + (s.model || '') + ' · $' + Number(s.cost_usd || 0).toFixed(4);
+        if (s.id === state.sessionId) open.setAttribute('aria-current', 'true');
+        open.append(el('span', 'title', s.title || s.id), el('span', 'meta', String(s.turn_count ?? '')));
+        const remove = li.appendChild(button('×', () => deleteSession(s.id), 'danger'));
         remove.title = 'Delete this conversation';
+        remove.setAttribute('aria-label', 'Delete ' + (s.title || s.id));
+        if (s.id === focusedId) open.focus();
       }
     });
   }
+  function deleteSession(id) {
+    if (!confirm('Delete this conversation?')) return;
+    call('deletesession', id).then(refreshSessions).then(() => { if (!$('history').contains(document.activeElement)) focusSessionRow(); });
+  }
+  const sessionButtons = () => [...$('session-list').querySelectorAll('button.open')];
+  function focusSessionRow() {
+    const rows = sessionButtons();
+    const row = rows.find((b) => b.closest('li').classList.contains('current')) || rows[0] || $('new-session');
+    row.focus();
+  }
+  $('session-list').addEventListener('keydown', (ev) => {
+    const row = ev.target.closest('li');
+    if (!row) return;
+    const rows = sessionButtons();
+    const at = rows.indexOf(row.querySelector('button.open'));
+    const step = { ArrowDown: 1, ArrowUp: -1 }[ev.key];
+    if (step) { ev.preventDefault(); (rows[at + step] || rows[at]).focus(); }
+    else if (ev.key === 'Home' || ev.key === 'End') { ev.preventDefault(); rows.at(ev.key === 'Home' ? 0 : -1).focus(); }
+    else if (ev.key === 'Delete') { ev.preventDefault(); deleteSession(row.dataset.id); }
+  });
+  function openHistory() { $('history').hidden = false; refreshSessions().then(focusSessionRow); }
+  function closeHistory() {
+    const hadFocus = $('history').contains(document.activeElement);
+    $('history').hidden = true;
+    if (hadFocus) $('open-history').focus();
+  }
+  $('history').addEventListener('keydown', (ev) => { if (ev.key === 'Escape') { ev.preventDefault(); ev.stopPropagation(); closeHistory(); } });
+  function restoreSession(id) { if (state.sessionId === id && !conv.firstChild) openConversation(id); }
   function resumeSession(id) {
-    call('loadsession', id).then((entries) => {
-      state.sessionId = id;
-      renderHistory(parseJson(entries, []));
-      refreshSessions();
-      saveTabs();
+    state.sessionId = id;
+    call('setsessionid', id);
+    saveTabs();
+    return openConversation(id).finally(() => {
+      refreshSessionsIfOpen();
       call('requestdiffstate');
     });
   }
-  $('open-history').addEventListener('click', () => { $('history').hidden = !$('history').hidden; if (!$('history').hidden) refreshSessions(); });
-  $('close-history').addEventListener('click', () => { $('history').hidden = true; });
-  $('new-session').addEventListener('click', () => { call('newsession'); state.sessionId = ''; conv.textContent = ''; showTodos([]); $('usage').textContent = ''; refreshSessions(); saveTabs(); });
+  $('open-history').addEventListener('click', () => { if ($('history').hidden) openHistory(); else closeHistory(); });
+  $('close-history').addEventListener('click', closeHistory);
+  $('new-session').addEventListener('click', () => {
+    call('newsession');
+    state.sessionId = '';
+    clearConversation();
+    showTodos([]);
+    $('usage').textContent = '';
+    refreshSessions();
+    saveTabs();
+  });
 
   // ---- Model and reasoning ---------------------------------------------------------------------------------
   function loadModels() {
@@ -569,6 +748,17 @@
       // The key window is the editor's; a browser tab cannot show it, and the field here does the same.
       const keystore = inBrowserTab ? [] : [button('Keystore…', () => call('opensettings'))];
       keyNotice = addNotice('No API key is set for the selected model\'s provider.', 'warn', [field, save, ...keystore]);
+      showStoredKeyProblem(keyNotice);
+    });
+  }
+  // A stored key that could not be read (a damaged file, or one written for another user) was set aside at start:
+  // the key screen says why the key is gone, not only that it is missing.
+  function showStoredKeyProblem(notice) {
+    call('getstoredkeystatus').then((text) => {
+      const k = parseJson(text, null);
+      if (!k || !k.problem || !notice.isConnected) return;
+      notice.querySelector('.text').textContent = 'The stored API key could not be read: ' + k.path + ' ' + k.problem + '.'
+        + (k.set_aside_as ? ' It was kept as ' + k.set_aside_as + '.' : '') + ' Enter the key again.';
     });
   }
 
@@ -588,8 +778,9 @@
     if (!s.eulaAccepted) return showGate((g) => {
       g.appendChild(el('h2', '', 'End-user agreement'));
       g.appendChild(el('p', '', 'Please read and accept the agreement (version ' + s.eulaVersion + ') to use Orvane.'));
-      g.append(button('Read the agreement', () => openWebPage(s.eulaUrl)), ' ',
-        button('Accept', () => call('accepteula'), 'primary'));
+      const accept = button('Accept', acceptAgreement, 'primary');
+      g.append(button('Read the agreement', () => openWebPage(s.eulaUrl)), ' ', accept);
+      showSettingsFileProblem(g, accept);
     });
     if (!s.hasSession) return showGate((g) => {
       g.appendChild(el('h2', '', 'Sign in to Orvane'));
@@ -603,6 +794,28 @@
       g.appendChild(button('Acknowledge', () => call('accepttelemetryconsent'), 'primary'));
     });
     showGate(null);
+  }
+  // The agreement is recorded in the settings file: one that cannot be read is named here, and accepting sets it
+  // aside (kept beside itself) and goes on from the default settings.
+  function showSettingsFileProblem(gate, accept) {
+    call('getsettingsfilestatus').then((text) => {
+      const f = parseJson(text, null);
+      if (!f || !f.problem || !gate.contains(accept)) return;
+      const p = gate.appendChild(el('p', '', 'Your settings file ' + f.path + ' ' + f.problem
+        + '. Accepting sets it aside (it is kept beside itself) and starts from the default settings.'));
+      p.id = 'settings-file-problem';
+      accept.textContent = 'Set it aside and accept';
+    });
+  }
+  function acceptAgreement() {
+    call('accepteula').then((ok) => call('getsettingsfilestatus').then((text) => {
+      const f = parseJson(text, null) || {};
+      if (!ok) addNotice('The agreement could not be recorded: ' + (f.error || 'the settings file could not be written') + '.', 'error');
+      else if (f.set_aside_as && f.set_aside_as !== state.keptSettingsFile) {
+        state.keptSettingsFile = f.set_aside_as;
+        addNotice('Your settings file could not be read; it was kept as ' + f.set_aside_as + '.', 'warn');
+      }
+    }));
   }
   function startLogin() { setLoginStatus('Starting sign-in…'); call('beginorvanelogin'); }
   function stopLoginPolling() { if (state.loginTimer) clearTimeout(state.loginTimer); state.loginTimer = 0; }
@@ -626,11 +839,15 @@
     }
   }
 
-  // The header's account button acts on the account state of the moment it is clicked.
-  function updateAccount(s) { $('account-button').textContent = s.hasSession ? (s.email || 'Signed in') : 'Sign in'; }
+  // The header's account button acts on the account state of the moment it is clicked. Signing in comes after the
+  // agreement: while the agreement screen shows, the button is not offered.
+  function updateAccount(s) {
+    $('account-button').textContent = s.hasSession ? (s.email || 'Signed in') : 'Sign in';
+    $('account-button').hidden = !s.eulaAccepted;
+  }
   $('account-button').addEventListener('click', () => {
     const s = state.initial;
-    if (!s) return;
+    if (!s || !s.eulaAccepted) return;
     if (!s.hasSession) { startLogin(); return; }
     if (!confirm('Sign out of ' + (s.email || 'Orvane') + '?')) return;
     call('orvanelogout');
@@ -672,8 +889,9 @@
     if (!state.initial) start();
     const s = { focused, serverRunning, hasKey, modelName, thinkingMode, thinkingName, budget, effort, hasSession, email, eulaAccepted, eulaUrl, eulaVersion, consentKnown, consented };
     window.onBlueprintChanged(focused);
-    $('server-dot').classList.toggle('on', !!serverRunning);
-    $('server-dot').title = serverRunning ? 'Local tool server running' : 'Local tool server stopped';
+    state.serverRunning = !!serverRunning;
+    state.editorReached = true;
+    showServerDot();
     if (thinkingMode) $('thinking-picker').value = thinkingMode;
     if (effort) $('effort-picker').value = effort;
     // A page loaded again during a run queues and steers like the page that started it.
@@ -690,9 +908,15 @@
     $('focused-bp').title = state.focused;
   };
   window.onAgentStarted = function () { state.current = null; setRunning(true); };
-  window.onAgentStopped = function (queuedNext) { state.current = null; closeOpenQuestions(); setRunning(!!queuedNext); refreshSessionsIfOpen(); };
+  window.onAgentStopped = function (queuedNext) {
+    state.current = null;
+    closeOpenQuestions();
+    state.stopAsked = false;
+    setRunning(!!queuedNext);
+    refreshSessionsIfOpen();
+  };
   window.onUserMessageBroadcast = function (text) {
-    addUser(text);
+    addUser(shownUserText(String(text)));
     if (state.pendingSend && state.pendingSend.text === text) sendTaken(state.pendingSend);
   };
   window.onAgentEvent = function (type, ev) { handleEvent(type, ev); };
@@ -702,16 +926,24 @@
     const pending = state.pendingSend;
     if (pending && pending.queued && state.queue.some((item) => item && item.text === pending.text)) sendTaken(pending);
   };
-  window.onDiffReady = function (count) {
+  window.onDiffReady = function (count, _, blueprint) {
+    const where = blueprint ? ' to ' + blueprint : '';
     showReview((r) => {
-      r.appendChild(el('span', 'grow', count === 1 ? '1 change by the agent awaits your review.' : count + ' changes by the agent await your review.'));
+      r.appendChild(el('span', 'grow', count === 1 ? '1 change' + where + ' by the agent awaits your review.' : count + ' changes' + where + ' by the agent await your review.'));
       r.append(button('Accept', () => call('acceptchanges'), 'primary'), button('Reject', () => call('rejectchanges'), 'danger'));
     });
   };
-  window.onDiffResolved = function (outcome, canReapply) {
+  window.onDiffResolved = function (outcome, canReapply, blueprint, kept) {
+    const rejected = blueprint ? 'Changes to ' + blueprint + ' rejected.' : 'Changes rejected.';
+    // Reject takes back graph nodes, links and pin values only: say what else the run changed and still stands.
+    const left = outcome === 'rejected' && Array.isArray(kept) && kept.length ? ' Not undone: ' + kept.join(', ') + '.' : '';
     if (outcome === 'rejected' && canReapply) {
-      showReview((r) => { r.appendChild(el('span', 'grow', 'Changes rejected.')); r.appendChild(button('Re-apply', () => call('reapplychanges'))); });
-    } else showReview(null);
+      showReview((r) => { r.appendChild(el('span', 'grow', rejected + left)); r.appendChild(button('Re-apply', () => call('reapplychanges'))); });
+      return;
+    }
+    showReview(null);
+    if (left) addNotice(rejected + left);
+    if (outcome === 'blueprint_missing') addNotice('The reviewed Blueprint no longer exists, so its changes could not be undone or re-applied.');
   };
   window.onOrvaneLoginResult = function (r) {
     r = parseJson(r, {}) || {};
@@ -755,6 +987,8 @@
     call('readimagebase64', img.filename).then((data) => { if (data) { state.images.push({ media_type: 'image/png', data }); renderChips(); } });
   };
   window.onClipboardImageEmpty = function () {};
+  // A setting the editor could not save keeps its old value: the pickers show that value again.
+  window.onSettingsNotSaved = function (message) { addNotice(message, 'error'); loadModels(); };
   function refreshSessionsIfOpen() { if (!$('history').hidden) refreshSessions(); }
 
   // ---- Start -----------------------------------------------------------------------------------------------
@@ -762,12 +996,17 @@
     loadModels();
     call('loadtabstate').then((text) => {
       const t = parseJson(text, null);
-      if (t && t.draft && !input.value) input.value = t.draft;
-      if (t && t.session) { state.sessionId = t.session; call('setsessionid', t.session); call('loadsession', t.session).then((e) => renderHistory(parseJson(e, []))); }
+      if (!isObject(t)) return;
+      if (typeof t.draft === 'string' && t.draft && !input.value) input.value = t.draft;
+      if (typeof t.session !== 'string' || !t.session) return;
+      state.sessionId = t.session;
+      call('setsessionid', t.session);
+      // The remembered conversation comes in once the page is up, so that a long one never holds up its start.
+      requestIdleCallback(() => restoreSession(t.session), { timeout: 500 });
     });
     call('getqueuejson').then((q) => { if (q) showQueue(q); });
     call('requestdiffstate');
-    call('getserverstatus').then((on) => { if (on !== undefined) $('server-dot').classList.toggle('on', !!on); });
+    call('getserverstatus').then((on) => { if (on !== undefined) { state.serverRunning = !!on; showServerDot(); } });
     Promise.all([call('iscodexnoticeseen'), call('getmodel')]).then(([seen, model]) => {
       if (seen === false && /codex/i.test(model || '')) addNotice('Codex models run through the local Codex proxy.', '', [button('Got it', () => call('markcodexnoticeseen'))]);
     });

@@ -3,14 +3,9 @@
 #include "Module/OrvaneAIModule.h"
 
 #include "Dom/JsonObject.h"
-#include "HAL/FileManager.h"
 #include "Misc/DateTime.h"
-#include "Misc/FileHelper.h"
-#include "Common/OrvaneAIPrivateFiles.h"
 #include "Misc/Paths.h"
-#include "Serialization/JsonReader.h"
-#include "Serialization/JsonSerializer.h"
-#include "Serialization/JsonWriter.h"
+#include "Module/OrvaneAISettingsFile.h"
 
 DEFINE_LOG_CATEGORY(LogOrvaneAIEula);
 
@@ -35,13 +30,7 @@ namespace OrvaneAIEulaInternal
 {
 	TSharedPtr<FJsonObject> LoadSettings(const FString& Path)
 	{
-		FString Text;
-		TSharedPtr<FJsonObject> Object;
-		if (OrvaneAIPrivateFiles::LoadRegularFileToString(Text, Path) && FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(Text), Object) && Object.IsValid())
-		{
-			return Object;
-		}
-		return MakeShared<FJsonObject>();
+		return OrvaneAISettingsFile::Read(Path).Object;
 	}
 
 	bool IsAcceptedAt(const FString& Path)
@@ -52,27 +41,15 @@ namespace OrvaneAIEulaInternal
 
 	bool AcceptAt(const FString& Path)
 	{
-		FString Text;
-		TSharedPtr<FJsonObject> Settings;
-		const bool bParsed = OrvaneAIPrivateFiles::LoadRegularFileToString(Text, Path)
-			&& FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(Text), Settings) && Settings.IsValid();
-		if (!bParsed && OrvaneAIPrivateFiles::HoldsNonFolder(Path))
+		// The settings writer's own routine: every other key stays, and a file it cannot read is set aside first.
+		const OrvaneAISettingsFile::FWriteResult Result = OrvaneAISettingsFile::Write(Path, [](FJsonObject& Settings)
 		{
-			// Writing the two keys alone would lose every other setting of a file with one typo.
-			UE_LOG(LogOrvaneAIEula, Warning, TEXT("Not recording the EULA acceptance: %s exists but is not a readable JSON object; it is left unchanged."), *FPaths::GetCleanFilename(Path));
-			return false;
-		}
-		if (!Settings.IsValid()) { Settings = MakeShared<FJsonObject>(); }
-		Settings->SetStringField(VersionKey, AgreementVersion);
-		Settings->SetStringField(AcceptedAtKey, FDateTime::UtcNow().ToIso8601());
-		Text.Reset();
-		FJsonSerializer::Serialize(Settings.ToSharedRef(), TJsonWriterFactory<>::Create(&Text));
-		IFileManager::Get().MakeDirectory(*FPaths::GetPath(Path), true);
-		// The other settings share the file: it is replaced whole, never cut by a failed write.
-		const std::string Bytes = OrvaneAIPrivateFiles::ToEngineTextFileBytes(Text);
-		if (!OrvaneAIPrivateFiles::ReplaceFileInPlace(Path, Bytes.data(), Bytes.size()))
+			Settings.SetStringField(VersionKey, AgreementVersion);
+			Settings.SetStringField(AcceptedAtKey, FDateTime::UtcNow().ToIso8601());
+		});
+		if (!Result.bWritten)
 		{
-			UE_LOG(LogOrvaneAIEula, Warning, TEXT("Failed to write EULA acceptance to %s"), *FPaths::GetCleanFilename(Path));
+			UE_LOG(LogOrvaneAIEula, Warning, TEXT("Failed to write EULA acceptance to %s: %s"), *FPaths::GetCleanFilename(Path), *Result.Error);
 			return false;
 		}
 		UE_LOG(LogOrvaneAIEula, Log, TEXT("EULA %s accepted."), AgreementVersion);

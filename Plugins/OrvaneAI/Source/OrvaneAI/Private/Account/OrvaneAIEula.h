@@ -24,9 +24,12 @@ namespace OrvaneAIEula
 
 namespace OrvaneAIEulaInternal
 {
-	/** The file's JSON object, or a new empty object when it is missing, unreadable or not an object. Never null. */
+	/** The file's JSON object, or a new empty object when it is missing or cannot be read. Never null. */
 	TSharedPtr<FJsonObject> LoadSettings(const FString& Path);
 	bool IsAcceptedAt(const FString& Path);
-	/** Writes the two agreement keys, keeping every other key of the file; a file that exists and is not a JSON object is left alone (false). */
+	/**
+	 * Writes the two agreement keys, keeping every other key of the file; a file that cannot be read (not a JSON
+	 * object, a folder, a link, over the size cap) is set aside as "settings.json.bad-<time>" first, never lost.
+	 */
 	bool AcceptAt(const FString& Path);
 }

@@ -21,6 +21,8 @@ EAnthropicCallResult FOrvaneAIAgent::ClassifyCallOutcome(int32 CurlExitCode, int
 	const bool bInvalidRequest = ErrorType.Equals(TEXT("invalid_request_error"), ESearchCase::IgnoreCase);
 	if (bAborted) { return EAnthropicCallResult::FatalError; }
 	if (bInvalidRequest && ErrorMessage.Contains(TEXT("prompt is too long"))) { return EAnthropicCallResult::PromptTooLong; }
+	// A request refused for its size is answered like a prompt that is too long: trimmed and sent once more.
+	if (IsRequestSizeRefusal(HttpStatus, ErrorType, ErrorMessage)) { return EAnthropicCallResult::PromptTooLong; }
 	if (bInvalidRequest && ErrorMessage.Contains(TEXT("max_tokens")) && ErrorMessage.Contains(TEXT("exceed context limit"))) { return EAnthropicCallResult::MaxTokensOverflow; }
 	if (ErrorType.Equals(TEXT("insufficient_quota"), ESearchCase::IgnoreCase)) { return EAnthropicCallResult::FatalError; }
 	if (ErrorType.Equals(TEXT("context_length_exceeded"), ESearchCase::IgnoreCase)) { return EAnthropicCallResult::MaxTokensOverflow; }
@@ -54,6 +56,27 @@ double FOrvaneAIAgent::ComputeRetryDelay(int32 Attempt, const FOrvaneAIAgentConf
 	return Delay < 0.1 ? 0.1 : Delay;
 }
 
+bool FOrvaneAIAgent::IsRequestSizeRefusal(int32 HttpStatus, const FString& ErrorType, const FString& ErrorMessage)
+{
+	// 413 from any provider (Anthropic's "request_too_large", OpenAI's content size limit, a gateway's plain page),
+	// and MiniMax's answer to a conversation over its window ("invalid params, context window exceeds limit").
+	return HttpStatus == 413 || ErrorType.Equals(TEXT("request_too_large"), ESearchCase::IgnoreCase)
+		|| ErrorMessage.Contains(TEXT("context window exceeds limit"));
+}
+
+bool FOrvaneAIAgent::IsConnectionFailure(const FString& ErrorType)
+{
+	return ErrorType.Equals(ConnectionErrorType, ESearchCase::IgnoreCase) || ErrorType.Equals(StreamCutErrorType, ESearchCase::IgnoreCase);
+}
+
+FString FOrvaneAIAgent::GetServiceDisplayName(const FString& ServiceName)
+{
+	if (ServiceName.Equals(TEXT("openai"), ESearchCase::IgnoreCase)) { return TEXT("OpenAI"); }
+	if (ServiceName.Equals(TEXT("minimax"), ESearchCase::IgnoreCase)) { return TEXT("MiniMax"); }
+	if (ServiceName.Equals(TEXT("codex"), ESearchCase::IgnoreCase)) { return TEXT("Codex Proxy"); }
+	return TEXT("Anthropic");
+}
+
 namespace
 {
 	/** Failures of this editor before anything was sent: advice about keys or prompts would mislead. */
@@ -61,23 +84,37 @@ namespace
 	{
 		return ErrorType.Equals(TEXT("request_files_unwritable"), ESearchCase::IgnoreCase) || ErrorType.Equals(TEXT("invalid_request_settings"), ESearchCase::IgnoreCase);
 	}
+
+	bool IsAnthropicService(const FString& ServiceName)
+	{
+		return FOrvaneAIAgent::GetServiceDisplayName(ServiceName) == TEXT("Anthropic");
+	}
 }
 
-FUserFacingError FOrvaneAIAgent::BuildUserFacingError(const FAnthropicCallOutcome& Outcome, const FString& ProviderName)
+FUserFacingError FOrvaneAIAgent::BuildUserFacingError(const FAnthropicCallOutcome& Outcome, const FString& ServiceName, const FString& EndpointHost)
 {
 	FUserFacingError Error;
+	const FString Service = GetServiceDisplayName(ServiceName);
+	const FString Host = !EndpointHost.IsEmpty() ? EndpointHost : IsAnthropicService(ServiceName) ? FString(TEXT("api.anthropic.com")) : FString();
+	const FString CheckHost = Host.IsEmpty() ? FString::Printf(TEXT("Verify that the %s endpoint is reachable from this machine"), *Service)
+		: FString::Printf(TEXT("Verify that %s is reachable from this machine"), *Host);
 	if (Outcome.Result == EAnthropicCallResult::NetworkUnreachable)
 	{
-		Error.Message = TEXT("Could not reach the Anthropic API. Check your internet connection.");
-		Error.Suggestions = { TEXT("Check your internet connection"), TEXT("Verify that api.anthropic.com is reachable from this machine") };
+		Error.Message = FString::Printf(TEXT("Could not reach the %s API. Check your internet connection."), *Service);
+		Error.Suggestions = { TEXT("Check your internet connection"), CheckHost };
 	}
 	else if (Outcome.ErrorType.Equals(TEXT("overloaded_error"), ESearchCase::IgnoreCase) || Outcome.HttpStatus == 529)
 	{
-		const bool bAnthropic = !ProviderName.Equals(TEXT("minimax"), ESearchCase::IgnoreCase) && !ProviderName.Equals(TEXT("openai"), ESearchCase::IgnoreCase);
-		const TCHAR* Service = bAnthropic ? TEXT("Claude") : ProviderName.Equals(TEXT("minimax"), ESearchCase::IgnoreCase) ? TEXT("MiniMax") : TEXT("OpenAI");
-		Error.Message = FString::Printf(TEXT("%s is overloaded right now. This isn't your fault \u2014 please try again in a moment."), Service);
+		const bool bAnthropic = IsAnthropicService(ServiceName);
+		Error.Message = FString::Printf(TEXT("%s is overloaded right now. This isn't your fault \u2014 please try again in a moment."), bAnthropic ? TEXT("Claude") : *Service);
 		Error.Suggestions = { TEXT("Wait a moment and retry") };
 		if (bAnthropic) { Error.Suggestions.Add(TEXT("Check status.anthropic.com for ongoing incidents")); }
+	}
+	else if (IsConnectionFailure(Outcome.ErrorType))
+	{
+		// The connection failed or dropped: nothing about keys or the prompt's size.
+		Error.Message = Outcome.ErrorMessage;
+		Error.Suggestions = { TEXT("Check your internet connection"), CheckHost, TEXT("Try again later") };
 	}
 	else if (Outcome.Result == EAnthropicCallResult::RetryableError)
 	{

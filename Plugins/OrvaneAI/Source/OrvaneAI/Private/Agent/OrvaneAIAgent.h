@@ -153,8 +153,20 @@ public:
 	static EAnthropicCallResult ClassifyCallOutcome(int32 CurlExitCode, int32 HttpStatus, const FString& ErrorType, const FString& ErrorMessage, bool bAborted);
 	static int32 GetMaxRetriesForResult(EAnthropicCallResult Result, const FOrvaneAIAgentConfig& InConfig);
 	static double ComputeRetryDelay(int32 Attempt, const FOrvaneAIAgentConfig& InConfig, double RetryAfterSeconds);
-	/** ProviderName is the adapter's GetName(): the overload message names the service that is overloaded. */
-	static FUserFacingError BuildUserFacingError(const FAnthropicCallOutcome& Outcome, const FString& ProviderName = TEXT("anthropic"));
+	/**
+	 * ServiceName is the adapter's GetName(), or "codex" for the Codex proxy: the texts name the service that was
+	 * called. EndpointHost is the host of the address called (the advice names it); empty for the service's own.
+	 */
+	static FUserFacingError BuildUserFacingError(const FAnthropicCallOutcome& Outcome, const FString& ServiceName = TEXT("anthropic"), const FString& EndpointHost = FString());
+	/** "Anthropic", "OpenAI", "MiniMax" or "Codex Proxy" for a service name as BuildUserFacingError takes it. */
+	static FString GetServiceDisplayName(const FString& ServiceName);
+	/** A refusal of the request's size (HTTP 413 and the providers' own words for it): trimmed and sent again. */
+	static bool IsRequestSizeRefusal(int32 HttpStatus, const FString& ErrorType, const FString& ErrorMessage);
+	/** The call failed to connect, or its connection dropped while the answer streamed. */
+	static bool IsConnectionFailure(const FString& ErrorType);
+	/** Error types of a call that could not connect, and of an answer whose connection dropped after HTTP 200. */
+	static constexpr const TCHAR* ConnectionErrorType = TEXT("connection_error");
+	static constexpr const TCHAR* StreamCutErrorType = TEXT("stream_cut");
 
 	// Turn decisions
 	static ETurnDisposition DecideTurnAction(const FString& StopReason, int32 NumToolCalls, int32 ContinuationsUsed, int32 MaxContinuations);
@@ -166,6 +178,8 @@ public:
 	static FString EscapeEventText(const FString& Text);
 	/** Removes the transient request and response files that a killed editor left in the project's Saved folder. */
 	static void SweepStaleRequestFiles();
+	/** curl's limit for one whole model call, in seconds (300); tests shorten it to reach the limit. */
+	static int32 ModelCallTimeLimitSeconds;
 
 	// History repair
 	static void FilterThinkingFromHistory(TArray<TSharedPtr<FJsonValue>>& Messages);
@@ -177,11 +191,20 @@ public:
 	int32 GetEffectiveContextLimit() const;
 	bool ShouldTrimConversation() const;
 	/**
-	 * Replaces the middle of a long conversation with the model's summary of it. With bKeepWithoutSummary a
-	 * failed summarising call leaves the conversation as it is; otherwise a fallback note replaces the middle.
+	 * Replaces the middle of a long conversation with the model's summary of it; true when it did. With
+	 * bKeepWithoutSummary, no usable summary (a failed call, an empty or analysis-only or thinking-only answer,
+	 * no compact prompt) leaves the conversation as it is; otherwise a fallback note replaces the middle. The
+	 * current run's request is never dropped. OutSummary receives the summary text of a trim.
 	 */
-	void TrimConversation(TArray<TSharedPtr<FJsonValue>>& Messages, bool bKeepWithoutSummary = false);
+	bool TrimConversation(TArray<TSharedPtr<FJsonValue>>& Messages, bool bKeepWithoutSummary = false, FString* OutSummary = nullptr);
 	FString SummarizeConversation(const TArray<TSharedPtr<FJsonValue>>& DroppedMessages);
+	/** Tokens the messages would take, estimated from their text (an image at a flat cost); no call is made. */
+	static int64 EstimateTokens(const TArray<TSharedPtr<FJsonValue>>& Messages);
+	/**
+	 * Leaves out the oldest whole turns until the estimate fits BudgetTokens, keeping a small head (what came
+	 * before the first answer) and a note that turns were left out; true when it cut anything.
+	 */
+	static bool CutHistoryToFit(TArray<TSharedPtr<FJsonValue>>& Messages, int64 BudgetTokens);
 
 	// Model calls
 	FAnthropicCallOutcome CallLLMOnce(const TArray<TSharedPtr<FJsonValue>>& Messages, FTextCallback OnTextDelta, FTextCallback OnThinkingDone, FTextCallback OnThinkingDelta);
@@ -196,6 +219,10 @@ public:
 	TSet<FString> ExtractDiscoveredToolNames(const TArray<TSharedPtr<FJsonValue>>& Messages) const;
 	void ComposeToolsArray(const TArray<TSharedPtr<FJsonValue>>& Messages);
 	FString ExecuteTool(const FString& ToolName, TSharedPtr<FJsonObject> Input);
+	/** The request an editor tool's handler gets for the model's input; null for a name that is no editor tool. */
+	static TSharedPtr<FJsonObject> BuildToolRequest(const FString& ToolName, const TSharedPtr<FJsonObject>& Input);
+	/** Longest result of the tool, in characters, that reaches the model; DefaultCap for tools without a cap of their own. */
+	static int32 GetToolResultCap(const FString& ToolName, const TSharedPtr<FJsonObject>& Input, int32 DefaultCap);
 	FString HandleAskUserTool(const TSharedPtr<FJsonObject>& Input);
 	FString HandleUpdateTodosTool(const TSharedPtr<FJsonObject>& Input);
 
@@ -205,6 +232,8 @@ public:
 	const FString& GetCompactPrompt() const { return CompactPrompt; }
 	const TArray<TSharedPtr<FJsonValue>>& GetCoreTools() const { return CoreTools; }
 	const TMap<FString, TSharedPtr<FJsonValue>>& GetExtendedToolSchemas() const { return ExtendedToolSchemas; }
+	/** The loaded schemas, for a data file that differs from the shipped one (a tool missing, a longer description). */
+	TMap<FString, TSharedPtr<FJsonValue>>& EditExtendedToolSchemas() { return ExtendedToolSchemas; }
 	const TArray<TSharedPtr<FJsonValue>>& GetActiveTools() const { return ActiveTools; }
 	bool IsPlanMode() const { return bPlanMode; }
 	bool IsPlanReady() const { return bPlanReady; }
@@ -217,6 +246,9 @@ public:
 	/** An interactive user can answer ask_user; set by the module for runs started from the panel. */
 	bool bUserAvailable = false;
 	FString SessionId;
+	/** The changes of this run that a review of graph nodes does not cover, one line each ("components of BP_Lamp"),
+	 *  in the order first made; read once the run has ended. */
+	TArray<FString> ChangesOutsideReview;
 
 	/** One row of the model picker. */
 	struct FModelAliasInfo
@@ -276,9 +308,11 @@ private:
 	FString EndRun(FRunState& Run, const FString& Status, const FString& StopReason, const FString& ReturnText);
 	FString EndRunWithFailure(FRunState& Run, const FAnthropicCallOutcome& Outcome);
 	void RecordUsage(const TSharedPtr<FJsonObject>& Usage);
-	/** Appends to the run's session file; a failure is reported once per run (warning event and log). */
+	/** Appends to the run's session file; a failure is logged once and the run ends with a warning. */
 	void AppendSessionEntry(const TSharedPtr<FJsonObject>& Entry);
-	void WarnSessionWriteFailed();
+	void WarnSessionWriteFailed(const FString& Failure);
+	/** The warning a run whose session could not be written ends with ("this conversation could not be saved"). */
+	void SendSessionWriteWarning(const FRunState& Run) const;
 	void ReportRunStart(const FRunState& Run, const FString& UserMessage) const;
 	void ReportRunMessage(const FRunState& Run, int32 Index, const TCHAR* Role, const TArray<TSharedPtr<FJsonValue>>& Blocks, bool bWithUsage) const;
 	/** The run-end telemetry record, at most once per run. */
@@ -291,8 +325,20 @@ private:
 	/** The user message that answers a tool turn, with its session entry and telemetry record. */
 	void AppendToolResults(FRunState& Run, const TArray<TSharedPtr<FJsonValue>>& ResultBlocks);
 	FString ResolvePluginDir() const;
-	/** The summary of the dropped messages; bOutCallFailed tells a failed summarising call from a fallback by choice. */
-	FString SummarizeDropped(const TArray<TSharedPtr<FJsonValue>>& DroppedMessages, bool& bOutCallFailed);
+	/** The service a failed call names: the adapter's name, or "codex" for a model of the Codex proxy. */
+	FString GetServiceName() const;
+	/** The host of the address this run's model calls go to. */
+	FString GetEndpointHost() const;
+	/** The summary of the dropped messages; bOutUsable is false when the fallback text stands in for it. */
+	FString SummarizeDropped(const TArray<TSharedPtr<FJsonValue>>& DroppedMessages, bool& bOutUsable);
+	/** A resumed history that would not fit the window is cut to it before the first call, and the cut stored. */
+	void FitResumedHistoryToWindow(FRunState& Run, const TSharedPtr<FJsonValue>& Request);
+	/** Stores the conversation as a compaction left it, so that the next run of the session starts from it. */
+	void RecordCompaction(const FRunState& Run, const TCHAR* Reason, const FString& Summary);
+	/** Appends a tool turn's answer with fresh ids for reused tool_use ids (also in Calls) and stores it. */
+	void KeepToolTurn(FRunState& Run, TArray<TSharedPtr<FJsonValue>>& AnswerBlocks, TArray<FOrvaneAIToolCall>& Calls);
+	/** Trims after a refusal of the request's size or length, stores the trim, and repairs the pairing. */
+	void TrimAfterRefusal(FRunState& Run);
 
 	FOrvaneAIModule& Module;
 	FOrvaneAIAgentConfig Config;

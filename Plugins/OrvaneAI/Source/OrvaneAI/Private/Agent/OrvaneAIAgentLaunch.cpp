@@ -61,6 +61,11 @@ namespace
 	}
 }
 
+FString FOrvaneAIModule::SessionBusyMessage(const FString& SessionId)
+{
+	return FString::Printf(TEXT("Session %s is in use by another run. Send this message when that run has ended, or in another session."), *SessionId);
+}
+
 bool FOrvaneAIModule::PassesSendGate(FString& OutErrorCode, FString& OutMessage)
 {
 	if (!OrvaneAIEula::IsAccepted())
@@ -116,18 +121,27 @@ bool FOrvaneAIModule::LaunchAgent(const FString& UserText, const FString& Images
 		return false;
 	}
 
+	FString RunSessionId = SessionId.IsEmpty() ? CurrentSessionId : SessionId;
+	if (IsSessionBusy(RunSessionId))
+	{
+		// Two runs in one file would interleave their turns: the next resume would see two questions, then two answers.
+		BroadcastLaunchRefusal(TEXT("session_busy"), SessionBusyMessage(RunSessionId));
+		return false;
+	}
+
 	bAgentRunning = true;
 	TArray<FString> BlueprintPaths;
 	const FString References = OrvaneAIAssetTools::BuildReferencesBlock(RefsJson, BlueprintPaths);
 	const FString Message = References + UserText;
 	BroadcastJS(FString::Printf(TEXT("window.onUserMessageBroadcast && window.onUserMessageBroadcast(%s)"), *UOrvaneAIBridge::ToJsString(UserText)));
 
-	FString RunSessionId = SessionId.IsEmpty() ? CurrentSessionId : SessionId;
 	if (RunSessionId.IsEmpty())
 	{
 		RunSessionId = FOrvaneAISessionStorage::CreateSessionId();
 		CurrentSessionId = RunSessionId;
 	}
+	BusySessions.Add(RunSessionId);
+	PanelRunSessionId = RunSessionId;
 	if (BlueprintPaths.Num() > 0)
 	{
 		// A run on referenced Blueprints starts a fresh review; anim graphs are not part of this baseline.
@@ -177,7 +191,10 @@ void FOrvaneAIModule::HandleRunEnded(const FString& SessionId, const FString& St
 	CurrentSessionId = SessionId;
 	BroadcastJS(FString::Printf(TEXT("window.onSessionIdAssigned && window.onSessionIdAssigned(%s)"), *UOrvaneAIBridge::ToJsString(SessionId)));
 	bAgentRunning = false;
+	if (CurrentAgent.IsValid()) { NoteChangesOutsideReview(CurrentAgent->ChangesOutsideReview); }
 	CurrentAgent.Reset();
+	BusySessions.Remove(PanelRunSessionId);
+	PanelRunSessionId.Reset();
 	ComputeDiffAndMarkNodes();
 
 	const TOptional<FQueuedMessage> Next = MessageQueue.PickNext();

@@ -83,8 +83,8 @@ namespace
 	{
 		const bool bHttps = OrvaneAIEndpointUrl::IsAllowed(Url, OrvaneAIEndpointUrl::EReach::SecureOnly);
 		const TCHAR* const Proxy = bHttps ? TEXT("") : TEXT(" --noproxy \"*\"");
-		return FString::Printf(TEXT("-q -sS --no-buffer --connect-timeout 10 --max-time 300%s -X POST \"%s\" -H \"Content-Type: application/json\" -H \"@%s\" -d \"@%s\" -o \"%s\" -w \"%%{http_code}\""),
-			Proxy, *Url, *Files.Headers, *Files.Body, *Files.Response);
+		return FString::Printf(TEXT("-q -sS --no-buffer --connect-timeout 10 --max-time %d%s -X POST \"%s\" -H \"Content-Type: application/json\" -H \"@%s\" -d \"@%s\" -o \"%s\" -w \"%%{http_code}\""),
+			FOrvaneAIAgent::ModelCallTimeLimitSeconds, Proxy, *Url, *Files.Headers, *Files.Body, *Files.Response);
 	}
 
 	/**
@@ -96,6 +96,15 @@ namespace
 		static const bool bHasSetpriv = FPaths::FileExists(TEXT("/usr/bin/setpriv"));
 		OutProgram = bHasSetpriv ? TEXT("/usr/bin/setpriv") : TEXT("/usr/bin/curl");
 		OutArgs = bHasSetpriv ? TEXT("--pdeathsig KILL -- /usr/bin/curl ") + CurlArgs : CurlArgs;
+	}
+
+	/**
+	 * curl's exit after HTTP 200 says the answer began and its connection dropped: a transfer closed early (18), a
+	 * receive failure (56), an HTTP/2 stream reset (92), or the time limit once bytes had arrived (28).
+	 */
+	bool IsCutStream(int32 CurlExit, int32 BytesReceived)
+	{
+		return CurlExit == 18 || CurlExit == 56 || CurlExit == 92 || (CurlExit == 28 && BytesReceived > 0);
 	}
 
 	/** What the decoder reported while the answer was decoded, held back until the answer is known to be good. */
@@ -136,6 +145,28 @@ namespace
 			}
 		}
 	}
+}
+
+int32 FOrvaneAIAgent::ModelCallTimeLimitSeconds = 300;
+
+FString FOrvaneAIAgent::GetServiceName() const
+{
+	return IsCodexModelId(Config.Model) ? FString(TEXT("codex")) : Provider->GetName();
+}
+
+FString FOrvaneAIAgent::GetEndpointHost() const
+{
+	// Only the advice of a failed call names it: the address as configured, without scheme, path or port.
+	FString Host = Provider->GetEndpointUrl(Config);
+	int32 Found = Host.Find(TEXT("://"));
+	if (Found != INDEX_NONE) { Host.RightChopInline(Found + 3); }
+	for (const TCHAR* End : { TEXT("/"), TEXT("?"), TEXT("#") })
+	{
+		Found = Host.Find(End);
+		if (Found != INDEX_NONE) { Host.LeftInline(Found); }
+	}
+	if (!Host.StartsWith(TEXT("[")) && Host.FindChar(TEXT(':'), Found)) { Host.LeftInline(Found); }
+	return Host;
 }
 
 void FOrvaneAIAgent::SweepStaleRequestFiles()
@@ -294,6 +325,16 @@ FAnthropicCallOutcome FOrvaneAIAgent::CallLLMOnce(const TArray<TSharedPtr<FJsonV
 		return Outcome;
 	}
 
+	if (!bAborted && HttpStatus == 200 && IsCutStream(ReturnCode, ResponseBytes.Num()))
+	{
+		// The answer began and its connection dropped: retried like a stream that ended without its last event.
+		Outcome.Result = EAnthropicCallResult::RetryableError;
+		Outcome.ErrorType = StreamCutErrorType;
+		Outcome.ErrorMessage = FString::Printf(TEXT("The connection to %s dropped while the answer was streaming (curl exit %d)."), *GetServiceDisplayName(GetServiceName()), ReturnCode);
+		UE_LOG(LogOrvaneAIAgent, Warning, TEXT("API call returned 200 and its stream was cut after %d bytes (curl exit %d)"), ResponseBytes.Num(), ReturnCode);
+		return Outcome;
+	}
+
 	if (bAborted)
 	{
 		// The run was stopped: no failure of the provider, so nothing of it is logged or reported as an error.
@@ -313,8 +354,8 @@ FAnthropicCallOutcome FOrvaneAIAgent::CallLLMOnce(const TArray<TSharedPtr<FJsonV
 	if (ErrorBody.IsValid()) { Provider->ParseErrorBody(ErrorBody, Outcome); }
 	if (Outcome.ErrorMessage.IsEmpty() && ReturnCode != 0)
 	{
-		Outcome.ErrorMessage = TEXT("Could not connect to Anthropic API \u2014 check your internet connection");
-		if (Outcome.ErrorType.IsEmpty()) { Outcome.ErrorType = TEXT("connection_error"); }
+		Outcome.ErrorMessage = FString::Printf(TEXT("Could not connect to %s API \u2014 check your internet connection"), *GetServiceDisplayName(GetServiceName()));
+		if (Outcome.ErrorType.IsEmpty()) { Outcome.ErrorType = ConnectionErrorType; }
 	}
 	Outcome.Result = ClassifyCallOutcome(ReturnCode, HttpStatus, Outcome.ErrorType, Outcome.ErrorMessage, bAborted);
 	if (Outcome.Result == EAnthropicCallResult::MaxTokensOverflow)
@@ -365,8 +406,9 @@ FAnthropicCallOutcome FOrvaneAIAgent::CallLLMWithRetry(const TArray<TSharedPtr<F
 			const int32 Room = Outcome.OverflowContextLimit - Outcome.OverflowInputTokens;
 			if (Room < 4000)
 			{
-				Outcome.Result = EAnthropicCallResult::FatalError;
-				Outcome.ErrorMessage = TEXT("Context window exhausted: not enough room for output");
+				// A smaller answer cannot help when the input itself fills the window: the conversation is trimmed instead.
+				UE_LOG(LogOrvaneAIAgent, Warning, TEXT("Input leaves %d tokens of the window for output; handled as a prompt that is too long"), Room);
+				Outcome.Result = EAnthropicCallResult::PromptTooLong;
 				return Outcome;
 			}
 			UE_LOG(LogOrvaneAIAgent, Warning, TEXT("MaxTokens overflow, reducing from %d to %d"), Config.MaxTokens, Room - 1000);

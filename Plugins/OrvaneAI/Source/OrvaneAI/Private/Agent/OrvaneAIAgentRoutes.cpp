@@ -135,10 +135,19 @@ bool FOrvaneAIModule::HandleAgentRun(const FHttpServerRequest& Request, const FH
 		SendError(OnComplete, TEXT("invalid_session_id"), TEXT("'session_id' is not a valid session id"));
 		return true;
 	}
+	if (IsSessionBusy(RequestedSession))
+	{
+		// Refused before anything is armed or written: two runs in one file would interleave their turns.
+		TUniquePtr<FHttpServerResponse> Busy = FHttpServerResponse::Create(MakeErrorEnvelope(TEXT("session_busy"), SessionBusyMessage(RequestedSession)), TEXT("application/json"));
+		Busy->Code = EHttpServerResponseCodes::Conflict;
+		OnComplete(MoveTemp(Busy));
+		return true;
+	}
 	FString Blueprint;
 	Body->TryGetStringField(TEXT("blueprint"), Blueprint);
 	// The review's baseline; an id with nothing stored yet (also one made here) starts a session with its session_start.
 	const FString RunSessionId = ArmDiffSessionForRun(RequestedSession, Blueprint);
+	BusySessions.Add(RunSessionId);
 
 	TArray<FString> Blocks;
 	FAgentEventDelegate OnEvent;
@@ -151,7 +160,9 @@ bool FOrvaneAIModule::HandleAgentRun(const FHttpServerRequest& Request, const FH
 		const FRouteRunWatch Watch(Agent, Request.ConnectionLiveness);
 		Agent.RunTask(Input, OnEvent, FString(), RunSessionId);
 		CurrentSessionId = Agent.SessionId.IsEmpty() ? RunSessionId : Agent.SessionId;
+		NoteChangesOutsideReview(Agent.ChangesOutsideReview);
 	}
+	BusySessions.Remove(RunSessionId);
 	ComputeDiffAndMarkNodes();
 
 	OnComplete(FHttpServerResponse::Create(FString::Join(Blocks, TEXT("")), TEXT("text/event-stream")));

@@ -11,6 +11,7 @@
 #include "Misc/ScopeLock.h"
 #include "Agent/OrvaneAIAgentRunState.h"
 #include "Agent/OrvaneAIPlanFile.h"
+#include "Common/OrvaneAIToolUseIds.h"
 #include "Persistence/OrvaneAISessionStorage.h"
 #include "Account/OrvaneAITelemetry.h"
 #include "Serialization/JsonReader.h"
@@ -240,7 +241,9 @@ FString FOrvaneAIAgent::RunTask(const FString& UserMessage, const FAgentEventDel
 	{
 		First->SetStringField(TEXT("content"), UserMessage);
 	}
-	Run.Messages.Add(ObjectValue(First));
+	Run.RequestMessage = ObjectValue(First);
+	if (!bNewSession) { FitResumedHistoryToWindow(Run, Run.RequestMessage); }
+	Run.Messages.Add(Run.RequestMessage);
 
 	const TSharedPtr<FJsonObject> UserEntry = NewEntry(TEXT("user_message"));
 	UserEntry->SetStringField(TEXT("content"), UserMessage);
@@ -266,9 +269,6 @@ FString FOrvaneAIAgent::RunTask(const FString& UserMessage, const FAgentEventDel
 
 FString FOrvaneAIAgent::EndRun(FRunState& Run, const FString& Status, const FString& StopReason, const FString& ReturnText)
 {
-	// Status is the "done" status: completed, aborted, plan_ready or max_steps.
-	SendEvent(TEXT("done"), FString::Printf(TEXT("{\"type\":\"done\",\"steps\":%d,\"tokens\":%d,\"status\":\"%s\"}"), Run.StepCount, Shown(Run.RunTokens), *Status));
-
 	FOrvaneAISessionInfo Info;
 	Info.SessionId = SessionId;
 	Info.Blueprint = TargetBlueprint;
@@ -279,7 +279,11 @@ FString FOrvaneAIAgent::EndRun(FRunState& Run, const FString& Status, const FStr
 	Info.TurnCount = TurnCount;
 	Info.TotalInputTokens = Shown(TotalInputTokens);
 	Info.TotalOutputTokens = Shown(TotalOutputTokens);
-	if (!FOrvaneAISessionStorage::ReAppendMetadata(SessionId, Info)) { WarnSessionWriteFailed(); }
+	FString Failure;
+	if (!FOrvaneAISessionStorage::ReAppendMetadata(SessionId, Info, &Failure)) { WarnSessionWriteFailed(Failure); }
+	SendSessionWriteWarning(Run);
+	// Status is the "done" status: completed, aborted, plan_ready or max_steps. It comes last, after the record.
+	SendEvent(TEXT("done"), FString::Printf(TEXT("{\"type\":\"done\",\"steps\":%d,\"tokens\":%d,\"status\":\"%s\"}"), Run.StepCount, Shown(Run.RunTokens), *Status));
 	ReportRunEnd(Run, Status == TEXT("aborted") ? TEXT("cancelled") : TEXT("completed"), StopReason, FString());
 	Run.ReturnText = ReturnText;
 	return ReturnText;
@@ -287,7 +291,7 @@ FString FOrvaneAIAgent::EndRun(FRunState& Run, const FString& Status, const FStr
 
 FString FOrvaneAIAgent::EndRunWithFailure(FRunState& Run, const FAnthropicCallOutcome& Outcome)
 {
-	FUserFacingError Error = BuildUserFacingError(Outcome, Provider->GetName());
+	FUserFacingError Error = BuildUserFacingError(Outcome, GetServiceName(), GetEndpointHost());
 	const bool bCodexRejected = Config.Model.Contains(TEXT("codex"))
 		&& (Outcome.HttpStatus == 401 || Outcome.HttpStatus == 403 || Outcome.ErrorType.Contains(TEXT("auth")) || Outcome.ErrorType.Contains(TEXT("api_key")));
 	if (bCodexRejected)
@@ -324,7 +328,9 @@ FString FOrvaneAIAgent::EndRunWithFailure(FRunState& Run, const FAnthropicCallOu
 	Info.TurnCount = TurnCount;
 	Info.TotalInputTokens = Shown(TotalInputTokens);
 	Info.TotalOutputTokens = Shown(TotalOutputTokens);
-	if (!FOrvaneAISessionStorage::ReAppendMetadata(SessionId, Info)) { WarnSessionWriteFailed(); }
+	FString Failure;
+	if (!FOrvaneAISessionStorage::ReAppendMetadata(SessionId, Info, &Failure)) { WarnSessionWriteFailed(Failure); }
+	SendSessionWriteWarning(Run);
 	ReportRunEnd(Run, TEXT("failed"), TEXT("error"), Outcome.ErrorMessage);
 	Run.ReturnText = Outcome.ErrorMessage;
 	return Run.ReturnText;
@@ -335,20 +341,26 @@ FString FOrvaneAIAgent::EndRunWithFailure(FRunState& Run, const FAnthropicCallOu
 
 void FOrvaneAIAgent::AppendSessionEntry(const TSharedPtr<FJsonObject>& Entry)
 {
-	if (!FOrvaneAISessionStorage::AppendEntry(SessionId, Entry)) { WarnSessionWriteFailed(); }
+	FString Failure;
+	if (!FOrvaneAISessionStorage::AppendEntry(SessionId, Entry, &Failure)) { WarnSessionWriteFailed(Failure); }
 }
 
-void FOrvaneAIAgent::WarnSessionWriteFailed()
+void FOrvaneAIAgent::WarnSessionWriteFailed(const FString& Failure)
 {
-	// The run goes on without its record; the client hears of it once, the log names the session.
-	if (!CurrentRun || CurrentRun->bSessionWriteWarned) { return; }
-	CurrentRun->bSessionWriteWarned = true;
-	UE_LOG(LogOrvaneAIAgent, Warning, TEXT("Session %s: an entry could not be written; the run goes on, but its session file is incomplete"), *SessionId);
+	// The run goes on without its record; the log names the first cause, and the run ends with a warning.
+	if (!CurrentRun || !CurrentRun->SessionWriteFailure.IsEmpty()) { return; }
+	CurrentRun->SessionWriteFailure = Failure.IsEmpty() ? FString(TEXT("an entry could not be written")) : Failure;
+	UE_LOG(LogOrvaneAIAgent, Warning, TEXT("Session %s: %s; the run goes on, but its session file is incomplete"), *SessionId, *CurrentRun->SessionWriteFailure);
+}
+
+void FOrvaneAIAgent::SendSessionWriteWarning(const FRunState& Run) const
+{
+	if (Run.SessionWriteFailure.IsEmpty()) { return; }
 	const TSharedPtr<FJsonObject> Warning = MakeShared<FJsonObject>();
 	Warning->SetStringField(TEXT("type"), TEXT("warning"));
 	Warning->SetStringField(TEXT("code"), TEXT("session_write_failed"));
 	Warning->SetStringField(TEXT("session_id"), SessionId);
-	Warning->SetStringField(TEXT("message"), TEXT("The chat session could not be saved to disk; this run will be missing from the session history."));
+	Warning->SetStringField(TEXT("message"), TEXT("this conversation could not be saved: ") + Run.SessionWriteFailure);
 	SendEventObject(TEXT("warning"), Warning);
 }
 
@@ -490,11 +502,66 @@ void FOrvaneAIAgent::CheckContext(FRunState& Run)
 	if (!ShouldTrimConversation()) { return; }
 	UE_LOG(LogOrvaneAIAgent, Warning, TEXT("Approaching context limit (%lld input tokens, effective limit ~%d). Starting compaction."), (long long)LastInputTokens, Effective);
 	MicrocompactToolResults(Run.Messages, 2);
-	if (LastInputTokens > (int32)FMath::FloorToFloat(0.95f * (float)Effective))
+	FString Summary;
+	if (LastInputTokens > (int32)FMath::FloorToFloat(0.95f * (float)Effective) && TrimConversation(Run.Messages, true, &Summary))
 	{
-		TrimConversation(Run.Messages, true);
 		ValidateToolPairing(Run.Messages);
+		RecordCompaction(Run, TEXT("context_limit"), Summary);
 	}
+}
+
+void FOrvaneAIAgent::TrimAfterRefusal(FRunState& Run)
+{
+	// The provider refused the request as it stands: here alone the middle may go without a summary.
+	FString Summary;
+	const bool bTrimmed = TrimConversation(Run.Messages, false, &Summary);
+	ValidateToolPairing(Run.Messages);
+	if (bTrimmed) { RecordCompaction(Run, TEXT("request_refused"), Summary); }
+}
+
+void FOrvaneAIAgent::FitResumedHistoryToWindow(FRunState& Run, const TSharedPtr<FJsonValue>& Request)
+{
+	const int32 Effective = GetEffectiveContextLimit();
+	// What every request carries besides the history: the system prompt, the core tools and this run's message.
+	const int64 Fixed = (SystemPrompt.Len() + Condense(CoreTools).Len()) / 4 + EstimateTokens({ Request });
+	const int64 History = EstimateTokens(Run.Messages);
+	if (History + Fixed <= Effective) { return; }
+	UE_LOG(LogOrvaneAIAgent, Warning, TEXT("Session %s: the resumed history (about %lld tokens) does not fit the usable window of %d tokens; cutting it before the first call"),
+		*SessionId, (long long)History, Effective);
+	// Cut to below the compaction threshold, so that the run has room to work before it compacts again.
+	const int64 Budget = FMath::Max<int64>((int64)FMath::FloorToFloat(Config.CompactionThreshold * (float)Effective) - Fixed, 0);
+	MicrocompactToolResults(Run.Messages, 2);
+	CutHistoryToFit(Run.Messages, Budget);
+	ValidateToolPairing(Run.Messages);
+	RecordCompaction(Run, TEXT("resumed_over_window"), FString());
+}
+
+void FOrvaneAIAgent::RecordCompaction(const FRunState& Run, const TCHAR* Reason, const FString& Summary)
+{
+	const TSharedPtr<FJsonObject> Entry = NewEntry(FOrvaneAISessionStorage::CompactionEntryType);
+	Entry->SetStringField(TEXT("reason"), Reason);
+	if (!Summary.IsEmpty()) { Entry->SetStringField(TEXT("summary"), Summary); }
+	Entry->SetArrayField(TEXT("messages"), Run.Messages);
+	AppendSessionEntry(Entry);
+}
+
+void FOrvaneAIAgent::KeepToolTurn(FRunState& Run, TArray<TSharedPtr<FJsonValue>>& AnswerBlocks, TArray<FOrvaneAIToolCall>& Calls)
+{
+	const TSharedPtr<FJsonValue> Answer = Message(TEXT("assistant"), AnswerBlocks);
+	Run.Messages.Add(Answer);
+	// Providers that number each turn's calls afresh, and calls that repeat an earlier one: each keeps its own id.
+	if (OrvaneAIToolUseIds::RenewReusedIds(Run.Messages) > 0)
+	{
+		AnswerBlocks = Answer->AsObject()->GetArrayField(TEXT("content"));
+		int32 CallIndex = 0;
+		for (const TSharedPtr<FJsonValue>& Block : AnswerBlocks)
+		{
+			if (HasType(Block, TEXT("tool_use")) && Calls.IsValidIndex(CallIndex)) { Block->AsObject()->TryGetStringField(TEXT("id"), Calls[CallIndex++].Id); }
+		}
+	}
+	const TSharedPtr<FJsonObject> Entry = NewEntry(TEXT("assistant_message"));
+	Entry->SetArrayField(TEXT("content"), AnswerBlocks);
+	AppendSessionEntry(Entry);
 }
 
 void FOrvaneAIAgent::AppendToolResults(FRunState& Run, const TArray<TSharedPtr<FJsonValue>>& ResultBlocks)
@@ -542,8 +609,7 @@ void FOrvaneAIAgent::RunTurnLoop(FRunState& Run)
 
 		if (Outcome.Result == EAnthropicCallResult::PromptTooLong)
 		{
-			TrimConversation(Run.Messages);
-			ValidateToolPairing(Run.Messages);
+			TrimAfterRefusal(Run);
 			ComposeToolsArray(Run.Messages);
 			Outcome = CallLLMWithRetry(Run.Messages, OnTextDelta, OnThinkingDone, OnThinkingDelta);
 			SendEvent(TEXT("text_end"), TEXT("{\"type\":\"text_end\"}"));
@@ -618,12 +684,10 @@ void FOrvaneAIAgent::RunTurnLoop(FRunState& Run)
 		const ETurnDisposition Disposition = DecideTurnAction(StopReason, ToolCalls.Num(), Run.ContinuationsUsed, Config.MaxOutputContinuations);
 		if (Disposition == ETurnDisposition::ExecuteTools)
 		{
-			Run.Messages.Add(Message(TEXT("assistant"), AnswerBlocks));
-			const TSharedPtr<FJsonObject> Entry = NewEntry(TEXT("assistant_message"));
-			Entry->SetArrayField(TEXT("content"), AnswerBlocks);
-			AppendSessionEntry(Entry);
+			KeepToolTurn(Run, AnswerBlocks, ToolCalls);
 
 			Run.bTurnProgress = false;
+			Run.bTurnNeutral = true;
 			TArray<TSharedPtr<FJsonValue>> ResultBlocks;
 			for (const FOrvaneAIToolCall& Call : ToolCalls)
 			{
@@ -638,7 +702,10 @@ void FOrvaneAIAgent::RunTurnLoop(FRunState& Run)
 				}
 				ResultBlocks.Add(ObjectValue(RunToolCall(Run, Call)));
 			}
-			Run.NoProgressTurns = Run.bTurnProgress ? 0 : Run.NoProgressTurns + 1;
+			// A turn that only asked the user or noted the plan neither resets the count nor adds to it.
+			const bool bStalledTurn = !Run.bTurnProgress && !Run.bTurnNeutral;
+			if (Run.bTurnProgress) { Run.NoProgressTurns = 0; }
+			else if (bStalledTurn) { Run.NoProgressTurns += 1; }
 
 			if (!bPlanReady)
 			{
@@ -646,7 +713,7 @@ void FOrvaneAIAgent::RunTurnLoop(FRunState& Run)
 				const int32 Remaining = Config.MaxSteps - Run.TurnIndex - 1;
 				if (Remaining == 1) { Warnings.Add(FinalTurnWarning); }
 				if (Remaining >= 2 && Remaining <= 5) { Warnings.Add(FString::Printf(BudgetWarning, Remaining)); }
-				if (Run.NoProgressTurns >= 3) { Warnings.Add(FString::Printf(NoProgressWarning, Run.NoProgressTurns)); }
+				if (bStalledTurn && Run.NoProgressTurns >= 3) { Warnings.Add(FString::Printf(NoProgressWarning, Run.NoProgressTurns)); }
 				if (Warnings.Num() > 0) { ResultBlocks.Add(TextBlock(TEXT("[orchestrator] ") + FString::Join(Warnings, TEXT(" ")))); }
 			}
 			AppendToolResults(Run, ResultBlocks);

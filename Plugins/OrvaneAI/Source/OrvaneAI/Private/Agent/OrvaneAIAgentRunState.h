@@ -13,6 +13,8 @@ struct FOrvaneAIAgent::FRunState
 	FString ClientRunId;
 	FDateTime RunStartTime;
 	TArray<TSharedPtr<FJsonValue>> Messages;
+	/** The user's message that started this run: no trim of the conversation ever drops it. */
+	TSharedPtr<FJsonValue> RequestMessage;
 	int32 StepCount = 0;
 	int32 ToolCallCount = 0;
 	int64 RunTokens = 0;
@@ -26,9 +28,12 @@ struct FOrvaneAIAgent::FRunState
 	bool bMutationAttempted = false;
 	bool bOutputFloor = false;
 	bool bTurnProgress = false;
+	/** No call of the turn so far but ask_user and update_todos: such a turn leaves the count of turns without progress. */
+	bool bTurnNeutral = true;
 	TSet<FString> FailedEditSignatures;
 	TSet<FString> SeenReadSignatures;
-	bool bSessionWriteWarned = false;
+	/** What could not be written to the session file, from its first failure on; empty while it is whole. */
+	FString SessionWriteFailure;
 	bool bTelemetryEnded = false;
 
 	/** What RunTask returns, set by the ending. */

@@ -39,6 +39,60 @@ namespace
 			TEXT("manage_state_machine"), TEXT("create_asset"), TEXT("manage_asset"), TEXT("manage_animation"), TEXT("edit_widget") });
 	}
 
+	/** Every tool that can change the project: the mutating tools, and the material and layout writes, which leave their
+	 *  change unsaved or only move nodes but change the project all the same. */
+	bool IsProjectChangingTool(const FString& Name)
+	{
+		return IsMutatingTool(Name) || IsOneOf(Name, { TEXT("create_material_expression"), TEXT("edit_material"), TEXT("create_material_instance"),
+			TEXT("set_material_instance_parameter"), TEXT("manage_material"), TEXT("layout_graph") });
+	}
+
+	/** The agent's own bookkeeping: a turn of these neither moves the work on nor stalls it. */
+	bool IsNeutralTool(const FString& Name)
+	{
+		return IsOneOf(Name, { TEXT("ask_user"), TEXT("update_todos") });
+	}
+
+	/**
+	 * What a successful call changed that the review of graph nodes does not cover, as the user reads it ("components
+	 * of BP_Lamp"); empty for graph edits, which the review covers, and for tools that change nothing.
+	 */
+	FString DescribeChangeOutsideReview(const FString& Name, const TSharedPtr<FJsonObject>& Input)
+	{
+		struct FKind { const TCHAR* Tool; const TCHAR* What; };
+		static const FKind Kinds[] = {
+			{ TEXT("manage_blueprint"), TEXT("members of") }, { TEXT("manage_components"), TEXT("components of") },
+			{ TEXT("manage_state_machine"), TEXT("state machines of") }, { TEXT("edit_widget"), TEXT("widgets of") },
+			{ TEXT("create_material_expression"), TEXT("material") }, { TEXT("edit_material"), TEXT("material") },
+			{ TEXT("manage_material"), TEXT("material") }, { TEXT("create_material_instance"), TEXT("new material instance") },
+			{ TEXT("set_material_instance_parameter"), TEXT("material instance") }, { TEXT("create_asset"), TEXT("new asset") },
+			{ TEXT("manage_animation"), TEXT("animation") } };
+		FString What;
+		for (const FKind& Kind : Kinds)
+		{
+			if (Name.Equals(Kind.Tool, ESearchCase::IgnoreCase)) { What = Kind.What; break; }
+		}
+		FString Action;
+		if (Name.Equals(TEXT("manage_asset"), ESearchCase::IgnoreCase))
+		{
+			if (Input.IsValid()) { Input->TryGetStringField(TEXT("action"), Action); }
+			What = Action.IsEmpty() ? FString(TEXT("asset")) : Action.ToLower() + TEXT(" of");
+		}
+		if (What.IsEmpty()) { return FString(); }
+		// The asset the call named, by its short name: the key each tool family takes it by.
+		FString Asset;
+		for (const TCHAR* Key : { TEXT("blueprint"), TEXT("widget"), TEXT("material"), TEXT("instance"), TEXT("asset_path"), TEXT("asset"), TEXT("name") })
+		{
+			if (Input.IsValid() && Input->TryGetStringField(Key, Asset) && !Asset.IsEmpty()) { break; }
+			Asset.Reset();
+		}
+		int32 Slash = INDEX_NONE;
+		if (Asset.FindLastChar(TEXT('/'), Slash)) { Asset.RightChopInline(Slash + 1); }
+		int32 Dot = INDEX_NONE;
+		if (Asset.FindChar(TEXT('.'), Dot)) { Asset.LeftInline(Dot); }
+		return Asset.IsEmpty() ? What : What + TEXT(" ") + Asset;
+	}
+
 	bool IsRepeatCheckedRead(const FString& Name)
 	{
 		return IsOneOf(Name, { TEXT("read_blueprint"), TEXT("read_material"), TEXT("read_widget"), TEXT("search_nodes"), TEXT("search_assets"),
@@ -243,6 +297,17 @@ namespace
 	};
 }
 
+TSharedPtr<FJsonObject> FOrvaneAIAgent::BuildToolRequest(const FString& ToolName, const TSharedPtr<FJsonObject>& Input)
+{
+	const FToolRow* Row = FindToolRow(ToolName, Input);
+	return Row ? BuildRequest(*Row, Input) : nullptr;
+}
+
+int32 FOrvaneAIAgent::GetToolResultCap(const FString& ToolName, const TSharedPtr<FJsonObject>& Input, int32 DefaultCap)
+{
+	return ResultCap(ToolName, Input, DefaultCap);
+}
+
 // -------------------------------------------------------------------------------------------------
 // One tool_use block
 
@@ -255,7 +320,9 @@ TSharedPtr<FJsonObject> FOrvaneAIAgent::RunToolCall(FRunState& Run, const FOrvan
 
 	const FString Signature = Call.Name + TEXT("\x1F") + ArgsText;
 	const bool bMutating = IsMutatingTool(Call.Name);
+	const bool bChangesProject = IsProjectChangingTool(Call.Name);
 	const bool bRepeatCheckedRead = IsRepeatCheckedRead(Call.Name);
+	if (!IsNeutralTool(Call.Name)) { Run.bTurnNeutral = false; }
 	bool bShortCircuited = false;
 	FString Result;
 	if (bMutating) { Run.bMutationAttempted = true; }
@@ -302,14 +369,17 @@ TSharedPtr<FJsonObject> FOrvaneAIAgent::RunToolCall(FRunState& Run, const FOrvan
 	Block->SetStringField(TEXT("content"), Result);
 	if (IsToolResultError(Result)) { Block->SetBoolField(TEXT("is_error"), true); }
 
-	switch (ClassifyMutationOutcome(bMutating, bShortCircuited, bFailed))
+	switch (ClassifyMutationOutcome(bChangesProject, bShortCircuited, bFailed))
 	{
-	case EMutationOutcome::FailedRecord: Run.FailedEditSignatures.Add(Signature); break;
+	case EMutationOutcome::FailedRecord:
+		if (bMutating) { Run.FailedEditSignatures.Add(Signature); }
+		break;
 	case EMutationOutcome::SucceededClear:
-		// The graph changed: earlier reads and failed edits describe a state that is gone.
+		// The project changed: earlier reads and failed edits describe a state that is gone.
 		Run.FailedEditSignatures.Empty();
 		Run.SeenReadSignatures.Empty();
 		Run.bTurnProgress = true;
+		if (const FString Change = DescribeChangeOutsideReview(Call.Name, Call.Input); !Change.IsEmpty()) { ChangesOutsideReview.AddUnique(Change); }
 		break;
 	default: break;
 	}

@@ -2,6 +2,7 @@
 // of a long conversation (old tool results cleared, the middle replaced by the model's summary of it).
 #include "Agent/OrvaneAIAgent.h"
 
+#include "Agent/OrvaneAIAgentRunState.h"
 #include "Agent/OrvaneAIAgentShared.h"
 
 using namespace OrvaneAIAgentJson;
@@ -10,6 +11,55 @@ using namespace OrvaneAIAgentShared;
 namespace
 {
 	const TCHAR* const SummaryFallback = TEXT("[Conversation summarized: earlier turns removed to save context]");
+	const TCHAR* const LeftOutNote = TEXT("[Earlier turns of this session were left out to fit the model's context window.]");
+
+	/** Characters a token stands for in the estimate, and what one image costs whatever its size. */
+	constexpr int64 CharsPerToken = 4;
+	constexpr int64 TokensPerImage = 1600;
+
+	/** The slice [Start, End) of the conversation. */
+	TArray<TSharedPtr<FJsonValue>> Slice(const TArray<TSharedPtr<FJsonValue>>& Messages, int32 Start, int32 End)
+	{
+		TArray<TSharedPtr<FJsonValue>> Part;
+		for (int32 Index = Start; Index < End; ++Index) { Part.Add(Messages[Index]); }
+		return Part;
+	}
+
+	/** A message whose "content" is a plain text. */
+	TSharedPtr<FJsonValue> TextMessage(const TCHAR* Role, const TCHAR* Text)
+	{
+		const TSharedPtr<FJsonObject> Object = MakeShared<FJsonObject>();
+		Object->SetStringField(TEXT("role"), Role);
+		Object->SetStringField(TEXT("content"), Text);
+		return MakeShared<FJsonValueObject>(Object);
+	}
+
+	bool IsAssistantMessage(const TSharedPtr<FJsonValue>& Value)
+	{
+		FString Role;
+		return Value.IsValid() && Value->Type == EJson::Object && Value->AsObject()->TryGetStringField(TEXT("role"), Role) && Role.Equals(TEXT("assistant"), ESearchCase::IgnoreCase);
+	}
+}
+
+int64 FOrvaneAIAgent::EstimateTokens(const TArray<TSharedPtr<FJsonValue>>& Messages)
+{
+	// A rough measure, taken before any request is sent: the text as it goes on the wire, an image at its flat cost.
+	int64 Chars = Condense(Messages).Len();
+	int64 Images = 0;
+	for (const TSharedPtr<FJsonValue>& Value : Messages)
+	{
+		const TArray<TSharedPtr<FJsonValue>>* Blocks = Value.IsValid() && Value->Type == EJson::Object ? ContentBlocks(Value->AsObject()) : nullptr;
+		if (!Blocks) { continue; }
+		for (const TSharedPtr<FJsonValue>& Block : *Blocks)
+		{
+			const TSharedPtr<FJsonObject>* Source = nullptr;
+			FString Data;
+			if (!HasType(Block, TEXT("image"))) { continue; }
+			++Images;
+			if (Block->AsObject()->TryGetObjectField(TEXT("source"), Source) && (*Source)->TryGetStringField(TEXT("data"), Data)) { Chars -= Data.Len(); }
+		}
+	}
+	return FMath::Max<int64>(Chars, 0) / CharsPerToken + Images * TokensPerImage;
 }
 
 int64 FOrvaneAIAgent::ComputeContextInputTokens(const FString& ProviderName, int64 InputTokens, int64 CacheReadTokens, int64 CacheCreationTokens)
@@ -54,9 +104,9 @@ bool FOrvaneAIAgent::ShouldTrimConversation() const
 	return LastInputTokens > (int32)FMath::FloorToFloat(Config.CompactionThreshold * (float)GetEffectiveContextLimit());
 }
 
-void FOrvaneAIAgent::TrimConversation(TArray<TSharedPtr<FJsonValue>>& Messages, bool bKeepWithoutSummary)
+bool FOrvaneAIAgent::TrimConversation(TArray<TSharedPtr<FJsonValue>>& Messages, bool bKeepWithoutSummary, FString* OutSummary)
 {
-	if (Messages.Num() < 6) { return; }
+	if (Messages.Num() < 6) { return false; }
 	MicrocompactToolResults(Messages, 2);
 
 	struct FMessageGroup { int32 StartIndex; int32 EndIndex; int32 ToolUseCount; };
@@ -64,10 +114,7 @@ void FOrvaneAIAgent::TrimConversation(TArray<TSharedPtr<FJsonValue>>& Messages, 
 	int32 Start = 1;
 	for (int32 Index = 1; Index < Messages.Num(); ++Index)
 	{
-		FString Role;
-		const bool bAssistant = Messages[Index].IsValid() && Messages[Index]->Type == EJson::Object
-			&& Messages[Index]->AsObject()->TryGetStringField(TEXT("role"), Role) && Role.Equals(TEXT("assistant"), ESearchCase::IgnoreCase);
-		if (bAssistant && Index > Start)
+		if (IsAssistantMessage(Messages[Index]) && Index > Start)
 		{
 			Groups.Add({ Start, Index, 0 });
 			Start = Index;
@@ -88,7 +135,7 @@ void FOrvaneAIAgent::TrimConversation(TArray<TSharedPtr<FJsonValue>>& Messages, 
 		}
 	}
 	const int32 G = Groups.Num();
-	if (G < 4) { return; }
+	if (G < 4) { return false; }
 
 	int32 DroppedToolCalls = 0;
 	TArray<TSharedPtr<FJsonValue>> Dropped;
@@ -97,13 +144,14 @@ void FOrvaneAIAgent::TrimConversation(TArray<TSharedPtr<FJsonValue>>& Messages, 
 		DroppedToolCalls += Groups[GroupIndex].ToolUseCount;
 		for (int32 Index = Groups[GroupIndex].StartIndex; Index < Groups[GroupIndex].EndIndex; ++Index) { Dropped.Add(Messages[Index]); }
 	}
-	bool bSummaryCallFailed = false;
-	const FString Summary = SummarizeDropped(Dropped, bSummaryCallFailed);
-	if (bSummaryCallFailed && bKeepWithoutSummary)
+	bool bUsable = false;
+	const FString Summary = SummarizeDropped(Dropped, bUsable);
+	if (!bUsable && bKeepWithoutSummary)
 	{
-		// Dropping the middle without its summary loses the work it holds; the next turn tries again.
-		UE_LOG(LogOrvaneAIAgent, Warning, TEXT("Summarization failed; keeping the conversation (%d messages) until a later turn"), Messages.Num());
-		return;
+		// Dropping the middle without its summary loses the work it holds: the conversation stays as it is, and the
+		// next threshold tries again (a request the provider then refuses as too long is trimmed all the same).
+		UE_LOG(LogOrvaneAIAgent, Warning, TEXT("No usable summary; keeping the conversation (%d messages) until a later turn"), Messages.Num());
+		return false;
 	}
 	UE_LOG(LogOrvaneAIAgent, Log, TEXT("AI summarization of %d dropped groups (%d tool calls) complete"), G - 3, DroppedToolCalls);
 
@@ -112,20 +160,55 @@ void FOrvaneAIAgent::TrimConversation(TArray<TSharedPtr<FJsonValue>>& Messages, 
 	SummaryMessage->SetStringField(TEXT("role"), TEXT("user"));
 	SummaryMessage->SetStringField(TEXT("content"), Summary);
 	Kept.Add(ObjectValue(SummaryMessage));
+	// The request this run answers stays word for word: in a resumed session it lies in the middle, not first.
+	const TSharedPtr<FJsonValue> Request = CurrentRun ? CurrentRun->RequestMessage : nullptr;
+	if (Request.IsValid() && Dropped.Contains(Request)) { Kept.Add(Request); }
 	for (int32 Index = Groups[G - 2].StartIndex; Index < Messages.Num(); ++Index) { Kept.Add(Messages[Index]); }
 	UE_LOG(LogOrvaneAIAgent, Warning, TEXT("Trimmed conversation: dropped %d groups (%d tool calls), %d -> %d messages"), G - 3, DroppedToolCalls, Messages.Num(), Kept.Num());
 	Messages = MoveTemp(Kept);
+	if (OutSummary) { *OutSummary = Summary; }
+	return true;
+}
+
+bool FOrvaneAIAgent::CutHistoryToFit(TArray<TSharedPtr<FJsonValue>>& Messages, int64 BudgetTokens)
+{
+	if (EstimateTokens(Messages) <= BudgetTokens) { return false; }
+	// The head (what came before the first answer: the session's first request, an earlier summary) stays when it
+	// is small; then whole turns from the newest back, each an answer with the results that follow it.
+	int32 FirstAnswer = 0;
+	while (FirstAnswer < Messages.Num() && !IsAssistantMessage(Messages[FirstAnswer])) { ++FirstAnswer; }
+	TArray<TSharedPtr<FJsonValue>> Kept = Slice(Messages, 0, FirstAnswer);
+	if (EstimateTokens(Kept) > BudgetTokens / 4) { Kept.Reset(); }
+	Kept.Add(TextMessage(TEXT("user"), LeftOutNote));
+	int64 Used = EstimateTokens(Kept);
+
+	int32 TailStart = Messages.Num();
+	for (int32 End = Messages.Num(); End > FirstAnswer;)
+	{
+		int32 TurnStart = End - 1;
+		while (TurnStart > FirstAnswer && !IsAssistantMessage(Messages[TurnStart])) { --TurnStart; }
+		const int64 Turn = EstimateTokens(Slice(Messages, TurnStart, End));
+		if (Used + Turn > BudgetTokens) { break; }
+		Used += Turn;
+		TailStart = TurnStart;
+		End = TurnStart;
+	}
+	const int32 Before = Messages.Num();
+	Kept.Append(Slice(Messages, TailStart, Messages.Num()));
+	UE_LOG(LogOrvaneAIAgent, Warning, TEXT("Left out %d of %d messages to fit about %lld tokens"), Before - (Messages.Num() - TailStart), Before, (long long)BudgetTokens);
+	Messages = MoveTemp(Kept);
+	return true;
 }
 
 FString FOrvaneAIAgent::SummarizeConversation(const TArray<TSharedPtr<FJsonValue>>& DroppedMessages)
 {
-	bool bCallFailed = false;
-	return SummarizeDropped(DroppedMessages, bCallFailed);
+	bool bUsable = false;
+	return SummarizeDropped(DroppedMessages, bUsable);
 }
 
-FString FOrvaneAIAgent::SummarizeDropped(const TArray<TSharedPtr<FJsonValue>>& DroppedMessages, bool& bOutCallFailed)
+FString FOrvaneAIAgent::SummarizeDropped(const TArray<TSharedPtr<FJsonValue>>& DroppedMessages, bool& bOutUsable)
 {
-	bOutCallFailed = false;
+	bOutUsable = false;
 	if (CompactPrompt.IsEmpty())
 	{
 		UE_LOG(LogOrvaneAIAgent, Warning, TEXT("No compact prompt loaded, using fallback summary"));
@@ -179,14 +262,7 @@ FString FOrvaneAIAgent::SummarizeDropped(const TArray<TSharedPtr<FJsonValue>>& D
 		}
 	}
 
-	auto PlainMessage = [](const TCHAR* Role, const TCHAR* Text)
-	{
-		const TSharedPtr<FJsonObject> Object = MakeShared<FJsonObject>();
-		Object->SetStringField(TEXT("role"), Role);
-		Object->SetStringField(TEXT("content"), Text);
-		return ObjectValue(Object);
-	};
-	TArray<TSharedPtr<FJsonValue>> Request = { PlainMessage(TEXT("user"), TEXT("Summarize the following Blueprint editing conversation. The conversation messages follow.")) };
+	TArray<TSharedPtr<FJsonValue>> Request = { TextMessage(TEXT("user"), TEXT("Summarize the following Blueprint editing conversation. The conversation messages follow.")) };
 	bool bLastIsUser = true;
 	for (const TSharedPtr<FJsonValue>& Value : Transcript)
 	{
@@ -194,12 +270,26 @@ FString FOrvaneAIAgent::SummarizeDropped(const TArray<TSharedPtr<FJsonValue>>& D
 		FString Role;
 		Value->AsObject()->TryGetStringField(TEXT("role"), Role);
 		const bool bUser = Role.Equals(TEXT("user"), ESearchCase::IgnoreCase);
-		if (bUser && bLastIsUser) { Request.Add(PlainMessage(TEXT("assistant"), TEXT("[continued]"))); }
-		if (Role.Equals(TEXT("assistant"), ESearchCase::IgnoreCase) && !bLastIsUser) { Request.Add(PlainMessage(TEXT("user"), TEXT("[continued]"))); }
+		if (bUser && bLastIsUser) { Request.Add(TextMessage(TEXT("assistant"), TEXT("[continued]"))); }
+		if (Role.Equals(TEXT("assistant"), ESearchCase::IgnoreCase) && !bLastIsUser) { Request.Add(TextMessage(TEXT("user"), TEXT("[continued]"))); }
 		Request.Add(Value);
 		bLastIsUser = bUser;
 	}
-	if (!bLastIsUser) { Request.Add(PlainMessage(TEXT("user"), TEXT("Now provide the summary."))); }
+	if (!bLastIsUser) { Request.Add(TextMessage(TEXT("user"), TEXT("Now provide the summary."))); }
+	// A summarising request must fit the window itself: the oldest of the dropped turns give way first.
+	const int64 RequestRoom = (int64)GetModelContextLimit(Config.Model) - 4000 - (CompactPrompt.Len() / CharsPerToken);
+	TArray<int64> Costs;
+	int64 Total = 0;
+	for (const TSharedPtr<FJsonValue>& Value : Request) { Total += Costs.Add_GetRef(EstimateTokens({ Value })); }
+	int32 LeftOut = 0;
+	while (Request.Num() - LeftOut > 3 && Total > RequestRoom) { Total -= Costs[1 + LeftOut++]; }
+	if (LeftOut > 0)
+	{
+		Request.RemoveAt(1, LeftOut);
+		// The transcript must still begin with an answer after the opening request.
+		if (!IsAssistantMessage(Request[1])) { Request.Insert(TextMessage(TEXT("assistant"), TEXT("[continued]")), 1); }
+		UE_LOG(LogOrvaneAIAgent, Log, TEXT("Summarising request: left out the oldest %d messages to fit the window"), LeftOut);
+	}
 
 	const FString SavedPrompt = SystemPrompt;
 	const int32 SavedMaxTokens = Config.MaxTokens;
@@ -215,7 +305,6 @@ FString FOrvaneAIAgent::SummarizeDropped(const TArray<TSharedPtr<FJsonValue>>& D
 	if (Outcome.Result != EAnthropicCallResult::Success || !Outcome.Response.IsValid())
 	{
 		UE_LOG(LogOrvaneAIAgent, Warning, TEXT("Summarization API call failed, using fallback"));
-		bOutCallFailed = true;
 		return SummaryFallback;
 	}
 	FString Text;
@@ -241,6 +330,12 @@ FString FOrvaneAIAgent::SummarizeDropped(const TArray<TSharedPtr<FJsonValue>>& D
 	Text.ReplaceInline(TEXT("<summary>"), TEXT(""), ESearchCase::IgnoreCase);
 	Text.ReplaceInline(TEXT("</summary>"), TEXT(""), ESearchCase::IgnoreCase);
 	Text.TrimStartAndEndInline();
-	if (Text.IsEmpty()) { return SummaryFallback; }
+	if (Text.IsEmpty())
+	{
+		// Empty text, an analysis without a summary, thinking only: nothing that could stand in for the turns.
+		UE_LOG(LogOrvaneAIAgent, Warning, TEXT("The summarising call answered no summary, using fallback"));
+		return SummaryFallback;
+	}
+	bOutUsable = true;
 	return FString::Printf(TEXT("This conversation was summarized to stay within the model's context limit. The summary below covers earlier turns:\n\n%s\n\nRecent messages are preserved verbatim below."), *Text);
 }

@@ -1,9 +1,9 @@
-// Repair of a conversation's history before it is sent: thinking blocks the API would refuse, assistant turns
-// written twice, and tool calls without their results.
+// Repair of a conversation's history before it is sent: thinking blocks the API would refuse, tool_use ids used
+// twice, and tool calls without their results.
 #include "Agent/OrvaneAIAgent.h"
 
 #include "Agent/OrvaneAIAgentShared.h"
-#include "Common/OrvaneAIConversationText.h"
+#include "Common/OrvaneAIToolUseIds.h"
 
 using namespace OrvaneAIAgentShared;
 
@@ -28,58 +28,6 @@ namespace
 		}
 		return Ids;
 	}
-
-	/**
-	 * The assistant turns kept so far, by tool_use id, to tell a turn written twice from one that reuses an id. A
-	 * turn's text is written only once one of its ids comes up again, and is looked up by hash: a provider that
-	 * numbers every turn's calls "call_1" costs one text per turn, not a comparison with every earlier turn.
-	 */
-	class FRepeatedTurnFinder
-	{
-	public:
-		bool RepeatsAKeptTurn(const TSharedPtr<FJsonObject>& Message, const TArray<FString>& Ids)
-		{
-			for (const FString& Id : Ids)
-			{
-				FTurnsOfId* Turns = KeptById.Find(Id);
-				if (!Turns) { continue; }
-				for (const TSharedPtr<FJsonObject>& Earlier : Turns->NotYetWritten) { Turns->ByText.FindOrAdd(ContentText(Earlier)).Add(ContentText(Earlier)); }
-				Turns->NotYetWritten.Empty();
-				const FString Text = ContentText(Message);
-				// The text map compares without regard to case; a repeat is exact.
-				const TArray<FString>* Candidates = Turns->ByText.Find(Text);
-				if (Candidates && Candidates->ContainsByPredicate([&Text](const FString& Candidate) { return Candidate.Equals(Text, ESearchCase::CaseSensitive); })) { return true; }
-			}
-			return false;
-		}
-
-		void Keep(const TSharedPtr<FJsonObject>& Message, const TArray<FString>& Ids)
-		{
-			for (const FString& Id : Ids)
-			{
-				FTurnsOfId& Turns = KeptById.FindOrAdd(Id);
-				if (const FString* Known = Texts.Find(Message.Get())) { Turns.ByText.FindOrAdd(*Known).Add(*Known); }
-				else { Turns.NotYetWritten.AddUnique(Message); }
-			}
-		}
-
-	private:
-		struct FTurnsOfId
-		{
-			TArray<TSharedPtr<FJsonObject>> NotYetWritten;
-			TMap<FString, TArray<FString>> ByText;
-		};
-
-		FString ContentText(const TSharedPtr<FJsonObject>& Message)
-		{
-			if (const FString* Known = Texts.Find(Message.Get())) { return *Known; }
-			const TArray<TSharedPtr<FJsonValue>>* Blocks = ContentBlocks(Message);
-			return Texts.Add(Message.Get(), Blocks ? OrvaneAIConversation::TurnTextWithoutIds(*Blocks) : FString());
-		}
-
-		TMap<FString, FTurnsOfId> KeptById;
-		TMap<const FJsonObject*, FString> Texts;
-	};
 
 	/** A user message that holds no tool result: the user's own text (and images), not the answer to a tool turn. */
 	bool IsUsersOwnMessage(const TSharedPtr<FJsonObject>& Message)
@@ -154,27 +102,11 @@ void FOrvaneAIAgent::FilterThinkingFromHistory(TArray<TSharedPtr<FJsonValue>>& M
 
 void FOrvaneAIAgent::ValidateToolPairing(TArray<TSharedPtr<FJsonValue>>& Messages)
 {
-	// Pass 1: an assistant message that repeats an earlier one exactly is a duplicate turn. A shared id alone
-	// proves nothing: some providers number the calls of every turn afresh.
-	FRepeatedTurnFinder Earlier;
-	for (int32 Index = 0; Index < Messages.Num();)
+	// Pass 1: a tool_use id used again (a provider that numbers each turn's calls afresh, or an exact repeat of an
+	// earlier call) gets a fresh id with its result. Every such call really ran: nothing is dropped.
+	if (const int32 Renewed = OrvaneAIToolUseIds::RenewReusedIds(Messages))
 	{
-		const TSharedPtr<FJsonObject> Assistant = MessageWithRole(Messages[Index], TEXT("assistant"));
-		if (!Assistant.IsValid()) { ++Index; continue; }
-		const TArray<FString> Ids = BlockIds(Assistant, TEXT("tool_use"), TEXT("id"));
-		if (!Earlier.RepeatsAKeptTurn(Assistant, Ids))
-		{
-			Earlier.Keep(Assistant, Ids);
-			++Index;
-			continue;
-		}
-		UE_LOG(LogOrvaneAIAgent, Warning, TEXT("ValidateToolPairing: dropping duplicate assistant message at index %d (%d tool_use id(s) already seen)"), Index, Ids.Num());
-		Messages.RemoveAt(Index);
-		if (Messages.IsValidIndex(Index))
-		{
-			const TSharedPtr<FJsonObject> User = MessageWithRole(Messages[Index], TEXT("user"));
-			if (ContentBlocks(User) && RemoveToolResults(User, TSet<FString>(Ids))) { Messages.RemoveAt(Index); }
-		}
+		UE_LOG(LogOrvaneAIAgent, Warning, TEXT("ValidateToolPairing: gave %d reused tool_use id(s) fresh ids"), Renewed);
 	}
 
 	// Pass 2: every assistant message with tool_use must be answered by the user message after it.

@@ -101,15 +101,17 @@ TOptional<FQueuedMessage> FOrvaneAIMessageQueue::PickNext()
 FString FOrvaneAIMessageQueue::ToJson() const
 {
 	TArray<TSharedPtr<FJsonValue>> Objects;
-	auto Write = [&Objects](const FQueuedMessage& Message)
+	// The steering message is marked: it is not in the queue's order, which moves count in.
+	auto Write = [&Objects](const FQueuedMessage& Message, bool bSteer)
 	{
 		const TSharedRef<FJsonObject> Object = MakeShared<FJsonObject>();
 		Object->SetStringField(TEXT("id"), Message.Id);
 		Object->SetStringField(TEXT("text"), Message.Text);
+		if (bSteer) { Object->SetBoolField(TEXT("steer"), true); }
 		Objects.Add(MakeShared<FJsonValueObject>(Object));
 	};
-	if (PendingSteer.IsSet()) { Write(PendingSteer.GetValue()); }
-	for (const FQueuedMessage& Message : Queue) { Write(Message); }
+	if (PendingSteer.IsSet()) { Write(PendingSteer.GetValue(), true); }
+	for (const FQueuedMessage& Message : Queue) { Write(Message, false); }
 	FString Text;
 	FJsonSerializer::Serialize(Objects, TJsonWriterFactory<TCHAR, TCondensedJsonPrintPolicy<TCHAR>>::Create(&Text));
 	return Text;

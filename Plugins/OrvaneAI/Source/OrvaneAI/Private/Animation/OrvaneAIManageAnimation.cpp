@@ -231,6 +231,30 @@ namespace
 		return (Segment.AnimEndTime - Segment.AnimStartTime) * static_cast<float>(Segment.LoopingCount) / Divisor;
 	}
 
+	/**
+	 * Whether the segments can follow one another: each one's length and the position where it ends are floats. The
+	 * layout is computed from accepted numbers (lengths, play rates, loop counts) and is checked like them, before
+	 * anything changes.
+	 */
+	bool CanLayOut(const TArray<FAnimSegment>& Segments, FString& OutProblem)
+	{
+		double Position = 0.0;
+		for (int32 Index = 0; Index < Segments.Num(); ++Index)
+		{
+			const FAnimSegment& Segment = Segments[Index];
+			const UAnimSequenceBase* Animation = Segment.GetAnimReference();
+			const double Rate = FMath::Abs(double(Animation ? Animation->RateScale : 1.0f) * double(Segment.AnimPlayRate));
+			const double Length = (double(Segment.AnimEndTime) - double(Segment.AnimStartTime)) * double(Segment.LoopingCount) / (Rate > 1e-8 ? Rate : 1.0);
+			Position += Length;
+			if (!OrvaneAIRequestValues::IsFloatValue(Length) || !OrvaneAIRequestValues::IsFloatValue(Position))
+			{
+				OutProblem = FString::Printf(TEXT("segment %d would end at %g on the track, beyond float range: shorten it or loop it fewer times"), Index, Position);
+				return false;
+			}
+		}
+		return true;
+	}
+
 	/** Segments follow one another without gaps, in track order. */
 	void LayOutTrack(FAnimTrack& Track)
 	{
@@ -447,6 +471,10 @@ namespace
 			Segment.LoopingCount = 1;
 			Segment.LoopingCount = FMath::Max(LoopCount, 1);
 			Position = FMath::Clamp(Position, 0, Track->AnimSegments.Num());
+			TArray<FAnimSegment> LaidOut = Track->AnimSegments;
+			LaidOut.Insert(Segment, Position);
+			FString LayoutProblem;
+			if (!CanLayOut(LaidOut, LayoutProblem)) { return FailOperation(Result, TEXT("INVALID_VALUE"), LayoutProblem); }
 			Track->AnimSegments.Insert(Segment, Position);
 			LayOutTrack(*Track);
 
@@ -475,15 +503,18 @@ namespace
 
 		bool AddSection(const FJsonObject& Operation, FJsonObject& Result)
 		{
+			// A section is found by its name: the empty name (also spelt None) names none, and the engine adds no such section.
 			const FString NameText = TextField(Operation, TEXT("name"));
-			if (!AcceptName(NameText, TEXT("name"), OrvaneAINames::ENameKind::Label, Result, true)) { return false; }
+			if (!AcceptName(NameText, TEXT("name"), OrvaneAINames::ENameKind::Label, Result)) { return false; }
 			const FName Name(*NameText);
+			if (Name.IsNone()) { return FailOperation(Result, TEXT("INVALID_NAME"), TEXT("'name' is not a valid section name: None is the engine's empty name")); }
 			if (FindSection(Name)) { return FailOperation(Result, TEXT("SECTION_EXISTS"), FString::Printf(TEXT("A section named '%s' already exists"), *Name.ToString())); }
 			const FString Next = TextField(Operation, TEXT("next_section"));
 			if (!Next.IsEmpty() && !FindSection(FName(*Next)) && FName(*Next) != Name) { return FailNextSectionNotFound(Next, Result); }
 			float StartTime = 0.0f;
 			if (!ReadFloat(Operation, TEXT("start_time"), StartTime, Result)) { return false; }
 			const int32 Index = Montage->AddAnimCompositeSection(Name, StartTime);
+			if (Index == INDEX_NONE) { return FailOperation(Result, TEXT("SECTION_ADD_FAILED"), FString::Printf(TEXT("The montage did not add the section '%s'"), *Name.ToString())); }
 			if (!Next.IsEmpty() && Montage->CompositeSections.IsValidIndex(Index)) { Montage->CompositeSections[Index].NextSectionName = FName(*Next); }
 			Result.SetStringField(TEXT("section"), Name.ToString());
 			Result.SetNumberField(TEXT("index"), Index);
@@ -681,6 +712,11 @@ namespace
 			}
 			Operation.TryGetBoolField(TEXT("snap"), bSnap);
 			Operation.TryGetBoolField(TEXT("wrap"), bWrap);
+			// An axis spans a range: its samples are placed by their share of Max - Min, which must be a float above 0.
+			if (!(Min < Max) || !OrvaneAIRequestValues::IsFloatValue(double(Max) - double(Min)))
+			{
+				return FailOperation(Result, TEXT("INVALID_VALUE"), FString::Printf(TEXT("'min' (%g) must be below 'max' (%g), and the range between them within float range"), Min, Max));
+			}
 			if (!AnimAssetHelpers::SetBlendAxis(BlendSpace, AxisIndex, Name, Min, Max, Grid, bSnap, bWrap, Given))
 			{
 				return FailOperation(Result, TEXT("AXIS_SET_FAILED"), TEXT("Failed to set blend-space axis"));

@@ -78,10 +78,16 @@ namespace StateMachineHelpers
 		{
 			return Error;
 		}
-		for (const TCHAR* Field : { TEXT("crossfade_duration"), TEXT("automatic_rule_trigger_time"), TEXT("min_time_before_reentry") })
+		for (const TCHAR* Field : { TEXT("automatic_rule_trigger_time"), TEXT("min_time_before_reentry") })
 		{
 			float Unused = 0.0f;
 			if (OrvaneAIRequestValues::ReadFloatField(Operation, Field, Unused, Error) == OrvaneAIRequestValues::EFieldValue::Refused) { return Error; }
+		}
+		// A blend takes no time or some: the engine's crossfade starts at 0.
+		float Crossfade = 0.0f;
+		if (OrvaneAIRequestValues::ReadFloatFieldInRange(Operation, TEXT("crossfade_duration"), 0.0f, MAX_flt, Crossfade, Error) == OrvaneAIRequestValues::EFieldValue::Refused)
+		{
+			return Error;
 		}
 		FString BlendMode;
 		if (Operation.TryGetStringField(TEXT("blend_mode"), BlendMode) && !BlendMode.IsEmpty() && StaticEnum<EAlphaBlendOption>() && FindBlendModeValue(BlendMode) == INDEX_NONE)

@@ -73,11 +73,11 @@ namespace OrvaneAIAssetTools
 			Ref.Class = ReadString(*Object, TEXT("class"));
 			(*Object)->TryGetBoolField(TEXT("focused"), Ref.bFocused);
 			if (Ref.Path.IsEmpty()) { continue; }
-			// A path no asset can have is shown as missing without asking the registry for it.
+			// The block is text the model reads line by line: a path no asset can have (a line break, a control
+			// character, past the engine's limits) never reaches it, as no tool takes such a path either.
 			if (!OrvaneAINames::IsUsableAssetPath(Ref.Path))
 			{
-				Ref.bMissing = true;
-				OutRefs.Add(MoveTemp(Ref));
+				UE_LOG(LogOrvaneAI, Warning, TEXT("ResolveRefs: left out a reference whose path no asset can have (%d characters)"), Ref.Path.Len());
 				continue;
 			}
 
@@ -90,6 +90,11 @@ namespace OrvaneAIAssetTools
 				if (OnDisk.Num() > 0) { Found = OnDisk[0]; }
 			}
 			Ref.bMissing = !Found.IsValid();
+			// The class is written into the block too: text the name rule refuses (a line break) is replaced by the registry's.
+			if (!OrvaneAINames::CheckName(Ref.Class, TEXT("class"), OrvaneAINames::ENameKind::Label).IsAccepted())
+			{
+				Ref.Class = Ref.bMissing ? FString() : Found.AssetClassPath.GetAssetName().ToString();
+			}
 			if (!Ref.bMissing) { Ref.Summary = SummaryOf(Found, Ref.Class); }
 			OutRefs.Add(MoveTemp(Ref));
 		}

@@ -210,6 +210,7 @@ namespace
 			FString Error;
 			const FEdGraphPinType Type = OrvaneAIUtils::ParsePinTypeString(ReadString(**Pin, TEXT("type")), &Error);
 			if (!Error.IsEmpty()) { continue; }
+			Node->Modify(); // user pins are the node's own state: undo takes them back with it
 			Node->CreateUserDefinedPin(FName(*Name), Type, Direction, true);
 			++Added;
 		}
@@ -581,6 +582,7 @@ namespace
 		{
 			UK2Node_FunctionResult* ResultNode = FirstNodeOf<UK2Node_FunctionResult>(Graph);
 			if (!ResultNode) { ResultNode = SpawnResultNode(Graph); }
+			ResultNode->Modify();
 			ResultNode->CreateUserDefinedPin(FName(*ParamName), Type, EGPD_Input, true);
 			Succeed(Result);
 			Result.SetStringField(TEXT("direction"), TEXT("output"));
@@ -590,6 +592,7 @@ namespace
 			UK2Node_EditablePinBase* Target = FirstNodeOf<UK2Node_FunctionEntry>(Graph);
 			if (!Target) { Target = MacroEntryTunnel(Graph); }
 			if (!Target) { return Fail(Result, TEXT("ENTRY_NODE_NOT_FOUND"), TEXT("No function entry node found")); }
+			Target->Modify();
 			Target->CreateUserDefinedPin(FName(*ParamName), Type, EGPD_Output, true);
 			Succeed(Result);
 			Result.SetStringField(TEXT("direction"), TEXT("input"));
@@ -614,6 +617,7 @@ namespace
 			{
 				if (Pin.IsValid() && Pin->PinName == PinName)
 				{
+					Editable->Modify();
 					Editable->RemoveUserDefinedPinByName(PinName);
 					Succeed(Result);
 					Result.SetStringField(TEXT("param"), ParamName);

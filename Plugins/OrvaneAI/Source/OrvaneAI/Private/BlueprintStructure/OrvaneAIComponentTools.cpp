@@ -781,7 +781,8 @@ namespace
 		const FString MaterialText = ReadString(Op, TEXT("material"));
 		float Weight = 1.0f;
 		FString WeightError;
-		if (OrvaneAIRequestValues::ReadFloatField(Op, TEXT("weight"), Weight, WeightError) == OrvaneAIRequestValues::EFieldValue::Refused)
+		// A blendable's weight runs from no effect (0) to full effect (1).
+		if (OrvaneAIRequestValues::ReadFloatFieldInRange(Op, TEXT("weight"), 0.0f, 1.0f, Weight, WeightError) == OrvaneAIRequestValues::EFieldValue::Refused)
 		{
 			return Fail(Result, TEXT("INVALID_VALUE"), WeightError);
 		}

@@ -24,6 +24,7 @@
 #include "Logging/TokenizedMessage.h"
 #include "Layout/OrvaneAILayout.h"
 #include "Module/OrvaneAIModule.h"
+#include "Common/OrvaneAIT3DText.h"
 #include "Common/OrvaneAIUtils.h"
 #include "ScopedTransaction.h"
 #include "UObject/Class.h"
@@ -98,18 +99,6 @@ namespace
 		return Text.Mid(Start, End - Start).TrimStartAndEnd();
 	}
 
-	/** The text between "LinkedTo=(" and the next ")", split at commas; false when there is no such list. */
-	bool ReadLinkedToPieces(const FString& Line, TArray<FString>& OutPieces)
-	{
-		const int32 Open = Line.Find(TEXT("LinkedTo=("), ESearchCase::IgnoreCase);
-		if (Open == INDEX_NONE) { return false; }
-		const int32 Start = Open + 10;
-		const int32 Close = Line.Find(TEXT(")"), ESearchCase::CaseSensitive, ESearchDir::FromStart, Start);
-		if (Close == INDEX_NONE) { return false; }
-		Line.Mid(Start, Close - Start).ParseIntoArray(OutPieces, TEXT(","), /*bCullEmpty=*/true);
-		return true;
-	}
-
 	/** The walk of one pin record's parentheses outside quoted strings: balanced and opened at least once. */
 	bool HasBalancedParentheses(const FString& Record)
 	{
@@ -126,16 +115,23 @@ namespace
 		return bOpened && Depth == 0;
 	}
 
-	FString PinNameOfRecord(const FString& Record)
+	/** The "<node name> <pin id>" entries of a pin record's LinkedTo, each split at its first blank as the importer splits it. */
+	TArray<TPair<FString, FString>> LinkedPinsOf(const OrvaneAIT3DText::FValue& Record)
 	{
-		const int32 Quoted = Record.Find(TEXT("PinName=\""), ESearchCase::IgnoreCase);
-		if (Quoted != INDEX_NONE)
+		TArray<TPair<FString, FString>> Links;
+		const OrvaneAIT3DText::FValue* LinkedTo = Record.Find(TEXT("LinkedTo"));
+		if (!LinkedTo) { return Links; }
+		const auto AddLink = [&Links](const FString& Entry)
 		{
-			const int32 Start = Quoted + 9;
-			const int32 Close = Record.Find(TEXT("\""), ESearchCase::CaseSensitive, ESearchDir::FromStart, Start);
-			return Close == INDEX_NONE ? FString() : Record.Mid(Start, Close - Start);
-		}
-		return ValueAfter(Record, TEXT("PinName="));
+			const FString Trimmed = Entry.TrimStartAndEnd();
+			int32 Space = 0;
+			while (Space < Trimmed.Len() && Trimmed[Space] != TEXT(' ') && Trimmed[Space] != TEXT('\t')) { ++Space; }
+			const FString NodeName = Trimmed.Left(Space).TrimQuotes();
+			if (!NodeName.IsEmpty() && Space < Trimmed.Len()) { Links.Emplace(NodeName, Trimmed.Mid(Space).TrimStartAndEnd()); }
+		};
+		if (LinkedTo->Kind != OrvaneAIT3DText::EValueKind::List) { AddLink(LinkedTo->AsText()); }
+		for (const OrvaneAIT3DText::FMember& Member : LinkedTo->Members) { AddLink(Member.Value.AsText()); }
+		return Links;
 	}
 
 	// ------------------------------------------------------------------------------------------------------
@@ -328,14 +324,17 @@ bool FOrvaneAIModule::ValidateT3DForImport(const FString& Text, UEdGraph* Graph,
 			continue;
 		}
 		if (Record.StartsWith(TEXT("End Object"), ESearchCase::IgnoreCase)) { Depth = FMath::Max(0, Depth - 1); continue; }
-		if (!Record.StartsWith(TEXT("CustomProperties Pin"), ESearchCase::IgnoreCase)) { continue; }
+		if (!OrvaneAIT3DText::LineStartsWith(Record, TEXT("CustomProperties Pin"))) { continue; }
 		const FString Excerpt = FirstCharacters(Record, 160);
 		if (!HasBalancedParentheses(Record))
 		{
 			OutError = FString::Printf(TEXT("Unbalanced parentheses in pin record: %s"), *Excerpt);
 			return false;
 		}
-		const FString PinIdText = ValueAfter(Record, TEXT("PinId="));
+		OrvaneAIT3DText::FValue Pin;
+		OrvaneAIT3DText::ReadPinRecord(Record, Pin);
+		const OrvaneAIT3DText::FValue* PinIdValue = Pin.Find(TEXT("PinId"));
+		const FString PinIdText = PinIdValue ? PinIdValue->AsText() : FString();
 		FGuid PinId;
 		if (PinIdText.IsEmpty() || !ParseNonZeroGuid(PinIdText, PinId))
 		{
@@ -344,21 +343,17 @@ bool FOrvaneAIModule::ValidateT3DForImport(const FString& Text, UEdGraph* Graph,
 		}
 		DefinedPinIds.Add(GuidText(PinId));
 		// A macro's tunnel may have an unnamed pin: the engine writes that record without any PinName field.
-		const bool bUnnamedMacroPin = bInMacroInstance && Record.Find(TEXT("PinName="), ESearchCase::IgnoreCase) == INDEX_NONE;
-		if (PinNameOfRecord(Record).IsEmpty() && !bUnnamedMacroPin)
+		const OrvaneAIT3DText::FValue* PinName = Pin.Find(TEXT("PinName"));
+		const bool bUnnamedMacroPin = bInMacroInstance && !PinName;
+		if ((!PinName || PinName->AsText().IsEmpty()) && !bUnnamedMacroPin)
 		{
 			OutError = FString::Printf(TEXT("Pin record is missing a non-empty PinName=\"...\": %s"), *Excerpt);
 			return false;
 		}
-		TArray<FString> Pieces;
-		if (!ReadLinkedToPieces(Record, Pieces)) { continue; }
-		for (const FString& RawPiece : Pieces)
+		for (const TPair<FString, FString>& Link : LinkedPinsOf(Pin))
 		{
-			const FString Piece = RawPiece.TrimStartAndEnd();
-			int32 Space = INDEX_NONE;
-			if (!Piece.FindChar(TEXT(' '), Space)) { continue; }
 			FGuid Linked;
-			if (ParseNonZeroGuid(Piece.Mid(Space + 1), Linked)) { ReferencedPinIds.Add(GuidText(Linked)); }
+			if (ParseNonZeroGuid(Link.Value, Linked)) { ReferencedPinIds.Add(GuidText(Linked)); }
 		}
 	}
 	if (ReferencedPinIds.Num() == 0) { return true; }
@@ -496,28 +491,24 @@ void FOrvaneAIModule::WireExistingNodeConnections(UEdGraph* Graph, const TSet<UE
 			CurrentName.Reset();
 			continue;
 		}
-		if (!Line.StartsWith(TEXT("CustomProperties Pin"), ESearchCase::IgnoreCase) || !Line.Contains(TEXT("LinkedTo="))) { continue; }
+		OrvaneAIT3DText::FValue Record;
+		if (!OrvaneAIT3DText::ReadPinRecord(Line, Record)) { continue; }
+		const TArray<TPair<FString, FString>> Links = LinkedPinsOf(Record);
+		if (Links.Num() == 0) { continue; }
 
 		UEdGraphNode** Owner = NodesByName.Find(CurrentName.ToLower());
 		if (!Owner || !Nodes.Contains(*Owner)) { continue; }
-		const int32 PinIdAt = Line.Find(TEXT("PinId="), ESearchCase::IgnoreCase);
-		const int32 PinIdEnd = PinIdAt == INDEX_NONE ? INDEX_NONE : Line.Find(TEXT(","), ESearchCase::CaseSensitive, ESearchDir::FromStart, PinIdAt);
-		if (PinIdEnd == INDEX_NONE) { continue; }
-		UEdGraphPin** NewPin = PinsById.Find(Line.Mid(PinIdAt + 6, PinIdEnd - PinIdAt - 6).ToUpper());
+		const OrvaneAIT3DText::FValue* PinIdValue = Record.Find(TEXT("PinId"));
+		UEdGraphPin** NewPin = PinIdValue ? PinsById.Find(PinIdValue->AsText().ToUpper()) : nullptr;
 		if (!NewPin) { continue; }
 		UEdGraphPin* Pin = *NewPin;
 
-		TArray<FString> Pieces;
-		if (!ReadLinkedToPieces(Line, Pieces)) { continue; }
-		for (const FString& RawPiece : Pieces)
+		for (const TPair<FString, FString>& Link : Links)
 		{
-			const FString Piece = RawPiece.TrimStartAndEnd();
-			int32 Space = INDEX_NONE;
-			if (Piece.IsEmpty() || !Piece.FindChar(TEXT(' '), Space)) { continue; }
-			const FString NodeName = Piece.Left(Space);
+			const FString& NodeName = Link.Key;
 			UEdGraphNode** Named = NodesByName.Find(NodeName.ToLower());
 			if (!Named || Nodes.Contains(*Named)) { continue; }
-			UEdGraphPin** Found = PinsById.Find(Piece.Mid(Space + 1).ToUpper());
+			UEdGraphPin** Found = PinsById.Find(Link.Value.ToUpper());
 			if (!Found) { continue; }
 			ConnectToExistingPin(Schema, Pin, *Found, OutRefused);
 			UEdGraphPin* Target = *Found;
@@ -531,7 +522,7 @@ void FOrvaneAIModule::WireExistingNodeConnections(UEdGraph* Graph, const TSet<UE
 
 namespace
 {
-	const TCHAR* const AnimNodeMenuNames = TEXT("\"Two Way Blend\", \"Play 'Asset'\"");
+	const TCHAR* const AnimNodeMenuNames = TEXT("\"Blend\", \"Play 'Asset'\"");
 
 	/**
 	 * Every top-level "Begin Object" counts as one requested node, named by its quoted Name=. Nested blocks (legacy
@@ -744,6 +735,22 @@ namespace
 		return Outcome;
 	}
 
+	/** The ids the import renewed, so the caller can tell the nodes apart from those it copied them from. */
+	TArray<TSharedPtr<FJsonValue>> RenewedIdsJson(const TArray<FOrvaneAIModule::FRenewedImportId>& Renewed)
+	{
+		TArray<TSharedPtr<FJsonValue>> Entries;
+		for (const FOrvaneAIModule::FRenewedImportId& Id : Renewed)
+		{
+			const TSharedRef<FJsonObject> Entry = MakeShared<FJsonObject>();
+			Entry->SetStringField(TEXT("node"), Id.Node);
+			if (!Id.Pin.IsEmpty()) { Entry->SetStringField(TEXT("pin"), Id.Pin); }
+			Entry->SetStringField(TEXT("old_guid"), Id.Old.ToString(EGuidFormats::Digits).ToUpper());
+			Entry->SetStringField(TEXT("new_guid"), Id.New.ToString(EGuidFormats::Digits).ToUpper());
+			Entries.Add(MakeShared<FJsonValueObject>(Entry));
+		}
+		return Entries;
+	}
+
 	/** The answer when no node stayed: nothing imported at all, or everything refused by the graph's kind. */
 	void AnswerNothingImported(const FHttpResultCallback& OnComplete, const FString& Text, const FImportOutcome& Outcome, int32 Requested, const TArray<FString>& RequestedNames, bool bAnimationGraph)
 	{
@@ -836,6 +843,7 @@ bool FOrvaneAIModule::HandleInjectT3D(const FHttpServerRequest& Request, const F
 	FImportOutcome Outcome;
 	TArray<FString> RefusedLinks;
 	TSet<UEdGraphNode*> Unanchored;
+	TArray<FRenewedImportId> RenewedIds;
 	{
 		// One undo entry holds all the write changes in the graph: the nodes, their links to older nodes (which the
 		// schema may take from other pins), placement and layout. Compiling and saving are no graph changes.
@@ -845,6 +853,7 @@ bool FOrvaneAIModule::HandleInjectT3D(const FHttpServerRequest& Request, const F
 		{
 			SanitizeImportedNodes(Outcome.Imported, &RefusedLinks);
 			WireExistingNodeConnections(Graph, Outcome.Imported, Prepared, &RefusedLinks);
+			RenewedIds = RenewDuplicateImportIds(Graph, Outcome.Imported);
 			PlaceImportedNodes(Graph, Outcome.Imported, Unanchored);
 			if (bAutoLayout) { LayOutImportedNodes(Graph, Outcome.Imported); }
 		}
@@ -878,6 +887,7 @@ bool FOrvaneAIModule::HandleInjectT3D(const FHttpServerRequest& Request, const F
 	Data->SetBoolField(TEXT("compile_success"), Blueprint->Status != BS_Error);
 	Data->SetArrayField(TEXT("compile_messages"), CompilerMessagesJson(Log, &ImportToolSeverity));
 	if (Warnings.Num() > 0) { Data->SetArrayField(TEXT("import_warnings"), OrvaneAIUtils::StringValues(Warnings)); }
+	if (RenewedIds.Num() > 0) { Data->SetArrayField(TEXT("renewed_guids"), RenewedIdsJson(RenewedIds)); }
 	Data->SetArrayField(TEXT("imported_nodes"), NodeEntries);
 	Data->SetStringField(TEXT("readback_t3d"), StripT3D(ExportNodes(ImportedList)));
 	SendSuccess(OnComplete, Data);

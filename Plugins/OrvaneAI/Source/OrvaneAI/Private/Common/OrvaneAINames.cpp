@@ -1,5 +1,7 @@
 #include "Common/OrvaneAINames.h"
 
+#include "Common/OrvaneAIDerivedNames.h"
+
 #include "AssetRegistry/AssetRegistryModule.h"
 #include "AssetRegistry/IAssetRegistry.h"
 #include "Misc/PackageName.h"
@@ -16,35 +18,40 @@ namespace
 	const TCHAR* const AssetNameSuggestion = TEXT("Use letters, digits and underscores, e.g. BP_Door");
 	const TCHAR* const MemberNameSuggestion = TEXT("Use letters, digits, underscores and inner blanks, e.g. OpenDoor");
 	constexpr int32 MaxNameLength = NAME_SIZE - 1;
-	/** Longest file or folder name in bytes that the file systems the editor runs on accept. */
-	constexpr int32 MaxFileNameBytes = 255;
 
-	/** What a kind of name is called in messages and the longest name the engine derives from it. */
+	/** What a kind of name is called in messages and whether it names an object. */
 	struct FKindRule
 	{
 		const TCHAR* What;
 		/** Whether it names an object, a member or a graph: the engine's object-name characters are refused. */
 		bool bObjectName;
-		/** Characters the engine adds to make the longest name it derives, and that name's description. */
-		int32 DerivedExtra;
-		const TCHAR* Derived;
 	};
 
-	/** The largest DerivedExtra of the table below is what MaxDerivableNameLength leaves room for. */
 	const FKindRule& RuleOf(ENameKind Kind)
 	{
 		static const FKindRule Rules[] = {
-			{ TEXT("variable name"), true, 6, TEXT("OnRep_<name>, its RepNotify function") },
-			{ TEXT("function name"), true, 10, TEXT("TRASHFUNC_<name>, the compiler's copy of a replaced function") },
-			{ TEXT("event dispatcher name"), true, 29, TEXT("TRASHFUNC_<name>__DelegateSignature, its replaced signature function") },
-			{ TEXT("component name"), true, 13, TEXT("<name>_GEN_VARIABLE, its template") },
-			{ TEXT("parameter name"), true, 12, TEXT("CPP_Default_<name>, its default-value key") },
-			{ TEXT("state name"), true, 11, TEXT("<name>_<number>, its graph when the name is taken") },
-			{ TEXT("widget name"), true, 0, nullptr },
-			{ TEXT("field name"), true, 44, TEXT("<name>_<number>_<guid>, its member") },
-			{ TEXT("name"), false, 0, nullptr },
+			{ TEXT("variable name"), true },
+			{ TEXT("function name"), true },
+			{ TEXT("event dispatcher name"), true },
+			{ TEXT("component name"), true },
+			{ TEXT("parameter name"), true },
+			{ TEXT("state name"), true },
+			{ TEXT("widget name"), true },
+			{ TEXT("field name"), true },
+			{ TEXT("name"), false },
 		};
 		return Rules[static_cast<int32>(Kind)];
+	}
+
+	OrvaneAIDerivedNames::ESource SourceOf(ENameKind Kind) { return static_cast<OrvaneAIDerivedNames::ESource>(Kind); }
+	static_assert(static_cast<int32>(ENameKind::Label) == static_cast<int32>(OrvaneAIDerivedNames::ESource::Label), "name kinds follow the derived names' sources");
+
+	/** " (the engine derives X, Y)" for the longest name derived from a kind, empty when it derives none longer. */
+	FString DerivedNote(OrvaneAIDerivedNames::ESource Source)
+	{
+		const OrvaneAIDerivedNames::FDerivedName& Longest = OrvaneAIDerivedNames::Longest(Source);
+		if (OrvaneAIDerivedNames::ExtraLength(Longest.Pattern) == 0) { return FString(); }
+		return FString::Printf(TEXT(" (the engine derives %s, %s, and no name may pass %d characters)"), Longest.Pattern, Longest.Reason, MaxNameLength);
 	}
 
 	/** A character shown readably in a message: blanks, line breaks and other control characters by name. */
@@ -125,15 +132,35 @@ namespace
 		return FString();
 	}
 
-	FString FileNameTooLong(const FString& Name, const FString& Extension)
+	int32 Utf8Bytes(const FString& Text) { return FTCHARToUTF8(*Text, Text.Len()).Length(); }
+
+	FString FolderNameTooLong(const FString& Segment)
 	{
-		const int32 Bytes = FTCHARToUTF8(*Name, Name.Len()).Length() + Extension.Len();
-		if (Bytes <= MaxFileNameBytes) { return FString(); }
-		return FString::Printf(TEXT("its file name takes %d bytes in UTF-8%s (at most %d)"), Bytes, Extension.IsEmpty() ? TEXT("") : TEXT(" with the package extension"), MaxFileNameBytes);
+		const int32 Bytes = Utf8Bytes(Segment);
+		if (Bytes <= OrvaneAIDerivedNames::MaxFileNameBytes) { return FString(); }
+		return FString::Printf(TEXT("its file name takes %d bytes in UTF-8 (at most %d)"), Bytes, OrvaneAIDerivedNames::MaxFileNameBytes);
+	}
+
+	/** Why an asset name is too long for the files a save writes or the names the engine derives from it. */
+	FString AssetNameTooLong(const FString& Name)
+	{
+		using namespace OrvaneAIDerivedNames;
+		const int32 Bytes = Utf8Bytes(Name);
+		if (Bytes > MaxAssetNameBytes)
+		{
+			return FString::Printf(TEXT("it takes %d bytes in UTF-8 and an asset name takes at most %d (a save writes %s, %s, and a file name takes at most %d bytes)"),
+				Bytes, MaxAssetNameBytes, Longest(ESource::AssetFile).Pattern, Longest(ESource::AssetFile).Reason, MaxFileNameBytes);
+		}
+		if (Name.Len() > OrvaneAIDerivedNames::MaxNameLength(ESource::Asset))
+		{
+			return FString::Printf(TEXT("it is %d characters long and an asset name takes at most %d%s"), Name.Len(), OrvaneAIDerivedNames::MaxNameLength(ESource::Asset),
+				*DerivedNote(ESource::Asset));
+		}
+		return FString();
 	}
 
 	/** Why Name cannot be an asset's object name, package segment and file name; empty when it can. */
-	FString FindAssetNameProblem(const FString& Name, const FString& Extension)
+	FString FindAssetNameProblem(const FString& Name)
 	{
 		// The asset's name is both its object name and the last segment of its package name.
 		static const FString Refused = FString(INVALID_OBJECTNAME_CHARACTERS) + INVALID_LONGPACKAGE_CHARACTERS;
@@ -142,7 +169,7 @@ namespace
 		if (Name.Equals(TEXT("None"), ESearchCase::IgnoreCase)) { return TEXT("None is the engine's empty name"); }
 		TCHAR Character = 0;
 		if (FindRefused(Name, Refused, Character)) { return FString::Printf(TEXT("'%s' contains %s"), *Name, *Shown(Character)); }
-		return FileNameTooLong(Name, Extension);
+		return AssetNameTooLong(Name);
 	}
 
 	FCheck OutOfScope(const FString& Folder, const TCHAR* Field)
@@ -194,14 +221,11 @@ OrvaneAINames::FCheck OrvaneAINames::CheckName(const FString& Name, const TCHAR*
 	{
 		return Refusal(TEXT("INVALID_NAME"), FString::Printf(TEXT("'%s' is not a valid %s: %s"), Field, Rule.What, *Problem), MemberNameSuggestion);
 	}
-	const int32 Longest = MaxNameLength - Rule.DerivedExtra;
+	const int32 Longest = OrvaneAIDerivedNames::MaxNameLength(SourceOf(Kind));
 	if (Name.Len() > Longest)
 	{
-		const FString Why = Rule.Derived
-			? FString::Printf(TEXT(" (the engine derives %s, and no name may pass %d characters)"), Rule.Derived, MaxNameLength)
-			: FString();
-		return Refusal(TEXT("INVALID_NAME"), FString::Printf(TEXT("'%s' is too long: %d characters, and a %s takes at most %d%s"), Field, Name.Len(), Rule.What, Longest, *Why),
-			TEXT("Use a shorter name"));
+		return Refusal(TEXT("INVALID_NAME"), FString::Printf(TEXT("'%s' is too long: %d characters, and a %s takes at most %d%s"), Field, Name.Len(), Rule.What, Longest,
+			*DerivedNote(SourceOf(Kind))), TEXT("Use a shorter name"));
 	}
 	return {};
 }
@@ -209,7 +233,7 @@ OrvaneAINames::FCheck OrvaneAINames::CheckName(const FString& Name, const TCHAR*
 OrvaneAINames::FCheck OrvaneAINames::CheckAssetName(const FString& Name, const TCHAR* Field)
 {
 	if (Name.IsEmpty()) { return Refusal(TEXT("INVALID_ASSET_NAME"), FString::Printf(TEXT("'%s' must be a non-empty asset name"), Field), AssetNameSuggestion); }
-	const FString Problem = FindAssetNameProblem(Name, FPackageName::GetAssetPackageExtension());
+	const FString Problem = FindAssetNameProblem(Name);
 	if (!Problem.IsEmpty())
 	{
 		return Refusal(TEXT("INVALID_ASSET_NAME"), FString::Printf(TEXT("'%s' is not a valid asset name: %s"), Field, *Problem), AssetNameSuggestion);
@@ -232,7 +256,7 @@ OrvaneAINames::FCheck OrvaneAINames::NormalizeAssetFolder(const FString& Folder,
 		TCHAR Character = 0;
 		FString Problem = FindStorageProblem(Segment);
 		if (Problem.IsEmpty() && FindRefused(Segment, PackageRefused, Character)) { Problem = FString::Printf(TEXT("'%s' contains %s"), *Folder, *Shown(Character)); }
-		else if (Problem.IsEmpty()) { Problem = FileNameTooLong(Segment, FString()); }
+		else if (Problem.IsEmpty()) { Problem = FolderNameTooLong(Segment); }
 		if (!Problem.IsEmpty())
 		{
 			return Refusal(TEXT("INVALID_ASSET_PATH"), FString::Printf(TEXT("'%s' is not a valid folder: %s"), Field, *Problem),
@@ -247,11 +271,16 @@ OrvaneAINames::FCheck OrvaneAINames::CheckNewAssetLocation(const FString& Name, 
 	FCheck Check = NormalizeAssetFolder(Folder, FolderField, OutFolder);
 	if (Check.IsAccepted()) { Check = CheckAssetName(Name, NameField); }
 	if (!Check.IsAccepted()) { return Check; }
-	const int32 PackageLength = OutFolder.Len() + 1 + Name.Len();
-	if (PackageLength > MaxNameLength)
+	// Tools name the asset and the objects of its package by their paths: the longest of them must still be a name
+	// (and so is the package name, which is shorter).
+	using OrvaneAIDerivedNames::ESource;
+	const int32 ObjectPathLength = OutFolder.Len() + 1 + Name.Len() + 1 + Name.Len();
+	const int32 LongestObjectPath = OrvaneAIDerivedNames::MaxNameLength(ESource::AssetObjectPath);
+	if (ObjectPathLength > LongestObjectPath)
 	{
-		return Refusal(TEXT("INVALID_ASSET_PATH"), FString::Printf(TEXT("'%s' and '%s' make a package name of %d characters (at most %d)"), FolderField, NameField, PackageLength, MaxNameLength),
-			TEXT("Use a shorter folder or name"));
+		const OrvaneAIDerivedNames::FDerivedName& Longest = OrvaneAIDerivedNames::Longest(ESource::AssetObjectPath);
+		return Refusal(TEXT("INVALID_ASSET_PATH"), FString::Printf(TEXT("'%s' and '%s' make an object path <package>.<asset> of %d characters and an asset's takes at most %d (%s, %s, may pass no %d characters)"),
+			FolderField, NameField, ObjectPathLength, LongestObjectPath, Longest.Pattern, Longest.Reason, MaxNameLength), TEXT("Use a shorter folder or name"));
 	}
 	return {};
 }

@@ -1,12 +1,13 @@
 // The one rule for every name a tool turns into something of the engine's: an asset, a folder, an object, a graph,
 // a state, a component, a member or a plain engine name. A name is refused when the save could not keep it (the
 // engine's invalid object-name characters, control characters, blanks at either end), when a name the engine
-// derives from it would pass the engine's name limit (class, default object, RepNotify function, package path), or,
-// for assets and folders, when its UTF-8 form with the package extension cannot be a file name. Every tool checks
+// derives from it would pass the engine's name limit (the table of OrvaneAIDerivedNames), or, for assets and
+// folders, when a file the save writes for it could not be named. Every tool checks
 // a request with these before it makes, renames or moves anything, over HTTP and from the agent alike.
 #pragma once
 
 #include "CoreMinimal.h"
+#include "Common/OrvaneAIDerivedNames.h"
 
 namespace OrvaneAINames
 {
@@ -35,7 +36,7 @@ namespace OrvaneAINames
 	};
 
 	/** The longest name of any kind above whose derived names all stay within the engine's name limit. */
-	constexpr int32 MaxDerivableNameLength = NAME_SIZE - 1 - 44;
+	constexpr int32 MaxDerivableNameLength = OrvaneAIDerivedNames::MaxAnyNameLength();
 
 	/** INVALID_NAME naming Field and the reason, or accepted. Empty names are refused too. */
 	FCheck CheckName(const FString& Name, const TCHAR* Field, ENameKind Kind);
@@ -50,7 +51,8 @@ namespace OrvaneAINames
 	 */
 	FCheck NormalizeAssetFolder(const FString& Folder, const TCHAR* Field, FString& OutFolder);
 
-	/** The folder check, then the name check, then the whole package name against the engine's name limit. */
+	/** The folder check, then the name check, then the asset's object path "<package>.<asset>" against the longest the
+	 *  paths derived from it (its class, its default object) leave room for. */
 	FCheck CheckNewAssetLocation(const FString& Name, const TCHAR* NameField, const FString& Folder, const TCHAR* FolderField, FString& OutFolder);
 
 	/** Whether the text can name an asset at all (package and object parts within the engine's limits, no control characters). */

@@ -345,9 +345,46 @@ bool OrvaneAIPrivateFiles::ReadRegularFile(const FString& Path, TArray<uint8>& O
 	return ReadRange(Path, Links, OutBytes, FMath::Clamp<int64>(MaxBytes, 0, MAX_int32), false);
 }
 
+bool OrvaneAIPrivateFiles::ReadRegularFileInBlocks(const FString& Path, ELinks Links, int64 BlockBytes, TFunctionRef<void(const uint8* Bytes, int64 Count)> Visit)
+{
+	if (RegularFileSize(Path, Links) < 0) { return false; }
+	const TUniquePtr<IFileHandle> Handle(FPlatformFileManager::Get().GetPlatformFile().OpenRead(*Path));
+	if (!Handle) { return false; }
+	TArray<uint8> Block;
+	Block.SetNumUninitialized((int32)FMath::Clamp<int64>(BlockBytes, 1, MAX_int32));
+	for (int64 Left = Handle->Size(); Left > 0;)
+	{
+		const int64 Count = FMath::Min<int64>(Left, Block.Num());
+		if (!Handle->Read(Block.GetData(), Count)) { return false; }
+		Visit(Block.GetData(), Count);
+		Left -= Count;
+	}
+	return true;
+}
+
 bool OrvaneAIPrivateFiles::ReadRegularFileTail(const FString& Path, TArray<uint8>& OutBytes, int64 MaxBytes, ELinks Links)
 {
 	return ReadRange(Path, Links, OutBytes, FMath::Clamp<int64>(MaxBytes, 0, MAX_int32), true);
+}
+
+bool OrvaneAIPrivateFiles::ReadRegularFileBefore(const FString& Path, int64 End, int64 MaxBytes, TArray<uint8>& OutBytes, int64& OutStart, ELinks Links)
+{
+	OutBytes.Reset();
+	OutStart = 0;
+	if (RegularFileSize(Path, Links) < 0) { return false; }
+	const TUniquePtr<IFileHandle> Handle(FPlatformFileManager::Get().GetPlatformFile().OpenRead(*Path));
+	if (!Handle) { return false; }
+	const int64 Size = Handle->Size();
+	const int64 Last = (End < 0 || End > Size) ? Size : End;
+	OutStart = FMath::Max<int64>(0, Last - FMath::Clamp<int64>(MaxBytes, 0, MAX_int32));
+	if (!Handle->Seek(OutStart)) { return false; }
+	OutBytes.SetNumUninitialized((int32)(Last - OutStart));
+	if (OutBytes.Num() > 0 && !Handle->Read(OutBytes.GetData(), OutBytes.Num()))
+	{
+		OutBytes.Reset();
+		return false;
+	}
+	return true;
 }
 
 bool OrvaneAIPrivateFiles::LoadRegularFileToString(FString& OutText, const FString& Path, int64 MaxBytes, ELinks Links)
@@ -390,4 +427,45 @@ bool OrvaneAIPrivateFiles::HoldsNonFolder(const FString& Path)
 {
 	struct stat Status {};
 	return ::lstat(ToUtf8(Path).c_str(), &Status) == 0 && !S_ISDIR(Status.st_mode);
+}
+
+OrvaneAIPrivateFiles::FEntryStatus OrvaneAIPrivateFiles::LookAt(const FString& Path)
+{
+	FEntryStatus Result;
+	FRoute Route;
+	if (!RouteTo(Path, Route))
+	{
+		Result.Kind = EEntryKind::Unreachable;
+		Result.Errno = errno;
+		return Result;
+	}
+	const FDescriptor Folder(OpenFolderOf(Route));
+	struct stat Status {};
+	if (!Folder.IsOpen() || ::fstatat(Folder.Fd, Route.Steps.back().c_str(), &Status, AT_SYMLINK_NOFOLLOW) != 0)
+	{
+		Result.Errno = errno;
+		// A folder on the way that is missing (or a file) means the entry is missing too; a link there (ELOOP inside
+		// a private tree) or a refused look keeps it out of reach.
+		Result.Kind = (Result.Errno == ENOENT || Result.Errno == ENOTDIR) ? EEntryKind::Missing : EEntryKind::Unreachable;
+		return Result;
+	}
+	if (S_ISREG(Status.st_mode)) { Result.Kind = EEntryKind::RegularFile; Result.Size = (int64)Status.st_size; }
+	else if (S_ISDIR(Status.st_mode)) { Result.Kind = EEntryKind::Folder; }
+	else if (S_ISLNK(Status.st_mode)) { Result.Kind = EEntryKind::Link; }
+	else { Result.Kind = EEntryKind::Other; }
+	return Result;
+}
+
+bool OrvaneAIPrivateFiles::RenameBeside(const FString& Path, const FString& NewName)
+{
+	FEntry Entry;
+	OpenEntry(Path, Entry);
+	if (!Entry.Folder.IsOpen()) { return false; }
+	const std::string Target = ToUtf8(NewName);
+	if (Target.empty() || Target.find('/') != std::string::npos) { errno = EINVAL; return false; }
+	struct stat Status {};
+	if (::fstatat(Entry.Folder.Fd, Target.c_str(), &Status, AT_SYMLINK_NOFOLLOW) == 0) { errno = EEXIST; return false; }
+	if (::renameat(Entry.Folder.Fd, Entry.Name.c_str(), Entry.Folder.Fd, Target.c_str()) != 0) { return false; }
+	(void)::fsync(Entry.Folder.Fd);
+	return true;
 }

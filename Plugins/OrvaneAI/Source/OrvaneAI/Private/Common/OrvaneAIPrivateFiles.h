@@ -101,8 +101,16 @@ namespace OrvaneAIPrivateFiles
 	 */
 	bool ReadRegularFile(const FString& Path, TArray<uint8>& OutBytes, int64 MaxBytes = DefaultMaxReadBytes, ELinks Links = ELinks::Follow);
 
+	/** A regular file of any size, under the rules of ReadRegularFile, handed to Visit in order in blocks of at most
+	 *  BlockBytes: a large file is never held whole. False when it cannot be opened or read. */
+	bool ReadRegularFileInBlocks(const FString& Path, ELinks Links, int64 BlockBytes, TFunctionRef<void(const uint8* Bytes, int64 Count)> Visit);
+
 	/** The last MaxBytes bytes of a regular file (all of a shorter one), under the rules of ReadRegularFile. */
 	bool ReadRegularFileTail(const FString& Path, TArray<uint8>& OutBytes, int64 MaxBytes, ELinks Links = ELinks::Follow);
+
+	/** At most MaxBytes bytes of a regular file that end at End (the file's end when negative or past it), under the
+	 *  rules of ReadRegularFile; OutStart is where they begin in the file. */
+	bool ReadRegularFileBefore(const FString& Path, int64 End, int64 MaxBytes, TArray<uint8>& OutBytes, int64& OutStart, ELinks Links = ELinks::Follow);
 
 	/** ReadRegularFile decoded as the engine's text loader decodes (byte-order marks, else UTF-8). */
 	bool LoadRegularFileToString(FString& OutText, const FString& Path, int64 MaxBytes = DefaultMaxReadBytes, ELinks Links = ELinks::Follow);
@@ -121,4 +129,35 @@ namespace OrvaneAIPrivateFiles
 
 	/** True when something other than a folder is at the path: a file, a FIFO, a link (even a dangling one). */
 	bool HoldsNonFolder(const FString& Path);
+
+	/** What stands at a path, looked at without following a link at it (nor, inside a private tree, on the way). */
+	enum class EEntryKind : uint8
+	{
+		/** Nothing, or a folder on the way is missing. */
+		Missing,
+		RegularFile,
+		Folder,
+		Link,
+		/** A FIFO, a socket or a device. */
+		Other,
+		/** It cannot be looked at (permissions, a linked folder on the way inside a private tree); Errno says why. */
+		Unreachable,
+	};
+
+	struct FEntryStatus
+	{
+		EEntryKind Kind = EEntryKind::Missing;
+		/** Bytes of a regular file. */
+		int64 Size = 0;
+		int32 Errno = 0;
+	};
+
+	FEntryStatus LookAt(const FString& Path);
+
+	/**
+	 * Renames the entry at Path (a file, a folder or a link itself, never a link's target) to NewName in the same
+	 * folder. An entry already under NewName is never replaced: false with errno EEXIST. False with errno set on
+	 * any other failure.
+	 */
+	bool RenameBeside(const FString& Path, const FString& NewName);
 }

@@ -1,5 +1,6 @@
 #include "Common/OrvaneAIRequestValues.h"
 
+#include "Common/OrvaneAIT3DText.h"
 #include "Dom/JsonObject.h"
 #include "Dom/JsonValue.h"
 #include "EdGraph/EdGraphPin.h"
@@ -123,19 +124,90 @@ namespace
 		return FString();
 	}
 
-	/** Why whole-number text cannot go into the integer property (it is beyond the property's range); empty otherwise. */
-	FString FindIntegerRangeProblem(const FProperty* Property, const FString& Text)
+	/** Why a number text cannot go into the numeric property: not a number, an integer beyond its range, a float
+	 *  that is not finite or outside its range; empty when it can (and for properties that are no numbers). */
+	FString FindNumberTextProblem(const FProperty* Property, const FString& Text)
 	{
 		const FNumericProperty* Numeric = CastField<FNumericProperty>(Property);
-		if (!Numeric || !Numeric->IsInteger() || Numeric->IsEnum()) { return FString(); }
-		int64 Parsed = 0;
-		const EWholeText Whole = ParseWholeText(Text, Parsed);
-		if (Whole == EWholeText::NotWhole) { return FString(); }
-		if (Whole == EWholeText::TooLarge || !Numeric->CanHoldValue(Parsed))
+		const FByteProperty* Byte = CastField<FByteProperty>(Property);
+		if (!Numeric || Numeric->IsEnum() || (Byte && Byte->Enum)) { return FString(); }
+		if (Numeric->IsInteger())
 		{
-			return FString::Printf(TEXT("%s is out of range for %s"), *Text.TrimStartAndEnd(), *Property->GetCPPType());
+			int64 Parsed = 0;
+			const EWholeText Whole = ParseWholeText(Text, Parsed);
+			if (Whole == EWholeText::NotWhole) { return FString::Printf(TEXT("'%s' is not a whole number"), *Text); }
+			if (Whole == EWholeText::TooLarge || !Numeric->CanHoldValue(Parsed)) { return FString::Printf(TEXT("%s is out of range for %s"), *Text.TrimStartAndEnd(), *Property->GetCPPType()); }
+			return FString();
+		}
+		double Number = 0.0;
+		if (!ParseNumberText(Text, Number)) { return FString::Printf(TEXT("'%s' is not a number"), *Text); }
+		const bool bDouble = CastField<FDoubleProperty>(Property) != nullptr;
+		if (bDouble ? !std::isfinite(Number) : !IsFloatValue(Number)) { return FString::Printf(TEXT("'%s': %s"), *Text.TrimStartAndEnd(), *NotFloatReason(Number)); }
+		return FString();
+	}
+
+	/**
+	 * Why a value of property text breaks the number rule, read as the importer reads it: every number it holds, at
+	 * any depth of arrays, sets, maps and structures, must be a whole value of its property (never saturated,
+	 * finite, within range, nothing after it). Empty when it keeps the rule; other kinds are left to the importer.
+	 */
+	FString FindValueTextProblem(const FProperty* Property, const OrvaneAIT3DText::FValue& Value, int32 Depth = 0)
+	{
+		using OrvaneAIT3DText::EValueKind;
+		if (!Property || Depth > 64) { return FString(); }
+		const bool bList = Value.Kind == EValueKind::List;
+		if (CastField<FNumericProperty>(Property))
+		{
+			const bool bText = Value.Kind == EValueKind::Bare || Value.Kind == EValueKind::Quoted;
+			return bText ? FindNumberTextProblem(Property, Value.Text) : FindNumberTextProblem(Property, TEXT("(...)"));
+		}
+		const FProperty* Inner = nullptr;
+		if (const FArrayProperty* Array = CastField<FArrayProperty>(Property)) { Inner = Array->Inner; }
+		else if (const FSetProperty* Set = CastField<FSetProperty>(Property)) { Inner = Set->ElementProp; }
+		if (Inner || CastField<FMapProperty>(Property))
+		{
+			if (!bList) { return FString(); } // the importer refuses it
+			const FMapProperty* Map = CastField<FMapProperty>(Property);
+			for (int32 Index = 0; Index < Value.Members.Num(); ++Index)
+			{
+				const OrvaneAIT3DText::FValue& Element = Value.Members[Index].Value;
+				FString Problem;
+				if (!Map) { Problem = FindValueTextProblem(Inner, Element, Depth + 1); }
+				else if (Element.Kind != EValueKind::List || Element.Members.Num() != 2) { Problem = TEXT("a map entry is (key, value)"); }
+				else
+				{
+					Problem = FindValueTextProblem(Map->KeyProp, Element.Members[0].Value, Depth + 1);
+					if (Problem.IsEmpty()) { Problem = FindValueTextProblem(Map->ValueProp, Element.Members[1].Value, Depth + 1); }
+				}
+				if (!Problem.IsEmpty()) { return FString::Printf(TEXT("element %d: %s"), Index, *Problem); }
+			}
+			return FString();
+		}
+		if (const FStructProperty* Struct = CastField<FStructProperty>(Property); Struct && Struct->Struct && bList)
+		{
+			for (const OrvaneAIT3DText::FMember& Member : Value.Members)
+			{
+				if (Member.Key.IsEmpty() || Member.Key.Len() >= NAME_SIZE) { continue; }
+				const FProperty* Field = Struct->Struct->FindPropertyByName(FName(*Member.Key));
+				const FString Problem = FindValueTextProblem(Field, Member.Value, Depth + 1);
+				if (!Problem.IsEmpty()) { return FString::Printf(TEXT("%s: %s"), *Member.Key, *Problem); }
+			}
 		}
 		return FString();
+	}
+
+	/**
+	 * The same for a whole text. A single number is read by the importer itself, which refuses what it leaves unread
+	 * and the values no float holds: only an integer beyond its range, which it would saturate, is refused here.
+	 */
+	FString FindTextProblem(const FProperty* Property, const FString& Text)
+	{
+		if (CastField<FNumericProperty>(Property))
+		{
+			int64 Parsed = 0;
+			return ParseWholeText(Text, Parsed) == EWholeText::NotWhole ? FString() : FindNumberTextProblem(Property, Text);
+		}
+		return FindValueTextProblem(Property, OrvaneAIT3DText::ReadValue(Text));
 	}
 }
 
@@ -187,6 +259,20 @@ OrvaneAIRequestValues::EFieldValue OrvaneAIRequestValues::ReadFloatField(const F
 	return ReadFloatValue(*Value, Field, Out, OutError) ? EFieldValue::Read : EFieldValue::Refused;
 }
 
+OrvaneAIRequestValues::EFieldValue OrvaneAIRequestValues::ReadFloatFieldInRange(const FJsonObject& Object, const TCHAR* Field, float Min, float Max, float& Out, FString& OutError)
+{
+	float Number = Out;
+	const EFieldValue Read = ReadFloatField(Object, Field, Number, OutError);
+	if (Read != EFieldValue::Read) { return Read; }
+	if (Number < Min || Number > Max)
+	{
+		OutError = FString::Printf(TEXT("'%s' must be from %g to %g (got %g)"), Field, Min, Max, Number);
+		return EFieldValue::Refused;
+	}
+	Out = Number;
+	return EFieldValue::Read;
+}
+
 int64 OrvaneAIRequestValues::FindEnumValue(const UEnum* Enum, const FString& Name, const FString& Prefix)
 {
 	if (!Enum || Name.IsEmpty()) { return INDEX_NONE; }
@@ -200,7 +286,7 @@ namespace
 	/** Reads the text into a scratch value (starting from Address's value when given) and writes it back only when whole. */
 	bool ReadWholeText(const FProperty* Property, const FString& Text, void* Address, UObject* Owner, FString& OutProblem)
 	{
-		OutProblem = FindIntegerRangeProblem(Property, Text);
+		OutProblem = FindTextProblem(Property, Text);
 		if (!OutProblem.IsEmpty()) { return false; }
 		// Parsed into a scratch copy, so that a refused text never leaves a partly read value behind.
 		const int32 Size = FMath::Max(Property->GetSize(), 1);
@@ -228,40 +314,66 @@ bool OrvaneAIRequestValues::IsWholeText(const FProperty* Property, const FString
 	return ReadWholeText(Property, Text, nullptr, Owner, OutProblem);
 }
 
-FString OrvaneAIRequestValues::FindDefaultValueProblem(const FEdGraphPinType& Type, const FString& Text)
+namespace
 {
-	if (Text.IsEmpty() || Type.IsContainer()) { return FString(); }
-	const FName Category = Type.PinCategory;
-	if (Category == UEdGraphSchema_K2::PC_Boolean)
+	/** Why the text of one value (no container) cannot be a default of the pin type. */
+	FString FindElementDefaultProblem(const FEdGraphPinType& Type, const FString& Text)
 	{
-		const FString Trimmed = Text.TrimStartAndEnd();
-		return Trimmed.Equals(TEXT("true"), ESearchCase::IgnoreCase) || Trimmed.Equals(TEXT("false"), ESearchCase::IgnoreCase) ? FString() : FString(TEXT("a boolean is true or false"));
-	}
-	const UEnum* Enum = Cast<UEnum>(Type.PinSubCategoryObject.Get());
-	if (Enum && (Category == UEdGraphSchema_K2::PC_Byte || Category == UEdGraphSchema_K2::PC_Enum))
-	{
-		return FindEnumValue(Enum, Text.TrimStartAndEnd(), Enum->GetName() + TEXT("::")) != INDEX_NONE ? FString()
-			: FString::Printf(TEXT("'%s' is not an entry of %s"), *Text, *Enum->GetName());
-	}
-	if (Category == UEdGraphSchema_K2::PC_Int || Category == UEdGraphSchema_K2::PC_Int64 || Category == UEdGraphSchema_K2::PC_Byte)
-	{
-		int64 Parsed = 0;
-		const EWholeText Whole = ParseWholeText(Text, Parsed);
-		if (Whole == EWholeText::NotWhole) { return FString(TEXT("it is not a whole number")); }
-		const bool bFits = Whole == EWholeText::Whole && (Category == UEdGraphSchema_K2::PC_Int64
-			|| (Category == UEdGraphSchema_K2::PC_Int && Parsed >= MIN_int32 && Parsed <= MAX_int32)
-			|| (Category == UEdGraphSchema_K2::PC_Byte && Parsed >= 0 && Parsed <= 255));
-		return bFits ? FString() : FString::Printf(TEXT("%s is out of range for %s"), *Text.TrimStartAndEnd(), *Category.ToString());
-	}
-	if (Category == UEdGraphSchema_K2::PC_Real)
-	{
-		double Number = 0.0;
-		if (!ParseNumberText(Text, Number)) { return FString(TEXT("it is not a number")); }
-		const bool bDouble = Type.PinSubCategory == UEdGraphSchema_K2::PC_Double;
-		if (bDouble ? !std::isfinite(Number) : !IsFloatValue(Number)) { return NotFloatReason(Number); }
+		const FName Category = Type.PinCategory;
+		if (Category == UEdGraphSchema_K2::PC_Boolean)
+		{
+			const FString Trimmed = Text.TrimStartAndEnd();
+			return Trimmed.Equals(TEXT("true"), ESearchCase::IgnoreCase) || Trimmed.Equals(TEXT("false"), ESearchCase::IgnoreCase) ? FString() : FString(TEXT("a boolean is true or false"));
+		}
+		const UEnum* Enum = Cast<UEnum>(Type.PinSubCategoryObject.Get());
+		if (Enum && (Category == UEdGraphSchema_K2::PC_Byte || Category == UEdGraphSchema_K2::PC_Enum))
+		{
+			return OrvaneAIRequestValues::FindEnumValue(Enum, Text.TrimStartAndEnd(), Enum->GetName() + TEXT("::")) != INDEX_NONE ? FString()
+				: FString::Printf(TEXT("'%s' is not an entry of %s"), *Text, *Enum->GetName());
+		}
+		if (Category == UEdGraphSchema_K2::PC_Int || Category == UEdGraphSchema_K2::PC_Int64 || Category == UEdGraphSchema_K2::PC_Byte)
+		{
+			int64 Parsed = 0;
+			const EWholeText Whole = ParseWholeText(Text, Parsed);
+			if (Whole == EWholeText::NotWhole) { return FString::Printf(TEXT("'%s' is not a whole number"), *Text); }
+			const bool bFits = Whole == EWholeText::Whole && (Category == UEdGraphSchema_K2::PC_Int64
+				|| (Category == UEdGraphSchema_K2::PC_Int && Parsed >= MIN_int32 && Parsed <= MAX_int32)
+				|| (Category == UEdGraphSchema_K2::PC_Byte && Parsed >= 0 && Parsed <= 255));
+			return bFits ? FString() : FString::Printf(TEXT("%s is out of range for %s"), *Text.TrimStartAndEnd(), *Category.ToString());
+		}
+		if (Category == UEdGraphSchema_K2::PC_Real)
+		{
+			double Number = 0.0;
+			if (!ParseNumberText(Text, Number)) { return FString::Printf(TEXT("'%s' is not a number"), *Text); }
+			const bool bDouble = Type.PinSubCategory == UEdGraphSchema_K2::PC_Double;
+			if (bDouble ? !std::isfinite(Number) : !IsFloatValue(Number)) { return FString::Printf(TEXT("'%s': %s"), *Text.TrimStartAndEnd(), *NotFloatReason(Number)); }
+		}
 		return FString();
 	}
-	if (const UScriptStruct* Struct = Cast<UScriptStruct>(Type.PinSubCategoryObject.Get()); Struct && Category == UEdGraphSchema_K2::PC_Struct)
+
+	/** Whether the pin type's values are numbers, booleans or enumeration entries: written as one bare or quoted token. */
+	bool IsTokenType(const FEdGraphPinType& Type)
+	{
+		const FName Category = Type.PinCategory;
+		return Category == UEdGraphSchema_K2::PC_Boolean || Category == UEdGraphSchema_K2::PC_Byte || Category == UEdGraphSchema_K2::PC_Enum
+			|| Category == UEdGraphSchema_K2::PC_Int || Category == UEdGraphSchema_K2::PC_Int64 || Category == UEdGraphSchema_K2::PC_Real;
+	}
+
+	/** Why the members of a structure's text break the number rule (the importer saturates an integer beyond its
+	 *  member's range instead of refusing it). */
+	FString FindStructMembersProblem(const UScriptStruct* Struct, const OrvaneAIT3DText::FValue& Value)
+	{
+		for (const OrvaneAIT3DText::FMember& Member : Value.Members)
+		{
+			if (Member.Key.IsEmpty() || Member.Key.Len() >= NAME_SIZE) { continue; }
+			const FString Problem = FindValueTextProblem(Struct->FindPropertyByName(FName(*Member.Key)), Member.Value);
+			if (!Problem.IsEmpty()) { return FString::Printf(TEXT("%s: %s"), *Member.Key, *Problem); }
+		}
+		return FString();
+	}
+
+	/** Why a structure's text is no whole value of the structure, or a number of it breaks the number rule. */
+	FString FindStructDefaultProblem(const UScriptStruct* Struct, const FString& Text)
 	{
 		TArray<uint8> Value;
 		Value.SetNumZeroed(FMath::Max(1, Struct->GetStructureSize()));
@@ -273,7 +385,58 @@ FString OrvaneAIRequestValues::FindDefaultValueProblem(const FEdGraphPinType& Ty
 		else if (*End) { Problem = FString::Printf(TEXT("'%s' is left after the value"), End); }
 		else { Problem = FindStructProblem(Struct, Value.GetData()); }
 		Struct->DestroyStruct(Value.GetData());
-		return Problem;
+		return Problem.IsEmpty() ? FindStructMembersProblem(Struct, OrvaneAIT3DText::ReadValue(Text)) : Problem;
 	}
-	return FString();
+
+	const UScriptStruct* StructOf(const FEdGraphPinType& Type)
+	{
+		return Type.PinCategory == UEdGraphSchema_K2::PC_Struct ? Cast<UScriptStruct>(Type.PinSubCategoryObject.Get()) : nullptr;
+	}
+
+	/** The rule for one element of a container's text: a token, or a structure's members. */
+	FString FindElementValueProblem(const FEdGraphPinType& Type, const OrvaneAIT3DText::FValue& Value)
+	{
+		using OrvaneAIT3DText::EValueKind;
+		if (const UScriptStruct* Struct = StructOf(Type))
+		{
+			return Value.Kind == EValueKind::List ? FindStructMembersProblem(Struct, Value) : FString::Printf(TEXT("'%s' is not a value of %s"), *Value.Text, *Struct->GetName());
+		}
+		if (!IsTokenType(Type)) { return FString(); }
+		if (Value.Kind != EValueKind::Bare && Value.Kind != EValueKind::Quoted) { return TEXT("a list stands where one value is expected"); }
+		return FindElementDefaultProblem(Type, Value.Text);
+	}
+
+	/** The rule for a container's text: "(a,b)" for arrays and sets, "((k, v),...)" for maps, every element by its type. */
+	FString FindContainerDefaultProblem(const FEdGraphPinType& Type, const FString& Text)
+	{
+		using OrvaneAIT3DText::EValueKind;
+		int32 End = 0;
+		const OrvaneAIT3DText::FValue List = OrvaneAIT3DText::ReadValue(Text, End);
+		if (List.Kind != EValueKind::List) { return FString::Printf(TEXT("'%s' is not a list: write (a,b,...)"), *Text); }
+		if (!Text.Mid(End).TrimStartAndEnd().IsEmpty()) { return FString::Printf(TEXT("'%s' is left after the value"), *Text.Mid(End).TrimStartAndEnd()); }
+		const FEdGraphPinType ElementType = FEdGraphPinType::GetTerminalTypeForContainer(Type);
+		const FEdGraphPinType ValueType = FEdGraphPinType::GetPinTypeForTerminalType(Type.PinValueType);
+		for (int32 Index = 0; Index < List.Members.Num(); ++Index)
+		{
+			const OrvaneAIT3DText::FValue& Element = List.Members[Index].Value;
+			FString Problem;
+			if (!Type.IsMap()) { Problem = FindElementValueProblem(ElementType, Element); }
+			else if (Element.Kind != EValueKind::List || Element.Members.Num() != 2) { Problem = TEXT("a map entry is (key, value)"); }
+			else
+			{
+				Problem = FindElementValueProblem(ElementType, Element.Members[0].Value);
+				if (Problem.IsEmpty()) { Problem = FindElementValueProblem(ValueType, Element.Members[1].Value); }
+			}
+			if (!Problem.IsEmpty()) { return FString::Printf(TEXT("element %d: %s"), Index, *Problem); }
+		}
+		return FString();
+	}
+}
+
+FString OrvaneAIRequestValues::FindDefaultValueProblem(const FEdGraphPinType& Type, const FString& Text)
+{
+	if (Text.IsEmpty()) { return FString(); }
+	if (Type.IsContainer()) { return FindContainerDefaultProblem(Type, Text); }
+	if (const UScriptStruct* Struct = StructOf(Type)) { return FindStructDefaultProblem(Struct, Text); }
+	return FindElementDefaultProblem(Type, Text);
 }

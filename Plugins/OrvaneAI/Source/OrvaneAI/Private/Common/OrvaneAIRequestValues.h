@@ -42,6 +42,9 @@ namespace OrvaneAIRequestValues
 	 */
 	EFieldValue ReadFloatField(const FJsonObject& Object, const TCHAR* Field, float& Out, FString& OutError);
 
+	/** ReadFloatField, and a number outside [Min, Max] (the range the engine documents for the value) is Refused too. */
+	EFieldValue ReadFloatFieldInRange(const FJsonObject& Object, const TCHAR* Field, float Min, float Max, float& Out, FString& OutError);
+
 	/** The same for one JSON value (an element of an array), named by Field in the error. */
 	bool ReadFloatValue(const FJsonValue& Value, const FString& Field, float& Out, FString& OutError);
 

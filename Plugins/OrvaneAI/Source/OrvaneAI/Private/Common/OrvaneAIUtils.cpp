@@ -1,5 +1,6 @@
 #include "Common/OrvaneAIUtils.h"
 #include "Common/OrvaneAIUnsavedReferences.h"
+#include "Animation/OrvaneAIAnimationTools.h"
 
 #include "Dom/JsonObject.h"
 #include "Dom/JsonValue.h"
@@ -100,8 +101,11 @@ namespace
 		return State ? State->GetStateName() : FString();
 	}
 
-	/** A transition endpoint "From->To[#N][@blend]" inside one state machine graph. */
-	UEdGraph* ResolveEndpointInSM(UEdGraph* Graph, const FString& Segment, TArray<FString>* Candidates)
+	/**
+	 * A transition endpoint "From->To[#N][@blend]" inside one state machine graph. An ambiguous endpoint offers the
+	 * full address of each transition it could mean, below the machine's address (MachineAddress).
+	 */
+	UEdGraph* ResolveEndpointInSM(UEdGraph* Graph, const FString& Segment, const FString& MachineAddress, TArray<FString>* Candidates)
 	{
 		const int32 Arrow = Segment.Find(TEXT("->"), ESearchCase::CaseSensitive);
 		if (Arrow == INDEX_NONE) { return nullptr; }
@@ -160,7 +164,13 @@ namespace
 		{
 			if (Candidates)
 			{
-				for (int32 Index = 1; Index <= Matches.Num(); ++Index) { Candidates->Add(FString::Printf(TEXT("%s->%s#%d"), *From, *To, Index)); }
+				for (int32 Index = 1; Index <= Matches.Num(); ++Index)
+				{
+					const UAnimStateTransitionNode* Match = Matches[Index - 1];
+					if (!(bBlend ? Match->CustomTransitionGraph.Get() : Match->BoundGraph.Get())) { continue; } // offered only when it names a graph
+					Candidates->Add(FString::Printf(TEXT("%s/%s->%s#%d%s"), *MachineAddress, *StateNameOf(Match->GetPreviousState()),
+						*StateNameOf(Match->GetNextState()), Index, bBlend ? TEXT("@blend") : TEXT("")));
+				}
 			}
 			return nullptr;
 		}
@@ -176,12 +186,13 @@ namespace
 		{
 			if (SegmentMatches(Graph, First)) { Current = Graph; break; }
 		}
+		FString Address = Current ? Current->GetName() : FString();
 		for (int32 Index = 1; Current && Index < Segments.Num(); ++Index)
 		{
 			const FString& Segment = Segments[Index];
 			if (Segment.Contains(TEXT("->")))
 			{
-				Current = ResolveEndpointInSM(Current, Segment, Candidates);
+				Current = ResolveEndpointInSM(Current, Segment, Address, Candidates);
 				continue;
 			}
 			const FString Wanted = NormalizeGraphSegment(Segment);
@@ -193,6 +204,7 @@ namespace
 				if (SegmentMatches(Child, Wanted)) { Next = Child; break; }
 			}
 			Current = Next;
+			if (Current) { Address += TEXT("/") + Current->GetName(); }
 		}
 		return Current;
 	}
@@ -215,7 +227,7 @@ namespace
 		{
 			if (!Cast<UAnimationStateMachineGraph>(Entry.Key)) { continue; }
 			TArray<FString> Local;
-			if (UEdGraph* Hit = ResolveEndpointInSM(Entry.Key, Text, &Local)) { Hits.AddUnique(Hit); }
+			if (UEdGraph* Hit = ResolveEndpointInSM(Entry.Key, Text, Entry.Value, &Local)) { Hits.AddUnique(Hit); }
 			Combined.Append(Local);
 		}
 		if (Hits.Num() == 1) { return Hits[0]; }
@@ -225,6 +237,28 @@ namespace
 			Candidates->Append(Combined);
 		}
 		return nullptr;
+	}
+
+	/**
+	 * The address that names the graph again: a transition's rule graph (and its custom blend graph) by its endpoint
+	 * address below its state machine, since the graphs of all transitions may share one object name; any other graph
+	 * by its path of graph names.
+	 */
+	FString UsableAddress(UEdGraph* Graph, const TMap<UEdGraph*, FString>& Paths)
+	{
+		UAnimStateTransitionNode* Transition = Cast<UAnimStateTransitionNode>(Graph->GetOuter());
+		UEdGraph* Machine = Transition ? Transition->GetGraph() : nullptr;
+		const FString* MachinePath = Machine ? Paths.Find(Machine) : nullptr;
+		const bool bRule = Transition && Transition->BoundGraph == Graph;
+		const bool bBlend = Transition && Transition->CustomTransitionGraph == Graph;
+		if (!MachinePath || (!bRule && !bBlend)) { return Paths.FindChecked(Graph); }
+		TArray<UAnimStateTransitionNode*> AllTransitions;
+		for (UEdGraphNode* Node : Machine->Nodes)
+		{
+			if (UAnimStateTransitionNode* Other = Cast<UAnimStateTransitionNode>(Node)) { AllTransitions.Add(Other); }
+		}
+		const FString Address = AnimReadHelpers::TransitionEndpointAddress(*MachinePath, Transition, AllTransitions);
+		return bBlend ? Address + TEXT("@blend") : Address;
 	}
 
 	UEdGraph* FindGraphByName(UBlueprint* Blueprint, const FString& Name, TArray<FString>* Candidates)
@@ -238,16 +272,16 @@ namespace
 		TMap<UEdGraph*, FString> Table;
 		for (UEdGraph* Graph : TopLevel) { OrvaneAIUtils::CollectGraphsRecursive(Graph, FString(), Table); }
 		const FString Wanted = NormalizeGraphSegment(Name);
-		UEdGraph* Match = nullptr;
+		TArray<UEdGraph*> Matches;
 		TArray<FString> MatchPaths;
 		for (const TPair<UEdGraph*, FString>& Entry : Table)
 		{
 			if (!SegmentMatches(Entry.Key, Wanted)) { continue; }
-			Match = Entry.Key;
-			MatchPaths.Add(Entry.Value);
+			Matches.Add(Entry.Key);
+			MatchPaths.AddUnique(UsableAddress(Entry.Key, Table));
 		}
-		if (MatchPaths.Num() == 1) { return Match; }
-		if (MatchPaths.Num() > 1 && Candidates)
+		if (Matches.Num() == 1) { return Matches[0]; }
+		if (Matches.Num() > 1 && Candidates)
 		{
 			SortCaseInsensitive(MatchPaths);
 			Candidates->Append(MatchPaths);

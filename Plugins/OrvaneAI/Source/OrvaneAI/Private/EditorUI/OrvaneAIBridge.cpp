@@ -1,6 +1,7 @@
 #include "EditorUI/OrvaneAIBridge.h"
 
 #include "Async/Async.h"
+#include "Containers/Ticker.h"
 #include "AssetRegistry/AssetRegistryModule.h"
 #include "AssetRegistry/IAssetRegistry.h"
 #include "Dom/JsonObject.h"
@@ -19,8 +20,12 @@
 #include "Account/OrvaneAIAuth.h"
 #include "Common/OrvaneAIEndpointUrl.h"
 #include "Common/OrvaneAIPrivateFiles.h"
+#include "Common/OrvaneAIStoredFiles.h"
 #include "Account/OrvaneAIEula.h"
 #include "Module/OrvaneAIModule.h"
+#include "Module/OrvaneAISettingsFile.h"
+#include "Misc/FileHelper.h"
+#include "Persistence/OrvaneAIKeyStore.h"
 #include "Persistence/OrvaneAIProjectContext.h"
 #include "Persistence/OrvaneAISessionStorage.h"
 #include "Account/OrvaneAITelemetry.h"
@@ -59,48 +64,100 @@ namespace
 
 	FString JsonObjectToCompactString(const TSharedRef<FJsonObject>& Object) { return UOrvaneAIBridge::ToCompactJson(Object); }
 
+	/**
+	 * Assigns the changed copy and saves it. A save that fails changes nothing (after a restart the old value would
+	 * be back) and the page hears the cause; false then, and the setter answers the old value.
+	 */
+	bool ApplyConfig(const TWeakPtr<SOrvaneAIPanel>& Panel, const TCHAR* SettingsKey, const FOrvaneAIAgentConfig& Config)
+	{
+		FString Cause;
+		if (Module().ApplyUserSetting(SettingsKey, Config, &Cause)) { return true; }
+		const FString Message = FString::Printf(TEXT("Your settings could not be saved to %s: %s. The setting keeps its old value."), *FOrvaneAIModule::GetSettingsPath(), *Cause);
+		RunInPanel(Panel, FString::Printf(TEXT("window.onSettingsNotSaved && window.onSettingsNotSaved(%s)"), *UOrvaneAIBridge::ToJsString(Message)));
+		return false;
+	}
+
 	/** Copy, change one field, assign back and save: a run under way keeps the configuration it started with. */
 	template <typename T>
-	void ApplySetting(const TCHAR* SettingsKey, T FOrvaneAIAgentConfig::*Field, const T& Value)
+	bool ApplySetting(const TWeakPtr<SOrvaneAIPanel>& Panel, const TCHAR* SettingsKey, T FOrvaneAIAgentConfig::*Field, const T& Value)
 	{
 		FOrvaneAIAgentConfig Config(Module().GetConfig());
 		Config.*Field = Value;
-		Module().ApplyUserSetting(SettingsKey, Config);
+		return ApplyConfig(Panel, SettingsKey, Config);
 	}
 
-	// The send gate: agreement, stored session, then a fresh backend check. Only a rejected session blocks; a
-	// backend that cannot be reached never does.
-	void RunSendGate(const TWeakPtr<SOrvaneAIPanel>& Panel, TFunction<void(SOrvaneAIPanel&)> Launch)
+	/** One send in the gate, decided once: by the account check's answer or by its time limit, whichever comes first. */
+	struct FGatedSend
 	{
-		if (!OrvaneAIEula::IsAccepted() || !OrvaneAIAuth::HasSession())
+		TWeakPtr<SOrvaneAIPanel> Panel;
+		TWeakObjectPtr<UOrvaneAIBridge> Bridge;
+		/** The page's message it is (0 for a plan build): it goes only while it is the one waiting. */
+		uint64 Ticket = 0;
+		TFunction<void(SOrvaneAIPanel&)> Launch;
+		bool bDecided = false;
+
+		void Decide(OrvaneAIAuth::EValidateResult Result, bool bTimedOut)
 		{
-			PushInitialStateTo(Panel);
-			return;
-		}
-		OrvaneAIAuth::EnsureFreshValidSession(60.0, [Panel, Launch = MoveTemp(Launch)](OrvaneAIAuth::EValidateResult Result, const FOrvaneAIAuthSession&)
-		{
+			if (bDecided) { return; }
+			bDecided = true;
+			if (Ticket != 0 && (!Bridge.IsValid() || !Bridge->EndGatedMessage(Ticket))) { return; } // cancelled, or a newer message came
 			const TSharedPtr<SOrvaneAIPanel> Pinned = Panel.Pin();
 			if (!Pinned.IsValid()) { return; }
+			if (bTimedOut)
+			{
+				UE_LOG(LogTemp, Warning, TEXT("Send: the account check did not answer within %.0f s; the message goes ahead"), UOrvaneAIBridge::AccountCheckTimeLimitSeconds);
+			}
 			if (Result == OrvaneAIAuth::EValidateResult::Unauthorized)
 			{
 				Pinned->PushInitialState();
 				return;
 			}
 			Launch(*Pinned);
+		}
+	};
+
+	// The send gate: agreement, stored session, then a fresh backend check. Only a rejected session blocks; a
+	// backend that cannot be reached, or does not answer within the time limit, never does. A page message that a
+	// newer one replaced, or that the page cancelled, is dropped: a message never runs twice.
+	void RunSendGate(UOrvaneAIBridge& Bridge, bool bPageMessage, TFunction<void(SOrvaneAIPanel&)> Launch)
+	{
+		if (!OrvaneAIEula::IsAccepted() || !OrvaneAIAuth::HasSession())
+		{
+			PushInitialStateTo(Bridge.Panel);
+			return;
+		}
+		const TSharedRef<FGatedSend> Send = MakeShared<FGatedSend>();
+		Send->Panel = Bridge.Panel;
+		Send->Bridge = &Bridge;
+		Send->Ticket = bPageMessage ? Bridge.BeginGatedMessage() : 0;
+		Send->Launch = MoveTemp(Launch);
+		FTSTicker::GetCoreTicker().AddTicker(TEXT("OrvaneAISendGate"), UOrvaneAIBridge::AccountCheckTimeLimitSeconds, [Send](float)
+		{
+			Send->Decide(OrvaneAIAuth::EValidateResult::TransientFailure, true);
+			return false;
 		});
+		OrvaneAIAuth::EnsureFreshValidSession(60.0, [Send](OrvaneAIAuth::EValidateResult Result, const FOrvaneAIAuthSession&) { Send->Decide(Result, false); });
 	}
 
-	void GateAndLaunch(TWeakPtr<SOrvaneAIPanel> Panel, FString Text, bool bIncludeBlueprint, FString ImagesJson)
+	void GateAndLaunch(UOrvaneAIBridge& Bridge, FString Text, bool bIncludeBlueprint, FString ImagesJson)
 	{
-		RunSendGate(Panel, [Text, bIncludeBlueprint, ImagesJson](SOrvaneAIPanel& Pinned) { Pinned.LaunchAgentFromWeb(Text, bIncludeBlueprint, ImagesJson); });
+		RunSendGate(Bridge, true, [Text, bIncludeBlueprint, ImagesJson](SOrvaneAIPanel& Pinned) { Pinned.LaunchAgentFromWeb(Text, bIncludeBlueprint, ImagesJson); });
 	}
 
-	void GateAndLaunchWithRefs(TWeakPtr<SOrvaneAIPanel> Panel, FString Text, FString RefsJson, FString ImagesJson)
+	void GateAndLaunchWithRefs(UOrvaneAIBridge& Bridge, bool bPageMessage, FString Text, FString RefsJson, FString ImagesJson)
 	{
-		RunSendGate(Panel, [Text, RefsJson, ImagesJson](SOrvaneAIPanel& Pinned) { Pinned.LaunchAgentWithRefs(Text, RefsJson, ImagesJson); });
+		RunSendGate(Bridge, bPageMessage, [Text, RefsJson, ImagesJson](SOrvaneAIPanel& Pinned) { Pinned.LaunchAgentWithRefs(Text, RefsJson, ImagesJson); });
 	}
 
-	FString GetTabStatePath() { return FPaths::Combine(FPaths::ProjectSavedDir(), TEXT("OrvaneAI"), TEXT("tabs.json")); }
+	FString GetTabStatePath() { return FPaths::ConvertRelativePathToFull(FPaths::Combine(FPaths::ProjectSavedDir(), TEXT("OrvaneAI"), TEXT("tabs.json"))); }
+	/** Largest tab-state file read or written. */
+	constexpr int64 MaxTabStateBytes = OrvaneAIPrivateFiles::DefaultMaxReadBytes;
+
+	/** The key file of a provider row (0 Anthropic, 1 OpenAI, 2 MiniMax). */
+	FString KeyPathOfProvider(int32 Provider)
+	{
+		return Provider == 1 ? OrvaneAIKeyStore::GetOpenAIKeyPath() : Provider == 2 ? OrvaneAIKeyStore::GetMinimaxKeyPath() : OrvaneAIKeyStore::GetAnthropicKeyPath();
+	}
 	FString GetCredentialsPath() { return FPaths::Combine(FOrvaneAIModule::GetConfigDir(), TEXT("credentials")); }
 	FString GetLegacyCredentialsPath() { return FPaths::Combine(FOrvaneAIModule::GetHomeDir(), TEXT(".orvaneai"), TEXT("credentials")); }
 	FString GetProjectFolder() { return FPaths::ConvertRelativePathToFull(FPaths::ProjectDir()); }
@@ -301,9 +358,9 @@ FString UOrvaneAIBridge::GetPlansDir()
 // ---------------------------------------------------------------------------------------------------------------
 // Send, queue, steering, abort and answer
 
-void UOrvaneAIBridge::SendMessage(const FString& Text, bool bIncludeBlueprint) { GateAndLaunch(Panel, Text, bIncludeBlueprint, FString()); }
-void UOrvaneAIBridge::SendMessageWithImages(const FString& Text, bool bIncludeBlueprint, const FString& ImagesJson) { GateAndLaunch(Panel, Text, bIncludeBlueprint, ImagesJson); }
-void UOrvaneAIBridge::SendMessageWithRefs(const FString& Text, const FString& RefsJson, const FString& ImagesJson) { GateAndLaunchWithRefs(Panel, Text, RefsJson, ImagesJson); }
+void UOrvaneAIBridge::SendMessage(const FString& Text, bool bIncludeBlueprint) { GateAndLaunch(*this, Text, bIncludeBlueprint, FString()); }
+void UOrvaneAIBridge::SendMessageWithImages(const FString& Text, bool bIncludeBlueprint, const FString& ImagesJson) { GateAndLaunch(*this, Text, bIncludeBlueprint, ImagesJson); }
+void UOrvaneAIBridge::SendMessageWithRefs(const FString& Text, const FString& RefsJson, const FString& ImagesJson) { GateAndLaunchWithRefs(*this, true, Text, RefsJson, ImagesJson); }
 void UOrvaneAIBridge::EnqueueMessage(const FString& Text, const FString& RefsJson, const FString& ImagesJson) { Module().EnqueueUserMessage(Text, RefsJson, ImagesJson); }
 void UOrvaneAIBridge::SteerNow(const FString& Text, const FString& RefsJson, const FString& ImagesJson) { Module().SteerNow(Text, RefsJson, ImagesJson); }
 void UOrvaneAIBridge::SteerQueued(const FString& Id) { Module().SteerQueued(Id); }
@@ -315,6 +372,20 @@ FString UOrvaneAIBridge::GetQueueJson() { return Module().GetQueueJson(); }
 void UOrvaneAIBridge::Abort()
 {
 	if (const TSharedPtr<SOrvaneAIPanel> Pinned = Panel.Pin()) { Pinned->AbortAgent(); }
+}
+
+bool UOrvaneAIBridge::CancelSend()
+{
+	const bool bWaiting = WaitingMessage != 0;
+	WaitingMessage = 0;
+	return bWaiting;
+}
+
+bool UOrvaneAIBridge::EndGatedMessage(uint64 Ticket)
+{
+	if (Ticket == 0 || Ticket != WaitingMessage) { return false; }
+	WaitingMessage = 0;
+	return true;
 }
 
 void UOrvaneAIBridge::AnswerQuestion(const FString& QuestionId, const FString& AnswersJson) { Module().SubmitAgentAnswer(QuestionId, AnswersJson); }
@@ -331,13 +402,34 @@ FString UOrvaneAIBridge::ListSessions()
 
 FString UOrvaneAIBridge::LoadSession(const FString& SessionId)
 {
-	TArray<TSharedPtr<FJsonValue>> Entries;
-	for (const TSharedPtr<FJsonObject>& Entry : FOrvaneAISessionStorage::LoadAllEntries(SessionId))
+	// The stored lines are JSON objects already: the array is made of their text, one line at a time, so that a long
+	// conversation is held once, as the answer, and never parsed whole. A return value reaches the page as a value,
+	// never as part of a statement, so the text needs none of the escapes that statements get.
+	const int64 FileBytes = FOrvaneAISessionStorage::IsValidSessionId(SessionId) ? IFileManager::Get().FileSize(*FOrvaneAISessionStorage::GetSessionFilePath(SessionId)) : 0;
+	FString Entries;
+	Entries.Reserve((int32)FMath::Clamp<int64>(FileBytes + 2, 2, MAX_int32 / 2));
+	Entries += TEXT("[");
+	FOrvaneAISessionStorage::ForEachEntryLine(SessionId, [&Entries](const FString& Line)
 	{
-		if (Entry.IsValid()) { Entries.Add(MakeShared<FJsonValueObject>(Entry)); }
-	}
+		if (Entries.Len() > 1) { Entries += TEXT(","); }
+		Entries += Line;
+	});
+	Entries += TEXT("]");
 	Module().SetCurrentSessionId(SessionId);
-	return ToCompactJson(Entries);
+	return Entries;
+}
+
+FString UOrvaneAIBridge::LoadSessionSlice(const FString& SessionId, int64 Before, int32 MaxEntries)
+{
+	constexpr int32 MostEntries = 1000;
+	FString Entries;
+	int64 From = 0;
+	FOrvaneAISessionStorage::ForEachEntryLineBefore(SessionId, Before, FMath::Clamp(MaxEntries, 1, MostEntries), [&Entries](const FString& Line)
+	{
+		Entries += Entries.IsEmpty() ? TEXT("") : TEXT(",");
+		Entries += Line;
+	}, From);
+	return FString::Printf(TEXT("{\"from\":%lld,\"entries\":[%s]}"), (long long)From, *Entries);
 }
 
 bool UOrvaneAIBridge::DeleteSession(const FString& SessionId) { return FOrvaneAISessionStorage::DeleteSession(SessionId); }
@@ -347,14 +439,28 @@ void UOrvaneAIBridge::SetSessionId(const FString& SessionId) { Module().SetCurre
 void UOrvaneAIBridge::SaveTabState(const FString& Json)
 {
 	const FString Path = GetTabStatePath();
-	IFileManager::Get().MakeDirectory(*FPaths::GetPath(Path), true);
-	OrvaneAIPrivateFiles::ReplaceTextFile(Path, Json);
+	const std::string Bytes = OrvaneAIPrivateFiles::ToUtf8(Json);
+	TSharedPtr<FJsonObject> Old;
+	const bool bSaved = (int64)Bytes.size() <= MaxTabStateBytes && OrvaneAIPrivateFiles::MakePrivateDirectory(FPaths::GetPath(Path))
+		&& OrvaneAIStoredFiles::SetAsideIfUnreadable(Path, OrvaneAIStoredFiles::ReadJsonObject(Path, MaxTabStateBytes, Old))
+		&& OrvaneAIPrivateFiles::ReplaceFile(OrvaneAIPrivateFiles::ToUtf8(Path), Bytes.data(), Bytes.size(), OrvaneAIPrivateFiles::UserDefaultMode);
+	if (!bSaved) { UE_LOG(LogTemp, Warning, TEXT("Could not save the tab state to %s"), *Path); }
 }
 
 FString UOrvaneAIBridge::LoadTabState()
 {
+	const FString Path = GetTabStatePath();
+	TSharedPtr<FJsonObject> Object;
+	const OrvaneAIStoredFiles::FStoredFile Found = OrvaneAIStoredFiles::ReadJsonObject(Path, MaxTabStateBytes, Object);
+	if (Found.IsUnreadable())
+	{
+		// The page starts from no tabs; the next save would replace the file, so it goes aside now.
+		OrvaneAIStoredFiles::SetAside(Path, Found.Problem);
+		return FString();
+	}
 	FString Text;
-	return OrvaneAIPrivateFiles::LoadRegularFileToString(Text, GetTabStatePath()) ? Text : FString();
+	if (Found.IsReadable()) { FFileHelper::BufferToString(Text, Found.Bytes.GetData(), Found.Bytes.Num()); }
+	return Text;
 }
 
 void UOrvaneAIBridge::BuildPlan(const FString& FilePath)
@@ -367,7 +473,7 @@ void UOrvaneAIBridge::BuildPlan(const FString& FilePath)
 		return;
 	}
 	const FString Prompt = TEXT("Implement this approved plan. The plan file is at ") + PlanPath + TEXT(".\n\n") + PlanText;
-	GateAndLaunchWithRefs(Panel, Prompt, TEXT("[]"), TEXT("[]"));
+	GateAndLaunchWithRefs(*this, false, Prompt, TEXT("[]"), TEXT("[]"));
 }
 
 void UOrvaneAIBridge::OpenPlanInEditor(const FString& FilePath, const FString& EditorName)
@@ -413,7 +519,7 @@ FString UOrvaneAIBridge::GetSourceCodeEditors()
 }
 
 FString UOrvaneAIBridge::GetPlanEditor() { return Module().GetConfig().PlanEditor; }
-void UOrvaneAIBridge::SetPlanEditor(const FString& EditorName) { ApplySetting(TEXT("plan_editor"), &FOrvaneAIAgentConfig::PlanEditor, EditorName); }
+void UOrvaneAIBridge::SetPlanEditor(const FString& EditorName) { ApplySetting(Panel, TEXT("plan_editor"), &FOrvaneAIAgentConfig::PlanEditor, EditorName); }
 
 FString UOrvaneAIBridge::GetProjectContextStatus()
 {
@@ -453,7 +559,7 @@ FString UOrvaneAIBridge::InitProjectContext()
 	return FOrvaneAIProjectContext::InitResultToJson(Result);
 }
 
-void UOrvaneAIBridge::DismissOnboarding() { ApplySetting(TEXT("onboarding_dismissed"), &FOrvaneAIAgentConfig::bOnboardingDismissed, true); }
+void UOrvaneAIBridge::DismissOnboarding() { ApplySetting(Panel, TEXT("onboarding_dismissed"), &FOrvaneAIAgentConfig::bOnboardingDismissed, true); }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Models, reasoning settings, notices and API keys
@@ -463,8 +569,8 @@ FString UOrvaneAIBridge::GetModel() { return Module().GetConfig().Model; }
 FString UOrvaneAIBridge::SetModel(const FString& ModelAlias)
 {
 	const FString ModelId = FOrvaneAIAgent::ResolveModelAlias(ModelAlias);
-	if (!ModelId.IsEmpty()) { ApplySetting(TEXT("model"), &FOrvaneAIAgentConfig::Model, ModelId); }
-	return ModelId;
+	if (ModelId.IsEmpty() || ApplySetting(Panel, TEXT("model"), &FOrvaneAIAgentConfig::Model, ModelId)) { return ModelId; }
+	return Module().GetConfig().Model;
 }
 
 FString UOrvaneAIBridge::GetAvailableModels()
@@ -498,13 +604,9 @@ FString UOrvaneAIBridge::SetThinkingMode(const FString& Mode)
 	}
 	FOrvaneAIAgentConfig Config(Module().GetConfig());
 	Config.ThinkingMode = FOrvaneAIAgent::StringToThinkingMode(ModeText);
-	if (Budget > 0)
-	{
-		Config.ThinkingBudgetTokens = Budget;
-		Module().ApplyUserSetting(TEXT("thinking_budget_tokens"), Config);
-	}
-	Module().ApplyUserSetting(TEXT("thinking_mode"), Config);
-	return FOrvaneAIAgent::ThinkingModeToString(Config.ThinkingMode);
+	if (Budget > 0) { Config.ThinkingBudgetTokens = Budget; }
+	const bool bSaved = (Budget <= 0 || ApplyConfig(Panel, TEXT("thinking_budget_tokens"), Config)) && ApplyConfig(Panel, TEXT("thinking_mode"), Config);
+	return FOrvaneAIAgent::ThinkingModeToString(bSaved ? Config.ThinkingMode : Module().GetConfig().ThinkingMode);
 }
 
 int32 UOrvaneAIBridge::GetThinkingBudgetTokens() { return Module().GetConfig().ThinkingBudgetTokens; }
@@ -514,8 +616,8 @@ FString UOrvaneAIBridge::SetEffortLevel(const FString& Level)
 {
 	const TOptional<EEffortLevel> Parsed = FOrvaneAIAgent::StringToEffortLevel(Level.TrimStartAndEnd().ToLower());
 	if (!Parsed.IsSet()) { return FString(); }
-	ApplySetting(TEXT("effort_level"), &FOrvaneAIAgentConfig::EffortLevel, *Parsed);
-	return FOrvaneAIAgent::EffortLevelToString(*Parsed);
+	ApplySetting(Panel, TEXT("effort_level"), &FOrvaneAIAgentConfig::EffortLevel, *Parsed);
+	return FOrvaneAIAgent::EffortLevelToString(Module().GetConfig().EffortLevel);
 }
 
 FString UOrvaneAIBridge::GetFastMode() { return Module().GetConfig().bFastMode ? TEXT("on") : TEXT("off"); }
@@ -526,13 +628,26 @@ FString UOrvaneAIBridge::SetFastMode(const FString& State)
 	bool bOn = false;
 	if (Word == TEXT("on") || Word == TEXT("true") || Word == TEXT("1")) { bOn = true; }
 	else if (Word != TEXT("off") && Word != TEXT("false") && Word != TEXT("0")) { return FString(); }
-	ApplySetting(TEXT("fast_mode"), &FOrvaneAIAgentConfig::bFastMode, bOn);
-	return bOn ? TEXT("on") : TEXT("off");
+	ApplySetting(Panel, TEXT("fast_mode"), &FOrvaneAIAgentConfig::bFastMode, bOn);
+	return GetFastMode();
 }
 
 bool UOrvaneAIBridge::HasApiKey()
 {
 	return SOrvaneAISettingsDialog::GetKeyProviders()[ProviderIndexForModel(Module().GetConfig().Model)].HasKey();
+}
+
+FString UOrvaneAIBridge::GetStoredKeyStatus()
+{
+	const OrvaneAIKeyStore::FUnreadableKeyFile* Unreadable = OrvaneAIKeyStore::FindUnreadableKeyFile(KeyPathOfProvider(ProviderIndexForModel(Module().GetConfig().Model)));
+	const TSharedRef<FJsonObject> Status = MakeShared<FJsonObject>();
+	if (Unreadable)
+	{
+		Status->SetStringField(TEXT("path"), Unreadable->Path);
+		Status->SetStringField(TEXT("problem"), Unreadable->Problem);
+		Status->SetStringField(TEXT("set_aside_as"), Unreadable->SetAsidePath);
+	}
+	return ToCompactJson(Status);
 }
 
 bool UOrvaneAIBridge::SetApiKey(const FString& Key)
@@ -563,7 +678,7 @@ void UOrvaneAIBridge::OpenSettings()
 }
 
 bool UOrvaneAIBridge::IsCodexNoticeSeen() { return Module().GetConfig().bCodexNoticeSeen; }
-void UOrvaneAIBridge::MarkCodexNoticeSeen() { ApplySetting(TEXT("codex_notice_seen"), &FOrvaneAIAgentConfig::bCodexNoticeSeen, true); }
+void UOrvaneAIBridge::MarkCodexNoticeSeen() { ApplySetting(Panel, TEXT("codex_notice_seen"), &FOrvaneAIAgentConfig::bCodexNoticeSeen, true); }
 FString UOrvaneAIBridge::GetCodexEnvWarning() { return FString(); }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -634,6 +749,17 @@ FString UOrvaneAIBridge::GetSessionEmail()
 bool UOrvaneAIBridge::IsEulaAccepted() { return OrvaneAIEula::IsAccepted(); }
 FString UOrvaneAIBridge::GetEulaVersion() { return OrvaneAIEula::CurrentVersion(); }
 FString UOrvaneAIBridge::GetEulaUrl() { return OrvaneAIEula::PublicUrl(); }
+
+FString UOrvaneAIBridge::GetSettingsFileStatus()
+{
+	const FString Path = FOrvaneAIModule::GetSettingsPath();
+	const TSharedRef<FJsonObject> Status = MakeShared<FJsonObject>();
+	Status->SetStringField(TEXT("path"), Path);
+	Status->SetStringField(TEXT("problem"), OrvaneAISettingsFile::Read(Path).Problem);
+	Status->SetStringField(TEXT("set_aside_as"), OrvaneAISettingsFile::LastSetAsidePath());
+	Status->SetStringField(TEXT("error"), OrvaneAISettingsFile::LastWriteError());
+	return ToCompactJson(Status);
+}
 
 bool UOrvaneAIBridge::AcceptEula()
 {

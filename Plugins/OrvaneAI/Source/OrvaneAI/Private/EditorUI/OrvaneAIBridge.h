@@ -21,6 +21,10 @@ public:
 	/** The panel that owns the bridge; every function that acts on the panel does nothing once it is closed. */
 	TWeakPtr<SOrvaneAIPanel> Panel;
 
+	/** How long the send gate waits for the account check before it lets the message go, as it does when the
+	 *  backend cannot be reached. */
+	static constexpr float AccountCheckTimeLimitSeconds = 15.0f;
+
 	// Send, queue, steering, abort and answer
 	UFUNCTION() void SendMessage(const FString& Text, bool bIncludeBlueprint);
 	UFUNCTION() void SendMessageWithImages(const FString& Text, bool bIncludeBlueprint, const FString& ImagesJson);
@@ -33,11 +37,17 @@ public:
 	UFUNCTION() void EditQueued(const FString& Id, const FString& NewText);
 	UFUNCTION() FString GetQueueJson();
 	UFUNCTION() void Abort();
+	/** Drops the page's message that waits in the send gate; false when none waits (it has started, or was refused). */
+	UFUNCTION() bool CancelSend();
 	UFUNCTION() void AnswerQuestion(const FString& QuestionId, const FString& AnswersJson);
 
 	// Sessions, tab state, plans and project context
 	UFUNCTION() FString ListSessions();
 	UFUNCTION() FString LoadSession(const FString& SessionId);
+	/** Up to MaxEntries stored entries that begin before byte Before of the session (its end when negative), as
+	 *  {"from":<where the first begins, 0 when none is left before>,"entries":[...]}: the page draws a long
+	 *  conversation from its end, a slice at a time. The current session is left as it is. */
+	UFUNCTION() FString LoadSessionSlice(const FString& SessionId, int64 Before, int32 MaxEntries);
 	UFUNCTION() bool DeleteSession(const FString& SessionId);
 	UFUNCTION() void NewSession();
 	UFUNCTION() void SetSessionId(const FString& SessionId);
@@ -66,6 +76,8 @@ public:
 	UFUNCTION() FString GetFastMode();
 	UFUNCTION() FString SetFastMode(const FString& State);
 	UFUNCTION() bool HasApiKey();
+	/** {"path","problem","set_aside_as"} of the current provider's key file that could not be read, or {}. */
+	UFUNCTION() FString GetStoredKeyStatus();
 	UFUNCTION() bool SetApiKey(const FString& Key);
 	UFUNCTION() void ClearApiKey();
 	UFUNCTION() void OpenSettings();
@@ -82,6 +94,11 @@ public:
 	UFUNCTION() bool IsEulaAccepted();
 	UFUNCTION() FString GetEulaVersion();
 	UFUNCTION() FString GetEulaUrl();
+	/**
+	 * {"path","problem","set_aside_as","error"}: the settings file, why it cannot be read now (empty when it can or
+	 * is missing), the copy this run set aside, and the cause of the last failed write.
+	 */
+	UFUNCTION() FString GetSettingsFileStatus();
 	UFUNCTION() bool AcceptEula();
 	UFUNCTION() bool IsTelemetryConsentKnown();
 	UFUNCTION() bool IsTelemetryConsented();
@@ -123,4 +140,13 @@ public:
 	 * written as a \u escape. These characters stand only inside strings, so the text stays the same JSON.
 	 */
 	static FString ToPageJson(FString JsonText);
+
+	/** The page's message in the send gate: a newer one or a cancel makes its gate answer moot (one run per message). */
+	uint64 BeginGatedMessage() { WaitingMessage = ++LastGatedMessage; return WaitingMessage; }
+	/** True once, for the message that still waits; it leaves the gate. */
+	bool EndGatedMessage(uint64 Ticket);
+
+private:
+	uint64 LastGatedMessage = 0;
+	uint64 WaitingMessage = 0;
 };

@@ -46,6 +46,8 @@ public:
 	UOrvaneAIBridge* GetBridge() const { return Bridge.Get(); }
 	bool IsPageLoaded() const { return bPageLoaded; }
 	const TArray<FString>& GetPendingScripts() const { return PendingScripts; }
+	/** The "Loading..." cover over the browser, collapsed once the page has loaded. */
+	TSharedPtr<SWidget> GetLoadingCover() const { return LoadingOverlay; }
 	/** The address of the panel's own page: the only one that gets the bridge. */
 	const FString& GetLocalPageUrl() const { return LocalPageUrl; }
 

@@ -259,7 +259,7 @@ namespace
 			const FString ClassPart = Matcher.ClassFilter.IsEmpty() ? FString() : FString::Printf(TEXT(" (class filter '%s')"), *Matcher.ClassFilter);
 			const FString Message = FString::Printf(TEXT("No spawnable node matches '%s'%s%s."), *NodeText, *ClassPart, Matcher.bAnimGraph ? TEXT(" in this animation graph") : TEXT(""));
 			const TArray<FString> Suggestions = Matcher.bAnimGraph
-				? TArray<FString>{ TEXT("This is an animation graph. Use anim node menu names like \"Blend\", \"Two Way Blend\", \"Layered blend per bone\", \"State Machine\", \"Slot 'DefaultSlot'\", or \"Play 'AssetName'\" for an asset player."),
+				? TArray<FString>{ TEXT("This is an animation graph. Use anim node menu names like \"Blend\", \"Layered blend per bone\", \"State Machine\", \"Slot 'DefaultSlot'\", or \"Play 'AssetName'\" for an asset player."),
 					TEXT("Pure data nodes are also legal here (a variable Get, a pure function like \"NOT Boolean\"); impure (exec) nodes are not."),
 					TEXT("Run search_nodes with this blueprint+graph to list the nodes available here.") }
 				: TArray<FString>{ TEXT("Try search_nodes to find the exact menu name first."),

@@ -3,6 +3,7 @@
 #include "Module/OrvaneAIModule.h"
 
 #include "Misc/ScopeLock.h"
+#include "AssetRegistry/AssetRegistryModule.h"
 #include "Modules/ModuleManager.h"
 #include "Layout/OrvaneAILayout.h"
 #include "Layout/OrvaneAILayoutCommands.h"
@@ -43,6 +44,8 @@ void FOrvaneAIModule::StartupModule()
 	RegisterBlueprintEditorExtension();
 	CreateDiffNodeFactory();
 	LoadDiffStates();
+	WatchForStaleReviewMarks();
+	AssetRenamedHandle = FAssetRegistryModule::GetRegistry().OnAssetRenamed().AddRaw(this, &FOrvaneAIModule::HandleAssetRenamed);
 	InitializeTelemetry();
 }
 
@@ -56,6 +59,9 @@ void FOrvaneAIModule::ShutdownModule()
 	ShutdownTelemetry();
 	AbortAgent();
 	Panels.Empty();
+	StopWatchingForStaleReviewMarks();
+	if (AssetRenamedHandle.IsValid() && FModuleManager::Get().IsModuleLoaded(TEXT("AssetRegistry"))) { FAssetRegistryModule::GetRegistry().OnAssetRenamed().Remove(AssetRenamedHandle); }
+	AssetRenamedHandle.Reset();
 	ReleaseDiffNodeFactory();
 	UnregisterTabSpawner();
 	UnregisterBlueprintEditorExtension();

@@ -16,6 +16,7 @@ class FJsonObject;
 class FOrvaneAIDiffNodeFactory;
 class IHttpRouter;
 class SDockTab;
+class UBlueprint;
 class UEdGraph;
 class UEdGraphNode;
 class SOrvaneAIPanel;
@@ -23,6 +24,7 @@ class FBlueprintEditor;
 class FLayoutExtender;
 class FSpawnTabArgs;
 class FWorkflowAllowedTabSet;
+struct FAssetData;
 struct FHttpServerRequest;
 
 DECLARE_LOG_CATEGORY_EXTERN(LogOrvaneAI, Log, All);
@@ -56,9 +58,13 @@ public:
 	static FString GetSettingsPath();
 	/** Creates the configuration folder (owner-only) when it is missing; true when it exists afterwards. */
 	static bool EnsureConfigDir();
+	/** Reads the settings keys into the configuration record; a file that cannot be read leaves the defaults. */
 	void LoadSettings();
-	/** Writes the settings keys from the configuration record, keeping every other key of the file. */
-	void SaveSettings();
+	/**
+	 * Writes the settings keys from the configuration record, keeping every other key of the file. False when
+	 * nothing was written: OutError, when given, names the cause.
+	 */
+	bool SaveSettings(FString* OutError = nullptr);
 
 	const FOrvaneAIAgentConfig& GetConfig() const { return Config; }
 	/** The bridge and the key dialog change the record by copying it, changing one field and assigning it back. */
@@ -66,9 +72,10 @@ public:
 	/**
 	 * The user picked the setting of "settings.json" named SettingsKey ("model", "thinking_mode", ...): NewConfig
 	 * becomes the record and is saved, and the picked value is the user's from now on, also when it equals the
-	 * value an environment override gave that setting.
+	 * value an environment override gave that setting. When the file cannot be written, nothing changes (the
+	 * record keeps the value that will still be there after a restart) and false comes back with the cause.
 	 */
-	void ApplyUserSetting(const FString& SettingsKey, const FOrvaneAIAgentConfig& NewConfig);
+	bool ApplyUserSetting(const FString& SettingsKey, const FOrvaneAIAgentConfig& NewConfig, FString* OutError = nullptr);
 
 	// Local tool server
 	void StartHttpServer();
@@ -159,6 +166,10 @@ public:
 	/** Asks the current run to stop and waits for it at most 5 seconds; the end-of-run step still follows. */
 	void AbortAgent();
 	bool IsAgentRunning() const { return bAgentRunning; }
+	/** A run (the panel's, or one of the agent route) is using the session: no other run may write to it. */
+	bool IsSessionBusy(const FString& SessionId) const { return !SessionId.IsEmpty() && BusySessions.Contains(SessionId); }
+	/** The refusal of a run in a session that another run is using; it names the session. */
+	static FString SessionBusyMessage(const FString& SessionId);
 	/** Agreement accepted and a stored backend session: what every send needs besides the provider key. */
 	static bool PassesSendGate(FString& OutErrorCode, FString& OutMessage);
 
@@ -190,6 +201,20 @@ public:
 	static void FormatFocusedGraph(UEdGraph* Graph);
 	/** Makes the links that the text declares from imported nodes to nodes that were already in the graph, through the schema. */
 	static void WireExistingNodeConnections(UEdGraph* Graph, const TSet<UEdGraphNode*>& Nodes, const FString& Text, TArray<FString>* OutRefused = nullptr);
+	/** An id an import had to renew: the node, the pin (empty for the node's own GUID), the id as written and the new one. */
+	struct FRenewedImportId
+	{
+		FString Node;
+		FString Pin;
+		FGuid Old;
+		FGuid New;
+	};
+	/**
+	 * Gives each imported node whose GUID another node of the graph already has (or an earlier imported one) a fresh
+	 * GUID, and each pin that shares its id with an earlier pin of its node a fresh id, as the editor's paste does:
+	 * the review and every lookup by id find one node, one pin. Run after the links were made; returns what changed.
+	 */
+	static TArray<FRenewedImportId> RenewDuplicateImportIds(UEdGraph* Graph, const TSet<UEdGraphNode*>& Nodes);
 
 	// Chat panels and editor entry points
 	/** Id of the chat panel's dock tab, shared by the nomad tab, the Blueprint-editor tab and the open buttons. */
@@ -217,11 +242,21 @@ public:
 		FString PinName;
 		FString DefaultValue;
 	};
+	/** One link of a pin at snapshot time: the pin (name and side) and the node (by GUID) and pin at its other end. */
+	struct FLinkSnapshot
+	{
+		FString PinName;
+		bool bOutput = true;
+		FGuid LinkedNodeGuid;
+		FString LinkedPinName;
+	};
 	struct FNodeSnapshot
 	{
 		FString NodeName;
 		FGuid NodeGuid;
 		TArray<FPinSnapshot> Pins;
+		/** The links of the node's pins, in pin order and each pin's link order. */
+		TArray<FLinkSnapshot> Links;
 	};
 	struct FPinModification
 	{
@@ -232,6 +267,22 @@ public:
 		/** The node's GUID: reject and re-apply need name and GUID to agree, so a newer node of the same name is never touched. */
 		FGuid NodeGuid;
 	};
+	/**
+	 * A link between two nodes of the baseline that the run cut (bCut) or made: reject puts the baseline's links back,
+	 * re-apply does the run's change again. Output side first; the indexes place a restored link where it stood.
+	 */
+	struct FLinkModification
+	{
+		FString FromNode;
+		FGuid FromGuid;
+		FString FromPin;
+		FString ToNode;
+		FGuid ToGuid;
+		FString ToPin;
+		bool bCut = true;
+		int32 FromIndex = 0;
+		int32 ToIndex = 0;
+	};
 	struct FBlueprintDiffEntry
 	{
 		FString BlueprintPath;
@@ -241,6 +292,7 @@ public:
 		TArray<FGuid> AddedNodeGuids;
 		TArray<FGuid> ModifiedNodeGuids;
 		TArray<FPinModification> PinModifications;
+		TArray<FLinkModification> LinkModifications;
 		FString AddedNodesT3D;
 	};
 	/** The review of one session: the primary Blueprint's part, then the state of the review. */
@@ -250,6 +302,9 @@ public:
 		bool bCanReapply = false;
 		TMap<FString, FBlueprintDiffEntry> AdditionalBlueprints;
 		TMap<FGuid, FIntPoint> UnanchoredSpawns;
+		/** What the run changed beyond the reviewed graphs (members, components, widgets, materials, assets): named
+		 *  when the review is rejected, since Reject does not undo it. */
+		TArray<FString> ChangesOutsideReview;
 	};
 
 	/** Records the baseline of one graph: the session's primary Blueprint, or an additional one of the run. */
@@ -266,11 +321,27 @@ public:
 	bool RejectChanges();
 	void ReapplyChanges();
 	void PushDiffStateToPanel(SOrvaneAIPanel* Panel);
+	/** The page statement that shows the current session's review: its bar, the re-apply offer, or no bar. */
+	FString CurrentReviewScript() const;
+	/** Keeps what a finished run changed outside the reviewed graphs with the current session's review. */
+	void NoteChangesOutsideReview(const TArray<FString>& Changes);
+	/** A renamed or moved Blueprint takes the open reviews along: they name it by its new path. */
+	void CarryReviewsAlong(const FString& OldPackagePath, const FString& NewPackagePath);
+	void HandleAssetRenamed(const FAssetData& Asset, const FString& OldObjectPath);
 	void SyncFactoryWithDiffState();
 	/** Writes the open reviews of every session to "diff_state.json" (through a temporary file and a rename). */
 	void SaveDiffStates();
 	/** Reads the saved reviews back once at start-up; a damaged file is refused whole with a warning. */
 	void LoadDiffStates();
+	/**
+	 * Takes a review mark off every node of the Blueprint whose review is gone (a package saved during a review
+	 * that has since been accepted, rejected or replaced, also in an earlier editor session), and saves the
+	 * package without it when it has no other unsaved change.
+	 */
+	void RemoveStaleReviewMarks(UBlueprint* Blueprint);
+	/** Start-up (after the saved reviews are loaded) and shut-down: stale marks are removed as Blueprints load. */
+	void WatchForStaleReviewMarks();
+	void StopWatchingForStaleReviewMarks();
 	const FDiffState* FindDiffState(const FString& SessionId) const { return DiffStates.Find(SessionId); }
 	TSharedPtr<FOrvaneAIDiffNodeFactory> GetDiffNodeFactory() const { return DiffNodeFactory; }
 	/** Start-up and shut-down steps: the graph-editor node factory that paints the agent's added and changed nodes. */
@@ -353,8 +424,13 @@ private:
 	TArray<SOrvaneAIPanel*> Panels;
 	FDelegateHandle BlueprintEditorTabsHandle;
 	FDelegateHandle BlueprintEditorLayoutHandle;
+	FDelegateHandle AssetRenamedHandle;
 	bool bAgentRunning = false;
 	TSharedPtr<FOrvaneAIAgent, ESPMode::ThreadSafe> CurrentAgent;
+	/** Sessions that a run is writing to (ids compare without regard to case), and the one of the panel's run. */
+	TSet<FString> BusySessions;
+	FDelegateHandle AssetLoadedHandle;
+	FString PanelRunSessionId;
 	FString CurrentSessionId;
 	FOrvaneAIMessageQueue MessageQueue;
 	/** Review state per chat session (keys compare without regard to case). */

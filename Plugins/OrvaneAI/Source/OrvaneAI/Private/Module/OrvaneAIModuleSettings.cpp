@@ -6,14 +6,11 @@
 #include "Dom/JsonObject.h"
 #include "HAL/FileManager.h"
 #include "HAL/PlatformMisc.h"
-#include "Misc/FileHelper.h"
 #include "Misc/Paths.h"
 #include "Persistence/OrvaneAIKeyStore.h"
 #include "Common/OrvaneAIPrivateFiles.h"
 #include "Persistence/OrvaneAISessionStorage.h"
-#include "Serialization/JsonReader.h"
-#include "Serialization/JsonSerializer.h"
-#include "Serialization/JsonWriter.h"
+#include "Module/OrvaneAISettingsFile.h"
 
 namespace
 {
@@ -132,15 +129,17 @@ namespace
 		return true;
 	}
 
-	TSharedPtr<FJsonObject> ReadSettingsObject(const FString& Path, bool& bOutFileRead)
+	/** The settings keys with the JSON type each is written as, in the file's table order. */
+	struct FSettingsKey
 	{
-		FString Text;
-		bOutFileRead = OrvaneAIPrivateFiles::LoadRegularFileToString(Text, Path);
-		if (!bOutFileRead) { return nullptr; }
-		TSharedPtr<FJsonObject> Settings;
-		if (!FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(MoveTemp(Text)), Settings) || !Settings.IsValid()) { return nullptr; }
-		return Settings;
-	}
+		const TCHAR* Name;
+		EJson Type;
+	};
+	const FSettingsKey SettingsKeys[] = {
+		{ TEXT("model"), EJson::String }, { TEXT("thinking_mode"), EJson::String }, { TEXT("thinking_budget_tokens"), EJson::Number },
+		{ TEXT("effort_level"), EJson::String }, { TEXT("fast_mode"), EJson::Boolean }, { TEXT("onboarding_dismissed"), EJson::Boolean },
+		{ TEXT("codex_notice_seen"), EJson::Boolean }, { TEXT("plan_editor"), EJson::String },
+	};
 }
 
 FString FOrvaneAIModule::GetSettingsPath()
@@ -200,13 +199,21 @@ void FOrvaneAIModule::LoadMinimaxApiKey()
 
 void FOrvaneAIModule::LoadSettings()
 {
-	bool bFileRead = false;
-	const TSharedPtr<FJsonObject> Settings = ReadSettingsObject(GetSettingsPath(), bFileRead);
-	if (!bFileRead) { return; }
-	if (!Settings.IsValid())
+	const FString Path = GetSettingsPath();
+	const OrvaneAISettingsFile::FContent Content = OrvaneAISettingsFile::Read(Path);
+	if (!Content.Problem.IsEmpty())
 	{
-		UE_LOG(LogOrvaneAI, Warning, TEXT("Failed to parse settings.json"));
+		// Kept as it is: the user may mend it, and the next write sets it aside before it replaces it.
+		UE_LOG(LogOrvaneAI, Warning, TEXT("Could not read settings.json: %s %s; using the default settings until it is mended or set aside"), *Path, *Content.Problem);
 		return;
+	}
+	const TSharedRef<FJsonObject>& Settings = Content.Object;
+	for (const FSettingsKey& Key : SettingsKeys)
+	{
+		if (OrvaneAISettingsFile::HoldsWrongType(*Settings, Key.Name, Key.Type))
+		{
+			UE_LOG(LogOrvaneAI, Warning, TEXT("settings.json holds a value of the wrong type under \"%s\"; using its default"), Key.Name);
+		}
 	}
 
 	FString Text;
@@ -235,30 +242,24 @@ void FOrvaneAIModule::LoadSettings()
 	Settings->TryGetStringField(TEXT("plan_editor"), Config.PlanEditor);
 }
 
-void FOrvaneAIModule::SaveSettings()
+bool FOrvaneAIModule::SaveSettings(FString* OutError)
 {
 	const FString Path = GetSettingsPath();
-	bool bFileRead = false;
-	TSharedPtr<FJsonObject> Settings = ReadSettingsObject(Path, bFileRead);
-	if (!Settings.IsValid()) { Settings = MakeShared<FJsonObject>(); }
-	WriteSettingsKeys(*Settings);
-
-	FString Text;
-	FJsonSerializer::Serialize(Settings.ToSharedRef(), TJsonWriterFactory<>::Create(&Text));
-	// Written whole beside the old file, then renamed over it: a full disk or a crash never leaves it cut or empty.
-	const std::string Bytes = OrvaneAIPrivateFiles::ToEngineTextFileBytes(Text);
-	if (EnsureConfigDir() && OrvaneAIPrivateFiles::ReplaceFileInPlace(Path, Bytes.data(), Bytes.size()))
+	const OrvaneAISettingsFile::FWriteResult Result = OrvaneAISettingsFile::Write(Path, [this](FJsonObject& Settings) { WriteSettingsKeys(Settings); });
+	if (!Result.bWritten)
 	{
-		UE_LOG(LogOrvaneAI, Log, TEXT("Saved settings to %s"), *Path);
+		UE_LOG(LogOrvaneAI, Warning, TEXT("Failed to save settings to %s: %s"), *Path, *Result.Error);
+		if (OutError) { *OutError = Result.Error; }
+		return false;
 	}
-	else
-	{
-		UE_LOG(LogOrvaneAI, Warning, TEXT("Failed to save settings to %s"), *Path);
-	}
+	UE_LOG(LogOrvaneAI, Log, TEXT("Saved settings to %s"), *Path);
+	return true;
 }
 
-void FOrvaneAIModule::ApplyUserSetting(const FString& SettingsKey, const FOrvaneAIAgentConfig& NewConfig)
+bool FOrvaneAIModule::ApplyUserSetting(const FString& SettingsKey, const FOrvaneAIAgentConfig& NewConfig, FString* OutError)
 {
+	const FOrvaneAIAgentConfig OldConfig = Config;
+	const FEnvironmentOverrides OldOverrides = EnvironmentOverrides;
 	// A pick that equals the override's value is still a pick: forgetting the override makes it the user's.
 	FEnvironmentOverrides& Env = EnvironmentOverrides;
 	if (SettingsKey == TEXT("model")) { Env.Model.Reset(); }
@@ -267,7 +268,11 @@ void FOrvaneAIModule::ApplyUserSetting(const FString& SettingsKey, const FOrvane
 	else if (SettingsKey == TEXT("effort_level")) { Env.EffortLevel.Reset(); }
 	else if (SettingsKey == TEXT("fast_mode")) { Env.bFastMode.Reset(); }
 	Config = NewConfig;
-	SaveSettings();
+	if (SaveSettings(OutError)) { return true; }
+	// A setting that would be gone after a restart is not shown as set.
+	Config = OldConfig;
+	EnvironmentOverrides = OldOverrides;
+	return false;
 }
 
 /**

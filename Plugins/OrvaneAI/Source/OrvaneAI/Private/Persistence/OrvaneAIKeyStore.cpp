@@ -2,6 +2,7 @@
 
 #include "Module/OrvaneAIModule.h"
 #include "Common/OrvaneAIPrivateFiles.h"
+#include "Common/OrvaneAIStoredFiles.h"
 #include "HAL/FileManager.h"
 #include "HAL/PlatformMisc.h"
 #include "Misc/AES.h"
@@ -95,6 +96,85 @@ namespace
 		}
 	}
 
+	/** Strips and checks the padding and the marker; the length of the key bytes after the marker, or -1. */
+	int32 CheckPlaintext(const TArray<uint8>& Plain, const uint8* Marker)
+	{
+		const int32 Padding = Plain.Last();
+		if (Padding < 1 || Padding > BlockSize || Padding > Plain.Num()) { return -1; }
+		for (int32 Index = Plain.Num() - Padding; Index < Plain.Num(); ++Index)
+		{
+			if (Plain[Index] != Padding) { return -1; }
+		}
+		const int32 Remaining = Plain.Num() - Padding;
+		if (Remaining < MarkerSize || std::memcmp(Plain.GetData(), Marker, MarkerSize) != 0) { return -1; }
+		const int32 KeyLength = Remaining - MarkerSize;
+		return (KeyLength >= 1 && KeyLength <= OrvaneAIKeyStore::MaxKeyBytes) ? KeyLength : -1;
+	}
+
+	/** A key file that a load found unreadable, by its path; game thread only, like the whole store. */
+	TMap<FString, OrvaneAIKeyStore::FUnreadableKeyFile>& UnreadableKeyFiles()
+	{
+		static TMap<FString, OrvaneAIKeyStore::FUnreadableKeyFile> Files;
+		return Files;
+	}
+
+	/**
+	 * The stored key, or why the file at Path holds none that this user can read (empty when there is no file).
+	 * OutKey is empty unless a key came back.
+	 */
+	FString ReadKeyFile(FString& OutKey, const FString& Path, const char* Label, const uint8* Marker)
+	{
+		OutKey.Empty();
+		OrvaneAIStoredFiles::FStoredFile Found = OrvaneAIStoredFiles::Read(Path, MaxFileSize);
+		if (!Found.IsReadable()) { return Found.Problem; }
+		const TArray<uint8>& Bytes = Found.Bytes;
+		if (Bytes.Num() < MinFileSize || std::memcmp(Bytes.GetData(), Magic, 4) != 0 || (Bytes.Num() - HeaderSize) % BlockSize != 0)
+		{
+			return TEXT("is cut short or is not a key file");
+		}
+
+		TArray<uint8> Plain(Bytes.GetData() + HeaderSize, Bytes.Num() - HeaderSize);
+		FAES::FAESKey CipherKey = DeriveKey(Bytes.GetData() + 4, Label);
+		FAES::DecryptData(Plain.GetData(), (uint64)Plain.Num(), CipherKey);
+		SecureZero(CipherKey.Key, sizeof(CipherKey.Key));
+
+		const int32 KeyLength = CheckPlaintext(Plain, Marker);
+		if (KeyLength < 0)
+		{
+			SecureZero(Plain);
+			return TEXT("does not open for this user and provider (it was saved by another user, for another provider, or it is damaged)");
+		}
+		TArray<ANSICHAR> KeyBytes;
+		KeyBytes.SetNumZeroed(KeyLength + 1);
+		std::memcpy(KeyBytes.GetData(), Plain.GetData() + MarkerSize, KeyLength);
+		OutKey = FString(FUTF8ToTCHAR(KeyBytes.GetData()).Get());
+		SecureZero(Plain);
+		SecureZero(KeyBytes);
+		return OutKey.IsEmpty() ? FString(TEXT("holds an empty key")) : FString();
+	}
+
+	bool LoadKeyInternal(FString& OutKey, const FString& Path, const char* Label, const uint8* Marker)
+	{
+		const FString Problem = ReadKeyFile(OutKey, Path, Label, Marker);
+		if (Problem.IsEmpty()) { return !OutKey.IsEmpty(); }
+		// Kept beside itself, so the user can save the key again without losing the file, and is told why it is gone.
+		OrvaneAIKeyStore::FUnreadableKeyFile Unreadable;
+		Unreadable.Path = Path;
+		Unreadable.Problem = Problem;
+		Unreadable.SetAsidePath = OrvaneAIStoredFiles::SetAside(Path, Problem);
+		UnreadableKeyFiles().Add(Path, Unreadable);
+		return false;
+	}
+
+	/** A save never replaces a file it cannot read without keeping it; false when it could not be kept. */
+	bool KeepUnreadableBeforeSave(const FString& Path, const char* Label, const uint8* Marker)
+	{
+		FString Key;
+		const FString Problem = ReadKeyFile(Key, Path, Label, Marker);
+		for (TCHAR& Character : Key) { Character = 0; }
+		return Problem.IsEmpty() || !OrvaneAIStoredFiles::SetAside(Path, Problem).IsEmpty();
+	}
+
 	bool SaveKeyInternal(const FString& Key, const FString& Path, const char* Label, const uint8* Marker)
 	{
 		if (Key.IsEmpty()) { return false; }
@@ -125,7 +205,8 @@ namespace
 		// The folder's outcome is not checked: a missing folder makes the write below fail and say so. The new
 		// file replaces the old one only once it is whole, so a crash never loses the stored key.
 		OrvaneAIPrivateFiles::MakePrivateDirectory(FPaths::GetPath(Path));
-		const bool bWritten = OrvaneAIPrivateFiles::ReplaceFile(ToUtf8(Path), Image.GetData(), (size_t)Image.Num(), OrvaneAIPrivateFiles::OwnerOnlyMode);
+		const bool bWritten = KeepUnreadableBeforeSave(Path, Label, Marker)
+			&& OrvaneAIPrivateFiles::ReplaceFile(ToUtf8(Path), Image.GetData(), (size_t)Image.Num(), OrvaneAIPrivateFiles::OwnerOnlyMode);
 		SecureZero(Plain);
 		SecureZero(Image);
 		if (!bWritten)
@@ -133,6 +214,7 @@ namespace
 			UE_LOG(LogOrvaneAIKeyStore, Warning, TEXT("KeyStore: failed to write %s"), *Path);
 			return false;
 		}
+		UnreadableKeyFiles().Remove(Path);
 		if (::chmod(ToUtf8(Path).c_str(), 0600) != 0)
 		{
 			const int32 ErrorNumber = errno;
@@ -141,51 +223,9 @@ namespace
 		return true;
 	}
 
-	/** Strips and checks the padding and the marker; the length of the key bytes after the marker, or -1. */
-	int32 CheckPlaintext(const TArray<uint8>& Plain, const uint8* Marker)
-	{
-		const int32 Padding = Plain.Last();
-		if (Padding < 1 || Padding > BlockSize || Padding > Plain.Num()) { return -1; }
-		for (int32 Index = Plain.Num() - Padding; Index < Plain.Num(); ++Index)
-		{
-			if (Plain[Index] != Padding) { return -1; }
-		}
-		const int32 Remaining = Plain.Num() - Padding;
-		if (Remaining < MarkerSize || std::memcmp(Plain.GetData(), Marker, MarkerSize) != 0) { return -1; }
-		const int32 KeyLength = Remaining - MarkerSize;
-		return (KeyLength >= 1 && KeyLength <= OrvaneAIKeyStore::MaxKeyBytes) ? KeyLength : -1;
-	}
-
-	bool LoadKeyInternal(FString& OutKey, const FString& Path, const char* Label, const uint8* Marker)
-	{
-		OutKey.Empty();
-		TArray<uint8> Bytes;
-		if (!OrvaneAIPrivateFiles::ReadRegularFile(Path, Bytes, MaxFileSize)) { return false; }
-		if (Bytes.Num() < MinFileSize || std::memcmp(Bytes.GetData(), Magic, 4) != 0) { return false; }
-		if ((Bytes.Num() - HeaderSize) % BlockSize != 0) { return false; }
-
-		TArray<uint8> Plain(Bytes.GetData() + HeaderSize, Bytes.Num() - HeaderSize);
-		FAES::FAESKey CipherKey = DeriveKey(Bytes.GetData() + 4, Label);
-		FAES::DecryptData(Plain.GetData(), (uint64)Plain.Num(), CipherKey);
-		SecureZero(CipherKey.Key, sizeof(CipherKey.Key));
-
-		const int32 KeyLength = CheckPlaintext(Plain, Marker);
-		if (KeyLength < 0)
-		{
-			SecureZero(Plain);
-			return false;
-		}
-		TArray<ANSICHAR> KeyBytes;
-		KeyBytes.SetNumZeroed(KeyLength + 1);
-		std::memcpy(KeyBytes.GetData(), Plain.GetData() + MarkerSize, KeyLength);
-		OutKey = FString(FUTF8ToTCHAR(KeyBytes.GetData()).Get());
-		SecureZero(Plain);
-		SecureZero(KeyBytes);
-		return !OutKey.IsEmpty();
-	}
-
 	bool ClearKeyFile(const FString& Path)
 	{
+		UnreadableKeyFiles().Remove(Path);
 		IFileManager& FileManager = IFileManager::Get();
 		return !FileManager.FileExists(*Path) || FileManager.Delete(*Path, false, true, true);
 	}
@@ -193,6 +233,8 @@ namespace
 
 namespace OrvaneAIKeyStore
 {
+	const FUnreadableKeyFile* FindUnreadableKeyFile(const FString& KeyPath) { return UnreadableKeyFiles().Find(KeyPath); }
+
 	FString GetAnthropicKeyPath() { return GetKeyPath(Anthropic); }
 	bool HasAnthropicKey() { return IFileManager::Get().FileExists(*GetAnthropicKeyPath()); }
 	bool SaveAnthropicKey(const FString& Key) { return SaveKeyInternal(Key, GetAnthropicKeyPath(), Anthropic.DerivationLabel, Anthropic.Marker); }

@@ -4,7 +4,8 @@
 // marker, the key as UTF-8 and PKCS#7 padding. The cipher key comes from SHA-1 over a provider label, the
 // login id of the user on this machine and the salt, so a file opens only for the same user and provider.
 // Files are replaced through a private temporary file and a rename: a crash never loses the stored key and
-// the file is never readable by others. Game thread only; nothing is cached.
+// the file is never readable by others. A file that cannot be read is set aside, never overwritten. Game thread
+// only; nothing is cached.
 #pragma once
 
 #include "CoreMinimal.h"
@@ -15,6 +16,23 @@ namespace OrvaneAIKeyStore
 {
 	/** Longest key accepted, in UTF-8 bytes. */
 	constexpr int32 MaxKeyBytes = 4096;
+
+	/**
+	 * A key file that a load of this editor run could not read (cut, not a key file, over its size, a folder, or
+	 * written for another user or provider). It was set aside beside itself so that a new key can be saved, and the
+	 * key screen says why the key is gone. Forgotten once a key is saved or cleared for that file.
+	 */
+	struct FUnreadableKeyFile
+	{
+		FString Path;
+		/** Worded to follow the path ("is cut short or is not a key file"). */
+		FString Problem;
+		/** Where it was kept; empty when it could not be moved (then it stays, and a save does not replace it). */
+		FString SetAsidePath;
+	};
+
+	/** The record for the key file at KeyPath, or null. */
+	const FUnreadableKeyFile* FindUnreadableKeyFile(const FString& KeyPath);
 
 	FString GetAnthropicKeyPath();
 	bool HasAnthropicKey();

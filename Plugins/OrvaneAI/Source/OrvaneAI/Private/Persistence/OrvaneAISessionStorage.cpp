@@ -12,8 +12,9 @@
 #include "Misc/Guid.h"
 #include "Misc/Paths.h"
 #include "Misc/ScopeLock.h"
-#include "Common/OrvaneAIConversationText.h"
+#include "Common/OrvaneAIToolUseIds.h"
 #include "Common/OrvaneAIPrivateFiles.h"
+#include "Common/OrvaneAIStoredFiles.h"
 #include "Common/OrvaneAIText.h"
 #include "Policies/CondensedJsonPrintPolicy.h"
 #include "Serialization/JsonReader.h"
@@ -162,45 +163,35 @@ namespace
 	}
 
 	/**
-	 * The lines of a session file, each decoded as UTF-8 on its own, so a damaged line costs that line only; a
-	 * byte-order mark that an editor put in front of the file is not part of the first line. False for a refused
-	 * id or a file that is not a regular file of its own.
+	 * Calls Visit with each line of a session file, each decoded as UTF-8 on its own, so a damaged line costs that
+	 * line only; a byte-order mark that an editor put in front of the file is not part of the first line. The file
+	 * is read in blocks and one line is decoded at a time: a long session is never held whole beside what is made of
+	 * it. False for a refused id or a file that is not a regular file of its own.
 	 */
-	bool LoadSessionLines(const FString& SessionId, TArray<FString>& OutLines)
+	bool ForEachSessionLine(const FString& SessionId, TFunctionRef<void(const FString& Line)> Visit)
 	{
-		OutLines.Reset();
-		TArray<uint8> Bytes;
-		if (!FOrvaneAISessionStorage::IsValidSessionId(SessionId)
-			|| !OrvaneAIPrivateFiles::ReadRegularFile(FOrvaneAISessionStorage::GetSessionFilePath(SessionId), Bytes, MAX_int32, OrvaneAIPrivateFiles::ELinks::Refuse))
-		{
-			return false;
-		}
-		// Line ends as the text reader takes them: LF, CR LF or a lone CR.
-		int32 Start = ByteOrderMarkLength(Bytes.GetData(), Bytes.Num());
-		for (int32 Index = Start; Index <= Bytes.Num(); ++Index)
-		{
-			if (Index < Bytes.Num() && Bytes[Index] != '\n' && Bytes[Index] != '\r') { continue; }
-			if (Index > Start) { OutLines.Add(FromUtf8(Bytes.GetData() + Start, Index - Start)); }
-			Start = Index + 1;
-		}
-		return true;
-	}
-
-	/** Ids of tool_use blocks of one assistant turn, in block order. */
-	TArray<FString> CollectToolUseIds(const TArray<TSharedPtr<FJsonValue>>& Blocks)
-	{
-		TArray<FString> Ids;
-		for (const TSharedPtr<FJsonValue>& Block : Blocks)
-		{
-			const TSharedPtr<FJsonObject>* Object = nullptr;
-			FString Id;
-			if (Block && Block->TryGetObject(Object) && (*Object) && HasType(**Object, TEXT("tool_use"))
-				&& (*Object)->TryGetStringField(TEXT("id"), Id) && !Id.IsEmpty())
+		constexpr int64 BlockBytes = 1024 * 1024;
+		if (!FOrvaneAISessionStorage::IsValidSessionId(SessionId)) { return false; }
+		TArray<uint8> Line;
+		bool bFileStart = true;
+		const bool bRead = OrvaneAIPrivateFiles::ReadRegularFileInBlocks(FOrvaneAISessionStorage::GetSessionFilePath(SessionId), OrvaneAIPrivateFiles::ELinks::Refuse, BlockBytes,
+			[&](const uint8* Bytes, int64 Count)
 			{
-				Ids.Add(Id);
-			}
-		}
-		return Ids;
+				int64 From = bFileStart ? ByteOrderMarkLength(Bytes, Count) : 0;
+				bFileStart = false;
+				// Line ends as the text reader takes them: LF, CR LF or a lone CR.
+				for (int64 Index = From; Index < Count; ++Index)
+				{
+					if (Bytes[Index] != '\n' && Bytes[Index] != '\r') { continue; }
+					Line.Append(Bytes + From, (int32)(Index - From));
+					if (Line.Num() > 0) { Visit(FromUtf8(Line.GetData(), Line.Num())); }
+					Line.Reset();
+					From = Index + 1;
+				}
+				Line.Append(Bytes + From, (int32)(Count - From));
+			});
+		if (bRead && Line.Num() > 0) { Visit(FromUtf8(Line.GetData(), Line.Num())); }
+		return bRead;
 	}
 
 	TSharedPtr<FJsonValue> MakeUserMessage(const FJsonObject& Line)
@@ -240,49 +231,16 @@ namespace
 		return MakeShared<FJsonValueObject>(Message);
 	}
 
-	/**
-	 * State of one replay: the kept turns by tool-use id (case-insensitive) with their stored content, and the ids
-	 * of the turn dropped last as a duplicate, whose results are dropped with it.
-	 */
-	struct FReplayState
-	{
-		FString SessionId;
-		TMap<FString, TArray<FString>> KeptTurnsById;
-		TSet<FString> DroppedIds;
-		TArray<TSharedPtr<FJsonValue>> Messages;
-	};
-
-	/** A turn written twice repeats a kept one exactly; providers that number each turn's calls afresh reuse ids only. */
-	bool RepeatsAKeptTurn(const FReplayState& State, const TArray<FString>& Ids, const FString& Content)
-	{
-		for (const FString& Id : Ids)
-		{
-			const TArray<FString>* Kept = State.KeptTurnsById.Find(Id);
-			if (Kept && Kept->ContainsByPredicate([&Content](const FString& Earlier) { return Earlier.Equals(Content, ESearchCase::CaseSensitive); })) { return true; }
-		}
-		return false;
-	}
-
-	void ReplayAssistantLine(const FJsonObject& Line, FReplayState& State)
+	/** The assistant turn without its thinking blocks (their signatures belong to the call that made them). */
+	TSharedPtr<FJsonValue> MakeAssistantMessage(const FJsonObject& Line)
 	{
 		const TSharedPtr<FJsonObject> Message = MakeShared<FJsonObject>();
 		Message->SetStringField(TEXT("role"), TEXT("assistant"));
 		const TArray<TSharedPtr<FJsonValue>>* Blocks = nullptr;
 		if (!Line.TryGetArrayField(TEXT("content"), Blocks))
 		{
-			State.Messages.Add(MakeShared<FJsonValueObject>(Message));
-			return;
+			return MakeShared<FJsonValueObject>(Message);
 		}
-		const TArray<FString> Ids = CollectToolUseIds(*Blocks);
-		const FString Content = Ids.Num() > 0 ? OrvaneAIConversation::TurnTextWithoutIds(*Blocks) : FString();
-		if (RepeatsAKeptTurn(State, Ids, Content))
-		{
-			UE_LOG(LogOrvaneAISession, Warning, TEXT("LoadMessages: dropping duplicate assistant turn (%d tool_use id(s) already seen) in session %s"), Ids.Num(), *State.SessionId);
-			State.DroppedIds = TSet<FString>(Ids);
-			return;
-		}
-		State.DroppedIds.Reset();
-		for (const FString& Id : Ids) { State.KeptTurnsById.FindOrAdd(Id).Add(Content); }
 		TArray<TSharedPtr<FJsonValue>> Kept;
 		for (const TSharedPtr<FJsonValue>& Block : *Blocks)
 		{
@@ -292,36 +250,44 @@ namespace
 			Kept.Add(Block);
 		}
 		Message->SetArrayField(TEXT("content"), Kept);
-		State.Messages.Add(MakeShared<FJsonValueObject>(Message));
+		return MakeShared<FJsonValueObject>(Message);
 	}
 
-	bool AnswersDroppedTurn(const TSharedPtr<FJsonValue>& Result, const FReplayState& State)
-	{
-		const TSharedPtr<FJsonObject>* Object = nullptr;
-		FString ToolUseId;
-		return Result && Result->TryGetObject(Object) && (*Object) && HasType(**Object, TEXT("tool_result"))
-			&& (*Object)->TryGetStringField(TEXT("tool_use_id"), ToolUseId) && !ToolUseId.IsEmpty()
-			&& State.DroppedIds.Contains(ToolUseId);
-	}
-
-	void ReplayToolResultLine(const FJsonObject& Line, FReplayState& State)
+	/** The user message of a tool turn's results; none when the line holds an empty "results" array. */
+	TSharedPtr<FJsonValue> MakeToolResultMessage(const FJsonObject& Line)
 	{
 		const TSharedPtr<FJsonObject> Message = MakeShared<FJsonObject>();
 		Message->SetStringField(TEXT("role"), TEXT("user"));
 		const TArray<TSharedPtr<FJsonValue>>* Results = nullptr;
-		if (!Line.TryGetArrayField(TEXT("results"), Results))
+		if (Line.TryGetArrayField(TEXT("results"), Results))
 		{
-			State.Messages.Add(MakeShared<FJsonValueObject>(Message));
-			return;
+			if (Results->Num() == 0) { return nullptr; }
+			Message->SetArrayField(TEXT("content"), *Results);
 		}
-		TArray<TSharedPtr<FJsonValue>> Taken;
-		for (const TSharedPtr<FJsonValue>& Result : *Results)
+		return MakeShared<FJsonValueObject>(Message);
+	}
+
+	/**
+	 * The conversation a compaction left, as its entry stores it: a run that resumes the session starts from it
+	 * instead of sending the turns it replaced. Assistant turns lose their thinking blocks as stored turns do.
+	 */
+	void StartFromCompaction(const FJsonObject& Line, TArray<TSharedPtr<FJsonValue>>& Messages)
+	{
+		const TArray<TSharedPtr<FJsonValue>>* Stored = nullptr;
+		if (!Line.TryGetArrayField(TEXT("messages"), Stored)) { return; }
+		Messages.Reset();
+		for (const TSharedPtr<FJsonValue>& Value : *Stored)
 		{
-			if (!AnswersDroppedTurn(Result, State)) { Taken.Add(Result); }
+			const TSharedPtr<FJsonObject>* Message = nullptr;
+			FString Role;
+			if (!Value || !Value->TryGetObject(Message) || !(*Message)) { continue; }
+			if ((*Message)->TryGetStringField(TEXT("role"), Role) && Role.Equals(TEXT("assistant"), ESearchCase::IgnoreCase) && (*Message)->HasTypedField<EJson::Array>(TEXT("content")))
+			{
+				Messages.Add(MakeAssistantMessage(**Message));
+				continue;
+			}
+			Messages.Add(Value);
 		}
-		if (Taken.Num() == 0) { return; }
-		Message->SetArrayField(TEXT("content"), Taken);
-		State.Messages.Add(MakeShared<FJsonValueObject>(Message));
 	}
 }
 
@@ -359,29 +325,29 @@ FString FOrvaneAISessionStorage::JsonToString(TSharedPtr<FJsonObject> Object)
 	return Out;
 }
 
-bool FOrvaneAISessionStorage::AppendEntry(const FString& SessionId, TSharedPtr<FJsonObject> Entry)
+bool FOrvaneAISessionStorage::AppendEntry(const FString& SessionId, TSharedPtr<FJsonObject> Entry, FString* OutFailure)
 {
 	if (!Entry) { return false; }
 	const bool bValidId = IsValidSessionId(SessionId);
 	const std::string Line = bValidId ? ToUtf8(JsonToString(Entry)) + "\n" : std::string();
 	FScopeLock Lock(&AppendLock());
-	if (!bValidId)
+	const auto Fail = [&SessionId, OutFailure](const FString& What, const TCHAR* Cause, int32 ErrorNumber)
 	{
-		WarnAppendFailureOnce(SessionId, TEXT("the session id is not a plain file name"), 0);
+		WarnAppendFailureOnce(SessionId, Cause, ErrorNumber);
+		if (OutFailure) { *OutFailure = ErrorNumber ? FString::Printf(TEXT("%s (%s)"), *What, *OrvaneAIStoredFiles::DescribeError(ErrorNumber)) : What; }
 		return false;
-	}
+	};
+	if (!bValidId) { return Fail(TEXT("the session id is not a plain file name"), TEXT("the session id is not a plain file name"), 0); }
 	int32 ErrorNumber = 0;
 	// The folder is private to the user, like every session file in it.
 	if (!OrvaneAIPrivateFiles::MakePrivateDirectory(GetSessionsDirectory(), &ErrorNumber))
 	{
-		WarnAppendFailureOnce(SessionId, TEXT("the sessions folder cannot be created"), ErrorNumber);
-		return false;
+		return Fail(FString::Printf(TEXT("the sessions folder %s cannot be created"), *GetSessionsDirectory()), TEXT("the sessions folder cannot be created"), ErrorNumber);
 	}
 	const FString Path = GetSessionFilePath(SessionId);
 	if (!AppendLine(Path, Line, ErrorNumber))
 	{
-		WarnAppendFailureOnce(SessionId, TEXT("the session file cannot be written"), ErrorNumber);
-		return false;
+		return Fail(FString::Printf(TEXT("the session file %s cannot be written"), *Path), TEXT("the session file cannot be written"), ErrorNumber);
 	}
 	EnsurePrivateMode(Path);
 	return true;
@@ -400,7 +366,7 @@ void FOrvaneAISessionStorage::EnsurePrivateMode(const FString& Path)
 	}
 }
 
-bool FOrvaneAISessionStorage::ReAppendMetadata(const FString& SessionId, const FOrvaneAISessionInfo& Info)
+bool FOrvaneAISessionStorage::ReAppendMetadata(const FString& SessionId, const FOrvaneAISessionInfo& Info, FString* OutFailure)
 {
 	const TSharedPtr<FJsonObject> Meta = MakeShared<FJsonObject>();
 	Meta->SetStringField(TEXT("type"), TEXT("session_meta"));
@@ -414,7 +380,7 @@ bool FOrvaneAISessionStorage::ReAppendMetadata(const FString& SessionId, const F
 	Meta->SetNumberField(TEXT("turn_count"), Info.TurnCount);
 	Meta->SetNumberField(TEXT("total_input_tokens"), Info.TotalInputTokens);
 	Meta->SetNumberField(TEXT("total_output_tokens"), Info.TotalOutputTokens);
-	return AppendEntry(SessionId, Meta);
+	return AppendEntry(SessionId, Meta, OutFailure);
 }
 
 FString FOrvaneAISessionStorage::ReadHead(const FString& Path, int32 MaxBytes)
@@ -581,35 +547,87 @@ FOrvaneAISessionStorage::FSweepResult FOrvaneAISessionStorage::SweepExpiredSessi
 
 TArray<TSharedPtr<FJsonValue>> FOrvaneAISessionStorage::LoadMessages(const FString& SessionId)
 {
-	TArray<FString> Lines;
-	if (!LoadSessionLines(SessionId, Lines))
+	TArray<TSharedPtr<FJsonValue>> Messages;
+	const bool bRead = ForEachSessionLine(SessionId, [&Messages](const FString& Line)
+	{
+		const TSharedPtr<FJsonObject> Object = ParseObjectLine(Line);
+		FString Type;
+		if (!Object || !Object->TryGetStringField(TEXT("type"), Type)) { return; }
+		if (Type.Equals(TEXT("user_message"), ESearchCase::IgnoreCase)) { Messages.Add(MakeUserMessage(*Object)); }
+		else if (Type.Equals(TEXT("assistant_message"), ESearchCase::IgnoreCase)) { Messages.Add(MakeAssistantMessage(*Object)); }
+		else if (Type.Equals(TEXT("tool_result_message"), ESearchCase::IgnoreCase))
+		{
+			if (TSharedPtr<FJsonValue> Results = MakeToolResultMessage(*Object)) { Messages.Add(MoveTemp(Results)); }
+		}
+		else if (Type.Equals(FOrvaneAISessionStorage::CompactionEntryType, ESearchCase::IgnoreCase)) { StartFromCompaction(*Object, Messages); }
+	});
+	if (!bRead)
 	{
 		UE_LOG(LogOrvaneAISession, Warning, TEXT("Failed to load session file: %s"), *DescribeForLog(FPaths::GetCleanFilename(GetSessionFilePath(SessionId))));
 		return {};
 	}
-	FReplayState State;
-	State.SessionId = SessionId;
-	for (const FString& Line : Lines)
+	// Stored before every turn got an id of its own: a reused id is renewed here, and nothing that ran is dropped.
+	if (const int32 Renewed = OrvaneAIToolUseIds::RenewReusedIds(Messages))
 	{
-		const TSharedPtr<FJsonObject> Object = ParseObjectLine(Line);
-		FString Type;
-		if (!Object || !Object->TryGetStringField(TEXT("type"), Type)) { continue; }
-		if (Type.Equals(TEXT("user_message"), ESearchCase::IgnoreCase)) { State.Messages.Add(MakeUserMessage(*Object)); }
-		else if (Type.Equals(TEXT("assistant_message"), ESearchCase::IgnoreCase)) { ReplayAssistantLine(*Object, State); }
-		else if (Type.Equals(TEXT("tool_result_message"), ESearchCase::IgnoreCase)) { ReplayToolResultLine(*Object, State); }
+		UE_LOG(LogOrvaneAISession, Log, TEXT("LoadMessages: gave %d reused tool_use id(s) of session %s fresh ids"), Renewed, *SessionId);
 	}
-	UE_LOG(LogOrvaneAISession, Log, TEXT("Loaded %d messages from session %s"), State.Messages.Num(), *SessionId);
-	return MoveTemp(State.Messages);
+	UE_LOG(LogOrvaneAISession, Log, TEXT("Loaded %d messages from session %s"), Messages.Num(), *SessionId);
+	return Messages;
 }
 
 TArray<TSharedPtr<FJsonObject>> FOrvaneAISessionStorage::LoadAllEntries(const FString& SessionId)
 {
 	TArray<TSharedPtr<FJsonObject>> Entries;
-	TArray<FString> Lines;
-	if (!LoadSessionLines(SessionId, Lines)) { return Entries; }
-	for (const FString& Line : Lines)
+	ForEachSessionLine(SessionId, [&Entries](const FString& Line)
 	{
 		if (TSharedPtr<FJsonObject> Object = ParseObjectLine(Line)) { Entries.Add(MoveTemp(Object)); }
-	}
+	});
 	return Entries;
+}
+
+bool FOrvaneAISessionStorage::ForEachEntryLine(const FString& SessionId, TFunctionRef<void(const FString& Line)> Visit)
+{
+	return ForEachSessionLine(SessionId, [&Visit](const FString& Line)
+	{
+		if (ParseObjectLine(Line)) { Visit(Line); }
+	});
+}
+
+bool FOrvaneAISessionStorage::ForEachEntryLineBefore(const FString& SessionId, int64 Before, int32 MaxLines, TFunctionRef<void(const FString& Line)> Visit, int64& OutFrom)
+{
+	constexpr int64 BlockBytes = 1024 * 1024;
+	OutFrom = 0;
+	if (!IsValidSessionId(SessionId)) { return false; }
+	const FString Path = GetSessionFilePath(SessionId);
+	TArray<FString> Found; // newest first
+	TArray<uint8> Cut;     // the front of the newest line not yet whole: its beginning lies in the block before
+	for (int64 End = Before; Found.Num() < MaxLines;)
+	{
+		TArray<uint8> Bytes;
+		int64 Start = 0;
+		if (!OrvaneAIPrivateFiles::ReadRegularFileBefore(Path, End, BlockBytes, Bytes, Start, OrvaneAIPrivateFiles::ELinks::Refuse)) { return false; }
+		Bytes.Append(Cut);
+		// From the end back: a line begins after a line end (LF, CR LF or a lone CR) or at the file's start.
+		int64 LineEnd = Bytes.Num();
+		for (int64 Index = Bytes.Num() - 1; Index >= -1 && Found.Num() < MaxLines; --Index)
+		{
+			if (Index >= 0 ? (Bytes[Index] != '\n' && Bytes[Index] != '\r') : Start > 0) { continue; }
+			const int64 LineStart = Index >= 0 ? Index + 1 : ByteOrderMarkLength(Bytes.GetData(), Bytes.Num());
+			if (LineEnd > LineStart)
+			{
+				FString Line = FromUtf8(Bytes.GetData() + LineStart, LineEnd - LineStart);
+				if (ParseObjectLine(Line))
+				{
+					Found.Add(MoveTemp(Line));
+					OutFrom = Start + LineStart;
+				}
+			}
+			LineEnd = Index;
+		}
+		if (Found.Num() < MaxLines && Start == 0) { OutFrom = 0; break; }
+		Cut = TArray<uint8>(Bytes.GetData(), (int32)FMath::Max<int64>(LineEnd, 0));
+		End = Start;
+	}
+	for (int32 Index = Found.Num() - 1; Index >= 0; --Index) { Visit(Found[Index]); }
+	return true;
 }

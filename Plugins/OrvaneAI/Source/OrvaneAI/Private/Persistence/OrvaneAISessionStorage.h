@@ -55,10 +55,13 @@ public:
 	static bool IsValidSessionId(const FString& SessionId);
 	static FString JsonToString(TSharedPtr<FJsonObject> Object);
 
-	/** Appends one entry line; false (with a warning once per session and cause) when nothing was stored. */
-	static bool AppendEntry(const FString& SessionId, TSharedPtr<FJsonObject> Entry);
+	/**
+	 * Appends one entry line; false (with a warning once per session and cause) when nothing was stored, and then
+	 * OutFailure, when given, names what could not be written and the system's cause.
+	 */
+	static bool AppendEntry(const FString& SessionId, TSharedPtr<FJsonObject> Entry, FString* OutFailure = nullptr);
 	static void EnsurePrivateMode(const FString& Path);
-	static bool ReAppendMetadata(const FString& SessionId, const FOrvaneAISessionInfo& Info);
+	static bool ReAppendMetadata(const FString& SessionId, const FOrvaneAISessionInfo& Info, FString* OutFailure = nullptr);
 
 	/** The first min(size, MaxBytes) bytes as UTF-8 text; empty when the file cannot be read. */
 	static FString ReadHead(const FString& Path, int32 MaxBytes);
@@ -76,8 +79,25 @@ public:
 	/** Deletes "*.jsonl" files older than RetentionDays (none when below 1) and sets the others to 0600. */
 	static FSweepResult SweepExpiredSessions(const FString& Directory, int32 RetentionDays);
 
-	/** The session as a conversation of "role"/"content" messages, for a run that continues it. */
+	/**
+	 * Type of the entry that holds the conversation as a compaction left it ("messages", with its "summary"): a
+	 * replay starts from the last one, while the entries before it stay for the history the page shows.
+	 */
+	static constexpr const TCHAR* CompactionEntryType = TEXT("compaction");
+
+	/**
+	 * The session as a conversation of "role"/"content" messages, for a run that continues it: from the last
+	 * compaction entry on when there is one, else from the start; tool_use ids used twice get fresh ones.
+	 */
 	static TArray<TSharedPtr<FJsonValue>> LoadMessages(const FString& SessionId);
 	/** Every stored line that parses as an object, unchanged, in file order. */
 	static TArray<TSharedPtr<FJsonObject>> LoadAllEntries(const FString& SessionId);
+	/** The text of every stored line that parses as an object, in file order, one at a time: what LoadAllEntries
+	 *  gives, without holding the whole session parsed. False when the file cannot be read. */
+	static bool ForEachEntryLine(const FString& SessionId, TFunctionRef<void(const FString& Line)> Visit);
+	/** The text of the last MaxLines stored lines that parse as objects and begin before byte Before (the file's end
+	 *  when negative), in file order, one at a time; OutFrom is where the first of them begins, 0 when nothing is
+	 *  left before them. Only the blocks that hold them are read, from the end: a slice of a long session costs what
+	 *  the slice holds. False when the file cannot be read. */
+	static bool ForEachEntryLineBefore(const FString& SessionId, int64 Before, int32 MaxLines, TFunctionRef<void(const FString& Line)> Visit, int64& OutFrom);
 };

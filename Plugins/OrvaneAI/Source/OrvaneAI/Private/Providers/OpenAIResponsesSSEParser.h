@@ -6,6 +6,7 @@
 #include "Dom/JsonObject.h"
 #include "Dom/JsonValue.h"
 #include "Agent/OrvaneAIAgent.h"
+#include "Providers/OrvaneAISurrogatePairJoiner.h"
 #include "Serialization/JsonSerializer.h"
 
 DECLARE_LOG_CATEGORY_EXTERN(LogOrvaneAIOpenAIStream, Log, All);
@@ -87,9 +88,10 @@ public:
 			if (Event.TryGetStringField(TEXT("delta"), Delta))
 			{
 				CurrentReasoning += Delta;
-				if (OnThinkingDelta && !Delta.IsEmpty())
+				const FString Ready = ReasoningJoiner.Take(Delta);
+				if (OnThinkingDelta && !Ready.IsEmpty())
 				{
-					OnThinkingDelta(Delta);
+					OnThinkingDelta(Ready);
 				}
 			}
 		}
@@ -156,9 +158,13 @@ public:
 	bool bTextPartStreamed = false;
 	/** The open message item has produced text, streamed or recovered from a done event. */
 	bool bItemHasText = false;
+	/** The live text and reasoning pieces, with surrogate pairs kept whole. */
+	FSurrogatePairJoiner TextJoiner;
+	FSurrogatePairJoiner ReasoningJoiner;
 
 	void FinalizeTextBlock()
 	{
+		TextJoiner.Reset();
 		if (!CurrentText.IsEmpty())
 		{
 			TSharedPtr<FJsonObject> Block = MakeShared<FJsonObject>();
@@ -251,15 +257,17 @@ private:
 
 	bool ReadTextDelta(const FJsonObject& Event, FString& OutTextDelta)
 	{
-		if (!Event.TryGetStringField(TEXT("delta"), OutTextDelta))
+		FString Piece;
+		if (!Event.TryGetStringField(TEXT("delta"), Piece))
 		{
 			UE_LOG(LogOrvaneAIOpenAIStream, Warning, TEXT("FOpenAIStreamState: response.output_text.delta missing 'delta' field — skipping"));
 			return false;
 		}
-		CurrentText += OutTextDelta;
+		CurrentText += Piece;
 		bTextPartStreamed = true;
 		bItemHasText = true;
-		return true;
+		OutTextDelta = TextJoiner.Take(Piece);
+		return !FSurrogatePairJoiner::IsHeldWhole(Piece, OutTextDelta);
 	}
 
 	bool ReadTextDone(const FJsonObject& Event, FString& OutTextDelta)
@@ -361,6 +369,7 @@ private:
 
 	void FinalizeThinkingBlock(const FJsonObject& Event)
 	{
+		ReasoningJoiner.Reset();
 		Event.TryGetStringField(TEXT("text"), CurrentReasoning);
 		if (OnThinkingDone && !CurrentReasoning.IsEmpty())
 		{

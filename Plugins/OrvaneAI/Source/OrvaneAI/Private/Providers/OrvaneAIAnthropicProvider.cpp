@@ -267,6 +267,8 @@ void FAnthropicStreamState::ReadBlockStart(const FJsonObject& Data)
 	CurrentThinking.Reset();
 	CurrentSignature.Reset();
 	CurrentRedactedData = MoveTemp(RedactedData);
+	TextJoiner.Reset();
+	ThinkingJoiner.Reset();
 	double Index = 0.0;
 	OpenBlockIndex = Data.TryGetNumberField(TEXT("index"), Index) ? (int32)Index : 0;
 }
@@ -281,9 +283,10 @@ bool FAnthropicStreamState::ReadBlockDelta(const FJsonObject& Data, FString& Out
 	const FString DeltaType = ReadText(*Delta, TEXT("type"));
 	if (DeltaType.Equals(TEXT("text_delta"), ESearchCase::IgnoreCase))
 	{
-		OutTextDelta = ReadText(*Delta, TEXT("text"));
-		CurrentText += OutTextDelta;
-		return true;
+		const FString Piece = ReadText(*Delta, TEXT("text"));
+		CurrentText += Piece;
+		OutTextDelta = TextJoiner.Take(Piece);
+		return !FSurrogatePairJoiner::IsHeldWhole(Piece, OutTextDelta);
 	}
 	if (DeltaType.Equals(TEXT("input_json_delta"), ESearchCase::IgnoreCase))
 	{
@@ -293,9 +296,10 @@ bool FAnthropicStreamState::ReadBlockDelta(const FJsonObject& Data, FString& Out
 	{
 		const FString Thinking = ReadText(*Delta, TEXT("thinking"));
 		CurrentThinking += Thinking;
-		if (OnThinkingDelta)
+		const FString Ready = ThinkingJoiner.Take(Thinking);
+		if (OnThinkingDelta && !FSurrogatePairJoiner::IsHeldWhole(Thinking, Ready))
 		{
-			OnThinkingDelta(Thinking);
+			OnThinkingDelta(Ready);
 		}
 	}
 	else if (DeltaType.Equals(TEXT("signature_delta"), ESearchCase::IgnoreCase))

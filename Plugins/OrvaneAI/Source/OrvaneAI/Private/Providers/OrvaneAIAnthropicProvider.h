@@ -3,6 +3,7 @@
 
 #include "CoreMinimal.h"
 #include "Agent/OrvaneAIAgent.h"
+#include "Providers/OrvaneAISurrogatePairJoiner.h"
 
 /**
  * Decodes the Messages API event stream, event by event, into the normalised response. Missing objects and
@@ -47,6 +48,9 @@ public:
 	bool bStreamFailed = false;
 	FString StreamErrorType;
 	FString StreamErrorMessage;
+	/** The live text and thinking pieces of the open block, with surrogate pairs kept whole. */
+	FSurrogatePairJoiner TextJoiner;
+	FSurrogatePairJoiner ThinkingJoiner;
 
 private:
 	void ReadMessageStart(const FJsonObject& Data);

@@ -11,16 +11,22 @@
 #include "EdGraphUtilities.h"
 #include "Engine/Blueprint.h"
 #include "Animation/AnimBlueprint.h"
+#include "Async/Async.h"
 #include "K2Node_Composite.h"
 #include "K2Node_Event.h"
 #include "K2Node_Tunnel.h"
 #include "Kismet2/BlueprintEditorUtils.h"
 #include "Kismet2/KismetEditorUtilities.h"
+#include "AssetRegistry/AssetData.h"
+#include "EditorUI/OrvaneAIBridge.h"
 #include "Misc/FileHelper.h"
+#include "Misc/PackageName.h"
 #include "Misc/Paths.h"
 #include "Review/OrvaneAIDiffNodeFactory.h"
 #include "Layout/OrvaneAILayout.h"
 #include "Common/OrvaneAIPrivateFiles.h"
+#include "Common/OrvaneAIStoredFiles.h"
+#include "Common/OrvaneAIRequestValues.h"
 #include "Persistence/OrvaneAISessionStorage.h"
 #include "Common/OrvaneAIUtils.h"
 #include "EditorUI/SOrvaneAIPanel.h"
@@ -28,6 +34,9 @@
 #include "Serialization/JsonReader.h"
 #include "Serialization/JsonSerializer.h"
 #include "Serialization/JsonWriter.h"
+#include "UObject/Package.h"
+#include "UObject/UObjectGlobals.h"
+#include "UObject/UObjectIterator.h"
 #include "Widgets/Docking/SDockTab.h"
 
 #define LOCTEXT_NAMESPACE "OrvaneAI"
@@ -39,6 +48,8 @@ namespace
 	using FNodeSnapshot = FOrvaneAIModule::FNodeSnapshot;
 	using FPinSnapshot = FOrvaneAIModule::FPinSnapshot;
 	using FPinModification = FOrvaneAIModule::FPinModification;
+	using FLinkSnapshot = FOrvaneAIModule::FLinkSnapshot;
+	using FLinkModification = FOrvaneAIModule::FLinkModification;
 
 	/** The nodes the highlight does not draw: the review marks them with a comment instead. */
 	bool IsCommentMarkedKind(const UEdGraphNode* Node)
@@ -67,12 +78,87 @@ namespace
 			Entry.NodeGuid = Node->NodeGuid;
 			for (const UEdGraphPin* Pin : Node->Pins)
 			{
-				if (!Pin || Pin->Direction != EGPD_Input) { continue; }
+				if (!Pin) { continue; }
+				for (const UEdGraphPin* Linked : Pin->LinkedTo)
+				{
+					const UEdGraphNode* Other = Linked ? Linked->GetOwningNodeUnchecked() : nullptr;
+					if (Other) { Entry.Links.Add({ Pin->PinName.ToString(), Pin->Direction == EGPD_Output, Other->NodeGuid, Linked->PinName.ToString() }); }
+				}
+				if (Pin->Direction != EGPD_Input) { continue; }
 				if (Pin->DefaultValue.IsEmpty() && Pin->DefaultTextValue.IsEmpty()) { continue; }
 				Entry.Pins.Add({ Pin->PinName.ToString(), Pin->DefaultValue });
 			}
 		}
 	}
+
+	// Links between nodes of the baseline ----------------------------------------------------------------------
+
+	/** One end of a link as the review names it: the node's GUID and the pin's name. */
+	struct FLinkEnd
+	{
+		FGuid NodeGuid;
+		FString PinName;
+		bool operator==(const FLinkEnd& Other) const { return NodeGuid == Other.NodeGuid && PinName.Equals(Other.PinName, ESearchCase::IgnoreCase); }
+	};
+
+	/** The ends a pin of a baseline node was linked to, in link order. */
+	TArray<FLinkEnd> BaselineLinksOf(const FNodeSnapshot& Node, const FString& PinName, bool bOutput)
+	{
+		TArray<FLinkEnd> Ends;
+		for (const FLinkSnapshot& Link : Node.Links)
+		{
+			if (Link.bOutput == bOutput && Link.PinName.Equals(PinName, ESearchCase::IgnoreCase)) { Ends.Add({ Link.LinkedNodeGuid, Link.LinkedPinName }); }
+		}
+		return Ends;
+	}
+
+	/**
+	 * The links between nodes of the baseline that the run changed: a baseline link whose two nodes are still there
+	 * but which is gone (cut), and a link between two baseline nodes that the baseline did not have (made). Links
+	 * to nodes the run added or deleted are not among them: those nodes are the review's, or not part of it.
+	 */
+	TArray<FLinkModification> CompareLinks(const UEdGraph& Graph, const TMap<FGuid, const FNodeSnapshot*>& Baseline)
+	{
+		TMap<FGuid, const UEdGraphNode*> Live;
+		for (const UEdGraphNode* Node : Graph.Nodes)
+		{
+			if (Node && Baseline.Contains(Node->NodeGuid)) { Live.Add(Node->NodeGuid, Node); }
+		}
+		TArray<FLinkModification> Changes;
+		for (const TPair<FGuid, const UEdGraphNode*>& Pair : Live)
+		{
+			const UEdGraphNode* Node = Pair.Value;
+			const FNodeSnapshot& Before = *Baseline.FindChecked(Pair.Key);
+			for (const UEdGraphPin* Pin : Node->Pins)
+			{
+				if (!Pin || Pin->Direction != EGPD_Output) { continue; }
+				const FString PinName = Pin->PinName.ToString();
+				const TArray<FLinkEnd> Was = BaselineLinksOf(Before, PinName, true);
+				TArray<FLinkEnd> Now;
+				for (const UEdGraphPin* Linked : Pin->LinkedTo)
+				{
+					const UEdGraphNode* Other = Linked ? Linked->GetOwningNodeUnchecked() : nullptr;
+					if (Other && Live.Contains(Other->NodeGuid)) { Now.Add({ Other->NodeGuid, Linked->PinName.ToString() }); }
+				}
+				for (int32 Index = 0; Index < Was.Num(); ++Index)
+				{
+					const FLinkEnd& End = Was[Index];
+					const UEdGraphNode* const* Other = Live.Find(End.NodeGuid);
+					if (!Other || Now.Contains(End)) { continue; }
+					const TArray<FLinkEnd> OtherWas = BaselineLinksOf(*Baseline.FindChecked(End.NodeGuid), End.PinName, false);
+					const int32 ToIndex = OtherWas.IndexOfByKey(FLinkEnd{ Node->NodeGuid, PinName });
+					Changes.Add({ Node->GetName(), Node->NodeGuid, PinName, (*Other)->GetName(), End.NodeGuid, End.PinName, /*bCut=*/true, Index, FMath::Max(ToIndex, 0) });
+				}
+				for (const FLinkEnd& End : Now)
+				{
+					if (Was.Contains(End)) { continue; }
+					Changes.Add({ Node->GetName(), Node->NodeGuid, PinName, Live.FindChecked(End.NodeGuid)->GetName(), End.NodeGuid, End.PinName, /*bCut=*/false, 0, 0 });
+				}
+			}
+		}
+		return Changes;
+	}
+
 
 	/**
 	 * The node of a review: name and GUID must both agree, so a newer node that took a recorded name is never touched.
@@ -124,6 +210,40 @@ namespace
 		for (const FPinModification& Modification : Modifications) { SetRecordedPin(Graph, Modification, Modification.Old); }
 	}
 
+	/** The two pins of a recorded link, or false when a node or pin of it is gone. */
+	bool FindLinkPins(const UEdGraph* Graph, const FLinkModification& Link, UEdGraphPin*& OutFrom, UEdGraphPin*& OutTo)
+	{
+		UEdGraphNode* From = FindRecordedNode(Graph, Link.FromNode, Link.FromGuid);
+		UEdGraphNode* To = FindRecordedNode(Graph, Link.ToNode, Link.ToGuid);
+		OutFrom = From ? From->FindPin(Link.FromPin, EGPD_Output) : nullptr;
+		OutTo = To ? To->FindPin(Link.ToPin, EGPD_Input) : nullptr;
+		return OutFrom && OutTo;
+	}
+
+	/**
+	 * Puts links back as they were before the changes (bUndo) or does the changes again; set directly on the pins,
+	 * as pin defaults are, with a restored link at its old place in both pins' lists. A missing node or pin is skipped.
+	 */
+	void ApplyLinkModifications(const UEdGraph* Graph, const TArray<FLinkModification>& Links, bool bUndo)
+	{
+		for (const FLinkModification& Link : Links)
+		{
+			UEdGraphPin* From = nullptr;
+			UEdGraphPin* To = nullptr;
+			if (!FindLinkPins(Graph, Link, From, To)) { continue; }
+			const bool bLink = Link.bCut == bUndo;
+			const bool bLinked = From->LinkedTo.Contains(To);
+			if (!bLink)
+			{
+				if (bLinked) { From->BreakLinkTo(To); }
+				continue;
+			}
+			if (bLinked) { continue; }
+			From->LinkedTo.Insert(To, FMath::Clamp(Link.FromIndex, 0, From->LinkedTo.Num()));
+			To->LinkedTo.Insert(From, FMath::Clamp(Link.ToIndex, 0, To->LinkedTo.Num()));
+		}
+	}
+
 	/** Compiled and saved as the tools leave a Blueprint, so that the disk holds what the review shows. */
 	void CompileAndSaveAfterReview(UBlueprint* Blueprint)
 	{
@@ -140,25 +260,52 @@ namespace
 		Node->bCommentBubblePinned = true;
 	}
 
-	/** Takes the review's mark off the node; a comment of the user's own stays. */
-	void ClearMark(UEdGraphNode* Node)
+	/** Takes the review's mark off the node; a comment of the user's own stays. True when there was a mark. */
+	bool ClearMark(UEdGraphNode* Node)
 	{
-		if (!Node->NodeComment.Equals(AddedComment, ESearchCase::CaseSensitive)) { return; }
+		if (!Node->NodeComment.Equals(AddedComment, ESearchCase::CaseSensitive)) { return false; }
 		Node->NodeComment.Reset();
 		Node->bCommentBubbleVisible = false;
 		Node->bCommentBubblePinned = false;
+		return true;
 	}
 
-	/** Clears the marks of the review's added nodes in its primary graph; that graph, or null when it is gone. */
+	/** A mark as the review sets it: our exact comment in a pinned bubble on a node of the kinds it marks. */
+	bool CarriesReviewMark(const UEdGraphNode* Node)
+	{
+		return Node && IsCommentMarkedKind(Node) && Node->bCommentBubblePinned && Node->NodeComment.Equals(AddedComment, ESearchCase::CaseSensitive);
+	}
+
+	/**
+	 * A mark is set directly on its node and dirties nothing, so a save during the review (the user's, or a tool's
+	 * auto-save) may have written it into the package. When the package has no unsaved change, the disk holds what
+	 * memory held, mark included: it is saved again without the mark. A package with unsaved changes needs nothing
+	 * here; its next save leaves the mark out.
+	 */
+	void SaveWithoutMarks(UBlueprint* Blueprint, bool bWasSaved)
+	{
+		if (!Blueprint || !bWasSaved) { return; }
+		Blueprint->MarkPackageDirty();
+		AutoSaveBlueprint(Blueprint);
+	}
+
+	/**
+	 * Clears the marks of the review's added nodes in its primary graph and keeps the package free of them; that
+	 * graph, or null when it is gone.
+	 */
 	UEdGraph* ClearReviewMarks(const FOrvaneAIModule::FDiffState& State)
 	{
-		UEdGraph* Graph = FindReviewGraph(State.BlueprintPath, State.GraphName);
+		UBlueprint* Blueprint = nullptr;
+		UEdGraph* Graph = FindReviewGraph(State.BlueprintPath, State.GraphName, &Blueprint);
 		if (!Graph) { return nullptr; }
+		const bool bWasSaved = !Blueprint->GetOutermost()->IsDirty();
 		const TSet<FGuid> Marked(State.AddedNodeGuids);
+		int32 Cleared = 0;
 		for (UEdGraphNode* Node : Graph->Nodes)
 		{
-			if (Node && Marked.Contains(Node->NodeGuid)) { ClearMark(Node); }
+			if (Node && Marked.Contains(Node->NodeGuid)) { Cleared += ClearMark(Node) ? 1 : 0; }
 		}
+		if (Cleared > 0) { SaveWithoutMarks(Blueprint, bWasSaved); }
 		return Graph;
 	}
 
@@ -225,6 +372,7 @@ namespace
 		for (const FGuid& Guid : State.AddedNodeGuids) { Guids.Add(Guid.ToString(EGuidFormats::Digits)); }
 		Session->SetArrayField(TEXT("added_node_guids"), OrvaneAIUtils::StringValues(Guids));
 		Session->SetArrayField(TEXT("added_node_names"), OrvaneAIUtils::StringValues(State.AddedNodeNames));
+		if (!State.ChangesOutsideReview.IsEmpty()) { Session->SetArrayField(TEXT("changes_outside_review"), OrvaneAIUtils::StringValues(State.ChangesOutsideReview)); }
 		if (!State.PinModifications.IsEmpty())
 		{
 			TArray<TSharedPtr<FJsonValue>> Modifications;
@@ -240,7 +388,83 @@ namespace
 			}
 			Session->SetArrayField(TEXT("pin_modifications"), Modifications);
 		}
+		if (!State.LinkModifications.IsEmpty())
+		{
+			TArray<TSharedPtr<FJsonValue>> Links;
+			for (const FLinkModification& Link : State.LinkModifications)
+			{
+				const TSharedRef<FJsonObject> Entry = MakeShared<FJsonObject>();
+				Entry->SetStringField(TEXT("from_node"), Link.FromNode);
+				Entry->SetStringField(TEXT("from_node_guid"), Link.FromGuid.ToString(EGuidFormats::Digits));
+				Entry->SetStringField(TEXT("from_pin"), Link.FromPin);
+				Entry->SetStringField(TEXT("to_node"), Link.ToNode);
+				Entry->SetStringField(TEXT("to_node_guid"), Link.ToGuid.ToString(EGuidFormats::Digits));
+				Entry->SetStringField(TEXT("to_pin"), Link.ToPin);
+				Entry->SetStringField(TEXT("change"), Link.bCut ? TEXT("cut") : TEXT("made"));
+				Entry->SetNumberField(TEXT("from_index"), Link.FromIndex);
+				Entry->SetNumberField(TEXT("to_index"), Link.ToIndex);
+				Links.Add(MakeShared<FJsonValueObject>(Entry));
+			}
+			Session->SetArrayField(TEXT("link_modifications"), Links);
+		}
 		return Session;
+	}
+
+	/** Largest review-state file read or written, the added nodes' text included. */
+	constexpr int64 MaxReviewStateBytes = 64 * 1024 * 1024;
+
+	bool ArrayHolds(const TSharedPtr<FJsonValue>& Value, EJson ElementType)
+	{
+		if (Value->Type != EJson::Array) { return false; }
+		for (const TSharedPtr<FJsonValue>& Element : Value->AsArray())
+		{
+			if (!Element.IsValid() || Element->Type != ElementType) { return false; }
+		}
+		return true;
+	}
+
+	/**
+	 * Each value of a stored review that SessionFromJson reads has the type SessionToJson gives it: a value of
+	 * another type was not written here, and the next save would lose it. Keys it does not read are not judged.
+	 */
+	bool HasWrittenTypes(const FJsonObject& Session)
+	{
+		const auto Holds = [&Session](const TCHAR* Key, TFunctionRef<bool(const TSharedPtr<FJsonValue>&)> Check)
+		{
+			const TSharedPtr<FJsonValue>* Value = Session.Values.Find(Key);
+			return !Value || (Value->IsValid() && Check(*Value));
+		};
+		const auto IsString = [](const TSharedPtr<FJsonValue>& Value) { return Value->Type == EJson::String; };
+		const auto IsBool = [](const TSharedPtr<FJsonValue>& Value) { return Value->Type == EJson::Boolean; };
+		const auto Strings = [](const TSharedPtr<FJsonValue>& Value) { return ArrayHolds(Value, EJson::String); };
+		const auto Modifications = [](const TSharedPtr<FJsonValue>& Value)
+		{
+			if (!ArrayHolds(Value, EJson::Object)) { return false; }
+			for (const TSharedPtr<FJsonValue>& Modification : Value->AsArray())
+			{
+				for (const TCHAR* Key : { TEXT("node"), TEXT("pin"), TEXT("old"), TEXT("new"), TEXT("node_guid") })
+				{
+					const TSharedPtr<FJsonValue>* Field = Modification->AsObject()->Values.Find(Key);
+					if (Field && (!Field->IsValid() || (*Field)->Type != EJson::String)) { return false; }
+				}
+			}
+			return true;
+		};
+		return Holds(TEXT("blueprint"), IsString) && Holds(TEXT("graph"), IsString) && Holds(TEXT("added_nodes_t3d"), IsString)
+			&& Holds(TEXT("has_pending_diff"), IsBool) && Holds(TEXT("can_reapply"), IsBool) && Holds(TEXT("added_node_guids"), Strings)
+			&& Holds(TEXT("added_node_names"), Strings) && Holds(TEXT("pin_modifications"), Modifications);
+	}
+
+	/**
+	 * The review-state file with its "sessions" object; a file there that is not one gets its problem (a read cap
+	 * and a form check, never a silent "missing").
+	 */
+	OrvaneAIStoredFiles::FStoredFile ReadReviewState(const FString& Path, const TSharedPtr<FJsonObject>*& OutSessions, TSharedPtr<FJsonObject>& OutRoot)
+	{
+		OutSessions = nullptr;
+		OrvaneAIStoredFiles::FStoredFile Found = OrvaneAIStoredFiles::ReadJsonObject(Path, MaxReviewStateBytes, OutRoot);
+		if (OutRoot.IsValid() && !OutRoot->TryGetObjectField(TEXT("sessions"), OutSessions)) { Found.Problem = TEXT("does not hold a \"sessions\" object"); }
+		return Found;
 	}
 
 	FOrvaneAIModule::FDiffState SessionFromJson(const FJsonObject& Session)
@@ -259,6 +483,14 @@ namespace
 				FGuid Guid;
 				FString Text;
 				if (Value.IsValid() && Value->TryGetString(Text) && FGuid::Parse(Text, Guid)) { State.AddedNodeGuids.Add(Guid); }
+			}
+		}
+		if (Session.TryGetArrayField(TEXT("changes_outside_review"), Values))
+		{
+			for (const TSharedPtr<FJsonValue>& Value : *Values)
+			{
+				FString Text;
+				if (Value.IsValid() && Value->TryGetString(Text) && !Text.IsEmpty()) { State.ChangesOutsideReview.AddUnique(Text); }
 			}
 		}
 		if (Session.TryGetArrayField(TEXT("added_node_names"), Values))
@@ -283,7 +515,61 @@ namespace
 				FGuid::Parse(OrvaneAIUtils::ReadString(**Entry, TEXT("node_guid")), Modification.NodeGuid);
 			}
 		}
+		if (Session.TryGetArrayField(TEXT("link_modifications"), Values))
+		{
+			for (const TSharedPtr<FJsonValue>& Value : *Values)
+			{
+				const TSharedPtr<FJsonObject>* Entry = nullptr;
+				if (!Value.IsValid() || !Value->TryGetObject(Entry)) { continue; }
+				FLinkModification Link;
+				Link.FromNode = OrvaneAIUtils::ReadString(**Entry, TEXT("from_node"));
+				Link.FromPin = OrvaneAIUtils::ReadString(**Entry, TEXT("from_pin"));
+				Link.ToNode = OrvaneAIUtils::ReadString(**Entry, TEXT("to_node"));
+				Link.ToPin = OrvaneAIUtils::ReadString(**Entry, TEXT("to_pin"));
+				// Both GUIDs are required: a link is never put back between nodes found by name alone.
+				if (!FGuid::Parse(OrvaneAIUtils::ReadString(**Entry, TEXT("from_node_guid")), Link.FromGuid)
+					|| !FGuid::Parse(OrvaneAIUtils::ReadString(**Entry, TEXT("to_node_guid")), Link.ToGuid)) { continue; }
+				Link.bCut = !OrvaneAIUtils::ReadString(**Entry, TEXT("change")).Equals(TEXT("made"), ESearchCase::IgnoreCase);
+				// A place that does not read as a whole number puts the link first; the link itself still comes back.
+				FString IndexError;
+				if (OrvaneAIRequestValues::ReadInt32Field(**Entry, TEXT("from_index"), 0, MAX_int32, Link.FromIndex, IndexError) != OrvaneAIRequestValues::EWholeNumber::Read) { Link.FromIndex = 0; }
+				if (OrvaneAIRequestValues::ReadInt32Field(**Entry, TEXT("to_index"), 0, MAX_int32, Link.ToIndex, IndexError) != OrvaneAIRequestValues::EWholeNumber::Read) { Link.ToIndex = 0; }
+				State.LinkModifications.Add(MoveTemp(Link));
+			}
+		}
 		return State;
+	}
+
+	/** The Blueprint of a review as the page names it: its asset name, without folder or object part. */
+	FString ReviewedAssetName(const FString& BlueprintPath)
+	{
+		FString Name = FPackageName::ObjectPathToPackageName(BlueprintPath);
+		int32 Slash = INDEX_NONE;
+		if (Name.FindLastChar(TEXT('/'), Slash)) { Name.RightChopInline(Slash + 1); }
+		return Name;
+	}
+
+	/** The page's statement for a pending review: how many changes, and in which Blueprint. */
+	FString DiffReadyScript(const FOrvaneAIModule::FDiffState& State)
+	{
+		return FString::Printf(TEXT("window.onDiffReady && window.onDiffReady(%d, false, %s)"), State.AddedNodeGuids.Num() + State.ModifiedNodeGuids.Num(),
+			*UOrvaneAIBridge::ToJsString(ReviewedAssetName(State.BlueprintPath)));
+	}
+
+	/** The page's statement after a reject: the Blueprint, whether Re-apply can bring the changes back, and what the
+	 *  reject left as the run made it. */
+	FString RejectedScript(const FOrvaneAIModule::FDiffState& State)
+	{
+		FString Kept;
+		for (const FString& Change : State.ChangesOutsideReview) { Kept += (Kept.IsEmpty() ? TEXT("") : TEXT(",")) + UOrvaneAIBridge::ToJsString(Change); }
+		return FString::Printf(TEXT("window.onDiffResolved && window.onDiffResolved('rejected', %s, %s, [%s])"), State.bCanReapply ? TEXT("true") : TEXT("false"),
+			*UOrvaneAIBridge::ToJsString(ReviewedAssetName(State.BlueprintPath)), *Kept);
+	}
+
+	/** The long package name of a Blueprint path given as package or object path; compared without regard to case. */
+	bool IsSamePackage(const FString& Path, const FString& PackageName)
+	{
+		return !Path.IsEmpty() && FPackageName::ObjectPathToPackageName(Path).Equals(PackageName, ESearchCase::IgnoreCase);
 	}
 
 	/** A pending review keeps only the added nodes the graph still holds; none left means no pending review. */
@@ -338,7 +624,10 @@ void FOrvaneAIModule::SetCurrentSessionId(const FString& SessionId)
 	}
 	const bool bChanged = !CurrentSessionId.Equals(SessionId, ESearchCase::IgnoreCase);
 	CurrentSessionId = SessionId;
-	if (bChanged) { SyncFactoryWithDiffState(); }
+	if (!bChanged) { return; }
+	SyncFactoryWithDiffState();
+	// A review belongs to its conversation: another conversation shows its own review, or none.
+	BroadcastJS(CurrentReviewScript());
 }
 
 // Review state -------------------------------------------------------------------------------------------------
@@ -408,7 +697,7 @@ void FOrvaneAIModule::ComputeDiffAndMarkNodes()
 	FDiffState* State = CurrentDiffState();
 	if (!State || State->BlueprintPath.IsEmpty() || State->Snapshot.IsEmpty()) { return; }
 	const bool bHadSomethingToShow = State->bHasPendingDiff || State->bCanReapply || !State->AddedNodeGuids.IsEmpty()
-		|| !State->ModifiedNodeGuids.IsEmpty() || !State->PinModifications.IsEmpty() || !State->AddedNodesT3D.IsEmpty();
+		|| !State->ModifiedNodeGuids.IsEmpty() || !State->PinModifications.IsEmpty() || !State->LinkModifications.IsEmpty() || !State->AddedNodesT3D.IsEmpty();
 	UEdGraph* Graph = FindReviewGraph(State->BlueprintPath, State->GraphName);
 	if (!Graph) { return; }
 
@@ -418,6 +707,14 @@ void FOrvaneAIModule::ComputeDiffAndMarkNodes()
 	State->AddedNodeGuids.Reset();
 	State->ModifiedNodeGuids.Reset();
 	State->PinModifications.Reset();
+	// A node whose links to other nodes of the baseline changed is a changed node of the review, as one with a changed default.
+	State->LinkModifications = CompareLinks(*Graph, Baseline);
+	TSet<FGuid> Rewired;
+	for (const FLinkModification& Link : State->LinkModifications)
+	{
+		Rewired.Add(Link.FromGuid);
+		Rewired.Add(Link.ToGuid);
+	}
 
 	TSet<UObject*> ToExport;
 	TArray<UEdGraphNode*> ToMark;
@@ -433,7 +730,7 @@ void FOrvaneAIModule::ComputeDiffAndMarkNodes()
 			if (IsCommentMarkedKind(Node)) { ToMark.Add(Node); }
 			continue;
 		}
-		bool bModified = false;
+		bool bModified = Rewired.Contains(Node->NodeGuid);
 		for (const UEdGraphPin* Pin : Node->Pins)
 		{
 			if (!Pin || Pin->Direction != EGPD_Input) { continue; }
@@ -466,7 +763,7 @@ void FOrvaneAIModule::ComputeDiffAndMarkNodes()
 		NotifyReviewGraph(BlueprintPath, GraphName);
 		SaveDiffStates();
 		UE_LOG(LogOrvaneAI, Log, TEXT("Diff: %d added, %d modified"), Added, Modified);
-		BroadcastJS(FString::Printf(TEXT("window.onDiffReady && window.onDiffReady(%d, false)"), Added + Modified));
+		BroadcastJS(DiffReadyScript(*State));
 		return;
 	}
 	State->bHasPendingDiff = false;
@@ -494,9 +791,11 @@ void FOrvaneAIModule::AcceptChanges()
 	State->AddedNodeGuids.Reset();
 	State->ModifiedNodeGuids.Reset();
 	State->PinModifications.Reset();
+	State->LinkModifications.Reset();
 	State->AddedNodesT3D.Reset();
 	State->Snapshot.Reset();
 	State->AdditionalBlueprints.Reset();
+	State->ChangesOutsideReview.Reset();
 	const FString BlueprintPath = State->BlueprintPath;
 	const FString GraphName = State->GraphName;
 
@@ -525,6 +824,7 @@ bool FOrvaneAIModule::RejectChanges()
 
 	RestorePins(Graph, State->PinModifications);
 	const int32 Removed = RemoveAddedNodes(Blueprint, Graph, State->AddedNodeNames, State->AddedNodeGuids);
+	ApplyLinkModifications(Graph, State->LinkModifications, /*bUndo=*/true);
 	const TSharedPtr<SDockTab> ChatTab = BlueprintEditorChatTab.Pin();
 	const bool bChatTabInFront = ChatTab.IsValid() && ChatTab->IsForeground();
 	CompileAndSaveAfterReview(Blueprint);
@@ -538,6 +838,7 @@ bool FOrvaneAIModule::RejectChanges()
 		if (!OtherGraph) { continue; }
 		RestorePins(OtherGraph, Entry.PinModifications);
 		const int32 OtherRemoved = RemoveAddedNodes(Other, OtherGraph, Entry.AddedNodeNames, Entry.AddedNodeGuids);
+		ApplyLinkModifications(OtherGraph, Entry.LinkModifications, /*bUndo=*/true);
 		CompileAndSaveAfterReview(Other);
 		OtherGraph->NotifyGraphChanged();
 		UE_LOG(LogOrvaneAI, Log, TEXT("Rejected additional blueprint: %s (%d nodes removed)"), *Entry.BlueprintPath, OtherRemoved);
@@ -545,7 +846,7 @@ bool FOrvaneAIModule::RejectChanges()
 
 	State->AdditionalBlueprints.Reset();
 	State->bHasPendingDiff = false;
-	State->bCanReapply = !State->AddedNodesT3D.IsEmpty() || !State->PinModifications.IsEmpty();
+	State->bCanReapply = !State->AddedNodesT3D.IsEmpty() || !State->PinModifications.IsEmpty() || !State->LinkModifications.IsEmpty();
 	State->AddedNodeNames.Reset();
 	State->AddedNodeGuids.Reset();
 	State->ModifiedNodeGuids.Reset();
@@ -555,7 +856,7 @@ bool FOrvaneAIModule::RejectChanges()
 	SyncFactoryWithDiffState();
 	Graph->NotifyGraphChanged();
 	SaveDiffStates();
-	BroadcastJS(FString::Printf(TEXT("window.onDiffResolved && window.onDiffResolved('rejected', %s)"), bCanReapply ? TEXT("true") : TEXT("false")));
+	BroadcastJS(RejectedScript(*State));
 	UE_LOG(LogOrvaneAI, Log, TEXT("Changes rejected: %d nodes removed (reapply=%s)"), Removed, bCanReapply ? TEXT("yes") : TEXT("no"));
 	return true;
 }
@@ -566,9 +867,18 @@ void FOrvaneAIModule::ReapplyChanges()
 	if (!State || !State->bCanReapply) { return; }
 	UBlueprint* Blueprint = nullptr;
 	UEdGraph* Graph = FindReviewGraph(State->BlueprintPath, State->GraphName, &Blueprint);
-	if (!Graph) { return; }
+	if (!Graph)
+	{
+		// Nothing can be brought back: the page says so and stops offering it, as a reject of a missing Blueprint does.
+		State->bCanReapply = false;
+		SaveDiffStates();
+		UE_LOG(LogOrvaneAI, Warning, TEXT("Reapply: %s/%s is gone; nothing was re-applied"), *State->BlueprintPath, *State->GraphName);
+		BroadcastJS(TEXT("window.onDiffResolved && window.onDiffResolved('blueprint_missing')"));
+		return;
+	}
 
 	const TArray<FPinModification> Modifications = State->PinModifications;
+	const TArray<FLinkModification> Links = State->LinkModifications;
 	const FString StoredText = State->AddedNodesT3D;
 	TakeGraphSnapshot(CurrentSessionId, State->BlueprintPath, State->GraphName);
 
@@ -600,6 +910,7 @@ void FOrvaneAIModule::ReapplyChanges()
 		{
 			SanitizeImportedNodes(Imported);
 			WireExistingNodeConnections(Graph, Imported, Stored.Missing);
+			RenewDuplicateImportIds(Graph, Imported);
 		}
 		// Texts stored before marks were kept out of them carry the mark; the comparison sets it again after the save.
 		for (UEdGraphNode* Node : Imported) { ClearMark(Node); }
@@ -607,6 +918,8 @@ void FOrvaneAIModule::ReapplyChanges()
 	}
 	for (const FPinModification& Modification : Modifications) { SetRecordedPin(Graph, Modification, Modification.New); }
 	if (!Modifications.IsEmpty()) { UE_LOG(LogOrvaneAI, Log, TEXT("Reapplied %d pin modifications"), Modifications.Num()); }
+	ApplyLinkModifications(Graph, Links, /*bUndo=*/false);
+	if (!Links.IsEmpty()) { UE_LOG(LogOrvaneAI, Log, TEXT("Reapplied %d link changes"), Links.Num()); }
 	CompileAndSaveAfterReview(Blueprint);
 	ComputeDiffAndMarkNodes();
 }
@@ -616,16 +929,57 @@ void FOrvaneAIModule::PushDiffStateToPanel(SOrvaneAIPanel* Panel)
 	if (!Panel) { return; }
 	SyncFactoryWithDiffState();
 	const FDiffState* State = CurrentDiffState();
-	if (!State) { return; }
-	if (State->bHasPendingDiff)
+	if (State && (State->bHasPendingDiff || State->bCanReapply)) { Panel->ExecuteJavascriptSafe(CurrentReviewScript()); }
+}
+
+FString FOrvaneAIModule::CurrentReviewScript() const
+{
+	const FDiffState* State = CurrentDiffState();
+	if (State && State->bHasPendingDiff) { return DiffReadyScript(*State); }
+	if (State && State->bCanReapply) { return RejectedScript(*State); }
+	return TEXT("window.onDiffResolved && window.onDiffResolved('none')");
+}
+
+void FOrvaneAIModule::NoteChangesOutsideReview(const TArray<FString>& Changes)
+{
+	FDiffState* State = CurrentDiffState();
+	if (!State || State->BlueprintPath.IsEmpty() || Changes.IsEmpty()) { return; }
+	for (const FString& Change : Changes) { State->ChangesOutsideReview.AddUnique(Change); }
+}
+
+void FOrvaneAIModule::HandleAssetRenamed(const FAssetData& Asset, const FString& OldObjectPath)
+{
+	CarryReviewsAlong(FPackageName::ObjectPathToPackageName(OldObjectPath), Asset.PackageName.ToString());
+}
+
+void FOrvaneAIModule::CarryReviewsAlong(const FString& OldPackagePath, const FString& NewPackagePath)
+{
+	if (OldPackagePath.IsEmpty() || NewPackagePath.IsEmpty() || OldPackagePath.Equals(NewPackagePath, ESearchCase::IgnoreCase)) { return; }
+	bool bCarried = false;
+	for (TPair<FString, FDiffState>& Pair : DiffStates)
 	{
-		Panel->ExecuteJavascriptSafe(FString::Printf(TEXT("window.onDiffReady && window.onDiffReady(%d, false)"),
-			State->AddedNodeGuids.Num() + State->ModifiedNodeGuids.Num()));
+		FDiffState& State = Pair.Value;
+		if (IsSamePackage(State.BlueprintPath, OldPackagePath))
+		{
+			State.BlueprintPath = NewPackagePath;
+			bCarried = true;
+		}
+		TArray<FString> Renamed;
+		for (const TPair<FString, FBlueprintDiffEntry>& Entry : State.AdditionalBlueprints)
+		{
+			if (IsSamePackage(Entry.Key, OldPackagePath)) { Renamed.Add(Entry.Key); }
+		}
+		for (const FString& Key : Renamed)
+		{
+			FBlueprintDiffEntry Entry = State.AdditionalBlueprints.FindAndRemoveChecked(Key);
+			Entry.BlueprintPath = NewPackagePath;
+			State.AdditionalBlueprints.Add(NewPackagePath, MoveTemp(Entry));
+			bCarried = true;
+		}
 	}
-	else if (State->bCanReapply)
-	{
-		Panel->ExecuteJavascriptSafe(TEXT("window.onDiffResolved && window.onDiffResolved('rejected', true)"));
-	}
+	if (!bCarried) { return; }
+	SaveDiffStates();
+	UE_LOG(LogOrvaneAI, Log, TEXT("Reviews of %s now name it %s"), *OldPackagePath, *NewPackagePath);
 }
 
 void FOrvaneAIModule::SyncFactoryWithDiffState()
@@ -673,8 +1027,17 @@ void FOrvaneAIModule::SaveDiffStates()
 
 	const FString Path = GetDiffStatePath();
 	const std::string Bytes = OrvaneAIPrivateFiles::ToUtf8(Text);
+	if ((int64)Bytes.size() > MaxReviewStateBytes)
+	{
+		UE_LOG(LogOrvaneAI, Warning, TEXT("Could not save the review state to %s: it would be larger than %s"), *Path, *OrvaneAIStoredFiles::DescribeSize(MaxReviewStateBytes));
+		return;
+	}
+	// A file that another hand left unreadable since the start is kept before it is replaced.
+	const TSharedPtr<FJsonObject>* OldSessions = nullptr;
+	TSharedPtr<FJsonObject> OldRoot;
+	const OrvaneAIStoredFiles::FStoredFile Old = ReadReviewState(Path, OldSessions, OldRoot);
 	// Through a temporary file and a rename: a crash mid-write leaves the previous state, never a cut file.
-	if (!OrvaneAIPrivateFiles::MakePrivateDirectory(FPaths::GetPath(Path))
+	if (!OrvaneAIPrivateFiles::MakePrivateDirectory(FPaths::GetPath(Path)) || !OrvaneAIStoredFiles::SetAsideIfUnreadable(Path, Old)
 		|| !OrvaneAIPrivateFiles::ReplaceFile(OrvaneAIPrivateFiles::ToUtf8(Path), Bytes.data(), Bytes.size(), OrvaneAIPrivateFiles::UserDefaultMode))
 	{
 		UE_LOG(LogOrvaneAI, Warning, TEXT("Could not save the review state to %s"), *Path);
@@ -684,29 +1047,84 @@ void FOrvaneAIModule::SaveDiffStates()
 void FOrvaneAIModule::LoadDiffStates()
 {
 	const FString Path = GetDiffStatePath();
-	FString Text;
-	if (!FPaths::FileExists(Path) || !OrvaneAIPrivateFiles::LoadRegularFileToString(Text, Path, MAX_int32)) { return; }
-	TSharedPtr<FJsonObject> Root;
 	const TSharedPtr<FJsonObject>* Sessions = nullptr;
-	if (!FJsonSerializer::Deserialize(TJsonReaderFactory<>::Create(Text), Root) || !Root.IsValid() || !Root->TryGetObjectField(TEXT("sessions"), Sessions))
+	TSharedPtr<FJsonObject> Root;
+	const OrvaneAIStoredFiles::FStoredFile Found = ReadReviewState(Path, Sessions, Root);
+	if (Found.IsUnreadable())
 	{
-		UE_LOG(LogOrvaneAI, Warning, TEXT("Ignored the saved review state %s: it is not a complete review file"), *Path);
+		// The next review would replace it: it goes aside now, and the reviews start empty.
+		OrvaneAIStoredFiles::SetAside(Path, Found.Problem);
 		return;
 	}
+	if (!Sessions) { return; }
 	// Built aside and taken over whole, so a file that fails half-way applies nothing.
 	TMap<FString, FDiffState> Loaded;
+	int32 WrongForm = 0;
 	for (const TPair<FString, TSharedPtr<FJsonValue>>& Member : (*Sessions)->Values)
 	{
 		const TSharedPtr<FJsonObject>* Session = nullptr;
-		if (!Member.Value.IsValid() || !Member.Value->TryGetObject(Session)) { continue; }
+		if (!Member.Value.IsValid() || !Member.Value->TryGetObject(Session))
+		{
+			++WrongForm;
+			continue;
+		}
+		WrongForm += HasWrittenTypes(**Session) ? 0 : 1;
 		FDiffState State = SessionFromJson(**Session);
 		const int32 ByName = State.PinModifications.FilterByPredicate([](const FPinModification& Modification) { return !Modification.NodeGuid.IsValid(); }).Num();
 		if (ByName > 0) { UE_LOG(LogOrvaneAI, Log, TEXT("Review of session %s: %d pin changes were saved without their node's GUID and are found by node name"), *Member.Key, ByName); }
 		CheckAgainstLiveGraph(State);
 		Loaded.Add(Member.Key, MoveTemp(State));
 	}
+	// What could not be taken would be lost at the next save: a copy keeps it.
+	if (WrongForm > 0) { OrvaneAIStoredFiles::CopyAside(Path, FString::Printf(TEXT("holds %d saved reviews that are not of the form written here"), WrongForm)); }
 	for (TPair<FString, FDiffState>& Pair : Loaded) { DiffStates.Add(Pair.Key, MoveTemp(Pair.Value)); }
 	UE_LOG(LogOrvaneAI, Log, TEXT("Loaded diff states for %d sessions"), DiffStates.Num());
+}
+
+// Marks whose review is gone ----------------------------------------------------------------------------------
+
+void FOrvaneAIModule::RemoveStaleReviewMarks(UBlueprint* Blueprint)
+{
+	if (!Blueprint) { return; }
+	TSet<FGuid> Reviewed;
+	for (const TPair<FString, FDiffState>& Pair : DiffStates)
+	{
+		if (Pair.Value.bHasPendingDiff) { Reviewed.Append(Pair.Value.AddedNodeGuids); }
+	}
+	TArray<UEdGraph*> Graphs;
+	Blueprint->GetAllGraphs(Graphs);
+	int32 Cleared = 0;
+	for (const UEdGraph* Graph : Graphs)
+	{
+		if (!Graph) { continue; }
+		for (UEdGraphNode* Node : Graph->Nodes)
+		{
+			if (CarriesReviewMark(Node) && !Reviewed.Contains(Node->NodeGuid)) { Cleared += ClearMark(Node) ? 1 : 0; }
+		}
+	}
+	if (Cleared == 0) { return; }
+	UE_LOG(LogOrvaneAI, Log, TEXT("Removed %d review mark(s) of a review that is gone from %s"), Cleared, *Blueprint->GetPathName());
+	// Saved on the next tick, outside the load that brought the package in; a package changed since saves itself.
+	const TWeakObjectPtr<UBlueprint> Loaded(Blueprint);
+	const TWeakPtr<uint8, ESPMode::ThreadSafe> Alive = GetAliveToken();
+	AsyncTask(ENamedThreads::GameThread, [Loaded, Alive]
+	{
+		UBlueprint* Target = Loaded.Get();
+		if (Alive.Pin().IsValid() && Target) { SaveWithoutMarks(Target, !Target->GetOutermost()->IsDirty()); }
+	});
+}
+
+void FOrvaneAIModule::WatchForStaleReviewMarks()
+{
+	// The Blueprints that the saved reviews brought in were loaded before the reviews were known: they are looked at now.
+	for (TObjectIterator<UBlueprint> It; It; ++It) { RemoveStaleReviewMarks(*It); }
+	AssetLoadedHandle = FCoreUObjectDelegates::OnAssetLoaded.AddLambda([this](UObject* Asset) { RemoveStaleReviewMarks(Cast<UBlueprint>(Asset)); });
+}
+
+void FOrvaneAIModule::StopWatchingForStaleReviewMarks()
+{
+	FCoreUObjectDelegates::OnAssetLoaded.Remove(AssetLoadedHandle);
+	AssetLoadedHandle.Reset();
 }
 
 // Reposition on first wire -------------------------------------------------------------------------------------

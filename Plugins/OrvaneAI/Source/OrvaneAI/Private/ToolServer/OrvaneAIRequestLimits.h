@@ -6,7 +6,8 @@
 // array holds at most MaxBatchOperations entries, and every other list of a request (enum entries, struct fields,
 // instance parameters, pins ...) at most MaxListEntries. A request over a bound is refused as a whole with
 // VALIDATION_ERROR naming the field; nothing of it runs. No text of a request, free text included, may hold a NUL:
-// the engine's strings end at the first one, so what was sent and what is stored would differ.
+// the engine's strings end at the first one, so what was sent and what is stored would differ. Every bound is checked
+// on the request as decoded from JSON (escapes resolved), never on its raw bytes.
 #pragma once
 
 #include "CoreMinimal.h"
@@ -23,16 +24,7 @@ namespace OrvaneAIRequestLimits
 	/** The bounds of a tool request body; the errors name each field by its path ("operations[3].name"). */
 	FValidationResult CheckRequestBody(const FJsonObject& Body);
 
-	/** True when no list of the UTF-8 body can hold more than MaxListEntries entries: a cheap look that spares parsing. */
-	bool CannotHoldLongList(const TArray<uint8>& Utf8Body);
-
-	/** True when no JSON string in the UTF-8 body can hold a NUL: a cheap look that spares parsing. */
-	bool CannotHoldNul(const TArray<uint8>& Utf8Body);
-
-	/** True when no JSON string in the UTF-8 body can be longer than a name: a cheap look that spares parsing. */
-	bool CannotHoldOverlongText(const TArray<uint8>& Utf8Body);
-
-	/** The T3D text's names (every quoted value but free text such as DefaultValue, and every unquoted token); false with
-	 *  OutError when one is longer than a name the engine can still derive names from. */
+	/** The T3D text's names, read as the importer reads them (every value and key but free text such as DefaultValue);
+	 *  false with OutError when one is longer than a name the engine can still derive names from. */
 	bool CheckT3DNames(const FString& Text, FString& OutError);
 }

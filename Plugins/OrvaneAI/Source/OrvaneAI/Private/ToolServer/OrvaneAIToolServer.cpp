@@ -180,16 +180,12 @@ namespace
 		return Name.EndsWith(TEXT(".png")) || Name.EndsWith(TEXT(".jpg")) || Name.EndsWith(TEXT(".jpeg"));
 	}
 
-	/** True when the body is certain to keep the bounds without being parsed: no long list, no long quoted run, no escaped NUL. */
-	bool ClearlyWithinBounds(const TArray<uint8>& Body)
-	{
-		return OrvaneAIRequestLimits::CannotHoldLongList(Body) && OrvaneAIRequestLimits::CannotHoldOverlongText(Body) && OrvaneAIRequestLimits::CannotHoldNul(Body);
-	}
-
-	/** Refuses a tool request whose names or batch break the bounds (see OrvaneAIRequestLimits); true when it answered. */
+	/**
+	 * Refuses a tool request whose names or batch break the bounds (see OrvaneAIRequestLimits); true when it answered.
+	 * The bounds hold for the request as decoded: a look at its raw bytes would read an escaped quote as a string's end.
+	 */
 	bool AnswerIfOverBounds(const FHttpServerRequest& Request, const FHttpResultCallback& OnComplete)
 	{
-		if (ClearlyWithinBounds(Request.Body)) { return false; }
 		const TSharedPtr<FJsonObject> Body = FOrvaneAIModule::ParseRequestBody(Request);
 		if (!Body.IsValid()) { return false; } // the handler answers INVALID_JSON
 		const FValidationResult Bounds = OrvaneAIRequestLimits::CheckRequestBody(*Body);

@@ -11,6 +11,8 @@
 #include "Components/HorizontalBoxSlot.h"
 #include "Components/OverlaySlot.h"
 #include "Components/PanelWidget.h"
+#include "Components/ScrollBoxSlot.h"
+#include "Components/SizeBoxSlot.h"
 #include "Components/VerticalBoxSlot.h"
 #include "Components/Widget.h"
 #include "Dom/JsonObject.h"
@@ -53,8 +55,8 @@ namespace WidgetEditHelpers
 		double Components[2] = { 0.0, 0.0 };
 		for (int32 Index = 0; Index < 2; ++Index)
 		{
-			if ((*Elements)[Index].IsValid()) { (*Elements)[Index]->TryGetNumber(Components[Index]); }
-			if (!OrvaneAIRequestValues::IsFloatValue(Components[Index])) { return false; }
+			const TSharedPtr<FJsonValue>& Element = (*Elements)[Index];
+			if (!Element.IsValid() || !Element->TryGetNumber(Components[Index]) || !OrvaneAIRequestValues::IsFloatValue(Components[Index])) { return false; }
 		}
 		OutVector = FVector2D(Components[0], Components[1]);
 		return true;
@@ -67,8 +69,8 @@ namespace WidgetEditHelpers
 		double Components[4] = { 0.0, 0.0, 0.0, 0.0 };
 		for (int32 Index = 0; Index < 4; ++Index)
 		{
-			if ((*Elements)[Index].IsValid()) { (*Elements)[Index]->TryGetNumber(Components[Index]); }
-			if (!OrvaneAIRequestValues::IsFloatValue(Components[Index])) { return false; }
+			const TSharedPtr<FJsonValue>& Element = (*Elements)[Index];
+			if (!Element.IsValid() || !Element->TryGetNumber(Components[Index]) || !OrvaneAIRequestValues::IsFloatValue(Components[Index])) { return false; }
 		}
 		OutA = Components[0];
 		OutB = Components[1];
@@ -466,16 +468,18 @@ namespace
 	// ------------------------------------------------------------------------------------------------------------
 	// Slot and widget properties
 
-	enum class ESlotKind : uint8 { Canvas, HorizontalBox, VerticalBox, Grid, Overlay, Border, Other };
+	enum class ESlotKind : uint8 { Canvas, HorizontalBox, VerticalBox, ScrollBox, Grid, Overlay, Border, SizeBox, Other };
 
 	ESlotKind SlotKindOf(const UPanelSlot* Slot)
 	{
 		if (Slot->IsA<UCanvasPanelSlot>()) { return ESlotKind::Canvas; }
 		if (Slot->IsA<UHorizontalBoxSlot>()) { return ESlotKind::HorizontalBox; }
 		if (Slot->IsA<UVerticalBoxSlot>()) { return ESlotKind::VerticalBox; }
+		if (Slot->IsA<UScrollBoxSlot>()) { return ESlotKind::ScrollBox; }
 		if (Slot->IsA<UGridSlot>()) { return ESlotKind::Grid; }
 		if (Slot->IsA<UOverlaySlot>()) { return ESlotKind::Overlay; }
 		if (Slot->IsA<UBorderSlot>()) { return ESlotKind::Border; }
+		if (Slot->IsA<USizeBoxSlot>()) { return ESlotKind::SizeBox; }
 		return ESlotKind::Other;
 	}
 
@@ -485,10 +489,12 @@ namespace
 		{
 		case ESlotKind::Canvas: return TEXT("position, size, anchors, alignment, auto_size, z_order");
 		case ESlotKind::HorizontalBox:
-		case ESlotKind::VerticalBox: return TEXT("padding, size_rule, fill, h_align, v_align");
+		case ESlotKind::VerticalBox:
+		case ESlotKind::ScrollBox: return TEXT("padding, size_rule, fill, h_align, v_align");
 		case ESlotKind::Grid: return TEXT("row, column, row_span, column_span");
 		case ESlotKind::Overlay:
-		case ESlotKind::Border: return TEXT("padding, h_align, v_align");
+		case ESlotKind::Border:
+		case ESlotKind::SizeBox: return TEXT("padding, h_align, v_align");
 		default: return TEXT("(this slot type exposes no editable layout properties)");
 		}
 	}
@@ -501,17 +507,17 @@ namespace
 		return FString::Printf(TEXT("unknown slot property '%s'"), *Key);
 	}
 
-	double NumberOf(const TSharedPtr<FJsonValue>& Value)
+	/** The value as a number; false for text that is no number (it never stands for 0). */
+	bool NumberOf(const TSharedPtr<FJsonValue>& Value, double& Out)
 	{
-		double Number = 0.0;
-		if (Value.IsValid()) { Value->TryGetNumber(Number); }
-		return Number;
+		return Value.IsValid() && Value->TryGetNumber(Out);
 	}
 
-	/** A slot's whole-number key: the value with its fraction cut off, refused outside the 32-bit range. */
+	/** A slot's whole-number key: the value with its fraction cut off, refused outside the 32-bit range or when it is no number. */
 	FSlotKeyError ReadSlotWhole(const FString& Key, const TSharedPtr<FJsonValue>& Value, int32& Out)
 	{
-		return OrvaneAIRequestValues::ToInt32(NumberOf(Value), MIN_int32, MAX_int32, Out) ? FSlotKeyError()
+		double Number = 0.0;
+		return NumberOf(Value, Number) && OrvaneAIRequestValues::ToInt32(Number, MIN_int32, MAX_int32, Out) ? FSlotKeyError()
 			: FSlotKeyError(FString::Printf(TEXT("'%s' must be a whole number from %d to %d"), *Key, MIN_int32, MAX_int32));
 	}
 
@@ -605,9 +611,10 @@ namespace
 		}
 		if (Key.Equals(TEXT("fill"), ESearchCase::IgnoreCase))
 		{
-			if (!OrvaneAIRequestValues::IsFloatValue(NumberOf(Value))) { return FSlotKeyError(FString(TEXT("'fill' must be a finite number within float range"))); }
+			double Fill = 0.0;
+			if (!NumberOf(Value, Fill) || !OrvaneAIRequestValues::IsFloatValue(Fill)) { return FSlotKeyError(FString(TEXT("'fill' must be a finite number within float range"))); }
 			FSlateChildSize Size = Slot.GetSize();
-			Size.Value = static_cast<float>(NumberOf(Value));
+			Size.Value = static_cast<float>(Fill);
 			Slot.SetSize(Size);
 			return {};
 		}
@@ -643,9 +650,11 @@ namespace
 		case ESlotKind::Canvas: return SetCanvasSlotKey(*CastChecked<UCanvasPanelSlot>(Slot), Key, Value);
 		case ESlotKind::HorizontalBox: return SetBoxSlotKey(*CastChecked<UHorizontalBoxSlot>(Slot), Key, Value);
 		case ESlotKind::VerticalBox: return SetBoxSlotKey(*CastChecked<UVerticalBoxSlot>(Slot), Key, Value);
+		case ESlotKind::ScrollBox: return SetBoxSlotKey(*CastChecked<UScrollBoxSlot>(Slot), Key, Value);
 		case ESlotKind::Grid: return SetGridSlotKey(*CastChecked<UGridSlot>(Slot), Key, Value);
 		case ESlotKind::Overlay: return SetPaddedSlotKey(*CastChecked<UOverlaySlot>(Slot), Key, Value);
 		case ESlotKind::Border: return SetPaddedSlotKey(*CastChecked<UBorderSlot>(Slot), Key, Value);
+		case ESlotKind::SizeBox: return SetPaddedSlotKey(*CastChecked<USizeBoxSlot>(Slot), Key, Value);
 		default: return FString::Printf(TEXT("slot type '%s' has no settable layout properties"), *WidgetReadHelpers::ShortClassName(Slot));
 		}
 	}
@@ -691,16 +700,49 @@ namespace
 		return TextOf(Value);
 	}
 
+	/** Whether objects of the class may be widgets or slots: it is one of them, or a class they derive from (UObject). */
+	bool CanBeWidgetOrSlot(const UClass* Class)
+	{
+		for (const UClass* TreeClass : { UWidget::StaticClass(), UPanelSlot::StaticClass() })
+		{
+			if (!Class || Class->IsChildOf(TreeClass) || TreeClass->IsChildOf(Class)) { return true; }
+		}
+		return false;
+	}
+
 	/**
-	 * Why a widget property cannot take the text: object and instanced references belong to the tree's own actions
-	 * (a widget's Slot is its place in the tree), and the text must be a whole value of the property's type.
+	 * Whether a value of the property's type can hold a widget or a slot: an object reference (not a soft one) of a
+	 * class a widget or slot may be, an instanced or interface reference, alone or inside an array, set, map or
+	 * structure. Such values are the widget tree's own (a panel's Slots, a widget's Slot) and only its actions change them.
+	 */
+	bool CanHoldWidgetOrSlot(const FProperty* Property, int32 Depth = 0)
+	{
+		if (!Property || Depth > 32) { return false; }
+		if (Property->HasAnyPropertyFlags(CPF_InstancedReference | CPF_ContainsInstancedReference) || CastField<FInterfaceProperty>(Property)) { return true; }
+		if (CastField<FSoftObjectProperty>(Property)) { return false; }
+		if (const FObjectPropertyBase* Object = CastField<FObjectPropertyBase>(Property)) { return CanBeWidgetOrSlot(Object->PropertyClass); }
+		if (const FArrayProperty* Array = CastField<FArrayProperty>(Property)) { return CanHoldWidgetOrSlot(Array->Inner, Depth + 1); }
+		if (const FSetProperty* Set = CastField<FSetProperty>(Property)) { return CanHoldWidgetOrSlot(Set->ElementProp, Depth + 1); }
+		if (const FMapProperty* Map = CastField<FMapProperty>(Property)) { return CanHoldWidgetOrSlot(Map->KeyProp, Depth + 1) || CanHoldWidgetOrSlot(Map->ValueProp, Depth + 1); }
+		if (const FStructProperty* Struct = CastField<FStructProperty>(Property); Struct && Struct->Struct)
+		{
+			for (TFieldIterator<FProperty> It(Struct->Struct); It; ++It)
+			{
+				if (CanHoldWidgetOrSlot(*It, Depth + 1)) { return true; }
+			}
+		}
+		return false;
+	}
+
+	/**
+	 * Why a widget property cannot take the text: a value that can hold widgets or slots belongs to the tree's own
+	 * actions, and the text must be a whole value of the property's type.
 	 */
 	FString FindWidgetValueProblem(UWidget* Widget, const FProperty* Property, const FString& Text)
 	{
-		const bool bSoftReference = CastField<FSoftObjectProperty>(Property) != nullptr;
-		if ((CastField<FObjectPropertyBase>(Property) && !bSoftReference) || Property->HasAnyPropertyFlags(CPF_InstancedReference | CPF_ContainsInstancedReference))
+		if (CanHoldWidgetOrSlot(Property))
 		{
-			return TEXT("it holds an object reference, which the widget tree's own actions change");
+			return TEXT("its type can hold widgets or slots, which only the widget tree's own actions change");
 		}
 		FString Problem;
 		if (OrvaneAIRequestValues::IsWholeText(Property, Text, Widget, Problem)) { return FString(); }

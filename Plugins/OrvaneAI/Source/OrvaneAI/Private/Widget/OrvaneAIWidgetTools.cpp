@@ -11,6 +11,8 @@
 #include "Components/HorizontalBoxSlot.h"
 #include "Components/NamedSlot.h"
 #include "Components/OverlaySlot.h"
+#include "Components/ScrollBoxSlot.h"
+#include "Components/SizeBoxSlot.h"
 #include "Components/PanelWidget.h"
 #include "Components/TextBlock.h"
 #include "Components/VerticalBoxSlot.h"
@@ -200,6 +202,8 @@ namespace WidgetReadHelpers
 		}
 		else if (const UOverlaySlot* Overlay = Cast<UOverlaySlot>(Slot)) { WriteAlignedSlot(*Object, *Overlay); }
 		else if (const UBorderSlot* Border = Cast<UBorderSlot>(Slot)) { WriteAlignedSlot(*Object, *Border); }
+		else if (const UScrollBoxSlot* ScrollBox = Cast<UScrollBoxSlot>(Slot)) { WriteBoxSlot(*Object, *ScrollBox); }
+		else if (const USizeBoxSlot* SizeBox = Cast<USizeBoxSlot>(Slot)) { WriteAlignedSlot(*Object, *SizeBox); }
 		return Object;
 	}
 
