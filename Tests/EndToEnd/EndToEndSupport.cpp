@@ -335,12 +335,14 @@ namespace EndToEnd
 		Client.set_read_timeout(RequestTimeoutSeconds, 0);
 		const std::string Path = Page[2].str();
 		const std::string Body = R"({"object":"orvaneai","function":)" + Quote(Function) + R"(,"args":)" + ArgsJson + "}";
+		bool bTextAnswer = false;
 		for (bool bOpened = false;;)
 		{
 			httplib::Result Result = Client.Post(Path + "call", Body, "application/json");
 			if (!Result) { return Answer; }
 			Answer.Status = Result->status;
 			Answer.Body = Result->body;
+			bTextAnswer = Result->get_header_value("X-Bridge-Result") == "text";
 			// The panel binds its bridge once its page has loaded: open the page as a browser does, then call again.
 			if (Answer.Body.find("no object bound") == std::string::npos || FClock::now() >= Deadline) { break; }
 			if (!bOpened)
@@ -348,6 +350,15 @@ namespace EndToEnd
 				bOpened = Client.Get(Path) && Client.Post(Path + "loaded", std::string(), "application/json");
 			}
 			std::this_thread::sleep_for(std::chrono::milliseconds(25));
+		}
+		if (bTextAnswer)
+		{
+			// A function that returns text is answered with the text itself: read as the page reads it, the value.
+			rapidjson::Document& Json = *Answer.Json;
+			Json.SetObject();
+			Json.AddMember("ok", true, Json.GetAllocator());
+			Json.AddMember("value", rapidjson::Value(Answer.Body.c_str(), (rapidjson::SizeType)Answer.Body.size(), Json.GetAllocator()), Json.GetAllocator());
+			return Answer;
 		}
 		ParseBody(Answer);
 		return Answer;

@@ -5,6 +5,9 @@
 #include "FakeResponsesServer.h"
 #include "TestSupport.h"
 
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -47,8 +50,13 @@ namespace
 		std::string Panel(const std::string& Function, const std::string& Args = "[]") const
 		{
 			const FAnswer Answer = Host.CallPanel(Function, Args);
-			if (Answer.Status != 200 || !Answer.Json->IsObject() || !(*Answer.Json)["ok"].IsTrue() || !(*Answer.Json)["result"].IsString()) { return "call failed: " + Answer.Body; }
-			return (*Answer.Json)["result"].GetString();
+			if (Answer.Status != 200 || !Answer.Json->IsObject() || !(*Answer.Json)["ok"].IsTrue()) { return "call failed: " + Answer.Body; }
+			// The return value as JSON text ("" for a function that returns nothing).
+			if (!Answer.Json->HasMember("value")) { return std::string(); }
+			rapidjson::StringBuffer Text;
+			rapidjson::Writer<rapidjson::StringBuffer> Writer(Text);
+			(*Answer.Json)["value"].Accept(Writer);
+			return Text.GetString();
 		}
 
 		/** A bridge function's string answer that is itself JSON text (the status functions). */
