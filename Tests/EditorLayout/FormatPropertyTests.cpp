@@ -304,8 +304,8 @@ TEST_F(FFormatPropertyTest, PartsTooLargeToCompareEveryWirePairEndWithoutOverlap
 
 // A large part a user commented after a first format: comments around runs of exec-linked nodes and wide comments
 // across columns, formatted with and without event groups (and knots on some). One run settles every frame: a second
-// run changes nothing and no frame cuts a node or another frame. How many nodes comments took outside the frame of the
-// nodes they held is printed.
+// run changes nothing and no frame cuts a node or another frame, and no comment takes a node outside the frame of the
+// nodes it held but those wired between its members (fed by one and feeding one), which its frame must hold.
 TEST_F(FFormatPropertyTest, UserCommentsOnALargePartSettleInOneRunWithoutCuts)
 {
 	int64 TakenOutside = 0;
@@ -323,9 +323,6 @@ TEST_F(FFormatPropertyTest, UserCommentsOnALargePartSettleInOneRunWithoutCuts)
 
 		const std::string Label = "seed " + std::to_string(Seed);
 		FormatTwiceAndCheck(Graph, /*bReroutes=*/Seed % 4 == 1, /*bGroupEvents=*/Seed % 2 == 0, Label);
-		// What the comments took beyond the frame of the nodes they held: measured, not yet held to zero (where a
-		// comment lies inside an event group beside another, the two frames can still end up cutting each other, and
-		// the larger then takes the other's members).
 		for (int32 Index = 0; Index < Comments.Num(); ++Index)
 		{
 			FOrvaneAILayout::FRect Box { MAX_int64, MAX_int64, MIN_int64, MIN_int64 };
@@ -336,13 +333,23 @@ TEST_F(FFormatPropertyTest, UserCommentsOnALargePartSettleInOneRunWithoutCuts)
 			}
 			const FOrvaneAILayout::FRect Frame { Box.Left - 40, Box.Top - 60, Box.Right + 40, Box.Bottom + 40 };
 			const int64 TakenBefore = TakenOutside;
-			for (const UObject* Member : Cast<UEdGraphNode_Comment>(Comments[Index])->GetNodesUnderComment())
+			const TArray<UObject*>& Held = Cast<UEdGraphNode_Comment>(Comments[Index])->GetNodesUnderComment();
+			auto WiredToMember = [&Held](const UEdGraphNode* Node, EEdGraphPinDirection Direction) {
+				return Node->Pins.ContainsByPredicate([&](const UEdGraphPin* Pin) {
+					return Pin && Pin->Direction == Direction && Pin->LinkedTo.ContainsByPredicate([&Held](const UEdGraphPin* Link) { return Held.Contains(Link->GetOwningNode()); });
+				});
+			};
+			for (const UObject* Member : Held)
 			{
-				const FOrvaneAILayout::FRect Rect = FOrvaneAILayout::NodeRect(Cast<UEdGraphNode>(Member));
+				const UEdGraphNode* Node = Cast<UEdGraphNode>(Member);
+				const FOrvaneAILayout::FRect Rect = FOrvaneAILayout::NodeRect(Node);
 				const int64 CentreX = (Rect.Left + Rect.Right) / 2;
 				const int64 CentreY = (Rect.Top + Rect.Bottom) / 2;
 				const bool bInside = Frame.Left <= CentreX && CentreX <= Frame.Right && Frame.Top <= CentreY && CentreY <= Frame.Bottom;
-				TakenOutside += (Drawn[Index].Contains(Cast<UEdGraphNode>(Member)) || bInside) ? 0 : 1;
+				const bool bBetween = WiredToMember(Node, EGPD_Input) && WiredToMember(Node, EGPD_Output);
+				const bool bTaken = !Drawn[Index].Contains(Node) && !bInside && !bBetween;
+				EXPECT_FALSE(bTaken) << Label << ": comment " << Index << " took " << TCHAR_TO_UTF8(*Node->GetName()) << " outside its frame";
+				TakenOutside += bTaken ? 1 : 0;
 			}
 			MostTakenByOne = FMath::Max(MostTakenByOne, TakenOutside - TakenBefore);
 			Members += Drawn[Index].Num();

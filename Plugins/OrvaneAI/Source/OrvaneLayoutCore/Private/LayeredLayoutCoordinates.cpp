@@ -753,6 +753,30 @@ int64 FLayeredLayout::BlockKeyOf(int32 Vertex) const
 	return Cluster >= 0 ? 2 * int64(Cluster) + 1 : 2 * int64(Group);
 }
 
+TSet<int32> FLayeredLayout::OuterGroupsOfBlocks() const
+{
+	// The largest group of each block (the first of the largest on a tie) is its outer frame: in a cluster the frame
+	// round all its groups, a group in none is its own.
+	TMap<int32, int32> Size;
+	for (int32 Vertex = 0; Vertex < Vertices.Num(); ++Vertex)
+	{
+		const int32 Group = GroupOf(Vertex).Group;
+		if (Group >= 0) { ++Size.FindOrAdd(Group); }
+	}
+	TMap<int64, int32> Largest;
+	for (int32 Vertex = 0; Vertex < Vertices.Num(); ++Vertex)
+	{
+		const int64 Block = BlockKeyOf(Vertex);
+		if (Block < 0) { continue; }
+		const int32 Group = GroupOf(Vertex).Group;
+		int32& Outer = Largest.FindOrAdd(Block, Group);
+		if (Size[Group] > Size[Outer]) { Outer = Group; }
+	}
+	TSet<int32> OuterGroups;
+	for (const TPair<int64, int32>& Entry : Largest) { OuterGroups.Add(Entry.Value); }
+	return OuterGroups;
+}
+
 void FLayeredLayout::ClearGroupBands()
 {
 	if (Groups.Num() == 0)
@@ -792,16 +816,9 @@ void FLayeredLayout::ClearBands(bool bByCluster)
 	}
 	if (!bByCluster)
 	{
-		// By groups only the ones nested in a cluster: the largest group of each cluster is its outer frame, which
-		// the cluster's own pass clears.
-		TMap<int64, int64> Largest;
-		for (const int64 Block : Blocks)
-		{
-			const int64 Cluster = BlockKeyOf(MembersOf[Block][0]);
-			int64& Outer = Largest.FindOrAdd(Cluster, Block);
-			if (MembersOf[Block].Num() > MembersOf[Outer].Num()) { Outer = Block; }
-		}
-		Blocks.RemoveAll([&](int64 Block) { return Largest[BlockKeyOf(MembersOf[Block][0])] == Block; });
+		// By groups only the ones nested in a cluster: the outer frame is cleared by the cluster's own pass.
+		const TSet<int32> OuterGroups = OuterGroupsOfBlocks();
+		Blocks.RemoveAll([&OuterGroups](int64 Block) { return OuterGroups.Contains(int32(Block)); });
 	}
 	TSet<int64> RanksWithMembers;
 	for (const int64 Block : Blocks)

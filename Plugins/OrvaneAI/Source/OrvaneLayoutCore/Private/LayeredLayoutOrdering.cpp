@@ -696,6 +696,25 @@ void FLayeredLayout::GatherGroupsInRanks()
 		}
 		for (TPair<int64, double>& Entry : StackingPlace) { Entry.Value /= double(Count[Entry.Key]); }
 	}
+	// Groups nested in a cluster stack the same way inside it, so that two frames side by side in the cluster never
+	// swap places from one rank to the next and cut each other. The outer frame's own boxes stay free to stand
+	// anywhere in the cluster.
+	const TSet<int32> OuterGroups = OuterGroupsOfBlocks();
+	TMap<int32, double> GroupStackingPlace;
+	{
+		TMap<int32, int32> Count;
+		for (const TArray<int32>& Rank : RankOrders)
+		{
+			for (int32 Position = 0; Position < Rank.Num(); ++Position)
+			{
+				const int32 Group = GroupOf(Rank[Position]).Group;
+				if (Group < 0) { continue; }
+				GroupStackingPlace.FindOrAdd(Group) += (double(Position) + 0.5) / double(Rank.Num());
+				++Count.FindOrAdd(Group);
+			}
+		}
+		for (TPair<int32, double>& Entry : GroupStackingPlace) { Entry.Value /= double(Count[Entry.Key]); }
+	}
 	for (const TArray<int32>& Rank : RankOrders)
 	{
 		TMap<int64, double> BlockPlace;
@@ -723,6 +742,7 @@ void FLayeredLayout::GatherGroupsInRanks()
 			double BlockPlace;
 			int64 Block;
 			double GroupPlace;
+			int32 Group;
 			int32 Position;
 			int32 Vertex;
 		};
@@ -733,11 +753,11 @@ void FLayeredLayout::GatherGroupsInRanks()
 			const int64 Block = BlockKeyOf(Vertex);
 			if (Block < 0)
 			{
-				Keys.Add(FKey { double(Position), -1, 0.0, Position, Vertex });
+				Keys.Add(FKey { double(Position), -1, 0.0, -1, Position, Vertex });
 				continue;
 			}
 			const int32 Group = GroupOf(Vertex).Group;
-			Keys.Add(FKey { BlockPlace[Block] / double(BlockCount[Block]), Block, GroupPlace[Group] / double(GroupCount[Group]), Position, Vertex });
+			Keys.Add(FKey { BlockPlace[Block] / double(BlockCount[Block]), Block, GroupPlace[Group] / double(GroupCount[Group]), Group, Position, Vertex });
 		}
 		// Free boxes sort by their own place, a block's boxes by the block's; on a tie a free box comes first and
 		// blocks keep apart by their key.
@@ -745,6 +765,7 @@ void FLayeredLayout::GatherGroupsInRanks()
 			if (A.BlockPlace != B.BlockPlace) { return A.BlockPlace < B.BlockPlace; }
 			if (A.Block != B.Block) { return A.Block < B.Block; }
 			if (A.GroupPlace != B.GroupPlace) { return A.GroupPlace < B.GroupPlace; }
+			if (A.Group != B.Group) { return A.Group < B.Group; }
 			return A.Position < B.Position;
 		});
 		// Blocks keep the places they won among the free boxes, but take them in one order in every rank, the
@@ -781,6 +802,46 @@ void FLayeredLayout::GatherGroupsInRanks()
 			{
 				if (Key.Block == Taking) { Placed.Add(Key); }
 			}
+		}
+		// Inside each cluster its nested groups keep the places they won among the outer frame's own boxes, but
+		// take them in the order of their mean places over all their ranks, as blocks do among free boxes.
+		for (int32 Start = 0; Start < Placed.Num();)
+		{
+			const int64 Block = Placed[Start].Block;
+			int32 End = Start + 1;
+			while (End < Placed.Num() && Block >= 0 && Placed[End].Block == Block) { ++End; }
+			TArray<int32> Nested;
+			for (int32 Index = Start; Index < End; ++Index)
+			{
+				const int32 Group = Placed[Index].Group;
+				if (Block >= 0 && !OuterGroups.Contains(Group) && (Index == Start || Placed[Index - 1].Group != Group)) { Nested.Add(Group); }
+			}
+			if (Nested.Num() > 1)
+			{
+				TArray<int32> Stacked = Nested;
+				Stacked.StableSort([&GroupStackingPlace](int32 A, int32 B) {
+					const double PlaceA = GroupStackingPlace.FindRef(A);
+					const double PlaceB = GroupStackingPlace.FindRef(B);
+					return PlaceA != PlaceB ? PlaceA < PlaceB : A < B;
+				});
+				TMap<int32, TArray<FKey>> KeysOfGroup;
+				for (int32 Index = Start; Index < End; ++Index) { KeysOfGroup.FindOrAdd(Placed[Index].Group).Add(Placed[Index]); }
+				TArray<FKey> Run;
+				int32 NextGroup = 0;
+				for (int32 Index = Start; Index < End;)
+				{
+					const int32 Own = Placed[Index].Group;
+					if (OuterGroups.Contains(Own))
+					{
+						Run.Add(Placed[Index++]);
+						continue;
+					}
+					while (Index < End && Placed[Index].Group == Own) { ++Index; }
+					Run.Append(KeysOfGroup[Stacked[NextGroup++]]);
+				}
+				for (int32 Index = 0; Index < Run.Num(); ++Index) { Placed[Start + Index] = Run[Index]; }
+			}
+			Start = End;
 		}
 		for (int32 Index = 0; Index < Placed.Num(); ++Index)
 		{

@@ -169,6 +169,8 @@ private:
 	void ClearBands(bool bByCluster);
 	// The key of the block a vertex belongs to in a rank: -1 for none, else 2 * cluster + 1 or 2 * group.
 	int64 BlockKeyOf(int32 Vertex) const;
+	// The outer frame of every block: the group of each cluster with the most boxes, and each group in none.
+	TSet<int32> OuterGroupsOfBlocks() const;
 	// Rank orders, X and Y from the vertices' orders, the moves of bMoveBoxesByDrawnWires only with bWithMoves.
 	void PlaceBoxes(bool bWithMoves);
 	// Y by the alignment; whether it is the one-pass alignment the moves start from.
