@@ -2,6 +2,8 @@
 #include "HttpFakeRoutes.h"
 #include "HttpRequestImpl.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -148,7 +150,10 @@ namespace
 		curl_free(Host);
 		curl_url_cleanup(Parsed);
 		std::transform(Name.begin(), Name.end(), Name.begin(), [](unsigned char C) { return (char)std::tolower(C); });
-		return Name == "localhost" || Name == "[::1]" || Name.rfind("127.", 0) == 0;
+		// A numeric address only: a name such as "127.example.com" is resolved by DNS like any other.
+		in_addr Address{};
+		const bool bLoopbackV4 = inet_pton(AF_INET, Name.c_str(), &Address) == 1 && (ntohl(Address.s_addr) >> 24) == 127;
+		return bLoopbackV4 || Name == "localhost" || Name == "[::1]";
 	}
 
 	CURL* CreateEasy(FHttpTransferInFlight& Transfer)
