@@ -261,8 +261,27 @@ namespace UE::Core::Private
 // FCString
 
 int32 FCString::Strlen(const TCHAR* S) { return S ? (int32)std::char_traits<char16_t>::length(S) : 0; }
-int32 FCString::Strcmp(const TCHAR* A, const TCHAR* B) { return CompareUnits(A ? A : u"", B ? B : u"", ESearchCase::CaseSensitive); }
-int32 FCString::Stricmp(const TCHAR* A, const TCHAR* B) { return CompareUnits(A ? A : u"", B ? B : u"", ESearchCase::IgnoreCase); }
+namespace
+{
+	// Two terminated texts compared in one pass up to the first difference: sorts compare names that share long
+	// prefixes, and measuring both texts first would read each of them twice. The shorter of two texts that agree up
+	// to its end comes first, as its terminator is less than any other unit.
+	template <ESearchCase::Type Case>
+	int32 CompareTerminated(const TCHAR* A, const TCHAR* B)
+	{
+		A = A ? A : u"";
+		B = B ? B : u"";
+		for (;; ++A, ++B)
+		{
+			const TCHAR CA = Case == ESearchCase::IgnoreCase ? FoldAscii(*A) : *A;
+			const TCHAR CB = Case == ESearchCase::IgnoreCase ? FoldAscii(*B) : *B;
+			if (CA != CB) { return CA < CB ? -1 : 1; }
+			if (CA == 0) { return 0; }
+		}
+	}
+}
+int32 FCString::Strcmp(const TCHAR* A, const TCHAR* B) { return CompareTerminated<ESearchCase::CaseSensitive>(A, B); }
+int32 FCString::Stricmp(const TCHAR* A, const TCHAR* B) { return CompareTerminated<ESearchCase::IgnoreCase>(A, B); }
 namespace
 {
 	/** At most Count units of S, up to its terminator: callers compare a short prefix inside a long text. */

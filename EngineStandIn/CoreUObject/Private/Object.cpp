@@ -93,12 +93,34 @@ UObject* UObjectBaseUtility::GetOutermostObject() const
 	return (UObject*)Top;
 }
 
+namespace
+{
+	/**
+	 * Whether a package name is a memory package's. Every Modify marks the package dirty, and a format modifies
+	 * thousands of nodes and pins of one package: the answer for the last name asked is kept, keyed by the name itself
+	 * (names compare without case, as the test does), so the name is not built as text each time. Game thread only.
+	 */
+	bool IsMemoryPackageName(FName PackageName)
+	{
+		static FName LastName;
+		static bool bLastIsMemory = false;
+		static bool bAsked = false;
+		if (!bAsked || PackageName != LastName)
+		{
+			bLastIsMemory = FPackageName::IsMemoryPackage(PackageName.ToString());
+			LastName = PackageName;
+			bAsked = true;
+		}
+		return bLastIsMemory;
+	}
+}
+
 bool UObjectBaseUtility::MarkPackageDirty() const
 {
 	check(IsInGameThread());
 	UPackage* Package = GetOutermost();
 	if (!IsPackageObject((UObject*)Package)) { return false; }
-	if (Package == GetTransientPackage() || Package->HasAnyPackageFlags(PKG_CompiledIn) || FPackageName::IsMemoryPackage(Package->GetName()))
+	if (Package == GetTransientPackage() || Package->HasAnyPackageFlags(PKG_CompiledIn) || IsMemoryPackageName(Package->GetFName()))
 	{
 		return false;
 	}

@@ -19,7 +19,7 @@ namespace UE::Core::Private
 		{
 			if (NumElements == 0) { return INDEX_NONE; }
 			const uint32 Mask = (uint32)Buckets.Num() - 1;
-			for (uint32 Pos = GetTypeHash(Key) & Mask;; Pos = (Pos + 1) & Mask)
+			for (uint32 Pos = HomeBucket(GetTypeHash(Key));; Pos = (Pos + 1) & Mask)
 			{
 				const int32 Slot = Buckets[(int32)Pos];
 				if (Slot == EmptyBucket) { return INDEX_NONE; }
@@ -45,7 +45,7 @@ namespace UE::Core::Private
 		{
 			if (!Slots.IsValidIndex(Slot) || !Slots[Slot].has_value()) { return false; }
 			const uint32 Mask = (uint32)Buckets.Num() - 1;
-			for (uint32 Pos = GetTypeHash(KeyOf()(*Slots[Slot])) & Mask;; Pos = (Pos + 1) & Mask)
+			for (uint32 Pos = HomeBucket(GetTypeHash(KeyOf()(*Slots[Slot])));; Pos = (Pos + 1) & Mask)
 			{
 				if (Buckets[(int32)Pos] == Slot) { Buckets[(int32)Pos] = DeletedBucket; break; }
 			}
@@ -91,6 +91,8 @@ namespace UE::Core::Private
 
 		TArray<std::optional<ElementType>> Slots;
 		TArray<int32> Buckets;
+		// 64 less the number of bits of a bucket index.
+		uint32 BucketShift = 64;
 		int32 NumElements = 0;
 		int32 NumTombstones = 0;
 
@@ -108,7 +110,7 @@ namespace UE::Core::Private
 		void InsertBucket(int32 Slot)
 		{
 			const uint32 Mask = (uint32)Buckets.Num() - 1;
-			for (uint32 Pos = GetTypeHash(KeyOf()(*Slots[Slot])) & Mask;; Pos = (Pos + 1) & Mask)
+			for (uint32 Pos = HomeBucket(GetTypeHash(KeyOf()(*Slots[Slot])));; Pos = (Pos + 1) & Mask)
 			{
 				if (Buckets[(int32)Pos] < 0) { Buckets[(int32)Pos] = Slot; return; }
 			}
@@ -119,10 +121,21 @@ namespace UE::Core::Private
 			NumTombstones = 0;
 			Rehash(Slots.Num());
 		}
+		/**
+		 * The first bucket a hash probes: its product with the golden ratio, top bits. Type hashes of keys made in
+		 * sequence (numbered names, counters, neighbouring pointers) are often consecutive, and consecutive buckets would
+		 * run together into long probe chains; the product spreads them over the table.
+		 */
+		uint32 HomeBucket(uint32 Hash) const
+		{
+			return (uint32)((uint64(Hash) * 0x9E3779B97F4A7C15ull) >> BucketShift);
+		}
 		void Rehash(int32 MinElements)
 		{
 			int32 Size = 8;
-			while (Size < MinElements * 2) { Size *= 2; }
+			uint32 Bits = 3;
+			while (Size < MinElements * 2) { Size *= 2; ++Bits; }
+			BucketShift = 64 - Bits;
 			Buckets.Init(EmptyBucket, Size);
 			for (int32 Slot = 0; Slot < Slots.Num(); ++Slot)
 			{

@@ -10,10 +10,48 @@ const UEdGraphSchema* UEdGraph::GetSchema() const
 	return SchemaClass ? (const UEdGraphSchema*)SchemaClass->GetDefaultObject() : nullptr;
 }
 
+// The node-list scan compiled twice on x86-64, for processors with and without AVX2, the one to run chosen at load.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define EDGRAPH_WIDER_VECTORS_WHERE_AVAILABLE __attribute__((target_clones("avx2", "default")))
+#else
+#define EDGRAPH_WIDER_VECTORS_WHERE_AVAILABLE
+#endif
+
+namespace
+{
+	// How many of the Count entries at Entries are Target: a loop without an early exit, which compiles to vector compares.
+	EDGRAPH_WIDER_VECTORS_WHERE_AVAILABLE
+	int32 CountInBlock(const TObjectPtr<UEdGraphNode>* Entries, int32 Count, const UEdGraphNode* Target)
+	{
+		int32 Matches = 0;
+		for (int32 Index = 0; Index < Count; ++Index) { Matches += Entries[Index].Get() == Target ? 1 : 0; }
+		return Matches;
+	}
+
+	/**
+	 * The index of the first entry from Start that is Node, or INDEX_NONE. Graphs hold thousands of nodes and a format
+	 * adds and removes knots by the thousand, so the list is scanned a block at a time with vector compares; it stays
+	 * the plain array that callers may edit themselves.
+	 */
+	int32 FindNodeFrom(const TArray<TObjectPtr<UEdGraphNode>>& Nodes, const UEdGraphNode* Node, int32 Start)
+	{
+		constexpr int32 Block = 64;
+		const TObjectPtr<UEdGraphNode>* Data = Nodes.GetData();
+		const int32 Num = Nodes.Num();
+		int32 Index = Start;
+		while (Index < Num && CountInBlock(Data + Index, FMath::Min(Block, Num - Index), Node) == 0) { Index += Block; }
+		for (; Index < Num; ++Index)
+		{
+			if (Data[Index].Get() == Node) { return Index; }
+		}
+		return INDEX_NONE;
+	}
+}
+
 void UEdGraph::AddNode(UEdGraphNode* NodeToAdd, bool bUserAction, bool bSelectNewNode)
 {
 	check(IsInGameThread());
-	if (!NodeToAdd || Nodes.Contains(NodeToAdd))
+	if (!NodeToAdd || FindNodeFrom(Nodes, NodeToAdd, 0) != INDEX_NONE)
 	{
 		return;
 	}
@@ -29,7 +67,13 @@ bool UEdGraph::RemoveNode(UEdGraphNode* NodeToRemove, bool bBreakAllLinks)
 	{
 		NodeToRemove->BreakAllNodeLinks();
 	}
-	const int32 Removed = Nodes.Remove(NodeToRemove);
+	// Every entry of the node goes, the others keep their order.
+	int32 Removed = 0;
+	for (int32 Index = FindNodeFrom(Nodes, NodeToRemove, 0); Index != INDEX_NONE; Index = FindNodeFrom(Nodes, NodeToRemove, Index))
+	{
+		Nodes.RemoveAt(Index);
+		++Removed;
+	}
 	if (Removed > 0)
 	{
 		NotifyGraphChanged();
