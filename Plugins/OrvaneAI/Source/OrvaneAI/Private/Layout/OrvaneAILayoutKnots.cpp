@@ -138,6 +138,20 @@ namespace
 		return false;
 	}
 
+	// Where a shared knot of long wires stands: its box's corner and the pin whose wires share it.
+	struct FSharedKnotKey
+	{
+		int64 Left = 0;
+		int64 Top = 0;
+		const UEdGraphPin* Pin = nullptr;
+
+		bool operator==(const FSharedKnotKey& Other) const { return Left == Other.Left && Top == Other.Top && Pin == Other.Pin; }
+		friend uint32 GetTypeHash(const FSharedKnotKey& Key)
+		{
+			return HashCombine(HashCombine(GetTypeHash(Key.Left), GetTypeHash(Key.Top)), GetTypeHash(Key.Pin));
+		}
+	};
+
 	/**
 	 * The knots of long wires, made once where wires share them: the turns out of a source pin and along its lane
 	 * (keyed by that pin), the last turn before a target pin (keyed by that pin, where several exec wires meet).
@@ -152,7 +166,7 @@ namespace
 			int32 Owner = 0; // the first lane through it
 		};
 		TArray<FPlace> Places;
-		TMap<FString, int32> PlaceIndex;
+		TMap<FSharedKnotKey, int32> PlaceIndex;
 		TArray<TArray<int32>> PathOf; // per lane, its places in order
 		TArray<int32> Parent;         // lanes joined by shared places
 		auto Find = [&Parent](int32 Lane) {
@@ -168,7 +182,7 @@ namespace
 			{
 				const bool bLast = Lane.bLong && Turn == Lane.Knots.Num() - 1 && Lane.Knots.Num() == 4;
 				const FOrvaneAILayout::FRect Rect = KnotRect(Lane.Knots[Turn]);
-				const FString Key = FString::Printf(TEXT("%lld,%lld,%p"), (long long)Rect.Left, (long long)Rect.Top, (const void*)(bLast ? Lane.Target : Lane.Source));
+				const FSharedKnotKey Key { Rect.Left, Rect.Top, bLast ? Lane.Target : Lane.Source };
 				int32* Found = PlaceIndex.Find(Key);
 				if (!Found)
 				{
@@ -192,7 +206,7 @@ namespace
 			const TArray<int32>& Members = Trees[Root];
 			TMap<int32, UK2Node_Knot*> Knots;
 			TArray<UK2Node_Knot*> Made;
-			TSet<FString> Connected;
+			TSet<TPair<const UEdGraphPin*, const UEdGraphPin*>> Connected;
 			bool bConnected = true;
 			for (const int32 LaneIndex : Members)
 			{
@@ -210,7 +224,7 @@ namespace
 						Next = Existing ? *Existing : Knots.Add(Place, Made.Add_GetRef(SpawnKnot(Graph, Lane.Source->PinType, Places[Place].Place, Spares)));
 					}
 					UEdGraphPin* To = Next ? Next->GetInputPin() : Lane.Target;
-					const FString Key = FString::Printf(TEXT("%p>%p"), (const void*)From, (const void*)To);
+					const TPair<const UEdGraphPin*, const UEdGraphPin*> Key(From, To);
 					if (!Connected.Contains(Key))
 					{
 						Connected.Add(Key);
@@ -355,12 +369,12 @@ namespace OrvaneAILayoutInternal
 		FSpareKnots Spares;
 		// Knots join and leave the graph's node list: record it so that undo restores the list.
 		Graph->Modify();
-		TArray<UEdGraphNode*> Knots;
-		for (UEdGraphNode* Node : FOrvaneAILayout::SortNodesByName(Nodes))
+		TSet<UEdGraphNode*> KnotSet;
+		for (UEdGraphNode* Node : Nodes)
 		{
-			if (Node->IsA(UK2Node_Knot::StaticClass())) { Knots.Add(Node); }
+			if (Node && Node->IsA(UK2Node_Knot::StaticClass())) { KnotSet.Add(Node); }
 		}
-		for (UEdGraphNode* Knot : Knots)
+		for (UEdGraphNode* Knot : FOrvaneAILayout::SortNodesByName(KnotSet))
 		{
 			DissolveKnot(Graph, Graph->GetSchema(), CastChecked<UK2Node_Knot>(Knot));
 			Nodes.Remove(Knot);

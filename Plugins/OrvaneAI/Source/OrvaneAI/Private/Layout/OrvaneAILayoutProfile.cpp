@@ -124,6 +124,31 @@ int32 FOrvaneAILayout::CountVisiblePins(const UEdGraphNode* Node, EEdGraphPinDir
 	return Count;
 }
 
+namespace
+{
+	// What BaseWidthOfClass gives for a knot's class.
+	constexpr int32 KnotClass = -1;
+
+	/**
+	 * The width a node of the class starts from (before its title widens it), or KnotClass. Sizes are estimated for
+	 * every node several times a format: the answer is kept per class name, which decides it (game thread only).
+	 */
+	int32 BaseWidthOfClass(const UClass* Class)
+	{
+		static TMap<FName, int32> Widths;
+		const FName Key = Class->GetFName();
+		if (const int32* Known = Widths.Find(Key)) { return *Known; }
+		const FString ClassName = Class->GetName();
+		int32 Width = 220;
+		if (ClassName.Contains(TEXT("Knot"), ESearchCase::IgnoreCase)) { Width = KnotClass; }
+		else if (ClassName.Contains(TEXT("Event"), ESearchCase::IgnoreCase)) { Width = 250; }
+		else if (ClassName.Contains(TEXT("IfThenElse"), ESearchCase::IgnoreCase)) { Width = 200; }
+		else if (ClassName.Contains(TEXT("MacroInstance"), ESearchCase::IgnoreCase)) { Width = 240; }
+		else if (ClassName.Contains(TEXT("DynamicCast"), ESearchCase::IgnoreCase)) { Width = 260; }
+		return Widths.Add(Key, Width);
+	}
+}
+
 FNodeSize FOrvaneAILayout::EstimateNodeSize(const UEdGraphNode* Node)
 {
 	if (!Node)
@@ -134,17 +159,13 @@ FNodeSize FOrvaneAILayout::EstimateNodeSize(const UEdGraphNode* Node)
 	{
 		return { FMath::Max(Node->NodeWidth, 100), FMath::Max(Node->NodeHeight, 40) };
 	}
-	const FString ClassName = Node->GetClass()->GetName();
-	if (ClassName.Contains(TEXT("Knot"), ESearchCase::IgnoreCase))
+	const int32 BaseWidth = BaseWidthOfClass(Node->GetClass());
+	if (BaseWidth == KnotClass)
 	{
 		return { 16, 16 };
 	}
 
-	int32 Width = 220;
-	if (ClassName.Contains(TEXT("Event"), ESearchCase::IgnoreCase)) { Width = 250; }
-	else if (ClassName.Contains(TEXT("IfThenElse"), ESearchCase::IgnoreCase)) { Width = 200; }
-	else if (ClassName.Contains(TEXT("MacroInstance"), ESearchCase::IgnoreCase)) { Width = 240; }
-	else if (ClassName.Contains(TEXT("DynamicCast"), ESearchCase::IgnoreCase)) { Width = 260; }
+	int32 Width = BaseWidth;
 
 	// Long titles widen the node; short ones fit the base width.
 	const int32 TitleLength = Node->GetNodeTitle(ENodeTitleType::FullTitle).ToString().Len();

@@ -129,6 +129,15 @@ namespace OrvaneAILayoutInternal
 	// Which nodes every comment box of the graph encloses, taken before the layout moves anything.
 	TArray<FCommentMembers> CollectCommentMembers(const UEdGraph* Graph)
 	{
+		TArray<UEdGraphNode_Comment*> Comments;
+		for (UEdGraphNode* Node : Graph->Nodes)
+		{
+			if (UEdGraphNode_Comment* Comment = Cast<UEdGraphNode_Comment>(Node)) { Comments.Add(Comment); }
+		}
+		if (Comments.Num() == 0)
+		{
+			return {};
+		}
 		// Every node's centre, estimated once and kept in the order of its X: a box finds the centres it holds by a
 		// binary search. Members keep the graph's order.
 		struct FCentre
@@ -151,13 +160,8 @@ namespace OrvaneAILayoutInternal
 		for (const FCentre& Centre : Centres) { CentreX.Add(Centre.X); }
 
 		TArray<FCommentMembers> Result;
-		for (UEdGraphNode* Node : Graph->Nodes)
+		for (UEdGraphNode_Comment* Comment : Comments)
 		{
-			UEdGraphNode_Comment* Comment = Cast<UEdGraphNode_Comment>(Node);
-			if (!Comment)
-			{
-				continue;
-			}
 			const FOrvaneAILayout::FRect Box = CommentRect(Comment);
 			TArray<int32> Held;
 			for (int32 Index = Algo::LowerBound(CentreX, Box.Left); Index < Centres.Num() && Centres[Index].X <= Box.Right; ++Index)
