@@ -19,13 +19,13 @@ const UEdGraphSchema* UEdGraph::GetSchema() const
 
 namespace
 {
-	// How many of the Count entries at Entries are Target: a loop without an early exit, which compiles to vector compares.
+	// Whether one of the Count entries at Entries is Target: a loop without an early exit, which compiles to vector compares.
 	EDGRAPH_WIDER_VECTORS_WHERE_AVAILABLE
-	int32 CountInBlock(const TObjectPtr<UEdGraphNode>* Entries, int32 Count, const UEdGraphNode* Target)
+	bool BlockHolds(const TObjectPtr<UEdGraphNode>* Entries, int32 Count, const UEdGraphNode* Target)
 	{
-		int32 Matches = 0;
-		for (int32 Index = 0; Index < Count; ++Index) { Matches += Entries[Index].Get() == Target ? 1 : 0; }
-		return Matches;
+		uint64 Matches = 0;
+		for (int32 Index = 0; Index < Count; ++Index) { Matches |= Entries[Index].Get() == Target ? ~uint64(0) : uint64(0); }
+		return Matches != 0;
 	}
 
 	/**
@@ -35,11 +35,11 @@ namespace
 	 */
 	int32 FindNodeFrom(const TArray<TObjectPtr<UEdGraphNode>>& Nodes, const UEdGraphNode* Node, int32 Start)
 	{
-		constexpr int32 Block = 64;
+		constexpr int32 Block = 256;
 		const TObjectPtr<UEdGraphNode>* Data = Nodes.GetData();
 		const int32 Num = Nodes.Num();
 		int32 Index = Start;
-		while (Index < Num && CountInBlock(Data + Index, FMath::Min(Block, Num - Index), Node) == 0) { Index += Block; }
+		while (Index < Num && !BlockHolds(Data + Index, FMath::Min(Block, Num - Index), Node)) { Index += Block; }
 		for (; Index < Num; ++Index)
 		{
 			if (Data[Index].Get() == Node) { return Index; }
