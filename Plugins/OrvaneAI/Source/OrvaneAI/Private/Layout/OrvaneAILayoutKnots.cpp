@@ -309,14 +309,14 @@ namespace
 
 namespace OrvaneAILayoutInternal
 {
-	// Restores the wires that ran through an old knot, then removes the knot.
-	void DissolveKnot(UEdGraph* Graph, const UEdGraphSchema* Schema, UK2Node_Knot* Knot)
+	// Restores the wires that ran through an old knot and unlinks it; false (nothing done) for a knot without its pins.
+	bool UnthreadKnot(const UEdGraphSchema* Schema, UK2Node_Knot* Knot)
 	{
 		UEdGraphPin* Input = Knot->GetInputPin();
 		UEdGraphPin* Output = Knot->GetOutputPin();
 		if (!Input || !Output)
 		{
-			return;
+			return false;
 		}
 		TArray<UEdGraphPin*> Sources;
 		TArray<UEdGraphPin*> Targets;
@@ -339,12 +339,12 @@ namespace OrvaneAILayoutInternal
 		Knot->Modify();
 		Input->BreakAllPinLinks();
 		Output->BreakAllPinLinks();
-		Graph->RemoveNode(Knot, true);
 		if (bOneWire)
 		{
 			MoveLinkTo(Sources[0], Targets[0], SourceSlot);
 			MoveLinkTo(Targets[0], Sources[0], TargetSlot);
 		}
+		return true;
 	}
 
 	// Knots go into Blueprint and animation graphs only: a material graph's schema has no knot node.
@@ -374,11 +374,21 @@ namespace OrvaneAILayoutInternal
 		{
 			if (Node && Node->IsA(UK2Node_Knot::StaticClass())) { KnotSet.Add(Node); }
 		}
+		TSet<UEdGraphNode*> Unthreaded;
 		for (UEdGraphNode* Knot : FOrvaneAILayout::SortNodesByName(KnotSet))
 		{
-			DissolveKnot(Graph, Graph->GetSchema(), CastChecked<UK2Node_Knot>(Knot));
+			if (UnthreadKnot(Graph->GetSchema(), CastChecked<UK2Node_Knot>(Knot))) { Unthreaded.Add(Knot); }
 			Nodes.Remove(Knot);
 			Spares.Knots.Add(CastChecked<UK2Node_Knot>(Knot));
+		}
+		// Unlinked knots leave the graph from the end of its node list: the knots of the last format lie there, and
+		// each removal then shifts only what follows it. The list keeps the order of what stays.
+		for (int32 Index = Graph->Nodes.Num() - 1; Index >= 0 && Unthreaded.Num() > 0; --Index)
+		{
+			// A removal takes every entry of its node, so the list may have shrunk below Index.
+			if (Index >= Graph->Nodes.Num()) { continue; }
+			UEdGraphNode* Node = Graph->Nodes[Index];
+			if (Unthreaded.Remove(Node) > 0) { Graph->RemoveNode(Node, true); }
 		}
 		return Spares;
 	}

@@ -14,17 +14,27 @@ using namespace OrvaneAILayoutInternal;
 
 TArray<UEdGraphNode*> FOrvaneAILayout::SortNodesByName(const TSet<UEdGraphNode*>& Nodes)
 {
-	// Each name is made once: a node's name is text built from its FName, too dear to build in every comparison.
-	TArray<TPair<FString, UEdGraphNode*>> Named;
-	Named.Reserve(Nodes.Num());
+	// Each name is made once: a node's name is text built from its FName, too dear to build in every comparison. The
+	// sort moves indices, not the names themselves.
+	TArray<UEdGraphNode*> Unsorted;
+	TArray<FString> Names;
+	Unsorted.Reserve(Nodes.Num());
+	Names.Reserve(Nodes.Num());
 	for (UEdGraphNode* Node : Nodes)
 	{
-		if (Node) { Named.Emplace(Node->GetName(), Node); }
+		if (Node)
+		{
+			Unsorted.Add(Node);
+			Names.Add(Node->GetName());
+		}
 	}
-	Named.Sort([](const TPair<FString, UEdGraphNode*>& A, const TPair<FString, UEdGraphNode*>& B) { return FCString::Stricmp(*A.Key, *B.Key) < 0; });
+	TArray<int32> Order;
+	Order.Reserve(Unsorted.Num());
+	for (int32 Index = 0; Index < Unsorted.Num(); ++Index) { Order.Add(Index); }
+	Order.Sort([&Names](int32 A, int32 B) { return FCString::Stricmp(*Names[A], *Names[B]) < 0; });
 	TArray<UEdGraphNode*> Sorted;
-	Sorted.Reserve(Named.Num());
-	for (const TPair<FString, UEdGraphNode*>& Entry : Named) { Sorted.Add(Entry.Value); }
+	Sorted.Reserve(Order.Num());
+	for (const int32 Index : Order) { Sorted.Add(Unsorted[Index]); }
 	return Sorted;
 }
 

@@ -216,7 +216,6 @@ namespace OrvaneAILayoutInternal
 		int32 Next = 0;
 	};
 
-	void DissolveKnot(UEdGraph* Graph, const UEdGraphSchema* Schema, UK2Node_Knot* Knot);
 	bool AcceptsKnots(const UEdGraph* Graph);
 	// The knots dissolved, taken out of the graph, in name order.
 	FSpareKnots DissolveKnotsOf(UEdGraph* Graph, TSet<UEdGraphNode*>& Nodes);
