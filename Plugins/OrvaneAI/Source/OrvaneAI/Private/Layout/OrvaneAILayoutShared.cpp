@@ -6,6 +6,7 @@
 #include "EdGraph/EdGraphPin.h"
 #include "EdGraphNode_Comment.h"
 #include "EdGraphSchema_K2.h"
+#include "Misc/CString.h"
 
 #include "AnimationGraphSchema.h"
 
@@ -190,23 +191,37 @@ namespace OrvaneAILayoutInternal
 		return Box;
 	}
 
-	// Connected parts ordered by their alphabetically first node, so the same graph always gets the same layout.
+	// Connected parts ordered by their alphabetically first node, so the same graph always gets the same layout. Each
+	// part is gathered from that first node.
 	TArray<TSet<UEdGraphNode*>> SplitIntoParts(const TSet<UEdGraphNode*>& Scope)
 	{
-		TArray<TSet<UEdGraphNode*>> Parts;
-		TSet<UEdGraphNode*> Assigned;
-		for (UEdGraphNode* Node : FOrvaneAILayout::SortNodesByName(Scope))
-		{
-			if (Assigned.Contains(Node)) { continue; }
-			// Filtered node by node: a part is small, the scope may be the whole graph.
+		// The node of the scope a part is gathered from, with every node of the graph reachable from it.
+		auto Gather = [&Scope](UEdGraphNode* Start) {
 			TSet<UEdGraphNode*> Part;
-			for (UEdGraphNode* Member : FOrvaneAILayout::ExpandToSubgraph(TSet<UEdGraphNode*> { Node }))
+			for (UEdGraphNode* Member : FOrvaneAILayout::ExpandToSubgraph(TSet<UEdGraphNode*> { Start }))
 			{
 				if (Scope.Contains(Member)) { Part.Add(Member); }
 			}
-			Assigned.Append(Part);
-			Parts.Add(MoveTemp(Part));
+			return Part;
+		};
+		// Each part's first node by name, found in one pass over its nodes: the scope is never sorted whole.
+		TArray<TPair<FString, UEdGraphNode*>> Firsts;
+		TSet<UEdGraphNode*> Assigned;
+		for (UEdGraphNode* Node : Scope)
+		{
+			if (!Node || Assigned.Contains(Node)) { continue; }
+			TPair<FString, UEdGraphNode*> First(FString(), nullptr);
+			for (UEdGraphNode* Member : Gather(Node))
+			{
+				FString Name = Member->GetName();
+				if (!First.Value || FCString::Stricmp(*Name, *First.Key) < 0) { First = TPair<FString, UEdGraphNode*>(MoveTemp(Name), Member); }
+				Assigned.Add(Member);
+			}
+			Firsts.Add(MoveTemp(First));
 		}
+		Firsts.Sort([](const TPair<FString, UEdGraphNode*>& A, const TPair<FString, UEdGraphNode*>& B) { return FCString::Stricmp(*A.Key, *B.Key) < 0; });
+		TArray<TSet<UEdGraphNode*>> Parts;
+		for (const TPair<FString, UEdGraphNode*>& First : Firsts) { Parts.Add(Gather(First.Value)); }
 		return Parts;
 	}
 
