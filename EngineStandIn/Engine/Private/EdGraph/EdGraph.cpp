@@ -24,6 +24,9 @@ namespace
 	bool BlockHolds(const TObjectPtr<UEdGraphNode>* Entries, int32 Count, const UEdGraphNode* Target)
 	{
 		uint64 Matches = 0;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC unroll 4
+#endif
 		for (int32 Index = 0; Index < Count; ++Index) { Matches |= Entries[Index].Get() == Target ? ~uint64(0) : uint64(0); }
 		return Matches != 0;
 	}
