@@ -191,37 +191,35 @@ namespace OrvaneAILayoutInternal
 		return Box;
 	}
 
-	// Connected parts ordered by their alphabetically first node, so the same graph always gets the same layout. Each
-	// part is gathered from that first node.
+	// Connected parts ordered by their alphabetically first node, so the same graph always gets the same layout (the
+	// order of a part's nodes in its set does not matter: a layout sorts them by name).
 	TArray<TSet<UEdGraphNode*>> SplitIntoParts(const TSet<UEdGraphNode*>& Scope)
 	{
-		// The node of the scope a part is gathered from, with every node of the graph reachable from it.
-		auto Gather = [&Scope](UEdGraphNode* Start) {
-			TSet<UEdGraphNode*> Part;
-			for (UEdGraphNode* Member : FOrvaneAILayout::ExpandToSubgraph(TSet<UEdGraphNode*> { Start }))
-			{
-				if (Scope.Contains(Member)) { Part.Add(Member); }
-			}
-			return Part;
+		struct FPart
+		{
+			FString FirstName;
+			TSet<UEdGraphNode*> Nodes;
 		};
-		// Each part's first node by name, found in one pass over its nodes: the scope is never sorted whole.
-		TArray<TPair<FString, UEdGraphNode*>> Firsts;
+		// Each part's first name, found in one pass over its nodes: the scope is never sorted whole.
+		TArray<FPart> Found;
 		TSet<UEdGraphNode*> Assigned;
 		for (UEdGraphNode* Node : Scope)
 		{
 			if (!Node || Assigned.Contains(Node)) { continue; }
-			TPair<FString, UEdGraphNode*> First(FString(), nullptr);
-			for (UEdGraphNode* Member : Gather(Node))
+			FPart& Part = Found.AddDefaulted_GetRef();
+			for (UEdGraphNode* Member : FOrvaneAILayout::ExpandToSubgraph(TSet<UEdGraphNode*> { Node }))
 			{
+				if (!Scope.Contains(Member)) { continue; }
 				FString Name = Member->GetName();
-				if (!First.Value || FCString::Stricmp(*Name, *First.Key) < 0) { First = TPair<FString, UEdGraphNode*>(MoveTemp(Name), Member); }
-				Assigned.Add(Member);
+				if (Part.Nodes.Num() == 0 || FCString::Stricmp(*Name, *Part.FirstName) < 0) { Part.FirstName = MoveTemp(Name); }
+				Part.Nodes.Add(Member);
 			}
-			Firsts.Add(MoveTemp(First));
+			Assigned.Append(Part.Nodes);
 		}
-		Firsts.Sort([](const TPair<FString, UEdGraphNode*>& A, const TPair<FString, UEdGraphNode*>& B) { return FCString::Stricmp(*A.Key, *B.Key) < 0; });
+		Found.Sort([](const FPart& A, const FPart& B) { return FCString::Stricmp(*A.FirstName, *B.FirstName) < 0; });
 		TArray<TSet<UEdGraphNode*>> Parts;
-		for (const TPair<FString, UEdGraphNode*>& First : Firsts) { Parts.Add(Gather(First.Value)); }
+		Parts.Reserve(Found.Num());
+		for (FPart& Part : Found) { Parts.Add(MoveTemp(Part.Nodes)); }
 		return Parts;
 	}
 
