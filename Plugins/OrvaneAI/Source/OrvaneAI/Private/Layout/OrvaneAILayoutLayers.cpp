@@ -58,7 +58,7 @@ TSet<UEdGraphNode*> FOrvaneAILayout::ExpandToSubgraph(const TSet<UEdGraphNode*>&
 			for (const UEdGraphPin* Link : Pin->LinkedTo)
 			{
 				UEdGraphNode* Other = LinkedNode(Link);
-				if (Other && !IsCommentNode(Other) && !Result.Contains(Other))
+				if (Other && !Result.Contains(Other) && !IsCommentNode(Other))
 				{
 					Result.Add(Other);
 					Queue.Add(Other);
@@ -73,7 +73,9 @@ FOrvaneAILayout::FLayoutGraph FOrvaneAILayout::BuildLayoutGraph(const TSet<UEdGr
 {
 	FLayoutGraph LayoutGraph;
 	LayoutGraph.Nodes = SortNodesByName(Nodes);
-	const TSet<UEdGraphNode*> Members(LayoutGraph.Nodes);
+	LayoutGraph.Successors.Reserve(LayoutGraph.Nodes.Num());
+	LayoutGraph.Predecessors.Reserve(LayoutGraph.Nodes.Num());
+	LayoutGraph.Sizes.Reserve(LayoutGraph.Nodes.Num());
 	for (UEdGraphNode* Node : LayoutGraph.Nodes)
 	{
 		LayoutGraph.Successors.Add(Node);
@@ -81,20 +83,18 @@ FOrvaneAILayout::FLayoutGraph FOrvaneAILayout::BuildLayoutGraph(const TSet<UEdGr
 		LayoutGraph.Sizes.Add(Node, EstimateNodeSize(Node));
 	}
 
-	TSet<TPair<UEdGraphNode*, UEdGraphNode*>> SeenPairs;
 	for (UEdGraphNode* Node : LayoutGraph.Nodes)
 	{
+		// A node has few successors: a wire to one it already has (another pin pair) is found among them.
+		TArray<UEdGraphNode*>& Successors = LayoutGraph.Successors[Node];
 		for (const UEdGraphPin* Pin : Node->Pins)
 		{
 			if (!Pin || Pin->Direction != EGPD_Output) { continue; }
 			for (const UEdGraphPin* Link : Pin->LinkedTo)
 			{
 				UEdGraphNode* Target = LinkedNode(Link);
-				if (!Target || Target == Node || !Members.Contains(Target)) { continue; }
-				bool bSeen = false;
-				SeenPairs.Add(TPair<UEdGraphNode*, UEdGraphNode*>(Node, Target), &bSeen);
-				if (bSeen) { continue; }
-				LayoutGraph.Successors[Node].Add(Target);
+				if (!Target || Target == Node || !Nodes.Contains(Target) || Successors.Contains(Target)) { continue; }
+				Successors.Add(Target);
 				LayoutGraph.Predecessors[Target].Add(Node);
 			}
 		}
