@@ -208,8 +208,20 @@ public:
 	bool IsBoundToObject(const void* Object) const { for (const auto& B : Bindings) { if (B->Object == Object) { return true; } } return false; }
 	int32 NumBindings() const { return (int32)Bindings.size(); }
 
+	// Calls the bindings as they stand when the broadcast starts, each kept alive through its call (a call may add or
+	// remove bindings). A single binding, the common case, is held without copying the list: every Modify broadcasts.
 	void Broadcast(Params... Args) const
 	{
+		if (Bindings.empty())
+		{
+			return;
+		}
+		if (Bindings.size() == 1)
+		{
+			const std::shared_ptr<FBinding> Only = Bindings.front();
+			if (!Only->bRemoved && Only->Alive()) { Only->Call(Args...); }
+			return;
+		}
 		const std::vector<std::shared_ptr<FBinding>> Snapshot = Bindings;
 		for (const auto& B : Snapshot)
 		{
