@@ -5,6 +5,8 @@
 
 #include "Algo/BinarySearch.h"
 
+#include <limits>
+
 // A hot vector loop compiled twice on x86-64, for processors with and without AVX2, the one to run chosen at load.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define LAYOUT_WIDER_VECTORS_WHERE_AVAILABLE __attribute__((target_clones("avx2", "default")))
@@ -116,6 +118,61 @@ namespace
 			const float D3 = DX * (QY1 - Y1[Index]) - DY * (QX1 - X1[Index]);
 			const float D4 = DX * (QY2 - Y1[Index]) - DY * (QX2 - X1[Index]);
 			Count += ((D1 * D2 < 0.0f) & (D3 * D4 < 0.0f)) ? 1 : 0;
+		}
+		return Count;
+	}
+
+	// Partner lists are laid out in blocks of this many lines, as many as the widest vectors hold.
+	constexpr int32 PartnerBlock = 8;
+
+	int32 RoundUpToPartnerBlock(int32 Count)
+	{
+		return (Count + PartnerBlock - 1) / PartnerBlock * PartnerBlock;
+	}
+
+	// How many of the lines [Begin, End) of Partners the line crosses where their vertical extents meet: the test of
+	// FLineQuery, in double precision and without branches, so that the loop runs on vectors. It counts what that test
+	// counts, operation for operation but for two steps that give the same outcome:
+	//  - FLineQuery's third and fourth orientations are taken negated, from differences it takes the other way round
+	//    (a - b is exactly -(b - a) when rounding to nearest), which leaves "of opposite signs" as it is, and reuses
+	//    the first two's differences.
+	//  - "D1 and D2 of opposite signs" is D1 * D2 < 0: the orientations of lines between float points are 0 or lie
+	//    between 1e-106 and 1e78 in size, so the product neither underflows nor overflows (and what is not a number
+	//    compares false either way).
+	// A line whose Y are not numbers never meets: that is how a line left out of a count is marked. End - Begin is a
+	// multiple of PartnerBlock: the loop has no scalar tail.
+	LAYOUT_WIDER_VECTORS_WHERE_AVAILABLE
+	int32 CountMetCrossingsIn(const FLineQuery& Query, float Top, float Bottom, const FWireColumns& Partners, int32 Begin, int32 End)
+	{
+		const double QX1 = Query.X1;
+		const double QY1 = Query.Y1;
+		const double QX2 = Query.X2;
+		const double QY2 = Query.Y2;
+		const double QDX = Query.DX;
+		const double QDY = Query.DY;
+		const float* __restrict X1 = Partners.X1.GetData();
+		const float* __restrict Y1 = Partners.Y1.GetData();
+		const float* __restrict X2 = Partners.X2.GetData();
+		const float* __restrict Y2 = Partners.Y2.GetData();
+		int32 Count = 0;
+		for (int32 Block = Begin; Block < End; Block += PartnerBlock)
+		{
+			for (int32 Index = Block; Index < Block + PartnerBlock; ++Index)
+			{
+				// FMath::Min and FMath::Max, spelled out so that the vectoriser sees them.
+				const float OtherTop = Y1[Index] <= Y2[Index] ? Y1[Index] : Y2[Index];
+				const float OtherBottom = Y1[Index] >= Y2[Index] ? Y1[Index] : Y2[Index];
+				const bool bMet = (OtherBottom >= Top) & (OtherTop <= Bottom);
+				const double StartDY = (double)Y1[Index] - QY1;
+				const double StartDX = (double)X1[Index] - QX1;
+				const double D1 = QDX * StartDY - QDY * StartDX;
+				const double D2 = QDX * ((double)Y2[Index] - QY1) - QDY * ((double)X2[Index] - QX1);
+				const double DX = (double)X2[Index] - X1[Index];
+				const double DY = (double)Y2[Index] - Y1[Index];
+				const double MinusD3 = DX * StartDY - DY * StartDX;
+				const double MinusD4 = DX * ((double)Y1[Index] - QY2) - DY * ((double)X1[Index] - QX2);
+				Count += (bMet & (D1 * D2 < 0.0) & (MinusD3 * MinusD4 < 0.0)) ? 1 : 0;
+			}
 		}
 		return Count;
 	}
@@ -259,8 +316,9 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 			}
 		}
 	};
-	// Partners[PartnerStart[w] .. PartnerStart[w + 1]) are the wires that overlap wire w in X, in the order the pairs
-	// are met; counted first, so that the lists are filled in place.
+	// Partners[PartnerStart[w] .. PartnerEnd[w]) are the wires that overlap wire w in X, in the order the pairs are
+	// met; counted first, so that the lists are filled in place. Each list starts at a multiple of the vector block
+	// and the slots after its end up to the next list are left empty.
 	TArray<int32> PartnerStart;
 	auto CountPartners = [&]()
 	{
@@ -312,29 +370,122 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 			WidestChained = FMath::Max(WidestChained, Right(Wire) - Left(Wire));
 		}
 	}
+	TArray<int32> PartnerEnd;
+	PartnerEnd.SetNumUninitialized(NumWires);
 	int32* Start = PartnerStart.GetData();
 	for (int32 Wire = 0; Wire < NumWires; ++Wire)
 	{
-		Start[Wire + 1] += Start[Wire];
+		const int32 Degree = Start[Wire + 1];
+		PartnerEnd[Wire] = Start[Wire] + Degree;
+		Start[Wire + 1] = Start[Wire] + RoundUpToPartnerBlock(Degree);
 	}
+	const int32* ListEnd = PartnerEnd.GetData();
 	TArray<int32> PartnerList;
-	PartnerList.SetNumUninitialized(Start[NumWires]);
+	PartnerList.Init(-1, Start[NumWires]);
 	TArray<int32> Fill(Start, NumWires);
 	int32* Partners = PartnerList.GetData();
 	int32* Next = Fill.GetData();
+	// Where pairs are listed, the partners' lines are kept beside each other in the order of the lists, so that a wire
+	// is compared with its partners by the vector unit (the empty slots hold lines that meet nothing); Mirror[s] is the slot that holds the wire of slot s in the list
+	// of its partner, where the copy of that wire's line is kept in step when its box moves.
+	const float LeftOut = std::numeric_limits<float>::quiet_NaN();
+	FWireColumns PartnerLines;
+	TArray<int32> Mirror;
 	if (!bScanning)
 	{
-		ForEachPair([Partners, Next](int32 A, int32 B) {
-			Partners[Next[A]++] = B;
-			Partners[Next[B]++] = A;
+		Mirror.Init(-1, Start[NumWires]);
+		int32* MirrorData = Mirror.GetData();
+		ForEachPair([Partners, Next, MirrorData](int32 A, int32 B) {
+			const int32 SlotOfB = Next[A]++;
+			const int32 SlotOfA = Next[B]++;
+			Partners[SlotOfB] = B;
+			Partners[SlotOfA] = A;
+			MirrorData[SlotOfB] = SlotOfA;
+			MirrorData[SlotOfA] = SlotOfB;
 			return true;
 		});
+		PartnerLines.SetNum(Start[NumWires]);
+		for (int32 Slot = 0; Slot < Start[NumWires]; ++Slot)
+		{
+			PartnerLines.Set(Slot, Partners[Slot] >= 0 ? Lines[Partners[Slot]] : FWireLine{LeftOut, LeftOut, LeftOut, LeftOut});
+		}
 	}
-
-	// The evaluation in which a wire of the box was last met, so that two wires of one box are compared once.
-	TArray<int32> SeenIn;
-	SeenIn.Init(-1, NumWires);
-	int32 Evaluation = 0;
+	// The partners that are wires of the same box, for each end of each wire (key 2 * wire for its source, 2 * wire + 1
+	// for its target, as in WireEnds): their slots and the partner's key at that box. A box's own wires move with it,
+	// so their copies are left out of its counts (set to lines that meet nothing) and its own pairs are compared on
+	// the lines as they are; each pair once, as the wire that comes first among the box's ends.
+	struct FOwnPartner
+	{
+		int32 Slot = 0;
+		int32 PartnerKey = 0;
+	};
+	TArray<int32> OwnStart;
+	TArray<FOwnPartner> OwnPartners;
+	if (!bScanning)
+	{
+		auto ForEachOwnPartner = [&](auto&& Visit)
+		{
+			for (int32 Wire = 0; Wire < NumWires; ++Wire)
+			{
+				const FCoreEdge& Edge = InputWires[Wire];
+				for (int32 Slot = Start[Wire]; Slot < ListEnd[Wire]; ++Slot)
+				{
+					const FCoreEdge& Partner = InputWires[Partners[Slot]];
+					for (int32 Side = 0; Side < 2; ++Side)
+					{
+						const int32 Box = Side == 0 ? Edge.From : Edge.To;
+						if (Partner.From == Box || Partner.To == Box)
+						{
+							Visit(Wire * 2 + Side, FOwnPartner{Slot, Partners[Slot] * 2 + (Partner.From == Box ? 0 : 1)});
+						}
+					}
+				}
+			}
+		};
+		OwnStart.SetNumZeroed(NumWires * 2 + 1);
+		ForEachOwnPartner([&OwnStart](int32 Key, const FOwnPartner&) { ++OwnStart[Key + 1]; });
+		for (int32 Key = 0; Key < NumWires * 2; ++Key)
+		{
+			OwnStart[Key + 1] += OwnStart[Key];
+		}
+		OwnPartners.SetNumUninitialized(OwnStart[NumWires * 2]);
+		TArray<int32> OwnFill(OwnStart.GetData(), NumWires * 2);
+		ForEachOwnPartner([&](int32 Key, const FOwnPartner& Own) { OwnPartners[OwnFill[Key]++] = Own; });
+	}
+	// Before a box's counts: the copies of its own wires in each other's lists are left out.
+	auto LeaveOutOwnCopies = [&](int32 Vertex)
+	{
+		for (int32 End = WireEnds.Begin(Vertex); End < WireEnds.End(Vertex); ++End)
+		{
+			const int32 Key = WireEnds.Items[End];
+			for (int32 Own = OwnStart[Key]; Own < OwnStart[Key + 1]; ++Own)
+			{
+				PartnerLines.Set(OwnPartners[Own].Slot, FWireLine{LeftOut, LeftOut, LeftOut, LeftOut});
+			}
+		}
+	};
+	// After them, every copy of the box's wires' lines (its own ones' included) as they are now.
+	auto CopyLinesOf = [&](int32 Vertex, bool bMoved)
+	{
+		for (int32 End = WireEnds.Begin(Vertex); End < WireEnds.End(Vertex); ++End)
+		{
+			const int32 Key = WireEnds.Items[End];
+			if (!bMoved)
+			{
+				for (int32 Own = OwnStart[Key]; Own < OwnStart[Key + 1]; ++Own)
+				{
+					PartnerLines.Set(OwnPartners[Own].Slot, Lines[Partners[OwnPartners[Own].Slot]]);
+				}
+				continue;
+			}
+			const int32 Wire = Key / 2;
+			const FWireLine& Line = Lines[Wire];
+			for (int32 Slot = Start[Wire]; Slot < ListEnd[Wire]; ++Slot)
+			{
+				PartnerLines.Set(Mirror[Slot], Line);
+			}
+		}
+	};
 	// Crossings of the box's wires with every other wire (two wires of the box compared once), plus its bent
 	// preferred wires: the part of the drawing's cost that moving the box can change.
 	int64 Looks = bScanning ? FMath::Max(MoveScansPerWire * (int64)NumWires, MoveScansFloor)
@@ -384,12 +535,11 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 		const FWireLine* LineData = Lines.GetData();
 		const float* TopData = LineTop.GetData();
 		const float* BottomData = LineBottom.GetData();
-		const int32* PartnerData = PartnerList.GetData();
-		int32* Seen = SeenIn.GetData();
 		int64 Cost = 0;
 		for (int32 End = WireEnds.Begin(Vertex); End < WireEnds.End(Vertex) && Cost < Limit; ++End)
 		{
-			const int32 Wire = WireEnds.Items[End] / 2;
+			const int32 Key = WireEnds.Items[End];
+			const int32 Wire = Key / 2;
 			const FWireLine& Line = LineData[Wire];
 			Cost += (InputWires[Wire].bPriority && FMath::Abs(Line.Y1 - Line.Y2) >= 0.5f) ? BentPreferredWireCost : 0;
 			if (bScanning)
@@ -399,23 +549,21 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 			}
 			const float Top = TopData[Wire];
 			const float Bottom = BottomData[Wire];
-			++Evaluation;
-			for (int32 Earlier = WireEnds.Begin(Vertex); Earlier <= End; ++Earlier)
-			{
-				Seen[WireEnds.Items[Earlier] / 2] = Evaluation;
-			}
-			const int32 SlotEnd = Start[Wire + 1];
-			// Whether a partner is met and crossed is computed without branches, which the outcomes would mispredict
-			// half the time; the limit is checked once per run of partners.
+			const int32 SlotEnd = ListEnd[Wire];
+			const FOwnPartner* Own = OwnPartners.GetData() + OwnStart[Key];
+			const FOwnPartner* OwnEnd = OwnPartners.GetData() + OwnStart[Key + 1];
 			const FLineQuery Query(Line);
+			// The limit is checked once per run of partners. The box's own wires that come after this one among its
+			// ends are compared with it on their lines as they are, in the run that holds their slot.
 			for (int32 RunStart = Start[Wire]; RunStart < SlotEnd; RunStart += PartnersPerLimitCheck)
 			{
 				const int32 RunEnd = FMath::Min(RunStart + PartnersPerLimitCheck, SlotEnd);
-				for (int32 Slot = RunStart; Slot < RunEnd; ++Slot)
+				Cost += CountMetCrossingsIn(Query, Top, Bottom, PartnerLines, RunStart, RunStart + RoundUpToPartnerBlock(RunEnd - RunStart));
+				for (; Own < OwnEnd && Own->Slot < RunEnd; ++Own)
 				{
-					const int32 Other = PartnerData[Slot];
-					const bool bMet = (BottomData[Other] >= Top) & (TopData[Other] <= Bottom) & (Seen[Other] != Evaluation);
-					Cost += (bMet & Query.Crosses(LineData[Other])) ? 1 : 0;
+					const int32 Other = Own->PartnerKey / 2;
+					const bool bMet = (BottomData[Other] >= Top) & (TopData[Other] <= Bottom) & (Own->PartnerKey > Key);
+					Cost += (bMet && Query.Crosses(LineData[Other])) ? 1 : 0;
 				}
 				Looks -= RunEnd - RunStart;
 				if (Cost >= Limit)
@@ -528,10 +676,18 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 			{
 				continue;
 			}
+			if (!bScanning)
+			{
+				LeaveOutOwnCopies(Vertex);
+			}
 			int64 BestCost = CostOf(Vertex, MAX_int64);
 			Settled[Vertex] = BestCost == 0 ? 1 : 0;
 			if (BestCost == 0)
 			{
+				if (!bScanning)
+				{
+					CopyLinesOf(Vertex, false);
+				}
 				continue;
 			}
 			const float Start = Vertices[Vertex].Y;
@@ -548,6 +704,10 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 				}
 			}
 			MoveTo(Vertex, BestY);
+			if (!bScanning)
+			{
+				CopyLinesOf(Vertex, BestY != Start);
+			}
 		}
 	}
 	// Orders follow the boxes to their new places.
