@@ -27,26 +27,12 @@ namespace
 		float Y2 = 0.0f;
 	};
 
-	// One line compared with many, its start and direction converted once. Crosses: whether the two lines cross at a
-	// point inside both, each end of one strictly on either side of the other (lines that share an end never do: one
-	// orientation is then 0). Every test is made, without branches: in the hot loop a branch on the outcomes would be
-	// mispredicted half the time.
+	// One line compared with many (CountMetCrossingsIn), its ends and direction converted to double once.
 	struct FLineQuery
 	{
 		explicit FLineQuery(const FWireLine& Line)
 			: X1(Line.X1), Y1(Line.Y1), X2(Line.X2), Y2(Line.Y2), DX((double)Line.X2 - Line.X1), DY((double)Line.Y2 - Line.Y1)
 		{
-		}
-
-		bool Crosses(const FWireLine& Other) const
-		{
-			const double D1 = DX * ((double)Other.Y1 - Y1) - DY * ((double)Other.X1 - X1);
-			const double D2 = DX * ((double)Other.Y2 - Y1) - DY * ((double)Other.X2 - X1);
-			const double OtherDX = (double)Other.X2 - Other.X1;
-			const double OtherDY = (double)Other.Y2 - Other.Y1;
-			const double D3 = OtherDX * (Y1 - Other.Y1) - OtherDY * (X1 - Other.X1);
-			const double D4 = OtherDX * (Y2 - Other.Y1) - OtherDY * (X2 - Other.X1);
-			return (((D1 > 0) & (D2 < 0)) | ((D1 < 0) & (D2 > 0))) & (((D3 > 0) & (D4 < 0)) | ((D3 < 0) & (D4 > 0)));
 		}
 
 		double X1;
@@ -130,17 +116,19 @@ namespace
 		return (Count + PartnerBlock - 1) / PartnerBlock * PartnerBlock;
 	}
 
-	// How many of the lines [Begin, End) of Partners the line crosses where their vertical extents meet: the test of
-	// FLineQuery, in double precision and without branches, so that the loop runs on vectors. It counts what that test
-	// counts, operation for operation but for two steps that give the same outcome:
-	//  - FLineQuery's third and fourth orientations are taken negated, from differences it takes the other way round
-	//    (a - b is exactly -(b - a) when rounding to nearest), which leaves "of opposite signs" as it is, and reuses
-	//    the first two's differences.
-	//  - "D1 and D2 of opposite signs" is D1 * D2 < 0: the orientations of lines between float points are 0 or lie
-	//    between 1e-106 and 1e78 in size, so the product neither underflows nor overflows (and what is not a number
-	//    compares false either way).
-	// A line whose Y are not numbers never meets: that is how a line left out of a count is marked. End - Begin is a
-	// multiple of PartnerBlock: the loop has no scalar tail.
+	// How many of the lines [Begin, End) of Partners the query line crosses where their vertical extents meet. Two lines
+	// cross at a point inside both when each end of one lies strictly on either side of the other (lines that share
+	// an end never do: one orientation is then 0), the orientations D1, D2 of the other's ends to the query and D3,
+	// D4 of the query's ends to the other taken in double precision. Two steps are written in forms that give the
+	// same outcome as the plain ones:
+	//  - D3 and D4 are taken negated, from differences the other way round (a - b is exactly -(b - a) when rounding
+	//    to nearest), which leaves "of opposite signs" as it is and reuses the differences of D1.
+	//  - "of opposite signs" is a product below 0: orientations of lines between float points are 0 or lie between
+	//    1e-106 and 1e78 in size, so the product neither underflows nor overflows (and what is not a number compares
+	//    false either way).
+	// Every test is made, without branches, so that the loop runs on vectors: a branch on the outcomes would be
+	// mispredicted half the time. A line whose Y are not numbers never meets: that is how a line left out of a count
+	// is marked. End - Begin is a multiple of PartnerBlock: the loop has no scalar tail.
 	LAYOUT_WIDER_VECTORS_WHERE_AVAILABLE
 	int32 CountMetCrossingsIn(const FLineQuery& Query, float Top, float Bottom, const FWireColumns& Partners, int32 Begin, int32 End)
 	{
@@ -230,7 +218,17 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	}
 	TArray<FWireLine> Lines;
 	Lines.SetNumUninitialized(NumWires);
-	auto LineOf = [&](const FCoreEdge& Wire) { return DrawnLine(*this, Wire, RankSpacing); };
+	// Moves change only Y: each line's X and its ports' offsets are worked out once.
+	TArray<float> PortFrom;
+	TArray<float> PortTo;
+	PortFrom.SetNumUninitialized(NumWires);
+	PortTo.SetNumUninitialized(NumWires);
+	for (int32 Wire = 0; Wire < NumWires; ++Wire)
+	{
+		Lines[Wire] = DrawnLine(*this, InputWires[Wire], RankSpacing);
+		PortFrom[Wire] = PortFromYOf(InputWires[Wire]);
+		PortTo[Wire] = PortToYOf(InputWires[Wire]);
+	}
 	// The vertical extent of every line, kept next to each other for the quick test of a pair.
 	TArray<float> LineTop;
 	TArray<float> LineBottom;
@@ -246,7 +244,8 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	bool bScanning = false;
 	auto SetLine = [&](int32 Wire)
 	{
-		Lines[Wire] = LineOf(InputWires[Wire]);
+		Lines[Wire].Y1 = Vertices[InputWires[Wire].From].Y + PortFrom[Wire];
+		Lines[Wire].Y2 = Vertices[InputWires[Wire].To].Y + PortTo[Wire];
 		LineTop[Wire] = FMath::Min(Lines[Wire].Y1, Lines[Wire].Y2);
 		LineBottom[Wire] = FMath::Max(Lines[Wire].Y1, Lines[Wire].Y2);
 		if (bScanning)
@@ -391,80 +390,82 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	const float LeftOut = std::numeric_limits<float>::quiet_NaN();
 	FWireColumns PartnerLines;
 	TArray<int32> Mirror;
+	// The partners that are wires of the same box, for each end of each wire (key 2 * wire for its source, 2 * wire + 1
+	// for its target, as in WireEnds), by the partner's place among that box's ends: before the wire's own place or
+	// after it. A box's own wires move with it, so while it is weighed their copies in each other's lists follow it
+	// too; and each of its own pairs is counted once, with the wire that comes first among its ends: the copies in
+	// the lists of the later ones are left out (set to lines that meet nothing). Items index the slots listed in
+	// OwnBeforeSlot and OwnAfterSlot; a partner drawn between the same two boxes is listed for both.
+	FBuckets OwnBefore;
+	FBuckets OwnAfter;
+	TArray<int32> OwnBeforeSlot;
+	TArray<int32> OwnAfterSlot;
 	if (!bScanning)
 	{
 		Mirror.Init(-1, Start[NumWires]);
 		int32* MirrorData = Mirror.GetData();
-		ForEachPair([Partners, Next, MirrorData](int32 A, int32 B) {
+		TArray<int32> OwnBeforeKey;
+		TArray<int32> OwnAfterKey;
+		auto AddOwn = [&](int32 Key, int32 PartnerKey, int32 Slot)
+		{
+			(PartnerKey < Key ? OwnBeforeKey : OwnAfterKey).Add(Key);
+			(PartnerKey < Key ? OwnBeforeSlot : OwnAfterSlot).Add(Slot);
+		};
+		ForEachPair([&](int32 A, int32 B) {
 			const int32 SlotOfB = Next[A]++;
 			const int32 SlotOfA = Next[B]++;
 			Partners[SlotOfB] = B;
 			Partners[SlotOfA] = A;
 			MirrorData[SlotOfB] = SlotOfA;
 			MirrorData[SlotOfA] = SlotOfB;
+			const FCoreEdge& WireA = InputWires[A];
+			const FCoreEdge& WireB = InputWires[B];
+			for (const int32 Box : {WireA.From, WireA.To})
+			{
+				if (WireB.From == Box || WireB.To == Box)
+				{
+					const int32 KeyA = A * 2 + (WireA.From == Box ? 0 : 1);
+					const int32 KeyB = B * 2 + (WireB.From == Box ? 0 : 1);
+					AddOwn(KeyA, KeyB, SlotOfB);
+					AddOwn(KeyB, KeyA, SlotOfA);
+				}
+			}
 			return true;
 		});
+		OwnBefore.Build(OwnBeforeKey, NumWires * 2);
+		OwnAfter.Build(OwnAfterKey, NumWires * 2);
 		PartnerLines.SetNum(Start[NumWires]);
 		for (int32 Slot = 0; Slot < Start[NumWires]; ++Slot)
 		{
 			PartnerLines.Set(Slot, Partners[Slot] >= 0 ? Lines[Partners[Slot]] : FWireLine{LeftOut, LeftOut, LeftOut, LeftOut});
 		}
 	}
-	// The partners that are wires of the same box, for each end of each wire (key 2 * wire for its source, 2 * wire + 1
-	// for its target, as in WireEnds): their slots and the partner's key at that box. A box's own wires move with it,
-	// so their copies are left out of its counts (set to lines that meet nothing) and its own pairs are compared on
-	// the lines as they are; each pair once, as the wire that comes first among the box's ends.
-	struct FOwnPartner
-	{
-		int32 Slot = 0;
-		int32 PartnerKey = 0;
-	};
-	TArray<int32> OwnStart;
-	TArray<FOwnPartner> OwnPartners;
-	if (!bScanning)
-	{
-		auto ForEachOwnPartner = [&](auto&& Visit)
-		{
-			for (int32 Wire = 0; Wire < NumWires; ++Wire)
-			{
-				const FCoreEdge& Edge = InputWires[Wire];
-				for (int32 Slot = Start[Wire]; Slot < ListEnd[Wire]; ++Slot)
-				{
-					const FCoreEdge& Partner = InputWires[Partners[Slot]];
-					for (int32 Side = 0; Side < 2; ++Side)
-					{
-						const int32 Box = Side == 0 ? Edge.From : Edge.To;
-						if (Partner.From == Box || Partner.To == Box)
-						{
-							Visit(Wire * 2 + Side, FOwnPartner{Slot, Partners[Slot] * 2 + (Partner.From == Box ? 0 : 1)});
-						}
-					}
-				}
-			}
-		};
-		OwnStart.SetNumZeroed(NumWires * 2 + 1);
-		ForEachOwnPartner([&OwnStart](int32 Key, const FOwnPartner&) { ++OwnStart[Key + 1]; });
-		for (int32 Key = 0; Key < NumWires * 2; ++Key)
-		{
-			OwnStart[Key + 1] += OwnStart[Key];
-		}
-		OwnPartners.SetNumUninitialized(OwnStart[NumWires * 2]);
-		TArray<int32> OwnFill(OwnStart.GetData(), NumWires * 2);
-		ForEachOwnPartner([&](int32 Key, const FOwnPartner& Own) { OwnPartners[OwnFill[Key]++] = Own; });
-	}
-	// Before a box's counts: the copies of its own wires in each other's lists are left out.
+	// Before a box is weighed: the copies of its own wires that its earlier wires compare with are left out.
 	auto LeaveOutOwnCopies = [&](int32 Vertex)
 	{
 		for (int32 End = WireEnds.Begin(Vertex); End < WireEnds.End(Vertex); ++End)
 		{
 			const int32 Key = WireEnds.Items[End];
-			for (int32 Own = OwnStart[Key]; Own < OwnStart[Key + 1]; ++Own)
+			for (int32 Own = OwnBefore.Begin(Key); Own < OwnBefore.End(Key); ++Own)
 			{
-				PartnerLines.Set(OwnPartners[Own].Slot, FWireLine{LeftOut, LeftOut, LeftOut, LeftOut});
+				PartnerLines.Set(OwnBeforeSlot[OwnBefore.Items[Own]], FWireLine{LeftOut, LeftOut, LeftOut, LeftOut});
 			}
 		}
 	};
-	// After them, every copy of the box's wires' lines (its own ones' included) as they are now.
+	// While it is weighed: the copies its wires compare with of its later ones, as they are now.
+	auto CopyOwnLines = [&](int32 Vertex)
+	{
+		for (int32 End = WireEnds.Begin(Vertex); End < WireEnds.End(Vertex); ++End)
+		{
+			const int32 Key = WireEnds.Items[End];
+			for (int32 Own = OwnAfter.Begin(Key); Own < OwnAfter.End(Key); ++Own)
+			{
+				const int32 Slot = OwnAfterSlot[OwnAfter.Items[Own]];
+				PartnerLines.Set(Slot, Lines[Partners[Slot]]);
+			}
+		}
+	};
+	// After it: every copy of the box's wires' lines (its own ones' included) as they are now.
 	auto CopyLinesOf = [&](int32 Vertex, bool bMoved)
 	{
 		for (int32 End = WireEnds.Begin(Vertex); End < WireEnds.End(Vertex); ++End)
@@ -472,9 +473,10 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 			const int32 Key = WireEnds.Items[End];
 			if (!bMoved)
 			{
-				for (int32 Own = OwnStart[Key]; Own < OwnStart[Key + 1]; ++Own)
+				for (int32 Own = OwnBefore.Begin(Key); Own < OwnBefore.End(Key); ++Own)
 				{
-					PartnerLines.Set(OwnPartners[Own].Slot, Lines[Partners[OwnPartners[Own].Slot]]);
+					const int32 Slot = OwnBeforeSlot[OwnBefore.Items[Own]];
+					PartnerLines.Set(Slot, Lines[Partners[Slot]]);
 				}
 				continue;
 			}
@@ -550,21 +552,12 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 			const float Top = TopData[Wire];
 			const float Bottom = BottomData[Wire];
 			const int32 SlotEnd = ListEnd[Wire];
-			const FOwnPartner* Own = OwnPartners.GetData() + OwnStart[Key];
-			const FOwnPartner* OwnEnd = OwnPartners.GetData() + OwnStart[Key + 1];
 			const FLineQuery Query(Line);
-			// The limit is checked once per run of partners. The box's own wires that come after this one among its
-			// ends are compared with it on their lines as they are, in the run that holds their slot.
+			// The limit is checked once per run of partners.
 			for (int32 RunStart = Start[Wire]; RunStart < SlotEnd; RunStart += PartnersPerLimitCheck)
 			{
 				const int32 RunEnd = FMath::Min(RunStart + PartnersPerLimitCheck, SlotEnd);
 				Cost += CountMetCrossingsIn(Query, Top, Bottom, PartnerLines, RunStart, RunStart + RoundUpToPartnerBlock(RunEnd - RunStart));
-				for (; Own < OwnEnd && Own->Slot < RunEnd; ++Own)
-				{
-					const int32 Other = Own->PartnerKey / 2;
-					const bool bMet = (BottomData[Other] >= Top) & (TopData[Other] <= Bottom) & (Own->PartnerKey > Key);
-					Cost += (bMet && Query.Crosses(LineData[Other])) ? 1 : 0;
-				}
 				Looks -= RunEnd - RunStart;
 				if (Cost >= Limit)
 				{
@@ -635,6 +628,10 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 		for (int32 End = WireEnds.Begin(Vertex); End < WireEnds.End(Vertex); ++End)
 		{
 			SetLine(WireEnds.Items[End] / 2);
+		}
+		if (!bScanning)
+		{
+			CopyOwnLines(Vertex);
 		}
 	};
 	// Free places a box may go: level with the other end of one of its wires, or, where another box is in the
