@@ -69,12 +69,21 @@ namespace
 			Y2.SetNumZeroed(Num);
 		}
 
+		// For columns whose every line is set next.
+		void SetNumUninitialized(int32 Num)
+		{
+			X1.SetNumUninitialized(Num);
+			Y1.SetNumUninitialized(Num);
+			X2.SetNumUninitialized(Num);
+			Y2.SetNumUninitialized(Num);
+		}
+
 		void Set(int32 Index, const FWireLine& Line)
 		{
-			X1[Index] = Line.X1;
-			Y1[Index] = Line.Y1;
-			X2[Index] = Line.X2;
-			Y2[Index] = Line.Y2;
+			X1.GetData()[Index] = Line.X1;
+			Y1.GetData()[Index] = Line.Y1;
+			X2.GetData()[Index] = Line.X2;
+			Y2.GetData()[Index] = Line.Y2;
 		}
 	};
 
@@ -380,13 +389,14 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	}
 	const int32* ListEnd = PartnerEnd.GetData();
 	TArray<int32> PartnerList;
-	PartnerList.Init(-1, Start[NumWires]);
+	PartnerList.SetNumUninitialized(Start[NumWires]);
 	TArray<int32> Fill(Start, NumWires);
 	int32* Partners = PartnerList.GetData();
 	int32* Next = Fill.GetData();
 	// Where pairs are listed, the partners' lines are kept beside each other in the order of the lists, so that a wire
-	// is compared with its partners by the vector unit (the empty slots hold lines that meet nothing); Mirror[s] is the slot that holds the wire of slot s in the list
-	// of its partner, where the copy of that wire's line is kept in step when its box moves.
+	// is compared with its partners by the vector unit (the empty slots hold lines that meet nothing); Mirror[s] is
+	// the slot that holds the wire of slot s in the list of its partner, where the copy of that wire's line is kept
+	// in step when its box moves.
 	const float LeftOut = std::numeric_limits<float>::quiet_NaN();
 	FWireColumns PartnerLines;
 	TArray<int32> Mirror;
@@ -402,7 +412,7 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	TArray<int32> OwnAfterSlot;
 	if (!bScanning)
 	{
-		Mirror.Init(-1, Start[NumWires]);
+		Mirror.SetNumUninitialized(Start[NumWires]);
 		int32* MirrorData = Mirror.GetData();
 		TArray<int32> OwnBeforeKey;
 		TArray<int32> OwnAfterKey;
@@ -434,10 +444,13 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 		});
 		OwnBefore.Build(OwnBeforeKey, NumWires * 2);
 		OwnAfter.Build(OwnAfterKey, NumWires * 2);
-		PartnerLines.SetNum(Start[NumWires]);
-		for (int32 Slot = 0; Slot < Start[NumWires]; ++Slot)
+		PartnerLines.SetNumUninitialized(Start[NumWires]);
+		for (int32 Wire = 0; Wire < NumWires; ++Wire)
 		{
-			PartnerLines.Set(Slot, Partners[Slot] >= 0 ? Lines[Partners[Slot]] : FWireLine{LeftOut, LeftOut, LeftOut, LeftOut});
+			for (int32 Slot = Start[Wire]; Slot < Start[Wire + 1]; ++Slot)
+			{
+				PartnerLines.Set(Slot, Slot < ListEnd[Wire] ? Lines[Partners[Slot]] : FWireLine{LeftOut, LeftOut, LeftOut, LeftOut});
+			}
 		}
 	}
 	// Before a box is weighed: the copies of its own wires that its earlier wires compare with are left out.
