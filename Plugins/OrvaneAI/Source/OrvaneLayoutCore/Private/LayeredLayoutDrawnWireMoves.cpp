@@ -290,6 +290,24 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	// Every box of a rank, dummies included: a moved box keeps its distance to the lanes of long wires too.
 	FBuckets BoxesOfRank;
 	BoxesOfRank.Build(BoxRank, NumRanks);
+	// The top and bottom edge of every box in the order of BoxesOfRank, beside each other for the scan of a rank, and
+	// each box's place there.
+	TArray<float> SlotTop;
+	TArray<float> SlotBottom;
+	TArray<int32> SlotOfBox;
+	SlotTop.SetNumUninitialized(BoxesOfRank.Items.Num());
+	SlotBottom.SetNumUninitialized(BoxesOfRank.Items.Num());
+	SlotOfBox.SetNumUninitialized(NumVertices);
+	auto SetSlotEdges = [&](int32 Vertex)
+	{
+		SlotTop[SlotOfBox[Vertex]] = Vertices[Vertex].Y;
+		SlotBottom[SlotOfBox[Vertex]] = Vertices[Vertex].Y + Vertices[Vertex].Height;
+	};
+	for (int32 Slot = 0; Slot < BoxesOfRank.Items.Num(); ++Slot)
+	{
+		SlotOfBox[BoxesOfRank.Items[Slot]] = Slot;
+		SetSlotEdges(BoxesOfRank.Items[Slot]);
+	}
 	// Wires whose drawn lines overlap in X, found once: moves change only Y.
 	TArray<int32> ByLeft;
 	ByLeft.SetNumUninitialized(NumWires);
@@ -597,14 +615,17 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	{
 		const float Height = Vertices[Vertex].Height;
 		const int32 Rank = Vertices[Vertex].Rank;
+		const float Reach = Y + Height + LargestGap;
+		const float* Top = SlotTop.GetData();
+		const float* Bottom = SlotBottom.GetData();
 		for (int32 Slot = BoxesOfRank.Begin(Rank); Slot < BoxesOfRank.End(Rank); ++Slot)
 		{
-			const int32 OtherBox = BoxesOfRank.Items[Slot];
-			const FCoreVertex& Other = Vertices[OtherBox];
-			if (Y >= Other.Y + Other.Height + LargestGap || Other.Y >= Y + Height + LargestGap)
+			if (Y >= Bottom[Slot] + LargestGap || Top[Slot] >= Reach)
 			{
 				continue;
 			}
+			const int32 OtherBox = BoxesOfRank.Items[Slot];
+			const FCoreVertex& Other = Vertices[OtherBox];
 			if (OtherBox != Vertex && Y < Other.Y + Other.Height + MinimumGap(OtherBox, Vertex) && Other.Y < Y + Height + MinimumGap(Vertex, OtherBox))
 			{
 				return OtherBox;
@@ -638,6 +659,7 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	auto MoveTo = [&](int32 Vertex, float Y)
 	{
 		Vertices[Vertex].Y = Y;
+		SetSlotEdges(Vertex);
 		for (int32 End = WireEnds.Begin(Vertex); End < WireEnds.End(Vertex); ++End)
 		{
 			SetLine(WireEnds.Items[End] / 2);
