@@ -251,12 +251,14 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	TArray<int32> ChainlessSlot;
 	TArray<int32> ChainedSlot;
 	bool bScanning = false;
-	auto SetLine = [&](int32 Wire)
+	// Called for every wire of a box at every place it tries: the arrays, sized once above, are read by pointer.
+	auto SetLine = [&, LineData = Lines.GetData(), Wires = InputWires.GetData(), Boxes = Vertices.GetData()](int32 Wire)
 	{
-		Lines[Wire].Y1 = Vertices[InputWires[Wire].From].Y + PortFrom[Wire];
-		Lines[Wire].Y2 = Vertices[InputWires[Wire].To].Y + PortTo[Wire];
-		LineTop[Wire] = FMath::Min(Lines[Wire].Y1, Lines[Wire].Y2);
-		LineBottom[Wire] = FMath::Max(Lines[Wire].Y1, Lines[Wire].Y2);
+		FWireLine& Line = LineData[Wire];
+		Line.Y1 = Boxes[Wires[Wire].From].Y + PortFrom.GetData()[Wire];
+		Line.Y2 = Boxes[Wires[Wire].To].Y + PortTo.GetData()[Wire];
+		LineTop.GetData()[Wire] = FMath::Min(Line.Y1, Line.Y2);
+		LineBottom.GetData()[Wire] = FMath::Max(Line.Y1, Line.Y2);
 		if (bScanning)
 		{
 			AllColumns.Set(Wire, Lines[Wire]);
@@ -422,18 +424,18 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	// for its target, as in WireEnds), by the partner's place among that box's ends: before the wire's own place or
 	// after it. A box's own wires move with it, so while it is weighed their copies in each other's lists follow it
 	// too; and each of its own pairs is counted once, with the wire that comes first among its ends: the copies in
-	// the lists of the later ones are left out (set to lines that meet nothing). Items index the slots listed in
-	// OwnBeforeSlot and OwnAfterSlot; a partner drawn between the same two boxes is listed for both.
+	// the lists of the later ones are left out (set to lines that meet nothing). Items are slots; a partner drawn
+	// between the same two boxes is listed for both.
 	FBuckets OwnBefore;
 	FBuckets OwnAfter;
-	TArray<int32> OwnBeforeSlot;
-	TArray<int32> OwnAfterSlot;
 	if (!bScanning)
 	{
 		Mirror.SetNumUninitialized(Start[NumWires]);
 		int32* MirrorData = Mirror.GetData();
 		TArray<int32> OwnBeforeKey;
 		TArray<int32> OwnAfterKey;
+		TArray<int32> OwnBeforeSlot;
+		TArray<int32> OwnAfterSlot;
 		auto AddOwn = [&](int32 Key, int32 PartnerKey, int32 Slot)
 		{
 			(PartnerKey < Key ? OwnBeforeKey : OwnAfterKey).Add(Key);
@@ -462,6 +464,14 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 		});
 		OwnBefore.Build(OwnBeforeKey, NumWires * 2);
 		OwnAfter.Build(OwnAfterKey, NumWires * 2);
+		for (int32& Item : OwnBefore.Items)
+		{
+			Item = OwnBeforeSlot[Item];
+		}
+		for (int32& Item : OwnAfter.Items)
+		{
+			Item = OwnAfterSlot[Item];
+		}
 		PartnerLines.SetNumUninitialized(Start[NumWires]);
 		for (int32 Wire = 0; Wire < NumWires; ++Wire)
 		{
@@ -479,20 +489,22 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 			const int32 Key = WireEnds.Items[End];
 			for (int32 Own = OwnBefore.Begin(Key); Own < OwnBefore.End(Key); ++Own)
 			{
-				PartnerLines.Set(OwnBeforeSlot[OwnBefore.Items[Own]], FWireLine{LeftOut, LeftOut, LeftOut, LeftOut});
+				PartnerLines.Set(OwnBefore.Items[Own], FWireLine{LeftOut, LeftOut, LeftOut, LeftOut});
 			}
 		}
 	};
 	// While it is weighed: the copies its wires compare with of its later ones, as they are now.
 	auto CopyOwnLines = [&](int32 Vertex)
 	{
+		const int32* OwnStart = OwnAfter.Start.GetData();
+		const int32* OwnSlots = OwnAfter.Items.GetData();
+		const FWireLine* LineData = Lines.GetData();
 		for (int32 End = WireEnds.Begin(Vertex); End < WireEnds.End(Vertex); ++End)
 		{
-			const int32 Key = WireEnds.Items[End];
-			for (int32 Own = OwnAfter.Begin(Key); Own < OwnAfter.End(Key); ++Own)
+			const int32 Key = WireEnds.Items.GetData()[End];
+			for (int32 Own = OwnStart[Key]; Own < OwnStart[Key + 1]; ++Own)
 			{
-				const int32 Slot = OwnAfterSlot[OwnAfter.Items[Own]];
-				PartnerLines.Set(Slot, Lines[Partners[Slot]]);
+				PartnerLines.Set(OwnSlots[Own], LineData[Partners[OwnSlots[Own]]]);
 			}
 		}
 	};
@@ -506,7 +518,7 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 			{
 				for (int32 Own = OwnBefore.Begin(Key); Own < OwnBefore.End(Key); ++Own)
 				{
-					const int32 Slot = OwnBeforeSlot[OwnBefore.Items[Own]];
+					const int32 Slot = OwnBefore.Items[Own];
 					PartnerLines.Set(Slot, Lines[Partners[Slot]]);
 				}
 				continue;
@@ -662,7 +674,7 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 		SetSlotEdges(Vertex);
 		for (int32 End = WireEnds.Begin(Vertex); End < WireEnds.End(Vertex); ++End)
 		{
-			SetLine(WireEnds.Items[End] / 2);
+			SetLine(WireEnds.Items.GetData()[End] / 2);
 		}
 		if (!bScanning)
 		{
