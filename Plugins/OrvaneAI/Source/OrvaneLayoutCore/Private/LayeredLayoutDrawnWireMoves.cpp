@@ -117,7 +117,7 @@ namespace
 		return Count;
 	}
 
-	// Partner lists are laid out in blocks of this many lines, as many as the widest vectors hold.
+	// Partner lists are laid out in blocks of this many, as many lines as the widest vectors hold.
 	constexpr int32 PartnerBlock = 8;
 
 	int32 RoundUpToPartnerBlock(int32 Count)
@@ -125,21 +125,22 @@ namespace
 		return (Count + PartnerBlock - 1) / PartnerBlock * PartnerBlock;
 	}
 
-	// How many of the lines [Begin, End) of Partners the query line crosses where their vertical extents meet. Two lines
-	// cross at a point inside both when each end of one lies strictly on either side of the other (lines that share
-	// an end never do: one orientation is then 0), the orientations D1, D2 of the other's ends to the query and D3,
-	// D4 of the query's ends to the other taken in double precision. Two steps are written in forms that give the
-	// same outcome as the plain ones:
+	// How many of the lines Lines[Partners[Begin .. End)] the query line crosses where their vertical extents meet,
+	// leaving out those whose Seen is Evaluation. Two lines cross at a point inside both when each end of one lies
+	// strictly on either side of the other (lines that share an end never do: one orientation is then 0), the
+	// orientations D1, D2 of the other's ends to the query and D3, D4 of the query's ends to the other taken in double
+	// precision. Two steps are written in forms that give the same outcome as the plain ones:
 	//  - D3 and D4 are taken negated, from differences the other way round (a - b is exactly -(b - a) when rounding
 	//    to nearest), which leaves "of opposite signs" as it is and reuses the differences of D1.
 	//  - "of opposite signs" is a product below 0: orientations of lines between float points are 0 or lie between
 	//    1e-106 and 1e78 in size, so the product neither underflows nor overflows (and what is not a number compares
 	//    false either way).
 	// Every test is made, without branches, so that the loop runs on vectors: a branch on the outcomes would be
-	// mispredicted half the time. A line whose Y are not numbers never meets: that is how a line left out of a count
-	// is marked. End - Begin is a multiple of PartnerBlock: the loop has no scalar tail.
+	// mispredicted half the time. A line whose Y are not numbers never meets: the lists are padded with one.
+	// End - Begin is a multiple of PartnerBlock: the loop has no scalar tail.
 	LAYOUT_WIDER_VECTORS_WHERE_AVAILABLE
-	int32 CountMetCrossingsIn(const FLineQuery& Query, float Top, float Bottom, const FWireColumns& Partners, int32 Begin, int32 End)
+	int32 CountMetCrossingsIn(const FLineQuery& Query, float Top, float Bottom, const FWireColumns& Lines, const int32* __restrict Seen,
+		int32 Evaluation, const int32* __restrict Partners, int32 Begin, int32 End)
 	{
 		const double QX1 = Query.X1;
 		const double QY1 = Query.Y1;
@@ -147,27 +148,32 @@ namespace
 		const double QY2 = Query.Y2;
 		const double QDX = Query.DX;
 		const double QDY = Query.DY;
-		const float* __restrict X1 = Partners.X1.GetData();
-		const float* __restrict Y1 = Partners.Y1.GetData();
-		const float* __restrict X2 = Partners.X2.GetData();
-		const float* __restrict Y2 = Partners.Y2.GetData();
+		const float* __restrict X1 = Lines.X1.GetData();
+		const float* __restrict Y1 = Lines.Y1.GetData();
+		const float* __restrict X2 = Lines.X2.GetData();
+		const float* __restrict Y2 = Lines.Y2.GetData();
 		int32 Count = 0;
 		for (int32 Block = Begin; Block < End; Block += PartnerBlock)
 		{
 			for (int32 Index = Block; Index < Block + PartnerBlock; ++Index)
 			{
+				const int32 Other = Partners[Index];
+				const float OtherX1 = X1[Other];
+				const float OtherY1 = Y1[Other];
+				const float OtherX2 = X2[Other];
+				const float OtherY2 = Y2[Other];
 				// FMath::Min and FMath::Max, spelled out so that the vectoriser sees them.
-				const float OtherTop = Y1[Index] <= Y2[Index] ? Y1[Index] : Y2[Index];
-				const float OtherBottom = Y1[Index] >= Y2[Index] ? Y1[Index] : Y2[Index];
-				const bool bMet = (OtherBottom >= Top) & (OtherTop <= Bottom);
-				const double StartDY = (double)Y1[Index] - QY1;
-				const double StartDX = (double)X1[Index] - QX1;
+				const float OtherTop = OtherY1 <= OtherY2 ? OtherY1 : OtherY2;
+				const float OtherBottom = OtherY1 >= OtherY2 ? OtherY1 : OtherY2;
+				const bool bMet = (OtherBottom >= Top) & (OtherTop <= Bottom) & (Seen[Other] != Evaluation);
+				const double StartDY = (double)OtherY1 - QY1;
+				const double StartDX = (double)OtherX1 - QX1;
 				const double D1 = QDX * StartDY - QDY * StartDX;
-				const double D2 = QDX * ((double)Y2[Index] - QY1) - QDY * ((double)X2[Index] - QX1);
-				const double DX = (double)X2[Index] - X1[Index];
-				const double DY = (double)Y2[Index] - Y1[Index];
+				const double D2 = QDX * ((double)OtherY2 - QY1) - QDY * ((double)OtherX2 - QX1);
+				const double DX = (double)OtherX2 - OtherX1;
+				const double DY = (double)OtherY2 - OtherY1;
 				const double MinusD3 = DX * StartDY - DY * StartDX;
-				const double MinusD4 = DX * ((double)Y1[Index] - QY2) - DY * ((double)X1[Index] - QX2);
+				const double MinusD4 = DX * ((double)OtherY1 - QY2) - DY * ((double)OtherX1 - QX2);
 				Count += (bMet & (D1 * D2 < 0.0) & (MinusD3 * MinusD4 < 0.0)) ? 1 : 0;
 			}
 		}
@@ -243,9 +249,13 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	TArray<float> LineBottom;
 	LineTop.SetNumUninitialized(NumWires);
 	LineBottom.SetNumUninitialized(NumWires);
-	// Where crossings are counted by scans: every line, the lines of the wires without a chain, and the lines of the
-	// other wires by their left ends; with the slot of each wire in the last two (-1 where it has none).
+	// Every line by coordinate, and one more that meets nothing, which pads the partner lists; where crossings are
+	// counted by scans, also the lines of the wires without a chain and the lines of the other wires by their left
+	// ends, with the slot of each wire in the last two (-1 where it has none).
+	const float LeftOut = std::numeric_limits<float>::quiet_NaN();
 	FWireColumns AllColumns;
+	AllColumns.SetNumUninitialized(NumWires + 1);
+	AllColumns.Set(NumWires, FWireLine{LeftOut, LeftOut, LeftOut, LeftOut});
 	FWireColumns ChainlessColumns;
 	FWireColumns ChainedColumns;
 	TArray<int32> ChainlessSlot;
@@ -259,9 +269,9 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 		Line.Y2 = Boxes[Wires[Wire].To].Y + PortTo.GetData()[Wire];
 		LineTop.GetData()[Wire] = FMath::Min(Line.Y1, Line.Y2);
 		LineBottom.GetData()[Wire] = FMath::Max(Line.Y1, Line.Y2);
+		AllColumns.Set(Wire, Line);
 		if (bScanning)
 		{
-			AllColumns.Set(Wire, Lines[Wire]);
 			if (ChainlessSlot[Wire] >= 0)
 			{
 				ChainlessColumns.Set(ChainlessSlot[Wire], Lines[Wire]);
@@ -371,12 +381,10 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	{
 		PartnerStart.Init(0, NumWires + 1);
 		bScanning = true;
-		AllColumns.SetNum(NumWires);
 		ChainlessSlot.Init(-1, NumWires);
 		ChainedSlot.Init(-1, NumWires);
 		for (int32 Wire = 0; Wire < NumWires; ++Wire)
 		{
-			AllColumns.Set(Wire, Lines[Wire]);
 			if (Chainless(Wire))
 			{
 				ChainlessSlot[Wire] = NumChainless++;
@@ -413,124 +421,26 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	TArray<int32> Fill(Start, NumWires);
 	int32* Partners = PartnerList.GetData();
 	int32* Next = Fill.GetData();
-	// Where pairs are listed, the partners' lines are kept beside each other in the order of the lists, so that a wire
-	// is compared with its partners by the vector unit (the empty slots hold lines that meet nothing); Mirror[s] is
-	// the slot that holds the wire of slot s in the list of its partner, where the copy of that wire's line is kept
-	// in step when its box moves.
-	const float LeftOut = std::numeric_limits<float>::quiet_NaN();
-	FWireColumns PartnerLines;
-	TArray<int32> Mirror;
-	// The partners that are wires of the same box, for each end of each wire (key 2 * wire for its source, 2 * wire + 1
-	// for its target, as in WireEnds), by the partner's place among that box's ends: before the wire's own place or
-	// after it. A box's own wires move with it, so while it is weighed their copies in each other's lists follow it
-	// too; and each of its own pairs is counted once, with the wire that comes first among its ends: the copies in
-	// the lists of the later ones are left out (set to lines that meet nothing). Items are slots; a partner drawn
-	// between the same two boxes is listed for both.
-	FBuckets OwnBefore;
-	FBuckets OwnAfter;
 	if (!bScanning)
 	{
-		Mirror.SetNumUninitialized(Start[NumWires]);
-		int32* MirrorData = Mirror.GetData();
-		TArray<int32> OwnBeforeKey;
-		TArray<int32> OwnAfterKey;
-		TArray<int32> OwnBeforeSlot;
-		TArray<int32> OwnAfterSlot;
-		auto AddOwn = [&](int32 Key, int32 PartnerKey, int32 Slot)
-		{
-			(PartnerKey < Key ? OwnBeforeKey : OwnAfterKey).Add(Key);
-			(PartnerKey < Key ? OwnBeforeSlot : OwnAfterSlot).Add(Slot);
-		};
-		ForEachPair([&](int32 A, int32 B) {
-			const int32 SlotOfB = Next[A]++;
-			const int32 SlotOfA = Next[B]++;
-			Partners[SlotOfB] = B;
-			Partners[SlotOfA] = A;
-			MirrorData[SlotOfB] = SlotOfA;
-			MirrorData[SlotOfA] = SlotOfB;
-			const FCoreEdge& WireA = InputWires[A];
-			const FCoreEdge& WireB = InputWires[B];
-			for (const int32 Box : {WireA.From, WireA.To})
-			{
-				if (WireB.From == Box || WireB.To == Box)
-				{
-					const int32 KeyA = A * 2 + (WireA.From == Box ? 0 : 1);
-					const int32 KeyB = B * 2 + (WireB.From == Box ? 0 : 1);
-					AddOwn(KeyA, KeyB, SlotOfB);
-					AddOwn(KeyB, KeyA, SlotOfA);
-				}
-			}
+		ForEachPair([Partners, Next](int32 A, int32 B) {
+			Partners[Next[A]++] = B;
+			Partners[Next[B]++] = A;
 			return true;
 		});
-		OwnBefore.Build(OwnBeforeKey, NumWires * 2);
-		OwnAfter.Build(OwnAfterKey, NumWires * 2);
-		for (int32& Item : OwnBefore.Items)
-		{
-			Item = OwnBeforeSlot[Item];
-		}
-		for (int32& Item : OwnAfter.Items)
-		{
-			Item = OwnAfterSlot[Item];
-		}
-		PartnerLines.SetNumUninitialized(Start[NumWires]);
 		for (int32 Wire = 0; Wire < NumWires; ++Wire)
 		{
-			for (int32 Slot = Start[Wire]; Slot < Start[Wire + 1]; ++Slot)
+			for (int32 Slot = ListEnd[Wire]; Slot < Start[Wire + 1]; ++Slot)
 			{
-				PartnerLines.Set(Slot, Slot < ListEnd[Wire] ? Lines[Partners[Slot]] : FWireLine{LeftOut, LeftOut, LeftOut, LeftOut});
+				Partners[Slot] = NumWires;
 			}
 		}
 	}
-	// Before a box is weighed: the copies of its own wires that its earlier wires compare with are left out.
-	auto LeaveOutOwnCopies = [&](int32 Vertex)
-	{
-		for (int32 End = WireEnds.Begin(Vertex); End < WireEnds.End(Vertex); ++End)
-		{
-			const int32 Key = WireEnds.Items[End];
-			for (int32 Own = OwnBefore.Begin(Key); Own < OwnBefore.End(Key); ++Own)
-			{
-				PartnerLines.Set(OwnBefore.Items[Own], FWireLine{LeftOut, LeftOut, LeftOut, LeftOut});
-			}
-		}
-	};
-	// While it is weighed: the copies its wires compare with of its later ones, as they are now.
-	auto CopyOwnLines = [&](int32 Vertex)
-	{
-		const int32* OwnStart = OwnAfter.Start.GetData();
-		const int32* OwnSlots = OwnAfter.Items.GetData();
-		const FWireLine* LineData = Lines.GetData();
-		for (int32 End = WireEnds.Begin(Vertex); End < WireEnds.End(Vertex); ++End)
-		{
-			const int32 Key = WireEnds.Items.GetData()[End];
-			for (int32 Own = OwnStart[Key]; Own < OwnStart[Key + 1]; ++Own)
-			{
-				PartnerLines.Set(OwnSlots[Own], LineData[Partners[OwnSlots[Own]]]);
-			}
-		}
-	};
-	// After it: every copy of the box's wires' lines (its own ones' included) as they are now.
-	auto CopyLinesOf = [&](int32 Vertex, bool bMoved)
-	{
-		for (int32 End = WireEnds.Begin(Vertex); End < WireEnds.End(Vertex); ++End)
-		{
-			const int32 Key = WireEnds.Items[End];
-			if (!bMoved)
-			{
-				for (int32 Own = OwnBefore.Begin(Key); Own < OwnBefore.End(Key); ++Own)
-				{
-					const int32 Slot = OwnBefore.Items[Own];
-					PartnerLines.Set(Slot, Lines[Partners[Slot]]);
-				}
-				continue;
-			}
-			const int32 Wire = Key / 2;
-			const FWireLine& Line = Lines[Wire];
-			for (int32 Slot = Start[Wire]; Slot < ListEnd[Wire]; ++Slot)
-			{
-				PartnerLines.Set(Mirror[Slot], Line);
-			}
-		}
-	};
+
+	// The evaluation in which a wire of the box was last met, so that two wires of one box are compared once.
+	TArray<int32> SeenIn;
+	SeenIn.Init(-1, NumWires + 1);
+	int32 Evaluation = 0;
 	// Crossings of the box's wires with every other wire (two wires of the box compared once), plus its bent
 	// preferred wires: the part of the drawing's cost that moving the box can change.
 	int64 Looks = bScanning ? FMath::Max(MoveScansPerWire * (int64)NumWires, MoveScansFloor)
@@ -580,6 +490,7 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 		const FWireLine* LineData = Lines.GetData();
 		const float* TopData = LineTop.GetData();
 		const float* BottomData = LineBottom.GetData();
+		int32* Seen = SeenIn.GetData();
 		int64 Cost = 0;
 		for (int32 End = WireEnds.Begin(Vertex); End < WireEnds.End(Vertex) && Cost < Limit; ++End)
 		{
@@ -594,13 +505,19 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 			}
 			const float Top = TopData[Wire];
 			const float Bottom = BottomData[Wire];
+			++Evaluation;
+			for (int32 Earlier = WireEnds.Begin(Vertex); Earlier <= End; ++Earlier)
+			{
+				Seen[WireEnds.Items[Earlier] / 2] = Evaluation;
+			}
 			const int32 SlotEnd = ListEnd[Wire];
 			const FLineQuery Query(Line);
 			// The limit is checked once per run of partners.
 			for (int32 RunStart = Start[Wire]; RunStart < SlotEnd; RunStart += PartnersPerLimitCheck)
 			{
 				const int32 RunEnd = FMath::Min(RunStart + PartnersPerLimitCheck, SlotEnd);
-				Cost += CountMetCrossingsIn(Query, Top, Bottom, PartnerLines, RunStart, RunStart + RoundUpToPartnerBlock(RunEnd - RunStart));
+				Cost += CountMetCrossingsIn(Query, Top, Bottom, AllColumns, Seen, Evaluation, Partners, RunStart,
+					RunStart + RoundUpToPartnerBlock(RunEnd - RunStart));
 				Looks -= RunEnd - RunStart;
 				if (Cost >= Limit)
 				{
@@ -676,10 +593,6 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 		{
 			SetLine(WireEnds.Items.GetData()[End] / 2);
 		}
-		if (!bScanning)
-		{
-			CopyOwnLines(Vertex);
-		}
 	};
 	// Free places a box may go: level with the other end of one of its wires, or, where another box is in the
 	// way, just above or just below that box.
@@ -720,18 +633,10 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 			{
 				continue;
 			}
-			if (!bScanning)
-			{
-				LeaveOutOwnCopies(Vertex);
-			}
 			int64 BestCost = CostOf(Vertex, MAX_int64);
 			Settled[Vertex] = BestCost == 0 ? 1 : 0;
 			if (BestCost == 0)
 			{
-				if (!bScanning)
-				{
-					CopyLinesOf(Vertex, false);
-				}
 				continue;
 			}
 			const float Start = Vertices[Vertex].Y;
@@ -748,10 +653,6 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 				}
 			}
 			MoveTo(Vertex, BestY);
-			if (!bScanning)
-			{
-				CopyLinesOf(Vertex, BestY != Start);
-			}
 		}
 	}
 	// Orders follow the boxes to their new places.
