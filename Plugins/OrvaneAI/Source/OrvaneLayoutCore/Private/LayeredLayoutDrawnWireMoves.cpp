@@ -87,9 +87,10 @@ namespace
 		}
 	};
 
-	// How many of the lines [Begin, End) of Columns the line crosses: the test of FLineQuery, in float and without
-	// branches so that the loop runs on vectors, wider ones where the processor has them (the versions differ in
-	// width only, not in arithmetic, so every processor counts alike).
+	// How many of the lines [Begin, End) of Columns the line crosses: the test of CountMetCrossingsIn below, in float
+	// and without branches so that the loop runs on vectors, wider ones where the processor has them (the versions
+	// differ in width only, not in arithmetic, so every processor counts alike). D3 is taken negated, from the
+	// differences of D1 (exactly its negation, as there), so that D3 * D4 < 0 reads MinusD3 * D4 > 0.
 	LAYOUT_WIDER_VECTORS_WHERE_AVAILABLE
 	int32 CountCrossingsIn(const FWireLine& Line, const FWireColumns& Columns, int32 Begin, int32 End)
 	{
@@ -106,13 +107,15 @@ namespace
 		int32 Count = 0;
 		for (int32 Index = Begin; Index < End; ++Index)
 		{
-			const float D1 = QDX * (Y1[Index] - QY1) - QDY * (X1[Index] - QX1);
+			const float StartDY = Y1[Index] - QY1;
+			const float StartDX = X1[Index] - QX1;
+			const float D1 = QDX * StartDY - QDY * StartDX;
 			const float D2 = QDX * (Y2[Index] - QY1) - QDY * (X2[Index] - QX1);
 			const float DX = X2[Index] - X1[Index];
 			const float DY = Y2[Index] - Y1[Index];
-			const float D3 = DX * (QY1 - Y1[Index]) - DY * (QX1 - X1[Index]);
+			const float MinusD3 = DX * StartDY - DY * StartDX;
 			const float D4 = DX * (QY2 - Y1[Index]) - DY * (QX2 - X1[Index]);
-			Count += ((D1 * D2 < 0.0f) & (D3 * D4 < 0.0f)) ? 1 : 0;
+			Count += ((D1 * D2 < 0.0f) & (MinusD3 * D4 > 0.0f)) ? 1 : 0;
 		}
 		return Count;
 	}
