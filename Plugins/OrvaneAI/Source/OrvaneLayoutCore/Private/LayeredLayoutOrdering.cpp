@@ -138,16 +138,17 @@ namespace
 		}
 
 		// Leaves every vertex's Order at the fewest crossings found. A part small enough sweeps a second time, from
-		// its first order reversed: sweeps settle in the nearest good order. Where both starts were swept,
-		// OutOtherStartOrders holds the best order of the start that did not win, else it is empty.
-		void Run(int32 Sweeps, TArray<int32>& OutOtherStartOrders)
+		// its first order reversed: sweeps settle in the nearest good order. bLaned: the layout has lanes, and a
+		// second start is made for small parts only. Where both starts were swept, OutOtherStartOrders holds the best
+		// order of the start that did not win, else it is empty.
+		void Run(int32 Sweeps, bool bLaned, TArray<int32>& OutOtherStartOrders)
 		{
 			OutOtherStartOrders.Reset();
 			const TArray<TArray<int32>> FirstOrders = Layers;
 			int64 Best = CountAll();
 			TArray<int32> BestPos = Pos;
 			Sweep(Sweeps, Best, BestPos);
-			if (Best > 0 && Work < RestartWorkLimit)
+			if (Best > 0 && Work < (bLaned ? LanedRestartWorkLimit : RestartWorkLimit))
 			{
 				StartReversed(FirstOrders);
 				int64 ReversedBest = CountAll();
@@ -176,6 +177,10 @@ namespace
 		// The work after which no second start is made: a little less than the first start of a part of 2,000 nodes
 		// with long wires takes (about 430,000), so that the largest parts sweep from one start.
 		static constexpr int64 RestartWorkLimit = 400000;
+		// Where every wire the drawing shows is seen, through chains or lanes, a large part gains next to nothing
+		// from a second start (measured over many generated graphs), and that start, with the drawing of its order
+		// it brings about, would cost more than the lanes: only small parts make one.
+		static constexpr int64 LanedRestartWorkLimit = 50000;
 		static constexpr int32 MaxSwapRounds = 8;
 
 		// Sweeps from the present orders, each followed by swaps, until they stop gaining or their work is spent;
@@ -748,14 +753,14 @@ void FLayeredLayout::ReduceCrossings()
 	if (Wires.Num() == 0)
 	{
 		FCrossingReducer Reducer(Vertices, Edges, NumRanks);
-		Reducer.Run(Config.CrossingSweeps, OtherStartOrders);
+		Reducer.Run(Config.CrossingSweeps, false, OtherStartOrders);
 		return;
 	}
 	FLanedLayout Laned;
 	BuildLanedLayout(Vertices, Edges, Wires, NumRanks, Laned);
 	TArray<int32> OtherLanedOrders;
 	FCrossingReducer Reducer(Laned.Vertices, Laned.Edges, NumRanks);
-	Reducer.Run(Config.CrossingSweeps, OtherLanedOrders);
+	Reducer.Run(Config.CrossingSweeps, true, OtherLanedOrders);
 	// The lanes leave their places; the layout's vertices close up in the order the sweeps left them.
 	const int32 NumVertices = Vertices.Num();
 	OrderRanksBy(Vertices, NumRanks, [&Laned](int32 Vertex) { return Laned.Vertices[Vertex].Order; });
