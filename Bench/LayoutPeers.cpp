@@ -122,7 +122,7 @@ namespace
 	int Generate(const FString& Folder, uint32 Seed)
 	{
 		FString Names;
-		for (int32 Index = 0; Index < UE_ARRAY_COUNT(Shapes); ++Index)
+		for (int32 Index = 0; Index < int32(UE_ARRAY_COUNT(Shapes)); ++Index)
 		{
 			const FShapeRow& Row = Shapes[Index];
 			UEdGraph* Graph = OrvaneLayoutShapes::NewEventGraph(FString::Printf(TEXT("BP_%s"), Row.Name).Replace(TEXT("-"), TEXT("_")));

@@ -928,6 +928,25 @@ TEST(LayeredLayoutChains, EdgesLongerThanTheLimitGetNoChain)
 	for (const FLayeredLayout::FCoreVertex& Vertex : Layout.Vertices) { EXPECT_TRUE(std::isfinite(Vertex.Y)); }
 }
 
+TEST(LayeredLayoutChains, SweepsSeeTheWiresThatGetNoChain)
+{
+	// A row T0..T4 above a row B0..B3; Z in the last rank, seeded above T4, is fed only by B0 over a wire too long
+	// for a chain. Drawn straight from B0 to Z above the row, that wire would cross the row's wires: the sweeps see
+	// it through lanes of its own, so Z comes below T4, and the lanes are gone again after the sweeps.
+	FLayeredConfig Config;
+	Config.MaxChainSpan = 2;
+	Config.CrossingSweeps = 4;
+	FLayeredLayout Layout(Config);
+	AddSeeded(Layout, { { 0, 0 }, { 1, 0 }, { 2, 0 }, { 3, 0 }, { 4, 1 }, { 0, 1 }, { 1, 1 }, { 2, 1 }, { 3, 1 }, { 4, 0 } });
+	for (int32 Rank = 0; Rank < 4; ++Rank) { Layout.AddEdge(Rank, Rank + 1, -1, -1, true); }
+	for (int32 Rank = 0; Rank < 3; ++Rank) { Layout.AddEdge(5 + Rank, 6 + Rank, -1, -1, true); }
+	Layout.AddEdge(5, 9, -1, -1, false);
+	Layout.Solve();
+	EXPECT_EQ(Layout.Vertices.Num(), 10);
+	EXPECT_EQ(RankLists(Layout)[4], (std::vector<int32>{4, 9}));
+	for (int32 Rank = 0; Rank < 4; ++Rank) { EXPECT_EQ(RankLists(Layout)[Rank], (std::vector<int32>{Rank, 5 + Rank})); }
+}
+
 TEST(LayeredLayoutGroups, BoxesOfDifferentGroupsKeepRoomForTheirFrames)
 {
 	// One rank of three 80 high boxes: the first two in one group, the third in another; margins 60 above, 40 below.

@@ -5,6 +5,8 @@
 
 #include "Algo/BinarySearch.h"
 
+#include <limits>
+
 // A hot vector loop compiled twice on x86-64, for processors with and without AVX2, the one to run chosen at load.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define LAYOUT_WIDER_VECTORS_WHERE_AVAILABLE __attribute__((target_clones("avx2", "default")))
@@ -25,26 +27,12 @@ namespace
 		float Y2 = 0.0f;
 	};
 
-	// One line compared with many, its start and direction converted once. Crosses: whether the two lines cross at a
-	// point inside both, each end of one strictly on either side of the other (lines that share an end never do: one
-	// orientation is then 0). Every test is made, without branches: in the hot loop a branch on the outcomes would be
-	// mispredicted half the time.
+	// One line compared with many (CountMetCrossingsIn), its ends and direction converted to double once.
 	struct FLineQuery
 	{
 		explicit FLineQuery(const FWireLine& Line)
 			: X1(Line.X1), Y1(Line.Y1), X2(Line.X2), Y2(Line.Y2), DX((double)Line.X2 - Line.X1), DY((double)Line.Y2 - Line.Y1)
 		{
-		}
-
-		bool Crosses(const FWireLine& Other) const
-		{
-			const double D1 = DX * ((double)Other.Y1 - Y1) - DY * ((double)Other.X1 - X1);
-			const double D2 = DX * ((double)Other.Y2 - Y1) - DY * ((double)Other.X2 - X1);
-			const double OtherDX = (double)Other.X2 - Other.X1;
-			const double OtherDY = (double)Other.Y2 - Other.Y1;
-			const double D3 = OtherDX * (Y1 - Other.Y1) - OtherDY * (X1 - Other.X1);
-			const double D4 = OtherDX * (Y2 - Other.Y1) - OtherDY * (X2 - Other.X1);
-			return (((D1 > 0) & (D2 < 0)) | ((D1 < 0) & (D2 > 0))) & (((D3 > 0) & (D4 < 0)) | ((D3 < 0) & (D4 > 0)));
 		}
 
 		double X1;
@@ -81,18 +69,28 @@ namespace
 			Y2.SetNumZeroed(Num);
 		}
 
+		// For columns whose every line is set next.
+		void SetNumUninitialized(int32 Num)
+		{
+			X1.SetNumUninitialized(Num);
+			Y1.SetNumUninitialized(Num);
+			X2.SetNumUninitialized(Num);
+			Y2.SetNumUninitialized(Num);
+		}
+
 		void Set(int32 Index, const FWireLine& Line)
 		{
-			X1[Index] = Line.X1;
-			Y1[Index] = Line.Y1;
-			X2[Index] = Line.X2;
-			Y2[Index] = Line.Y2;
+			X1.GetData()[Index] = Line.X1;
+			Y1.GetData()[Index] = Line.Y1;
+			X2.GetData()[Index] = Line.X2;
+			Y2.GetData()[Index] = Line.Y2;
 		}
 	};
 
-	// How many of the lines [Begin, End) of Columns the line crosses: the test of FLineQuery, in float and without
-	// branches so that the loop runs on vectors, wider ones where the processor has them (the versions differ in
-	// width only, not in arithmetic, so every processor counts alike).
+	// How many of the lines [Begin, End) of Columns the line crosses: the test of CountMetCrossingsIn below, in float
+	// and without branches so that the loop runs on vectors, wider ones where the processor has them (the versions
+	// differ in width only, not in arithmetic, so every processor counts alike). D3 is taken negated, from the
+	// differences of D1 (exactly its negation, as there), so that D3 * D4 < 0 reads MinusD3 * D4 > 0.
 	LAYOUT_WIDER_VECTORS_WHERE_AVAILABLE
 	int32 CountCrossingsIn(const FWireLine& Line, const FWireColumns& Columns, int32 Begin, int32 End)
 	{
@@ -109,13 +107,78 @@ namespace
 		int32 Count = 0;
 		for (int32 Index = Begin; Index < End; ++Index)
 		{
-			const float D1 = QDX * (Y1[Index] - QY1) - QDY * (X1[Index] - QX1);
+			const float StartDY = Y1[Index] - QY1;
+			const float StartDX = X1[Index] - QX1;
+			const float D1 = QDX * StartDY - QDY * StartDX;
 			const float D2 = QDX * (Y2[Index] - QY1) - QDY * (X2[Index] - QX1);
 			const float DX = X2[Index] - X1[Index];
 			const float DY = Y2[Index] - Y1[Index];
-			const float D3 = DX * (QY1 - Y1[Index]) - DY * (QX1 - X1[Index]);
+			const float MinusD3 = DX * StartDY - DY * StartDX;
 			const float D4 = DX * (QY2 - Y1[Index]) - DY * (QX2 - X1[Index]);
-			Count += ((D1 * D2 < 0.0f) & (D3 * D4 < 0.0f)) ? 1 : 0;
+			Count += ((D1 * D2 < 0.0f) & (MinusD3 * D4 > 0.0f)) ? 1 : 0;
+		}
+		return Count;
+	}
+
+	// Partner lists are laid out in blocks of this many, as many lines as the widest vectors hold.
+	constexpr int32 PartnerBlock = 8;
+
+	int32 RoundUpToPartnerBlock(int32 Count)
+	{
+		return (Count + PartnerBlock - 1) / PartnerBlock * PartnerBlock;
+	}
+
+	// How many of the lines Lines[Partners[Begin .. End)] the query line crosses where their vertical extents meet,
+	// leaving out those whose Seen is Evaluation. Two lines cross at a point inside both when each end of one lies
+	// strictly on either side of the other (lines that share an end never do: one orientation is then 0), the
+	// orientations D1, D2 of the other's ends to the query and D3, D4 of the query's ends to the other taken in double
+	// precision. Two steps are written in forms that give the same outcome as the plain ones:
+	//  - D3 and D4 are taken negated, from differences the other way round (a - b is exactly -(b - a) when rounding
+	//    to nearest), which leaves "of opposite signs" as it is and reuses the differences of D1.
+	//  - "of opposite signs" is a product below 0: orientations of lines between float points are 0 or lie between
+	//    1e-106 and 1e78 in size, so the product neither underflows nor overflows (and what is not a number compares
+	//    false either way).
+	// Every test is made, without branches, so that the loop runs on vectors: a branch on the outcomes would be
+	// mispredicted half the time. A line whose Y are not numbers never meets: the lists are padded with one.
+	// End - Begin is a multiple of PartnerBlock: the loop has no scalar tail.
+	LAYOUT_WIDER_VECTORS_WHERE_AVAILABLE
+	int32 CountMetCrossingsIn(const FLineQuery& Query, float Top, float Bottom, const FWireColumns& Lines, const int32* __restrict Seen,
+		int32 Evaluation, const int32* __restrict Partners, int32 Begin, int32 End)
+	{
+		const double QX1 = Query.X1;
+		const double QY1 = Query.Y1;
+		const double QX2 = Query.X2;
+		const double QY2 = Query.Y2;
+		const double QDX = Query.DX;
+		const double QDY = Query.DY;
+		const float* __restrict X1 = Lines.X1.GetData();
+		const float* __restrict Y1 = Lines.Y1.GetData();
+		const float* __restrict X2 = Lines.X2.GetData();
+		const float* __restrict Y2 = Lines.Y2.GetData();
+		int32 Count = 0;
+		for (int32 Block = Begin; Block < End; Block += PartnerBlock)
+		{
+			for (int32 Index = Block; Index < Block + PartnerBlock; ++Index)
+			{
+				const int32 Other = Partners[Index];
+				const float OtherX1 = X1[Other];
+				const float OtherY1 = Y1[Other];
+				const float OtherX2 = X2[Other];
+				const float OtherY2 = Y2[Other];
+				// FMath::Min and FMath::Max, spelled out so that the vectoriser sees them.
+				const float OtherTop = OtherY1 <= OtherY2 ? OtherY1 : OtherY2;
+				const float OtherBottom = OtherY1 >= OtherY2 ? OtherY1 : OtherY2;
+				const bool bMet = (OtherBottom >= Top) & (OtherTop <= Bottom) & (Seen[Other] != Evaluation);
+				const double StartDY = (double)OtherY1 - QY1;
+				const double StartDX = (double)OtherX1 - QX1;
+				const double D1 = QDX * StartDY - QDY * StartDX;
+				const double D2 = QDX * ((double)OtherY2 - QY1) - QDY * ((double)OtherX2 - QX1);
+				const double DX = (double)OtherX2 - OtherX1;
+				const double DY = (double)OtherY2 - OtherY1;
+				const double MinusD3 = DX * StartDY - DY * StartDX;
+				const double MinusD4 = DX * ((double)OtherY1 - QY2) - DY * ((double)OtherX1 - QX2);
+				Count += (bMet & (D1 * D2 < 0.0) & (MinusD3 * MinusD4 < 0.0)) ? 1 : 0;
+			}
 		}
 		return Count;
 	}
@@ -173,28 +236,45 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	}
 	TArray<FWireLine> Lines;
 	Lines.SetNumUninitialized(NumWires);
-	auto LineOf = [&](const FCoreEdge& Wire) { return DrawnLine(*this, Wire, RankSpacing); };
+	// Moves change only Y: each line's X and its ports' offsets are worked out once.
+	TArray<float> PortFrom;
+	TArray<float> PortTo;
+	PortFrom.SetNumUninitialized(NumWires);
+	PortTo.SetNumUninitialized(NumWires);
+	for (int32 Wire = 0; Wire < NumWires; ++Wire)
+	{
+		Lines[Wire] = DrawnLine(*this, InputWires[Wire], RankSpacing);
+		PortFrom[Wire] = PortFromYOf(InputWires[Wire]);
+		PortTo[Wire] = PortToYOf(InputWires[Wire]);
+	}
 	// The vertical extent of every line, kept next to each other for the quick test of a pair.
 	TArray<float> LineTop;
 	TArray<float> LineBottom;
 	LineTop.SetNumUninitialized(NumWires);
 	LineBottom.SetNumUninitialized(NumWires);
-	// Where crossings are counted by scans: every line, the lines of the wires without a chain, and the lines of the
-	// other wires by their left ends; with the slot of each wire in the last two (-1 where it has none).
+	// Every line by coordinate, and one more that meets nothing, which pads the partner lists; where crossings are
+	// counted by scans, also the lines of the wires without a chain and the lines of the other wires by their left
+	// ends, with the slot of each wire in the last two (-1 where it has none).
+	const float LeftOut = std::numeric_limits<float>::quiet_NaN();
 	FWireColumns AllColumns;
+	AllColumns.SetNumUninitialized(NumWires + 1);
+	AllColumns.Set(NumWires, FWireLine{LeftOut, LeftOut, LeftOut, LeftOut});
 	FWireColumns ChainlessColumns;
 	FWireColumns ChainedColumns;
 	TArray<int32> ChainlessSlot;
 	TArray<int32> ChainedSlot;
 	bool bScanning = false;
-	auto SetLine = [&](int32 Wire)
+	// Called for every wire of a box at every place it tries: the arrays, sized once above, are read by pointer.
+	auto SetLine = [&, LineData = Lines.GetData(), Wires = InputWires.GetData(), Boxes = Vertices.GetData()](int32 Wire)
 	{
-		Lines[Wire] = LineOf(InputWires[Wire]);
-		LineTop[Wire] = FMath::Min(Lines[Wire].Y1, Lines[Wire].Y2);
-		LineBottom[Wire] = FMath::Max(Lines[Wire].Y1, Lines[Wire].Y2);
+		FWireLine& Line = LineData[Wire];
+		Line.Y1 = Boxes[Wires[Wire].From].Y + PortFrom.GetData()[Wire];
+		Line.Y2 = Boxes[Wires[Wire].To].Y + PortTo.GetData()[Wire];
+		LineTop.GetData()[Wire] = FMath::Min(Line.Y1, Line.Y2);
+		LineBottom.GetData()[Wire] = FMath::Max(Line.Y1, Line.Y2);
+		AllColumns.Set(Wire, Line);
 		if (bScanning)
 		{
-			AllColumns.Set(Wire, Lines[Wire]);
 			if (ChainlessSlot[Wire] >= 0)
 			{
 				ChainlessColumns.Set(ChainlessSlot[Wire], Lines[Wire]);
@@ -225,6 +305,24 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	// Every box of a rank, dummies included: a moved box keeps its distance to the lanes of long wires too.
 	FBuckets BoxesOfRank;
 	BoxesOfRank.Build(BoxRank, NumRanks);
+	// The top and bottom edge of every box in the order of BoxesOfRank, beside each other for the scan of a rank, and
+	// each box's place there.
+	TArray<float> SlotTop;
+	TArray<float> SlotBottom;
+	TArray<int32> SlotOfBox;
+	SlotTop.SetNumUninitialized(BoxesOfRank.Items.Num());
+	SlotBottom.SetNumUninitialized(BoxesOfRank.Items.Num());
+	SlotOfBox.SetNumUninitialized(NumVertices);
+	auto SetSlotEdges = [&](int32 Vertex)
+	{
+		SlotTop[SlotOfBox[Vertex]] = Vertices[Vertex].Y;
+		SlotBottom[SlotOfBox[Vertex]] = Vertices[Vertex].Y + Vertices[Vertex].Height;
+	};
+	for (int32 Slot = 0; Slot < BoxesOfRank.Items.Num(); ++Slot)
+	{
+		SlotOfBox[BoxesOfRank.Items[Slot]] = Slot;
+		SetSlotEdges(BoxesOfRank.Items[Slot]);
+	}
 	// Wires whose drawn lines overlap in X, found once: moves change only Y.
 	TArray<int32> ByLeft;
 	ByLeft.SetNumUninitialized(NumWires);
@@ -259,8 +357,9 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 			}
 		}
 	};
-	// Partners[PartnerStart[w] .. PartnerStart[w + 1]) are the wires that overlap wire w in X, in the order the pairs
-	// are met; counted first, so that the lists are filled in place.
+	// Partners[PartnerStart[w] .. PartnerEnd[w]) are the wires that overlap wire w in X, in the order the pairs are
+	// met; counted first, so that the lists are filled in place. Each list starts at a multiple of the vector block
+	// and the slots after its end up to the next list are left empty.
 	TArray<int32> PartnerStart;
 	auto CountPartners = [&]()
 	{
@@ -285,12 +384,10 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	{
 		PartnerStart.Init(0, NumWires + 1);
 		bScanning = true;
-		AllColumns.SetNum(NumWires);
 		ChainlessSlot.Init(-1, NumWires);
 		ChainedSlot.Init(-1, NumWires);
 		for (int32 Wire = 0; Wire < NumWires; ++Wire)
 		{
-			AllColumns.Set(Wire, Lines[Wire]);
 			if (Chainless(Wire))
 			{
 				ChainlessSlot[Wire] = NumChainless++;
@@ -312,11 +409,16 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 			WidestChained = FMath::Max(WidestChained, Right(Wire) - Left(Wire));
 		}
 	}
+	TArray<int32> PartnerEnd;
+	PartnerEnd.SetNumUninitialized(NumWires);
 	int32* Start = PartnerStart.GetData();
 	for (int32 Wire = 0; Wire < NumWires; ++Wire)
 	{
-		Start[Wire + 1] += Start[Wire];
+		const int32 Degree = Start[Wire + 1];
+		PartnerEnd[Wire] = Start[Wire] + Degree;
+		Start[Wire + 1] = Start[Wire] + RoundUpToPartnerBlock(Degree);
 	}
+	const int32* ListEnd = PartnerEnd.GetData();
 	TArray<int32> PartnerList;
 	PartnerList.SetNumUninitialized(Start[NumWires]);
 	TArray<int32> Fill(Start, NumWires);
@@ -329,11 +431,18 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 			Partners[Next[B]++] = A;
 			return true;
 		});
+		for (int32 Wire = 0; Wire < NumWires; ++Wire)
+		{
+			for (int32 Slot = ListEnd[Wire]; Slot < Start[Wire + 1]; ++Slot)
+			{
+				Partners[Slot] = NumWires;
+			}
+		}
 	}
 
 	// The evaluation in which a wire of the box was last met, so that two wires of one box are compared once.
 	TArray<int32> SeenIn;
-	SeenIn.Init(-1, NumWires);
+	SeenIn.Init(-1, NumWires + 1);
 	int32 Evaluation = 0;
 	// Crossings of the box's wires with every other wire (two wires of the box compared once), plus its bent
 	// preferred wires: the part of the drawing's cost that moving the box can change.
@@ -384,12 +493,12 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 		const FWireLine* LineData = Lines.GetData();
 		const float* TopData = LineTop.GetData();
 		const float* BottomData = LineBottom.GetData();
-		const int32* PartnerData = PartnerList.GetData();
 		int32* Seen = SeenIn.GetData();
 		int64 Cost = 0;
 		for (int32 End = WireEnds.Begin(Vertex); End < WireEnds.End(Vertex) && Cost < Limit; ++End)
 		{
-			const int32 Wire = WireEnds.Items[End] / 2;
+			const int32 Key = WireEnds.Items[End];
+			const int32 Wire = Key / 2;
 			const FWireLine& Line = LineData[Wire];
 			Cost += (InputWires[Wire].bPriority && FMath::Abs(Line.Y1 - Line.Y2) >= 0.5f) ? BentPreferredWireCost : 0;
 			if (bScanning)
@@ -404,19 +513,14 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 			{
 				Seen[WireEnds.Items[Earlier] / 2] = Evaluation;
 			}
-			const int32 SlotEnd = Start[Wire + 1];
-			// Whether a partner is met and crossed is computed without branches, which the outcomes would mispredict
-			// half the time; the limit is checked once per run of partners.
+			const int32 SlotEnd = ListEnd[Wire];
 			const FLineQuery Query(Line);
+			// The limit is checked once per run of partners.
 			for (int32 RunStart = Start[Wire]; RunStart < SlotEnd; RunStart += PartnersPerLimitCheck)
 			{
 				const int32 RunEnd = FMath::Min(RunStart + PartnersPerLimitCheck, SlotEnd);
-				for (int32 Slot = RunStart; Slot < RunEnd; ++Slot)
-				{
-					const int32 Other = PartnerData[Slot];
-					const bool bMet = (BottomData[Other] >= Top) & (TopData[Other] <= Bottom) & (Seen[Other] != Evaluation);
-					Cost += (bMet & Query.Crosses(LineData[Other])) ? 1 : 0;
-				}
+				Cost += CountMetCrossingsIn(Query, Top, Bottom, AllColumns, Seen, Evaluation, Partners, RunStart,
+					RunStart + RoundUpToPartnerBlock(RunEnd - RunStart));
 				Looks -= RunEnd - RunStart;
 				if (Cost >= Limit)
 				{
@@ -443,14 +547,17 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	{
 		const float Height = Vertices[Vertex].Height;
 		const int32 Rank = Vertices[Vertex].Rank;
+		const float Reach = Y + Height + LargestGap;
+		const float* Top = SlotTop.GetData();
+		const float* Bottom = SlotBottom.GetData();
 		for (int32 Slot = BoxesOfRank.Begin(Rank); Slot < BoxesOfRank.End(Rank); ++Slot)
 		{
-			const int32 OtherBox = BoxesOfRank.Items[Slot];
-			const FCoreVertex& Other = Vertices[OtherBox];
-			if (Y >= Other.Y + Other.Height + LargestGap || Other.Y >= Y + Height + LargestGap)
+			if (Y >= Bottom[Slot] + LargestGap || Top[Slot] >= Reach)
 			{
 				continue;
 			}
+			const int32 OtherBox = BoxesOfRank.Items[Slot];
+			const FCoreVertex& Other = Vertices[OtherBox];
 			if (OtherBox != Vertex && Y < Other.Y + Other.Height + MinimumGap(OtherBox, Vertex) && Other.Y < Y + Height + MinimumGap(Vertex, OtherBox))
 			{
 				return OtherBox;
@@ -484,9 +591,10 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	auto MoveTo = [&](int32 Vertex, float Y)
 	{
 		Vertices[Vertex].Y = Y;
+		SetSlotEdges(Vertex);
 		for (int32 End = WireEnds.Begin(Vertex); End < WireEnds.End(Vertex); ++End)
 		{
-			SetLine(WireEnds.Items[End] / 2);
+			SetLine(WireEnds.Items.GetData()[End] / 2);
 		}
 	};
 	// Free places a box may go: level with the other end of one of its wires, or, where another box is in the

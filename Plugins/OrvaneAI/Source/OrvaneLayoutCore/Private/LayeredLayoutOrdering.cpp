@@ -1,5 +1,6 @@
 // Orders within ranks: the caller's seeded orders with the dummies merged in, then (with CrossingSweeps) layer
-// sweeps and swaps that reduce the wire crossings counted between neighbouring ranks at the ports.
+// sweeps and swaps that reduce the wire crossings counted between neighbouring ranks at the ports, wires without a
+// chain counted along lanes of their own.
 
 #include "LayeredLayoutInternal.h"
 
@@ -137,16 +138,17 @@ namespace
 		}
 
 		// Leaves every vertex's Order at the fewest crossings found. A part small enough sweeps a second time, from
-		// its first order reversed: sweeps settle in the nearest good order. Where both starts were swept,
-		// OutOtherStartOrders holds the best order of the start that did not win, else it is empty.
-		void Run(int32 Sweeps, TArray<int32>& OutOtherStartOrders)
+		// its first order reversed: sweeps settle in the nearest good order. bLaned: the layout has lanes, and a
+		// second start is made for small parts only. Where both starts were swept, OutOtherStartOrders holds the best
+		// order of the start that did not win, else it is empty.
+		void Run(int32 Sweeps, bool bLaned, TArray<int32>& OutOtherStartOrders)
 		{
 			OutOtherStartOrders.Reset();
 			const TArray<TArray<int32>> FirstOrders = Layers;
 			int64 Best = CountAll();
 			TArray<int32> BestPos = Pos;
 			Sweep(Sweeps, Best, BestPos);
-			if (Best > 0 && Work < RestartWorkLimit)
+			if (Best > 0 && Work < (bLaned ? LanedRestartWorkLimit : RestartWorkLimit))
 			{
 				StartReversed(FirstOrders);
 				int64 ReversedBest = CountAll();
@@ -175,6 +177,10 @@ namespace
 		// The work after which no second start is made: a little less than the first start of a part of 2,000 nodes
 		// with long wires takes (about 430,000), so that the largest parts sweep from one start.
 		static constexpr int64 RestartWorkLimit = 400000;
+		// Where every wire the drawing shows is seen, through chains or lanes, a large part gains next to nothing
+		// from a second start (measured over many generated graphs), and that start, with the drawing of its order
+		// it brings about, would cost more than the lanes: only small parts make one.
+		static constexpr int64 LanedRestartWorkLimit = 50000;
 		static constexpr int32 MaxSwapRounds = 8;
 
 		// Sweeps from the present orders, each followed by swaps, until they stop gaining or their work is spent;
@@ -501,6 +507,120 @@ namespace
 		FFenwickTree Tree;
 		int64 Work = 0;
 	};
+
+	// ---------------------------------------------------------------------------------------------------
+	// Lanes of the wires without a chain
+
+	// Every vertex's Order set to its place in its rank by Key (ties by index).
+	template <typename FKey>
+	void OrderRanksBy(TArray<FCoreVertex>& Vertices, int32 NumRanks, FKey&& Key)
+	{
+		TArray<int32> RankOf;
+		RankOf.SetNumUninitialized(Vertices.Num());
+		for (int32 Vertex = 0; Vertex < Vertices.Num(); ++Vertex)
+		{
+			RankOf[Vertex] = Vertices[Vertex].Rank;
+		}
+		FBuckets ByRank;
+		ByRank.Build(RankOf, NumRanks);
+		TArray<int32> Rank;
+		for (int32 RankIndex = 0; RankIndex < NumRanks; ++RankIndex)
+		{
+			Rank.Reset();
+			for (int32 Slot = ByRank.Begin(RankIndex); Slot < ByRank.End(RankIndex); ++Slot)
+			{
+				Rank.Add(ByRank.Items[Slot]);
+			}
+			Rank.Sort([&Key](int32 A, int32 B) { return Key(A) != Key(B) ? Key(A) < Key(B) : A < B; });
+			for (int32 Position = 0; Position < Rank.Num(); ++Position)
+			{
+				Vertices[Rank[Position]].Order = Position;
+			}
+		}
+	}
+
+	/**
+	 * The layout as the sweeps see it when wires without a chain (longer than MaxChainSpan) are drawn: each such wire
+	 * gets a chain of lanes of its own, one in each rank between its ends, first placed on the line between its ends
+	 * (as fractions of their ranks). Lanes exist for the sweeps only; the layout's vertices come first, at their
+	 * own indices.
+	 */
+	struct FLanedLayout
+	{
+		TArray<FCoreVertex> Vertices;
+		TArray<FCoreEdge> Edges;
+	};
+
+	// The edges that span two ranks or more but have no chain, or none where their lanes would outnumber the layout's
+	// vertices: the sweeps then see none of them rather than some (a wire seen pulls its ends together at the cost of
+	// those not seen), and their work stays linear in the layout's size.
+	TArray<int32> WiresForLanes(const TArray<FCoreVertex>& Vertices, const TArray<FCoreEdge>& Edges)
+	{
+		TArray<int32> Wires;
+		int64 NumLanes = 0;
+		for (int32 Index = 0; Index < Edges.Num(); ++Index)
+		{
+			const FCoreEdge& Edge = Edges[Index];
+			if (!HasValidEnds(Edge, Vertices.Num()))
+			{
+				continue;
+			}
+			const int64 Span = FMath::Abs((int64)Vertices[Edge.To].Rank - Vertices[Edge.From].Rank);
+			if (Span >= 2)
+			{
+				Wires.Add(Index);
+				NumLanes += Span - 1;
+			}
+		}
+		if (NumLanes > Vertices.Num())
+		{
+			Wires.Reset();
+		}
+		return Wires;
+	}
+
+	void BuildLanedLayout(const TArray<FCoreVertex>& Vertices, const TArray<FCoreEdge>& Edges, const TArray<int32>& Wires, int32 NumRanks,
+		FLanedLayout& Out)
+	{
+		Out.Vertices = Vertices;
+		Out.Edges = Edges;
+		TArray<int32> RankSize;
+		RankSize.SetNumZeroed(NumRanks);
+		for (const FCoreVertex& Vertex : Vertices)
+		{
+			++RankSize[Vertex.Rank];
+		}
+		TArray<double> Place;
+		Place.SetNumUninitialized(Vertices.Num());
+		for (int32 Vertex = 0; Vertex < Vertices.Num(); ++Vertex)
+		{
+			Place[Vertex] = (Vertices[Vertex].Order + 0.5) / RankSize[Vertices[Vertex].Rank];
+		}
+		FCoreVertex LaneTemplate;
+		LaneTemplate.bDummy = true;
+		for (const int32 Wire : Wires)
+		{
+			const FCoreEdge& Edge = Edges[Wire];
+			const int32 RankFrom = Vertices[Edge.From].Rank;
+			const int32 RankTo = Vertices[Edge.To].Rank;
+			const int32 Step = RankFrom < RankTo ? 1 : -1;
+			int32 Previous = Edge.From;
+			float Port = ResolvePort(Edge.PortFromY, Vertices[Edge.From].Height);
+			for (int32 Rank = RankFrom + Step; Rank != RankTo; Rank += Step)
+			{
+				FCoreVertex Lane = LaneTemplate;
+				Lane.Rank = Rank;
+				const int32 LaneIndex = Out.Vertices.Add(Lane);
+				const double Along = double(Rank - RankFrom) / double(RankTo - RankFrom);
+				Place.Add(Place[Edge.From] + (Place[Edge.To] - Place[Edge.From]) * Along);
+				Out.Edges.Add(FCoreEdge{Previous, LaneIndex, Port, -1.0f, Edge.bPriority});
+				Previous = LaneIndex;
+				Port = -1.0f;
+			}
+			Out.Edges.Add(FCoreEdge{Previous, Edge.To, -1.0f, ResolvePort(Edge.PortToY, Vertices[Edge.To].Height), Edge.bPriority});
+		}
+		OrderRanksBy(Out.Vertices, NumRanks, [&Place](int32 Vertex) { return Place[Vertex]; });
+	}
 }
 
 // -------------------------------------------------------------------------------------------------------
@@ -629,8 +749,32 @@ void FLayeredLayout::ReduceCrossings()
 	{
 		return;
 	}
-	FCrossingReducer Reducer(Vertices, Edges, NumRanks);
-	Reducer.Run(Config.CrossingSweeps, OtherStartOrders);
+	const TArray<int32> Wires = WiresForLanes(Vertices, Edges);
+	if (Wires.Num() == 0)
+	{
+		FCrossingReducer Reducer(Vertices, Edges, NumRanks);
+		Reducer.Run(Config.CrossingSweeps, false, OtherStartOrders);
+		return;
+	}
+	FLanedLayout Laned;
+	BuildLanedLayout(Vertices, Edges, Wires, NumRanks, Laned);
+	TArray<int32> OtherLanedOrders;
+	FCrossingReducer Reducer(Laned.Vertices, Laned.Edges, NumRanks);
+	Reducer.Run(Config.CrossingSweeps, true, OtherLanedOrders);
+	// The lanes leave their places; the layout's vertices close up in the order the sweeps left them.
+	const int32 NumVertices = Vertices.Num();
+	OrderRanksBy(Vertices, NumRanks, [&Laned](int32 Vertex) { return Laned.Vertices[Vertex].Order; });
+	OtherStartOrders.Reset();
+	if (OtherLanedOrders.Num() == Laned.Vertices.Num())
+	{
+		TArray<FCoreVertex> Other = Vertices;
+		OrderRanksBy(Other, NumRanks, [&OtherLanedOrders](int32 Vertex) { return OtherLanedOrders[Vertex]; });
+		OtherStartOrders.SetNumUninitialized(NumVertices);
+		for (int32 Vertex = 0; Vertex < NumVertices; ++Vertex)
+		{
+			OtherStartOrders[Vertex] = Other[Vertex].Order;
+		}
+	}
 }
 
 TArray<TArray<int32>> FLayeredLayout::BuildRankOrders() const

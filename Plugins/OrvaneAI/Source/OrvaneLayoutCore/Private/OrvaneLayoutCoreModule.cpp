@@ -159,21 +159,44 @@ void FLayeredLayout::Solve()
 	// start can come out with fewer. The order whose alignment is drawn with fewer is moved and kept.
 	if (Config.bMoveBoxesByDrawnWires && OtherStartOrders.Num() == Vertices.Num())
 	{
-		const TArray<FCoreVertex> Ordered = Vertices;
-		PlaceBoxes(false);
+		// As PlaceBoxes, in two steps: each start's alignment is kept as it came out, before the groups close up,
+		// so that the winner is moved from there without being aligned again (every vertex has its rank by now, so
+		// the alignment sets every Y from the orders alone).
+		auto AlignBoxes = [this]()
+		{
+			const FRankOrders RankOrders = BuildRankOrders();
+			AssignX();
+			return AlignY(RankOrders);
+		};
+		auto CloseUpGroups = [this]()
+		{
+			CompactGroups();
+			ClearGroupBands();
+		};
+		const bool bSweptOnePass = AlignBoxes();
+		const TArray<FCoreVertex> SweptAligned = Vertices;
+		CloseUpGroups();
 		const int64 SweptCost = DrawnWireCost();
 		for (int32 Vertex = 0; Vertex < Vertices.Num(); ++Vertex)
 		{
 			Vertices[Vertex].Order = OtherStartOrders[Vertex];
 		}
 		GatherGroupsInRanks();
-		PlaceBoxes(false);
-		if (DrawnWireCost() >= SweptCost)
+		const bool bOtherOnePass = AlignBoxes();
+		const TArray<FCoreVertex> OtherAligned = Vertices;
+		CloseUpGroups();
+		const bool bSweptWins = DrawnWireCost() >= SweptCost;
+		Vertices = bSweptWins ? SweptAligned : OtherAligned;
+		if (bSweptWins ? bSweptOnePass : bOtherOnePass)
 		{
-			Vertices = Ordered;
+			MoveBoxesToFewerCrossings();
 		}
+		CloseUpGroups();
 	}
-	PlaceBoxes(Config.bMoveBoxesByDrawnWires);
+	else
+	{
+		PlaceBoxes(Config.bMoveBoxesByDrawnWires);
+	}
 
 	float MinY = LargestFloat;
 	for (FCoreVertex& Vertex : Vertices)
