@@ -5,6 +5,8 @@
 
 #include "Algo/BinarySearch.h"
 
+#include <utility>
+
 #include <limits>
 
 // A hot vector loop compiled twice on x86-64, for processors with and without AVX2, the one to run chosen at load.
@@ -659,18 +661,5 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 		}
 	}
 	// Orders follow the boxes to their new places.
-	TArray<int32> Rank;
-	for (int32 RankIndex = 0; RankIndex < NumRanks; ++RankIndex)
-	{
-		Rank.Reset();
-		for (int32 Slot = BoxesOfRank.Begin(RankIndex); Slot < BoxesOfRank.End(RankIndex); ++Slot)
-		{
-			Rank.Add(BoxesOfRank.Items[Slot]);
-		}
-		Rank.Sort([this](int32 A, int32 B) { return Vertices[A].Y != Vertices[B].Y ? Vertices[A].Y < Vertices[B].Y : Vertices[A].Order < Vertices[B].Order; });
-		for (int32 Position = 0; Position < Rank.Num(); ++Position)
-		{
-			Vertices[Rank[Position]].Order = Position;
-		}
-	}
+	OrderRanksBy(Vertices, NumRanks, [this](int32 Vertex) { return std::make_pair(Vertices[Vertex].Y, Vertices[Vertex].Order); });
 }

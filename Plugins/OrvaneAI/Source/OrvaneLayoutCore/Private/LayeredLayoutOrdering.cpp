@@ -511,34 +511,6 @@ namespace
 	// ---------------------------------------------------------------------------------------------------
 	// Lanes of the wires without a chain
 
-	// Every vertex's Order set to its place in its rank by Key (ties by index).
-	template <typename FKey>
-	void OrderRanksBy(TArray<FCoreVertex>& Vertices, int32 NumRanks, FKey&& Key)
-	{
-		TArray<int32> RankOf;
-		RankOf.SetNumUninitialized(Vertices.Num());
-		for (int32 Vertex = 0; Vertex < Vertices.Num(); ++Vertex)
-		{
-			RankOf[Vertex] = Vertices[Vertex].Rank;
-		}
-		FBuckets ByRank;
-		ByRank.Build(RankOf, NumRanks);
-		TArray<int32> Rank;
-		for (int32 RankIndex = 0; RankIndex < NumRanks; ++RankIndex)
-		{
-			Rank.Reset();
-			for (int32 Slot = ByRank.Begin(RankIndex); Slot < ByRank.End(RankIndex); ++Slot)
-			{
-				Rank.Add(ByRank.Items[Slot]);
-			}
-			Rank.Sort([&Key](int32 A, int32 B) { return Key(A) != Key(B) ? Key(A) < Key(B) : A < B; });
-			for (int32 Position = 0; Position < Rank.Num(); ++Position)
-			{
-				Vertices[Rank[Position]].Order = Position;
-			}
-		}
-	}
-
 	/**
 	 * The layout as the sweeps see it when wires without a chain (longer than MaxChainSpan) are drawn: each such wire
 	 * gets a chain of lanes of its own, one in each rank between its ends, first placed on the line between its ends
