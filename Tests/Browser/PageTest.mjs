@@ -332,6 +332,26 @@ return [
     assert.deepEqual(JSON.parse(refs)[0], { path: '/Game/BP_Door.BP_Door', name: 'BP_Door', class: 'Blueprint' });
     await runStarts(text);
     await page.evaluate(() => window.onAgentStopped(false));
+    // An answer that arrives after the pick and the send belongs to neither: the picker stays closed.
+    await page.evaluate(() => {
+      window.__heldSearch = [];
+      window.__answers.searchassets = (q) => new Promise((resolve) => {
+        const answer = JSON.stringify([{ path: '/Game/BP_Door.BP_Door', name: 'BP_Door', class: 'Blueprint' }]);
+        if (q === 'BP') window.__heldSearch.push(() => resolve(answer)); else resolve(answer);
+      });
+    });
+    await page.keyboard.type('fix @B');
+    await page.waitForSelector('#mention-popup:not([hidden]) div');
+    await page.keyboard.type('P');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Enter');
+    assert.equal((await lastCall('sendmessagewithrefs'))[0], 'fix @BP_Door');
+    await page.evaluate(() => window.__heldSearch.forEach((release) => release()));
+    await new Promise((r) => setTimeout(r, 100));
+    assert.ok(await page.$eval('#mention-popup', (p) => p.hidden), 'a late answer opens no picker');
+    await runStarts('fix @BP_Door');
+    assert.equal(await page.$eval('#input', (i) => i.value), '');
+    await page.evaluate(() => window.onAgentStopped(false));
   }],
   ['a pasted image goes along with the next message', async () => {
     await page.evaluate(() => {

@@ -576,11 +576,14 @@
   function updateMentions() {
     const q = mentionQuery();
     const popup = $('mention-popup');
-    if (!q) { popup.hidden = true; mention.start = -1; return; }
+    if (!q) { popup.hidden = true; mention.start = -1; ++mention.seq; return; }
     mention.start = q.start;
     const seq = ++mention.seq;
     call('searchassets', q.query, '').then((list) => {
-      if (seq !== mention.seq) return;
+      // Only the answer to what the composer still holds: an answer that comes after the pick (or the send) would
+      // open the picker again over the page, and the next Enter or click would pick from it.
+      const now = mentionQuery();
+      if (seq !== mention.seq || !now || now.start !== q.start || now.query !== q.query) return;
       mention.items = parseJson(list, []) || [];
       mention.active = 0;
       popup.textContent = '';
@@ -597,6 +600,7 @@
     if (!a) return;
     const before = input.value.slice(0, mention.start), after = input.value.slice(input.selectionStart);
     input.value = before + '@' + a.name + ' ' + after;
+    ++mention.seq;
     if (!state.refs.some((r) => packageOf(r.path) === packageOf(a.path))) state.refs.push(a);
     $('mention-popup').hidden = true;
     renderChips();
