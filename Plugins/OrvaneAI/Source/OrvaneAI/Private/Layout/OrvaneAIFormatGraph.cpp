@@ -360,10 +360,10 @@ namespace
 	 * later ones and foreign nodes by their nodes' own boxes where they lie (never by the box around a scattered
 	 * part, which is mostly empty). Final rooms are pairwise clear and hold no other node, so a second run finds every
 	 * part at its corner and moves nothing. Frames gives the comment frames of the nodes, Comments their members; with
-	 * bWithLanes every part also keeps its wires' lanes.
+	 * bWithLanes every part also keeps its wires' lanes. Parked knots are no obstacles: they are out of the graph.
 	 */
 	TArray<FPartLayout> LayOutParts(const TArray<TSet<UEdGraphNode*>>& Parts, const TSet<UEdGraphNode*>& Scope, const UEdGraph* Graph,
-		const TMap<UEdGraphNode*, int32>& Frames, const TArray<FCommentMembers>& Comments, bool bWithLanes)
+		const TMap<UEdGraphNode*, int32>& Frames, const TArray<FCommentMembers>& Comments, bool bWithLanes, const FSpareKnots& Spares)
 	{
 		// A comment whose members all lie in one part is stacked with that part.
 		TMap<const UEdGraphNode*, int32> PartOf;
@@ -418,11 +418,16 @@ namespace
 		// graph estimated), replaced by the room of each part once it is laid out. A part alone in its graph has none.
 		TArray<FOrvaneAILayout::FRect> Obstacles;
 		TArray<int32> ObstaclePart;
-		const bool bAlone = Parts.Num() == 1 && Graph->Nodes.Num() == Parts[0].Num();
+		int32 Listed = Graph->Nodes.Num();
+		for (const UEdGraphNode* Node : Graph->Nodes)
+		{
+			if (Spares.IsParked(Node)) { --Listed; }
+		}
+		const bool bAlone = Parts.Num() == 1 && Listed == Parts[0].Num();
 		for (UEdGraphNode* Node : Graph->Nodes)
 		{
 			if (bAlone) { break; }
-			if (!Node || FOrvaneAILayout::IsCommentNode(Node)) { continue; }
+			if (!Node || FOrvaneAILayout::IsCommentNode(Node) || Spares.IsParked(Node)) { continue; }
 			const int32* Part = PartOf.Find(Node);
 			if (!Part && Scope.Contains(Node)) { continue; }
 			if (Part)
@@ -551,13 +556,13 @@ namespace
 		return bTook;
 	}
 
-	/** The comment-free nodes of the graph: what a frame can hold. */
-	TArray<UEdGraphNode*> FrameableNodes(const UEdGraph* Graph)
+	/** The comment-free nodes of the graph: what a frame can hold (never a parked knot). */
+	TArray<UEdGraphNode*> FrameableNodes(const UEdGraph* Graph, const FSpareKnots* Spares = nullptr)
 	{
 		TArray<UEdGraphNode*> Nodes;
 		for (UEdGraphNode* Node : Graph->Nodes)
 		{
-			if (Node && !FOrvaneAILayout::IsCommentNode(Node)) { Nodes.Add(Node); }
+			if (Node && !FOrvaneAILayout::IsCommentNode(Node) && !(Spares && Spares->IsParked(Node))) { Nodes.Add(Node); }
 		}
 		return Nodes;
 	}
@@ -628,13 +633,13 @@ namespace
 	 * frame took a node: the layout must then run again, keeping room for the frames as they now are, until no frame
 	 * cuts a node or another frame.
 	 */
-	bool TakeWhatFramesHold(const UEdGraph* Graph, TArray<FCommentMembers>& Frames)
+	bool TakeWhatFramesHold(const UEdGraph* Graph, TArray<FCommentMembers>& Frames, const FSpareKnots& Spares)
 	{
 		if (!Frames.ContainsByPredicate([](const FCommentMembers& Frame) { return Frame.Members.Num() > 0; }))
 		{
 			return false;
 		}
-		const FBoxIndex Boxes(FrameableNodes(Graph));
+		const FBoxIndex Boxes(FrameableNodes(Graph, &Spares));
 		bool bTook = false;
 		for (FCommentMembers& Frame : Frames)
 		{
@@ -695,9 +700,9 @@ namespace
 	 * frame at least one more node, and no frame ever loses one, so the rounds end within one more than the number of
 	 * (frame, node) pairs that could still join.
 	 */
-	int64 RoundBound(const UEdGraph* Graph, const TArray<FCommentMembers>& Frames)
+	int64 RoundBound(const UEdGraph* Graph, const TArray<FCommentMembers>& Frames, const FSpareKnots& Spares)
 	{
-		const int64 Nodes = FrameableNodes(Graph).Num();
+		const int64 Nodes = FrameableNodes(Graph, &Spares).Num();
 		int64 Bound = 1;
 		for (const FCommentMembers& Frame : Frames) { Bound += Nodes - Frame.Members.Num(); }
 		return Bound;
@@ -727,7 +732,7 @@ void FOrvaneAILayout::FormatNodes(UEdGraph* Graph, const TSet<UEdGraphNode*>& No
 	}
 	// What the user drew decides the frames once, before anything moves: each comment holds the nodes whose centres
 	// its box held, each event group its chain and the comments that hold a node of it.
-	TArray<FCommentMembers> Frames = CollectCommentMembers(Graph);
+	TArray<FCommentMembers> Frames = CollectCommentMembers(Graph, &SpareKnots);
 	TakeNodesBetweenMembers(Frames);
 	if (bGroupEvents)
 	{
@@ -738,12 +743,12 @@ void FOrvaneAILayout::FormatNodes(UEdGraph* Graph, const TSet<UEdGraphNode*>& No
 
 	// A frame that comes to hold nodes between its members keeps them: the layout then runs again with room for it,
 	// so that what a second run would find is what this one leaves. Knots come last, in the lanes of the final layout.
-	const int64 Bound = RoundBound(Graph, Frames);
+	const int64 Bound = RoundBound(Graph, Frames, SpareKnots);
 	TArray<FPartLayout> Layouts;
 	for (int64 Round = 1;; ++Round)
 	{
-		Layouts = LayOutParts(Parts, Scope, Graph, FrameKeys(Frames, Scope), Frames, bKnots);
-		if (!TakeWhatFramesHold(Graph, Frames) || Round >= Bound)
+		Layouts = LayOutParts(Parts, Scope, Graph, FrameKeys(Frames, Scope), Frames, bKnots, SpareKnots);
+		if (!TakeWhatFramesHold(Graph, Frames, SpareKnots) || Round >= Bound)
 		{
 			break;
 		}
@@ -752,6 +757,7 @@ void FOrvaneAILayout::FormatNodes(UEdGraph* Graph, const TSet<UEdGraphNode*>& No
 	if (bKnots)
 	{
 		for (const FPartLayout& Layout : Layouts) { Knots.Append(RouteLanesThroughKnots(Graph, Layout.Wires.Lanes, SpareKnots)); }
+		SettleNodeList(Graph, SpareKnots);
 	}
 	ApplyFrames(Graph, Frames, Knots);
 

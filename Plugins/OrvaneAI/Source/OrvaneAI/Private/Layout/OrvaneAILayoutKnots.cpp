@@ -45,7 +45,17 @@ namespace
 		{
 			if (Pin) { Pin->PinType = WireType; }
 		}
-		Graph->AddNode(Knot, false, false);
+		// A parked spare is listed already: SettleNodeList moves it to its place among the knots that join the list.
+		if (Spares.IsParked(Knot))
+		{
+			Spares.Joining.Add(Knot);
+		}
+		else
+		{
+			const int32 Listed = Graph->Nodes.Num();
+			Graph->AddNode(Knot, false, false);
+			if (Graph->Nodes.Num() > Listed) { Spares.Joining.Add(Knot); }
+		}
 		// Centred on its lane, on the grid.
 		const FOrvaneAILayout::FRect Rect = KnotRect(Place);
 		Knot->NodePosX = ClampToInt32(Rect.Left);
@@ -374,23 +384,45 @@ namespace OrvaneAILayoutInternal
 		{
 			if (Node && Node->IsA(UK2Node_Knot::StaticClass())) { KnotSet.Add(Node); }
 		}
-		TSet<UEdGraphNode*> Unthreaded;
+		// Unlinked knots are parked: they leave the node list, or take their new place in it, in SettleNodeList.
 		for (UEdGraphNode* Knot : FOrvaneAILayout::SortNodesByName(KnotSet))
 		{
-			if (UnthreadKnot(Graph->GetSchema(), CastChecked<UK2Node_Knot>(Knot))) { Unthreaded.Add(Knot); }
+			if (UnthreadKnot(Graph->GetSchema(), CastChecked<UK2Node_Knot>(Knot))) { Spares.Parked.Add(Knot); }
 			Nodes.Remove(Knot);
 			Spares.Knots.Add(CastChecked<UK2Node_Knot>(Knot));
 		}
-		// Unlinked knots leave the graph from the end of its node list: the knots of the last format lie there, and
-		// each removal then shifts only what follows it. The list keeps the order of what stays.
-		for (int32 Index = Graph->Nodes.Num() - 1; Index >= 0 && Unthreaded.Num() > 0; --Index)
-		{
-			// A removal takes every entry of its node, so the list may have shrunk below Index.
-			if (Index >= Graph->Nodes.Num()) { continue; }
-			UEdGraphNode* Node = Graph->Nodes[Index];
-			if (Unthreaded.Remove(Node) > 0) { Graph->RemoveNode(Node, true); }
-		}
 		return Spares;
+	}
+
+	void SettleNodeList(UEdGraph* Graph, FSpareKnots& Spares)
+	{
+		for (int32 Index = Spares.Next; Index < Spares.Knots.Num(); ++Index)
+		{
+			if (Spares.IsParked(Spares.Knots[Index])) { Graph->RemoveNode(Spares.Knots[Index], true); }
+		}
+		if (Spares.Joining.Num() > 0)
+		{
+			// The other nodes keep their order; the knots that joined follow them in the order they were made (a
+			// knot a refused connection took away again is no longer listed and stays out).
+			TSet<const UEdGraphNode*> Joining;
+			Joining.Reserve(Spares.Joining.Num());
+			for (const UK2Node_Knot* Knot : Spares.Joining) { Joining.Add(Knot); }
+			TSet<const UEdGraphNode*> Listed;
+			TArray<TObjectPtr<UEdGraphNode>> Settled;
+			Settled.Reserve(Graph->Nodes.Num());
+			for (UEdGraphNode* Node : Graph->Nodes)
+			{
+				if (Joining.Contains(Node)) { Listed.Add(Node); }
+				else { Settled.Add(Node); }
+			}
+			for (UK2Node_Knot* Knot : Spares.Joining)
+			{
+				if (Listed.Remove(Knot) > 0) { Settled.Add(Knot); }
+			}
+			Graph->Nodes = MoveTemp(Settled);
+		}
+		Spares.Parked.Reset();
+		Spares.Joining.Reset();
 	}
 
 	// One knot chain per lane; the knots made.
@@ -425,4 +457,5 @@ void FOrvaneAILayout::InsertReroutes(UEdGraph* Graph, const TSet<UEdGraphNode*>&
 	{
 		RouteLanesThroughKnots(Graph, LanesOfNodesAsTheyLie(WorkingSet), Spares);
 	}
+	SettleNodeList(Graph, Spares);
 }

@@ -128,7 +128,7 @@ namespace OrvaneAILayoutInternal
 	}
 
 	// Which nodes every comment box of the graph encloses, taken before the layout moves anything.
-	TArray<FCommentMembers> CollectCommentMembers(const UEdGraph* Graph)
+	TArray<FCommentMembers> CollectCommentMembers(const UEdGraph* Graph, const FSpareKnots* Spares)
 	{
 		TArray<UEdGraphNode_Comment*> Comments;
 		for (UEdGraphNode* Node : Graph->Nodes)
@@ -151,7 +151,7 @@ namespace OrvaneAILayoutInternal
 		for (int32 Index = 0; Index < Graph->Nodes.Num(); ++Index)
 		{
 			const UEdGraphNode* Node = Graph->Nodes[Index];
-			if (!Node || FOrvaneAILayout::IsCommentNode(Node)) { continue; }
+			if (!Node || FOrvaneAILayout::IsCommentNode(Node) || (Spares && Spares->IsParked(Node))) { continue; }
 			FCentre& Centre = Centres.AddDefaulted_GetRef();
 			NodeCentre(Node, Centre.X, Centre.Y);
 			Centre.GraphIndex = Index;

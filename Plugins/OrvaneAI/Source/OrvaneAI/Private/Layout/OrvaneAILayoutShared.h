@@ -127,7 +127,9 @@ namespace OrvaneAILayoutInternal
 		UEdGraphNode* Root = nullptr;
 	};
 
-	TArray<FCommentMembers> CollectCommentMembers(const UEdGraph* Graph);
+	struct FSpareKnots;
+	// Parked knots (see FSpareKnots) are passed over.
+	TArray<FCommentMembers> CollectCommentMembers(const UEdGraph* Graph, const FSpareKnots* Spares = nullptr);
 
 	// Where a knot goes: the left edge of the column a wire crosses, and the middle of the wire's lane there.
 	struct FKnotPlace
@@ -209,15 +211,30 @@ namespace OrvaneAILayoutInternal
 	/**
 	 * Knots a format took out of the graph, in name order, for the knots it then makes: a knot taken back keeps its
 	 * object, name and pins, so that formatting an unchanged graph again gives it the very knots it had.
+	 *
+	 * An unlinked spare stays in the graph's node list (Parked) until SettleNodeList: taking it out and listing it
+	 * again would each search the whole list, for every knot of every format. Until then the steps of a format pass
+	 * parked knots over wherever they read the graph's nodes.
 	 */
 	struct FSpareKnots
 	{
 		TArray<UK2Node_Knot*> Knots;
 		int32 Next = 0;
+		TSet<const UEdGraphNode*> Parked;
+		// Parked spares taken back and new knots, in the order they were made: the order they join the list in.
+		TArray<UK2Node_Knot*> Joining;
+
+		bool IsParked(const UEdGraphNode* Node) const { return Parked.Num() > 0 && Parked.Contains(Node); }
 	};
 
 	bool AcceptsKnots(const UEdGraph* Graph);
-	// The knots dissolved, taken out of the graph, in name order.
+	// The knots dissolved, in name order; those left unlinked stay parked in the graph's node list.
 	FSpareKnots DissolveKnotsOf(UEdGraph* Graph, TSet<UEdGraphNode*>& Nodes);
 	TArray<UK2Node_Knot*> RouteLanesThroughKnots(UEdGraph* Graph, const TArray<FWireLane>& Lanes, FSpareKnots& Spares);
+	/**
+	 * Lists the graph's nodes as if every parked knot had left the list when it was dissolved and every knot made
+	 * since had joined it: the spares not taken back leave the graph, and the knots made follow the other nodes in
+	 * the order they were made. Nothing is parked afterwards.
+	 */
+	void SettleNodeList(UEdGraph* Graph, FSpareKnots& Spares);
 }
