@@ -43,10 +43,26 @@ namespace
 		}
 		if (Links.Num() > 1)
 		{
-			Links.StableSort([](const UEdGraphPin& A, const UEdGraphPin& B) {
-				const int32 ByName = FCString::Stricmp(*LinkedNode(&A)->GetName(), *LinkedNode(&B)->GetName());
-				return ByName != 0 ? ByName < 0 : LinkedNode(&A)->Pins.Find(const_cast<UEdGraphPin*>(&A)) < LinkedNode(&B)->Pins.Find(const_cast<UEdGraphPin*>(&B));
+			// Each end's node name and place among its pins is made once; the sort moves indices.
+			struct FEnd
+			{
+				FString Name;
+				int32 Place = 0;
+			};
+			TArray<FEnd> Ends;
+			Ends.Reserve(Links.Num());
+			for (UEdGraphPin* Link : Links) { Ends.Add(FEnd { LinkedNode(Link)->GetName(), LinkedNode(Link)->Pins.Find(Link) }); }
+			TArray<int32> Order;
+			Order.Reserve(Links.Num());
+			for (int32 Index = 0; Index < Links.Num(); ++Index) { Order.Add(Index); }
+			Order.StableSort([&Ends](int32 A, int32 B) {
+				const int32 ByName = FCString::Stricmp(*Ends[A].Name, *Ends[B].Name);
+				return ByName != 0 ? ByName < 0 : Ends[A].Place < Ends[B].Place;
 			});
+			TArray<UEdGraphPin*> Sorted;
+			Sorted.Reserve(Links.Num());
+			for (const int32 Index : Order) { Sorted.Add(Links[Index]); }
+			return Sorted;
 		}
 		return Links;
 	}

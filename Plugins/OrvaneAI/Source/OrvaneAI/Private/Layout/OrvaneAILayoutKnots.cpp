@@ -63,15 +63,10 @@ namespace
 		return Knot;
 	}
 
+	// The schema records both pins' nodes for undo before it links them, and whatever else it unlinks.
 	bool ConnectStep(const UEdGraphSchema* Schema, UEdGraphPin* From, UEdGraphPin* To)
 	{
-		if (!From || !To)
-		{
-			return false;
-		}
-		LinkedNode(From)->Modify();
-		LinkedNode(To)->Modify();
-		return Schema->TryCreateConnection(From, To);
+		return From && To && Schema->TryCreateConnection(From, To);
 	}
 
 	void RemoveKnots(UEdGraph* Graph, const TArray<UK2Node_Knot*>& Knots)
@@ -328,20 +323,17 @@ namespace OrvaneAILayoutInternal
 		{
 			return false;
 		}
-		TArray<UEdGraphPin*> Sources;
-		TArray<UEdGraphPin*> Targets;
+		TArray<UEdGraphPin*, TInlineAllocator<4>> Sources;
+		TArray<UEdGraphPin*, TInlineAllocator<4>> Targets;
 		for (UEdGraphPin* Link : Input->LinkedTo) { if (Link) { Sources.Add(Link); } }
 		for (UEdGraphPin* Link : Output->LinkedTo) { if (Link) { Targets.Add(Link); } }
+		// Every node at either end is recorded for undo, once, before anything changes: the knot's pins are unlinked
+		// from them even where the schema refuses a wire or the knot has wires on one side only.
+		for (UEdGraphPin* Source : Sources) { Source->Modify(); }
+		for (UEdGraphPin* Target : Targets) { Target->Modify(); }
 		for (UEdGraphPin* Source : Sources)
 		{
-			for (UEdGraphPin* Target : Targets)
-			{
-				if (UEdGraphNode* Node = LinkedNode(Source)) { Node->Modify(); }
-				if (UEdGraphNode* Node = LinkedNode(Target)) { Node->Modify(); }
-				Source->Modify();
-				Target->Modify();
-				Schema->TryCreateConnection(Source, Target);
-			}
+			for (UEdGraphPin* Target : Targets) { Schema->TryCreateConnection(Source, Target); }
 		}
 		const bool bOneWire = Sources.Num() == 1 && Targets.Num() == 1;
 		const int32 SourceSlot = bOneWire ? Sources[0]->LinkedTo.Find(Input) : INDEX_NONE;
