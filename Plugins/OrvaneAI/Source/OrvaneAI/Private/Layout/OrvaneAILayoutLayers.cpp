@@ -12,6 +12,25 @@
 
 using namespace OrvaneAILayoutInternal;
 
+namespace
+{
+	// How many units every one of the texts begins with alike (the same units, not only the same letters).
+	int32 SharedBeginning(const TArray<FString>& Texts)
+	{
+		if (Texts.Num() < 2) { return 0; }
+		const FString& First = Texts[0];
+		int32 Shared = First.Len();
+		for (const FString& Text : Texts)
+		{
+			const int32 Limit = FMath::Min(Shared, Text.Len());
+			int32 Same = 0;
+			while (Same < Limit && Text[Same] == First[Same]) { ++Same; }
+			Shared = Same;
+		}
+		return Shared;
+	}
+}
+
 TArray<UEdGraphNode*> FOrvaneAILayout::SortNodesByName(const TSet<UEdGraphNode*>& Nodes)
 {
 	// Each name is made once: a node's name is text built from its FName, too dear to build in every comparison. The
@@ -28,10 +47,13 @@ TArray<UEdGraphNode*> FOrvaneAILayout::SortNodesByName(const TSet<UEdGraphNode*>
 			Names.Add(Node->GetName());
 		}
 	}
+	// A comparison that ignores case goes unit by unit, so names that begin alike compare as what follows: the
+	// beginning all the names share (generated names share their class part) is passed over in every comparison.
+	const int32 Shared = SharedBeginning(Names);
 	TArray<int32> Order;
 	Order.Reserve(Unsorted.Num());
 	for (int32 Index = 0; Index < Unsorted.Num(); ++Index) { Order.Add(Index); }
-	Order.Sort([&Names](int32 A, int32 B) { return FCString::Stricmp(*Names[A], *Names[B]) < 0; });
+	Order.Sort([&Names, Shared](int32 A, int32 B) { return FCString::Stricmp(*Names[A] + Shared, *Names[B] + Shared) < 0; });
 	TArray<UEdGraphNode*> Sorted;
 	Sorted.Reserve(Order.Num());
 	for (const int32 Index : Order) { Sorted.Add(Unsorted[Index]); }
