@@ -123,10 +123,26 @@ void UEdGraphPin::BreakLinkTo(UEdGraphPin* ToPin)
 
 void UEdGraphPin::BreakAllPinLinks(bool bNotifyNodes)
 {
-	TArray<UEdGraphPin*> Others = MoveTemp(LinkedTo);
-	LinkedTo.Reset();
-	for (UEdGraphPin* Other : Others)
+	// The pin keeps its room for links, as a pin unlinked is often linked again at once (a connection that replaces
+	// the wire of a single-link pin, a reroute knot threaded again); the few links of a pin are held on the stack.
+	constexpr int32 HeldOnStack = 8;
+	UEdGraphPin* OnStack[HeldOnStack];
+	TArray<UEdGraphPin*> OnHeap;
+	const int32 NumOthers = LinkedTo.Num();
+	UEdGraphPin** Others = OnStack;
+	if (NumOthers > HeldOnStack)
 	{
+		OnHeap = LinkedTo;
+		Others = OnHeap.GetData();
+	}
+	else
+	{
+		for (int32 Index = 0; Index < NumOthers; ++Index) { OnStack[Index] = LinkedTo[Index]; }
+	}
+	LinkedTo.Reset();
+	for (int32 Index = 0; Index < NumOthers; ++Index)
+	{
+		UEdGraphPin* Other = Others[Index];
 		if (!Other)
 		{
 			continue;
@@ -137,7 +153,7 @@ void UEdGraphPin::BreakAllPinLinks(bool bNotifyNodes)
 			Other->OwningNode->PinConnectionListChanged(Other);
 		}
 	}
-	if (bNotifyNodes && OwningNode && Others.Num() > 0)
+	if (bNotifyNodes && OwningNode && NumOthers > 0)
 	{
 		OwningNode->PinConnectionListChanged(this);
 	}
