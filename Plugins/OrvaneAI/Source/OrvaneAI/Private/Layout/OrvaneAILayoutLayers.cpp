@@ -251,8 +251,13 @@ namespace
 		return Smallest;
 	}
 
+	// What SourcePinIndex holds for a node whose SmallestSourcePinIndex is not known yet.
+	constexpr int32 SourcePinIndexUnknown = MIN_int32;
+
+	// SourcePinIndex keeps SmallestSourcePinIndex of each node by its name rank once it is known: it does not change
+	// while the layers are ordered, and most nodes are ordered twice.
 	void ReorderLayer(TArray<UEdGraphNode*>& Layer, const TMap<UEdGraphNode*, TArray<UEdGraphNode*>>& Neighbours,
-		TMap<UEdGraphNode*, int32>& Orders, const TMap<const UEdGraphNode*, int32>& NameRank)
+		TMap<UEdGraphNode*, int32>& Orders, const TMap<const UEdGraphNode*, int32>& NameRank, TArray<int32>& SourcePinIndex)
 	{
 		if (Layer.Num() < 2)
 		{
@@ -276,8 +281,10 @@ namespace
 				}
 			}
 			Key.Barycenter = Count > 0 ? int32(Sum / Count) : Orders.FindRef(Node) * 1000;
-			Key.SourcePinIndex = SmallestSourcePinIndex(Node);
 			Key.NameRank = NameRank.FindRef(Node);
+			int32& Known = SourcePinIndex[Key.NameRank];
+			if (Known == SourcePinIndexUnknown) { Known = SmallestSourcePinIndex(Node); }
+			Key.SourcePinIndex = Known;
 			Key.Node = Node;
 			Keys.Add(MoveTemp(Key));
 		}
@@ -322,12 +329,14 @@ void FOrvaneAILayout::OrderWithinLayers(FLayoutGraph& LayoutGraph)
 	{
 		return;
 	}
+	TArray<int32> SourcePinIndex;
+	SourcePinIndex.Init(SourcePinIndexUnknown, LayoutGraph.Nodes.Num());
 	for (int32 LayerIndex = 1; LayerIndex <= MaxLayer; ++LayerIndex)
 	{
-		ReorderLayer(Layers[LayerIndex], LayoutGraph.Predecessors, LayoutGraph.Orders, NameRank);
+		ReorderLayer(Layers[LayerIndex], LayoutGraph.Predecessors, LayoutGraph.Orders, NameRank, SourcePinIndex);
 	}
 	for (int32 LayerIndex = MaxLayer - 1; LayerIndex >= 0; --LayerIndex)
 	{
-		ReorderLayer(Layers[LayerIndex], LayoutGraph.Successors, LayoutGraph.Orders, NameRank);
+		ReorderLayer(Layers[LayerIndex], LayoutGraph.Successors, LayoutGraph.Orders, NameRank, SourcePinIndex);
 	}
 }
