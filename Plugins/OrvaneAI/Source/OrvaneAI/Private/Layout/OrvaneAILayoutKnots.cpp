@@ -206,12 +206,16 @@ namespace
 			if (!Trees.Contains(Root)) { TreeOrder.Add(Root); }
 			Trees.FindOrAdd(Root).Add(LaneIndex);
 		}
+		// What one tree makes, emptied for the next tree rather than made anew for each of the many trees.
+		TMap<int32, UK2Node_Knot*> Knots;
+		TArray<UK2Node_Knot*> Made;
+		TSet<TPair<const UEdGraphPin*, const UEdGraphPin*>> Connected;
 		for (const int32 Root : TreeOrder)
 		{
 			const TArray<int32>& Members = Trees[Root];
-			TMap<int32, UK2Node_Knot*> Knots;
-			TArray<UK2Node_Knot*> Made;
-			TSet<TPair<const UEdGraphPin*, const UEdGraphPin*>> Connected;
+			Knots.Reset();
+			Made.Reset();
+			Connected.Reset();
 			bool bConnected = true;
 			for (const int32 LaneIndex : Members)
 			{

@@ -64,6 +64,8 @@ TSet<UEdGraphNode*> FOrvaneAILayout::ExpandToSubgraph(const TSet<UEdGraphNode*>&
 {
 	TSet<UEdGraphNode*> Result;
 	TArray<UEdGraphNode*> Queue;
+	Result.Reserve(Seeds.Num());
+	Queue.Reserve(Seeds.Num());
 	for (UEdGraphNode* Seed : Seeds)
 	{
 		if (Seed && !IsCommentNode(Seed) && !Result.Contains(Seed))
