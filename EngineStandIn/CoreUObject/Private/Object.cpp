@@ -115,19 +115,28 @@ namespace
 	}
 }
 
+namespace
+{
+	/** Marks an object's outermost dirty; bIsPackage tells whether that outermost is a package. */
+	bool MarkOutermostDirty(UPackage* Package, bool bIsPackage)
+	{
+		if (!bIsPackage) { return false; }
+		if (Package == GetTransientPackage() || Package->HasAnyPackageFlags(PKG_CompiledIn) || IsMemoryPackageName(Package->GetFName()))
+		{
+			return false;
+		}
+		const bool bWasDirty = Package->IsDirty();
+		Package->SetDirtyFlag(true);
+		UPackage::PackageMarkedDirtyEvent.Broadcast(Package, bWasDirty);
+		return true;
+	}
+}
+
 bool UObjectBaseUtility::MarkPackageDirty() const
 {
 	check(IsInGameThread());
 	UPackage* Package = GetOutermost();
-	if (!IsPackageObject((UObject*)Package)) { return false; }
-	if (Package == GetTransientPackage() || Package->HasAnyPackageFlags(PKG_CompiledIn) || IsMemoryPackageName(Package->GetFName()))
-	{
-		return false;
-	}
-	const bool bWasDirty = Package->IsDirty();
-	Package->SetDirtyFlag(true);
-	UPackage::PackageMarkedDirtyEvent.Broadcast(Package, bWasDirty);
-	return true;
+	return MarkOutermostDirty(Package, IsPackageObject((UObject*)Package));
 }
 
 bool UObjectBaseUtility::IsA(const UClass* SomeBase) const
@@ -179,14 +188,17 @@ bool UObject::Modify(bool bAlwaysMarkDirty)
 	bool bSavedToTransactionBuffer = false;
 	if (!IsGarbage())
 	{
-		const UPackage* Package = GetOutermost();
-		const bool bScript = IsPackageObject((const UObject*)Package) && Package->HasAnyPackageFlags(PKG_CompiledIn);
+		// The outermost is found once for both the transaction and the dirty mark: a format modifies thousands of
+		// nodes and pins.
+		UPackage* Package = GetOutermost();
+		const bool bIsPackage = IsPackageObject((const UObject*)Package);
+		const bool bScript = bIsPackage && Package->HasAnyPackageFlags(PKG_CompiledIn);
 		if (GUndo && HasAnyFlags(RF_Transactional) && !bScript)
 		{
 			GUndo->SaveObject(this);
 			bSavedToTransactionBuffer = GUndo->ContainsObject(this);
 		}
-		if (bAlwaysMarkDirty) { MarkPackageDirty(); }
+		if (bAlwaysMarkDirty) { MarkOutermostDirty(Package, bIsPackage); }
 	}
 	FCoreUObjectDelegates::OnObjectModified.Broadcast(this);
 	return bSavedToTransactionBuffer;
