@@ -30,6 +30,7 @@ namespace
 	TSet<UEdGraphNode*> CollectSeeds(const UEdGraph* Graph, const TSet<UEdGraphNode*>& Nodes)
 	{
 		TSet<UEdGraphNode*> Seeds;
+		Seeds.Reserve(Nodes.Num() > 0 ? Nodes.Num() : Graph->Nodes.Num());
 		auto AddSeed = [&Seeds](UEdGraphNode* Node) {
 			if (Node && !FOrvaneAILayout::IsCommentNode(Node)) { Seeds.Add(Node); }
 		};
@@ -702,6 +703,10 @@ namespace
 	 */
 	int64 RoundBound(const UEdGraph* Graph, const TArray<FCommentMembers>& Frames, const FSpareKnots& Spares)
 	{
+		if (Frames.Num() == 0)
+		{
+			return 1;
+		}
 		const int64 Nodes = FrameableNodes(Graph, &Spares).Num();
 		int64 Bound = 1;
 		for (const FCommentMembers& Frame : Frames) { Bound += Nodes - Frame.Members.Num(); }
