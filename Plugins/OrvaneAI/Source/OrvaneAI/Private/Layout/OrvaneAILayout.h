@@ -77,6 +77,17 @@ public:
 		FLayeredLayout Layout;
 		TMap<UEdGraphNode*, int32> NodeToVertex;
 		TArray<TPair<UEdGraphPin*, UEdGraphPin*>> EdgePins;
+
+		// Entry i: the vertices of the ends of EdgePins[i] and its pins' heights below their nodes' tops, as the
+		// solver was given them (the steps after the solve read them again without going back to the pins).
+		struct FEdgeEnds
+		{
+			int32 From = 0;
+			int32 To = 0;
+			float FromPinY = 0.0f;
+			float ToPinY = 0.0f;
+		};
+		TArray<FEdgeEnds> EdgeEnds;
 	};
 
 	// Profiles and node metrics

@@ -105,9 +105,10 @@ void FOrvaneAILayout::BuildSolverInputs(const FLayoutGraph& LayoutGraph, FSolver
 				if (!Target || Target == Node) { continue; }
 				const int32* TargetVertex = Out.NodeToVertex.Find(Target);
 				if (!TargetVertex) { continue; }
-				Out.Layout.AddEdge(Out.NodeToVertex[Node], *TargetVertex, PinOffsetY(Node, Pin), PinOffsetY(Target, Link),
-					IsSpinePin(Pin, Profile));
+				const FSolverInputs::FEdgeEnds Ends { Out.NodeToVertex[Node], *TargetVertex, PinOffsetY(Node, Pin), PinOffsetY(Target, Link) };
+				Out.Layout.AddEdge(Ends.From, Ends.To, Ends.FromPinY, Ends.ToPinY, IsSpinePin(Pin, Profile));
 				Out.EdgePins.Add(TPair<UEdGraphPin*, UEdGraphPin*>(Pin, Link));
+				Out.EdgeEnds.Add(Ends);
 			}
 		}
 	}
@@ -141,14 +142,12 @@ namespace
 		TArray<int32> Parent;
 		Parent.SetNumUninitialized(NumNodes);
 		for (int32 Vertex = 0; Vertex < NumNodes; ++Vertex) { Parent[Vertex] = Vertex; }
-		for (const TPair<UEdGraphPin*, UEdGraphPin*>& Wire : Inputs.EdgePins)
+		for (const FOrvaneAILayout::FSolverInputs::FEdgeEnds& Wire : Inputs.EdgeEnds)
 		{
-			UEdGraphNode* Source = Wire.Key->GetOwningNode();
-			UEdGraphNode* Target = Wire.Value->GetOwningNode();
-			const int32 From = Inputs.NodeToVertex.FindRef(Source);
-			const int32 To = Inputs.NodeToVertex.FindRef(Target);
-			const double FromPin = double(SolvedTop(Inputs, From)) + FOrvaneAILayout::PinOffsetY(Source, Wire.Key);
-			const double ToPin = double(SolvedTop(Inputs, To)) + FOrvaneAILayout::PinOffsetY(Target, Wire.Value);
+			const int32 From = Wire.From;
+			const int32 To = Wire.To;
+			const double FromPin = double(SolvedTop(Inputs, From)) + Wire.FromPinY;
+			const double ToPin = double(SolvedTop(Inputs, To)) + Wire.ToPinY;
 			if (FMath::Abs(FromPin - ToPin) >= 0.5) { continue; }
 			const int32 A = FindGroup(Parent, From);
 			const int32 B = FindGroup(Parent, To);
