@@ -104,11 +104,21 @@ bool FOrvaneAILayout::IsCommentNode(const UEdGraphNode* Node)
 {
 	// Asked for every node and every wire end of a layout: the answer is kept per class name, which decides it
 	// (the layout runs on the game thread only).
+	// Nodes come in runs of one class: the last class asked is answered first.
 	static TMap<FName, bool> CommentClasses;
+	static const UClass* LastClass = nullptr;
+	static FName LastClassName;
+	static bool bLastIsComment = false;
 	if (!Node || !Node->GetClass()) { return false; }
-	const FName ClassName = Node->GetClass()->GetFName();
-	if (const bool* Known = CommentClasses.Find(ClassName)) { return *Known; }
-	return CommentClasses.Add(ClassName, ClassNameContains(Node, TEXT("Comment")));
+	const UClass* Class = Node->GetClass();
+	const FName ClassName = Class->GetFName();
+	if (Class == LastClass && ClassName == LastClassName) { return bLastIsComment; }
+	const bool* Known = CommentClasses.Find(ClassName);
+	const bool bComment = Known ? *Known : CommentClasses.Add(ClassName, ClassNameContains(Node, TEXT("Comment")));
+	LastClass = Class;
+	LastClassName = ClassName;
+	bLastIsComment = bComment;
+	return bComment;
 }
 
 int32 FOrvaneAILayout::CountVisiblePins(const UEdGraphNode* Node, EEdGraphPinDirection Direction)
