@@ -143,6 +143,37 @@ TEST_F(FRerouteTest, RefusedChainKeepsTheOriginalWire)
 	EXPECT_TRUE(ExecIn(B)->LinkedTo.Contains(ExecOut(Start, 1)));
 }
 
+// A format takes its old knots back where it needs them; one it does not need leaves the graph, whether no wire runs
+// through it any more or the schema refuses the chain that took it back. The other nodes keep their places in the list.
+TEST_F(FRerouteTest, AKnotNoLongerNeededLeavesTheGraph)
+{
+	for (const bool bRefused : { false, true })
+	{
+		SCOPED_TRACE(bRefused ? "chain refused" : "wire gone");
+		UEdGraph* Graph = MakeBlueprintGraph(bRefused ? TEXT("BP_KnotRefused") : TEXT("BP_KnotUnused"));
+		BuildSkip(Graph);
+		FOrvaneAILayout::FormatNodes(Graph, {}, true, false);
+		ASSERT_EQ(Knots(Graph), 1);
+		UK2Node_Knot* Knot = Cast<UK2Node_Knot>(ExecOut(Start, 1)->LinkedTo[0]->GetOwningNode());
+		ASSERT_NE(Knot, nullptr);
+		// The knot taken back refuses its first wire; or its wire no longer reaches B.
+		if (bRefused) { Knot->GetInputPin()->bNotConnectable = true; }
+		else { Knot->GetOutputPin()->BreakAllPinLinks(); }
+
+		UE::StandIn::FLogCapture Log;
+		FOrvaneAILayout::FormatNodes(Graph, {}, true, false);
+		EXPECT_EQ(Log.Contains(TEXT("LogOrvaneAILayout"), ELogVerbosity::Warning,
+					  TEXT("InsertReroutes: TryCreateConnection Source->Knot[0] failed for edge 2; leaving original wire intact")),
+			bRefused);
+		EXPECT_EQ(Knots(Graph), 0);
+		EXPECT_EQ(Graph->Nodes, (TArray<TObjectPtr<UEdGraphNode>> { Start, A, B }));
+		EXPECT_EQ(Knot->GetInputPin()->LinkedTo.Num(), 0);
+		EXPECT_EQ(Knot->GetOutputPin()->LinkedTo.Num(), 0);
+		// The refused chain's wire is put back; the wire gone stays gone.
+		EXPECT_EQ(ExecOut(Start, 1)->LinkedTo, bRefused ? TArray<UEdGraphPin*> { ExecIn(B) } : TArray<UEdGraphPin*>());
+	}
+}
+
 TEST_F(FRerouteTest, CommentNeverKeepsADissolvedKnot)
 {
 	UEdGraph* Graph = MakeBlueprintGraph();
