@@ -5,6 +5,7 @@
 
 #include "Algo/BinarySearch.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <limits>
@@ -363,8 +364,31 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	// met; counted first, so that the lists are filled in place. Each list starts at a multiple of the vector block
 	// and the slots after its end up to the next list are left empty.
 	TArray<int32> PartnerStart;
+	// How many pairs ForEachPair visits, found without visiting them: the partners after wire A in ByLeft are a run,
+	// up to the first wire whose left end is not before A's right end. A graph with too many is known at once.
+	auto NumPairsUpTo = [&](int64 Cap)
+	{
+		TArray<float> SortedLeft;
+		SortedLeft.SetNumUninitialized(NumWires);
+		for (int32 Index = 0; Index < NumWires; ++Index)
+		{
+			SortedLeft[Index] = Left(ByLeft[Index]);
+		}
+		int64 Count = 0;
+		for (int32 A = 0; A < NumWires && Count <= Cap; ++A)
+		{
+			const float* After = SortedLeft.GetData() + A + 1;
+			const float* Last = SortedLeft.GetData() + NumWires;
+			Count += std::lower_bound(After, Last, Right(ByLeft[A])) - After;
+		}
+		return Count;
+	};
 	auto CountPartners = [&]()
 	{
+		if (NumPairsUpTo(MaxPairs) > MaxPairs)
+		{
+			return false;
+		}
 		PartnerStart.Reset();
 		PartnerStart.SetNumZeroed(NumWires + 1);
 		int32* Degree = PartnerStart.GetData() + 1;
