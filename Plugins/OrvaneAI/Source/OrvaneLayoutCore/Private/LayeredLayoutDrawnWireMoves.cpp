@@ -6,6 +6,7 @@
 #include "Algo/BinarySearch.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <utility>
 
 #include <limits>
@@ -56,29 +57,44 @@ namespace
 			To.Y + Layout.PortToYOf(Wire)};
 	}
 
-	// Lines kept as one array per coordinate, so that one line is compared with a run of them by the vector unit.
+	// Lines kept as one array per coordinate, so that one line is compared with a run of them by the vector unit; with
+	// each line's direction (X2 - X1, Y2 - Y1) where they are scanned, worked out when a line is set rather than at
+	// every comparison.
 	struct FWireColumns
 	{
 		TArray<float> X1;
 		TArray<float> Y1;
 		TArray<float> X2;
 		TArray<float> Y2;
+		TArray<float> DX;
+		TArray<float> DY;
+		bool bDirections = true;
 
 		void SetNum(int32 Num)
 		{
-			X1.SetNumZeroed(Num);
-			Y1.SetNumZeroed(Num);
-			X2.SetNumZeroed(Num);
-			Y2.SetNumZeroed(Num);
+			for (TArray<float>* Column : {&X1, &Y1, &X2, &Y2})
+			{
+				Column->SetNumZeroed(Num);
+			}
+			if (bDirections)
+			{
+				DX.SetNumZeroed(Num);
+				DY.SetNumZeroed(Num);
+			}
 		}
 
 		// For columns whose every line is set next.
 		void SetNumUninitialized(int32 Num)
 		{
-			X1.SetNumUninitialized(Num);
-			Y1.SetNumUninitialized(Num);
-			X2.SetNumUninitialized(Num);
-			Y2.SetNumUninitialized(Num);
+			for (TArray<float>* Column : {&X1, &Y1, &X2, &Y2})
+			{
+				Column->SetNumUninitialized(Num);
+			}
+			if (bDirections)
+			{
+				DX.SetNumUninitialized(Num);
+				DY.SetNumUninitialized(Num);
+			}
 		}
 
 		void Set(int32 Index, const FWireLine& Line)
@@ -87,6 +103,25 @@ namespace
 			Y1.GetData()[Index] = Line.Y1;
 			X2.GetData()[Index] = Line.X2;
 			Y2.GetData()[Index] = Line.Y2;
+			if (bDirections)
+			{
+				DX.GetData()[Index] = Line.X2 - Line.X1;
+				DY.GetData()[Index] = Line.Y2 - Line.Y1;
+			}
+		}
+
+		// Directions for columns filled without them, from then on kept with every line set.
+		void AddDirections()
+		{
+			const int32 Num = X1.Num();
+			DX.SetNumUninitialized(Num);
+			DY.SetNumUninitialized(Num);
+			for (int32 Index = 0; Index < Num; ++Index)
+			{
+				DX[Index] = X2[Index] - X1[Index];
+				DY[Index] = Y2[Index] - Y1[Index];
+			}
+			bDirections = true;
 		}
 	};
 
@@ -107,6 +142,8 @@ namespace
 		const float* __restrict Y1 = Columns.Y1.GetData();
 		const float* __restrict X2 = Columns.X2.GetData();
 		const float* __restrict Y2 = Columns.Y2.GetData();
+		const float* __restrict LineDX = Columns.DX.GetData();
+		const float* __restrict LineDY = Columns.DY.GetData();
 		int32 Count = 0;
 		for (int32 Index = Begin; Index < End; ++Index)
 		{
@@ -114,8 +151,8 @@ namespace
 			const float StartDX = X1[Index] - QX1;
 			const float D1 = QDX * StartDY - QDY * StartDX;
 			const float D2 = QDX * (Y2[Index] - QY1) - QDY * (X2[Index] - QX1);
-			const float DX = X2[Index] - X1[Index];
-			const float DY = Y2[Index] - Y1[Index];
+			const float DX = LineDX[Index];
+			const float DY = LineDY[Index];
 			const float MinusD3 = DX * StartDY - DY * StartDX;
 			const float D4 = DX * (QY2 - Y1[Index]) - DY * (QX2 - X1[Index]);
 			Count += ((D1 * D2 < 0.0f) & (MinusD3 * D4 > 0.0f)) ? 1 : 0;
@@ -260,6 +297,8 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	// ends, with the slot of each wire in the last two (-1 where it has none).
 	const float LeftOut = std::numeric_limits<float>::quiet_NaN();
 	FWireColumns AllColumns;
+	// Its lines are compared one by one with the listed partners; only the scans need their directions.
+	AllColumns.bDirections = false;
 	AllColumns.SetNumUninitialized(NumWires + 1);
 	AllColumns.Set(NumWires, FWireLine{LeftOut, LeftOut, LeftOut, LeftOut});
 	FWireColumns ChainlessColumns;
@@ -410,6 +449,7 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	{
 		PartnerStart.Init(0, NumWires + 1);
 		bScanning = true;
+		AllColumns.AddDirections();
 		ChainlessSlot.Init(-1, NumWires);
 		ChainedSlot.Init(-1, NumWires);
 		for (int32 Wire = 0; Wire < NumWires; ++Wire)
