@@ -444,6 +444,8 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	// with a chain that can cross one are those whose left end lies less than that before its right end.
 	TArray<float> ChainedLeft;
 	float WidestChained = 0.0f;
+	TArray<int32> ChainedRunBegin;
+	TArray<int32> ChainedRunEnd;
 	int32 NumChainless = 0;
 	if (!bListed)
 	{
@@ -473,6 +475,14 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 			ChainedColumns.Set(ChainedLeft.Num(), Lines[Wire]);
 			ChainedLeft.Add(Left(Wire));
 			WidestChained = FMath::Max(WidestChained, Right(Wire) - Left(Wire));
+		}
+		// The run of them that can cross a wire: X does not change, so it is found once for every wire.
+		ChainedRunBegin.SetNumUninitialized(NumWires);
+		ChainedRunEnd.SetNumUninitialized(NumWires);
+		for (int32 Wire = 0; Wire < NumWires; ++Wire)
+		{
+			ChainedRunBegin[Wire] = Algo::LowerBound(ChainedLeft, Left(Wire) - WidestChained);
+			ChainedRunEnd[Wire] = Algo::LowerBound(ChainedLeft, Right(Wire));
 		}
 	}
 	TArray<int32> PartnerEnd;
@@ -538,7 +548,7 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 		else
 		{
 			Scan(ChainlessColumns, 0, NumChainless);
-			Scan(ChainedColumns, Algo::LowerBound(ChainedLeft, Left(Wire) - WidestChained), Algo::LowerBound(ChainedLeft, Right(Wire)));
+			Scan(ChainedColumns, ChainedRunBegin[Wire], ChainedRunEnd[Wire]);
 		}
 		if (Count >= Limit)
 		{
