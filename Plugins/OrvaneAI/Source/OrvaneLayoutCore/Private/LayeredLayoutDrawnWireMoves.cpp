@@ -168,6 +168,14 @@ namespace
 		return (Count + PartnerBlock - 1) / PartnerBlock * PartnerBlock;
 	}
 
+	// The X of both ends of every partner's line, slot by slot beside the partner lists: moves change only Y, so these
+	// are read in order instead of line by line from wherever the partners' lines lie.
+	struct FPartnerEnds
+	{
+		TArray<float> X1;
+		TArray<float> X2;
+	};
+
 	// How many of the lines Lines[Partners[Begin .. End)] the query line crosses where their vertical extents meet,
 	// leaving out those whose Seen is Evaluation. Two lines cross at a point inside both when each end of one lies
 	// strictly on either side of the other (lines that share an end never do: one orientation is then 0), the
@@ -182,8 +190,8 @@ namespace
 	// mispredicted half the time. A line whose Y are not numbers never meets: the lists are padded with one.
 	// End - Begin is a multiple of PartnerBlock: the loop has no scalar tail.
 	LAYOUT_WIDER_VECTORS_WHERE_AVAILABLE
-	int32 CountMetCrossingsIn(const FLineQuery& Query, float Top, float Bottom, const FWireColumns& Lines, const int32* __restrict Seen,
-		int32 Evaluation, const int32* __restrict Partners, int32 Begin, int32 End)
+	int32 CountMetCrossingsIn(const FLineQuery& Query, float Top, float Bottom, const FWireColumns& Lines, const FPartnerEnds& Ends,
+		const int32* __restrict Seen, int32 Evaluation, const int32* __restrict Partners, int32 Begin, int32 End)
 	{
 		const double QX1 = Query.X1;
 		const double QY1 = Query.Y1;
@@ -191,9 +199,9 @@ namespace
 		const double QY2 = Query.Y2;
 		const double QDX = Query.DX;
 		const double QDY = Query.DY;
-		const float* __restrict X1 = Lines.X1.GetData();
+		const float* __restrict X1 = Ends.X1.GetData();
 		const float* __restrict Y1 = Lines.Y1.GetData();
-		const float* __restrict X2 = Lines.X2.GetData();
+		const float* __restrict X2 = Ends.X2.GetData();
 		const float* __restrict Y2 = Lines.Y2.GetData();
 		int32 Count = 0;
 		for (int32 Block = Begin; Block < End; Block += PartnerBlock)
@@ -201,9 +209,9 @@ namespace
 			for (int32 Index = Block; Index < Block + PartnerBlock; ++Index)
 			{
 				const int32 Other = Partners[Index];
-				const float OtherX1 = X1[Other];
+				const float OtherX1 = X1[Index];
 				const float OtherY1 = Y1[Other];
-				const float OtherX2 = X2[Other];
+				const float OtherX2 = X2[Index];
 				const float OtherY2 = Y2[Other];
 				// FMath::Min and FMath::Max, spelled out so that the vectoriser sees them.
 				const float OtherTop = OtherY1 <= OtherY2 ? OtherY1 : OtherY2;
@@ -499,6 +507,7 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	PartnerList.SetNumUninitialized(Start[NumWires]);
 	TArray<int32> Fill(Start, NumWires);
 	int32* Partners = PartnerList.GetData();
+	FPartnerEnds PartnerEnds;
 	int32* Next = Fill.GetData();
 	if (!bScanning)
 	{
@@ -513,6 +522,13 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 			{
 				Partners[Slot] = NumWires;
 			}
+		}
+		PartnerEnds.X1.SetNumUninitialized(PartnerList.Num());
+		PartnerEnds.X2.SetNumUninitialized(PartnerList.Num());
+		for (int32 Slot = 0; Slot < PartnerList.Num(); ++Slot)
+		{
+			PartnerEnds.X1[Slot] = AllColumns.X1[Partners[Slot]];
+			PartnerEnds.X2[Slot] = AllColumns.X2[Partners[Slot]];
 		}
 	}
 
@@ -595,7 +611,7 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 			for (int32 RunStart = Start[Wire]; RunStart < SlotEnd; RunStart += PartnersPerLimitCheck)
 			{
 				const int32 RunEnd = FMath::Min(RunStart + PartnersPerLimitCheck, SlotEnd);
-				Cost += CountMetCrossingsIn(Query, Top, Bottom, AllColumns, Seen, Evaluation, Partners, RunStart,
+				Cost += CountMetCrossingsIn(Query, Top, Bottom, AllColumns, PartnerEnds, Seen, Evaluation, Partners, RunStart,
 					RunStart + RoundUpToPartnerBlock(RunEnd - RunStart));
 				Looks -= RunEnd - RunStart;
 				if (Cost >= Limit)
