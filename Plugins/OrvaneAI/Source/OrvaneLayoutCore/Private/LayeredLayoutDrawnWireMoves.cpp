@@ -177,7 +177,7 @@ namespace
 	};
 
 	// How many of the lines Lines[Partners[Begin .. End)] the query line crosses where their vertical extents meet,
-	// leaving out those whose Seen is Evaluation. Two lines cross at a point inside both when each end of one lies
+	// leaving out those whose Seen is Evaluation (their X read from Ends at the same slots). Two lines cross at a point inside both when each end of one lies
 	// strictly on either side of the other (lines that share an end never do: one orientation is then 0), the
 	// orientations D1, D2 of the other's ends to the query and D3, D4 of the query's ends to the other taken in double
 	// precision. Two steps are written in forms that give the same outcome as the plain ones:
