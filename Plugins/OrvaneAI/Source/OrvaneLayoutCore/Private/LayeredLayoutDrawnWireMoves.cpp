@@ -177,10 +177,10 @@ namespace
 	};
 
 	// How many of the lines Lines[Partners[Begin .. End)] the query line crosses where their vertical extents meet,
-	// leaving out those whose Seen is Evaluation (their X read from Ends at the same slots). Two lines cross at a point inside both when each end of one lies
-	// strictly on either side of the other (lines that share an end never do: one orientation is then 0), the
-	// orientations D1, D2 of the other's ends to the query and D3, D4 of the query's ends to the other taken in double
-	// precision. Two steps are written in forms that give the same outcome as the plain ones:
+	// leaving out those whose Seen is Evaluation (their X read from Ends at the same slots). Two lines cross at a point
+	// inside both when each end of one lies strictly on either side of the other (lines that share an end never do:
+	// one orientation is then 0), the orientations D1, D2 of the other's ends to the query and D3, D4 of the query's
+	// ends to the other taken in double precision. Two steps are written in forms that give the same outcome as the plain ones:
 	//  - D3 and D4 are taken negated, from differences the other way round (a - b is exactly -(b - a) when rounding
 	//    to nearest), which leaves "of opposite signs" as it is and reuses the differences of D1.
 	//  - "of opposite signs" is a product below 0: orientations of lines between float points are 0 or lie between
