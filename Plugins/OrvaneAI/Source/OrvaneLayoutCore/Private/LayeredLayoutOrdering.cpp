@@ -257,14 +257,7 @@ namespace
 		void BuildRanks(int32 NumRanks)
 		{
 			const int32 NumVertices = Vertices.Num();
-			TArray<int32> RankOf;
-			RankOf.SetNumUninitialized(NumVertices);
-			for (int32 Vertex = 0; Vertex < NumVertices; ++Vertex)
-			{
-				RankOf[Vertex] = Vertices[Vertex].Rank;
-			}
-			FBuckets ByRank;
-			ByRank.Build(RankOf, NumRanks);
+			FBuckets ByRank = VerticesByRank(Vertices, NumRanks);
 			RankStart = ByRank.Start;
 			Order = MoveTemp(ByRank.Items);
 			Pos.SetNumUninitialized(NumVertices);
