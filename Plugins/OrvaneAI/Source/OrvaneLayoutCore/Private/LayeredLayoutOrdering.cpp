@@ -71,6 +71,11 @@ namespace
 		// Per link, where it meets its neighbour's box as a fraction of one place: fixed for the whole reduction,
 		// so the barycentres add it to the neighbour's position instead of dividing again on every sweep.
 		TArray<double> PortFraction;
+		// Per link, where it meets its neighbour's rank as a key that orders it there: the neighbour's place, then
+		// its port. Kept up to date as vertices move, for the swaps.
+		TArray<int64> Keys;
+		// Per link, the same segment seen from its other end, on the other side.
+		TArray<int32> Twin;
 
 		int32 Begin(int32 Vertex) const { return Start[Vertex]; }
 		int32 End(int32 Vertex) const { return Start[Vertex + 1]; }
@@ -171,8 +176,13 @@ namespace
 			: Vertices(InVertices)
 		{
 			BuildRanks(NumRanks);
-			BuildSide(Edges, true, Before);
-			BuildSide(Edges, false, After);
+			TArray<int32> BeforeSlots;
+			TArray<int32> AfterSlots;
+			BuildSide(Edges, true, Before, BeforeSlots);
+			BuildSide(Edges, false, After, AfterSlots);
+			PairTwins(BeforeSlots, AfterSlots);
+			LoadKeys(Before);
+			LoadKeys(After);
 			CountRankWork(Before, BeforeRankWork);
 			CountRankWork(After, AfterRankWork);
 			RankVersion.Init(0, NumRanks);
@@ -183,8 +193,6 @@ namespace
 			PairCounted.Init(FSeenVersions(), NumRanks);
 			PairCrossings.Init(0, NumRanks);
 			SlotBase.SetNumUninitialized(Vertices.Num());
-			BeforeKeys.SetNumUninitialized(Before.Links.Num());
-			AfterKeys.SetNumUninitialized(After.Links.Num());
 		}
 
 		// Leaves every vertex's Order at the fewest crossings found. A part small enough sweeps a second time, from
@@ -326,6 +334,53 @@ namespace
 			}
 		}
 
+		// Both sides hold the same segments, in the same order before they are sorted by owner.
+		void PairTwins(const TArray<int32>& BeforeSlots, const TArray<int32>& AfterSlots)
+		{
+			Before.Twin.SetNumUninitialized(Before.Links.Num());
+			After.Twin.SetNumUninitialized(After.Links.Num());
+			for (int32 Segment = 0; Segment < BeforeSlots.Num(); ++Segment)
+			{
+				Before.Twin[BeforeSlots[Segment]] = AfterSlots[Segment];
+				After.Twin[AfterSlots[Segment]] = BeforeSlots[Segment];
+			}
+		}
+
+		static int64 KeyAt(int32 Place, int32 Port)
+		{
+			return (int64)Place * 65536 + Port;
+		}
+
+		void LoadKeys(FSideLinks& Side) const
+		{
+			Side.Keys.SetNumUninitialized(Side.Links.Num());
+			for (int32 Index = 0; Index < Side.Links.Num(); ++Index)
+			{
+				Side.Keys[Index] = KeyAt(Pos[Side.Links[Index].Neighbour], Side.Links[Index].NeighbourPort);
+			}
+		}
+
+		// Puts a vertex at a place in its rank, and the keys of the links that end at it there.
+		void PlaceVertex(int32 Vertex, int32 Position)
+		{
+			Pos.GetData()[Vertex] = Position;
+			MoveKeysEndingAt(After, Before, Vertex, Position);
+			MoveKeysEndingAt(Before, After, Vertex, Position);
+		}
+
+		// The keys, on the Other side, of the twins of the vertex's links on its Own side.
+		static void MoveKeysEndingAt(const FSideLinks& Own, FSideLinks& Other, int32 Vertex, int32 Position)
+		{
+			const int32* Start = Own.Start.GetData();
+			const int32* Twin = Own.Twin.GetData();
+			const FPortLink* OtherLinks = Other.Links.GetData();
+			int64* OtherKeys = Other.Keys.GetData();
+			for (int32 Index = Start[Vertex]; Index < Start[Vertex + 1]; ++Index)
+			{
+				OtherKeys[Twin[Index]] = KeyAt(Position, OtherLinks[Twin[Index]].NeighbourPort);
+			}
+		}
+
 		// Every rank in its first order reversed.
 		void StartReversed(const TArray<int32>& FirstOrder)
 		{
@@ -340,11 +395,13 @@ namespace
 				}
 				++RankVersion[Rank];
 			}
+			LoadKeys(Before);
+			LoadKeys(After);
 		}
 
 		// bBefore: links of each segment's higher-rank end into the rank before; else of its lower end into the
-		// rank after. Each vertex's links are sorted by its own port.
-		void BuildSide(const TArray<FCoreEdge>& Edges, bool bBefore, FSideLinks& Side) const
+		// rank after. Each vertex's links are sorted by its own port. OutSlots: where each segment's link went.
+		void BuildSide(const TArray<FCoreEdge>& Edges, bool bBefore, FSideLinks& Side, TArray<int32>& OutSlots) const
 		{
 			const int32 NumVertices = Vertices.Num();
 			TArray<int32> Owner;
@@ -400,6 +457,7 @@ namespace
 			Side.Start = ByOwner.Start;
 			Side.Links.SetNumUninitialized(NumLinks);
 			Side.PortFraction.SetNumUninitialized(NumLinks);
+			OutSlots.SetNumUninitialized(NumLinks);
 			for (int32 Vertex = 0; Vertex < NumVertices; ++Vertex)
 			{
 				NumberPortsOfBox(ByOwner, Vertex, OwnY, Sorted, OwnPort);
@@ -409,6 +467,7 @@ namespace
 					const int32 Slot = Side.Start[Vertex] + Index;
 					Side.Links[Slot] = FPortLink{Neighbour[Link], OwnPort[Link], NeighbourPort[Link]};
 					Side.PortFraction[Slot] = (NeighbourPort[Link] + 0.5) / Side.NumPorts[Neighbour[Link]];
+					OutSlots[Link] = Slot;
 				}
 			}
 		}
@@ -479,28 +538,13 @@ namespace
 				if (Start[Vertex] != Start[Vertex + 1])
 				{
 					Layer[Position] = (Sorted++)->Vertex;
-					Place[Layer[Position]] = Position;
+					if (Place[Layer[Position]] != Position)
+					{
+						PlaceVertex(Layer[Position], Position);
+					}
 				}
 			}
 			return true;
-		}
-
-		// Where the links of a rank's vertices meet the neighbouring rank on one side, as keys that order them there:
-		// the neighbour's place, then its port. A pass over the rank leaves the neighbouring ranks as they are.
-		void LoadKeys(const FSideLinks& Side, const int32* Layer, int32 Size, TArray<int64>& OutKeys) const
-		{
-			const FPortLink* Links = Side.Links.GetData();
-			const int32* Start = Side.Start.GetData();
-			const int32* Place = Pos.GetData();
-			int64* Keys = OutKeys.GetData();
-			for (int32 Position = 0; Position < Size; ++Position)
-			{
-				const int32 Vertex = Layer[Position];
-				for (int32 Index = Start[Vertex]; Index < Start[Vertex + 1]; ++Index)
-				{
-					Keys[Index] = (int64)Place[Links[Index].Neighbour] * 65536 + Links[Index].NeighbourPort;
-				}
-			}
 		}
 
 		// Crossings between the links of Upper and those of Lower on one side: as they stand (Upper above Lower)
@@ -511,6 +555,13 @@ namespace
 			const int32 UpperEnd = Start[Upper + 1];
 			const int32 LowerBegin = Start[Lower];
 			const int32 LowerEnd = Start[Lower + 1];
+			if (UpperEnd - UpperBegin == 1 && LowerEnd - LowerBegin == 1)
+			{
+				// Most boxes have one link on a side.
+				Now += Keys[UpperBegin] > Keys[LowerBegin] ? 1 : 0;
+				Swapped += Keys[LowerBegin] > Keys[UpperBegin] ? 1 : 0;
+				return 2;
+			}
 			for (int32 A = UpperBegin; A < UpperEnd; ++A)
 			{
 				const int64 KeyA = Keys[A];
@@ -529,11 +580,8 @@ namespace
 		{
 			int32* Layer = RankData(Rank);
 			const int32 Size = RankSize(Rank);
-			LoadKeys(Before, Layer, Size, BeforeKeys);
-			LoadKeys(After, Layer, Size, AfterKeys);
 			const int32* BeforeStart = Before.Start.GetData();
 			const int32* AfterStart = After.Start.GetData();
-			int32* Place = Pos.GetData();
 			bool bSwapped = false;
 			for (int32 Position = 0; Position + 1 < Size; ++Position)
 			{
@@ -541,14 +589,14 @@ namespace
 				const int32 Lower = Layer[Position + 1];
 				int32 Now = 0;
 				int32 Swapped = 0;
-				Work += AddPairCrossings(BeforeStart, BeforeKeys.GetData(), Upper, Lower, Now, Swapped);
-				Work += AddPairCrossings(AfterStart, AfterKeys.GetData(), Upper, Lower, Now, Swapped);
+				Work += AddPairCrossings(BeforeStart, Before.Keys.GetData(), Upper, Lower, Now, Swapped);
+				Work += AddPairCrossings(AfterStart, After.Keys.GetData(), Upper, Lower, Now, Swapped);
 				if (Swapped < Now)
 				{
 					Layer[Position] = Lower;
 					Layer[Position + 1] = Upper;
-					Place[Lower] = Position;
-					Place[Upper] = Position + 1;
+					PlaceVertex(Lower, Position);
+					PlaceVertex(Upper, Position + 1);
 					bSwapped = true;
 				}
 			}
@@ -685,9 +733,6 @@ namespace
 		TArray<uint8> Changed;
 		TArray<uint8> Examine;
 		TArray<FMovable> Movable;
-		// The keys of the links of the rank a swap pass is on, by link.
-		TArray<int64> BeforeKeys;
-		TArray<int64> AfterKeys;
 		TArray<int32> SlotBase;
 		FFenwickTree Tree;
 		int64 Work = 0;
