@@ -123,38 +123,40 @@ namespace
 	int32 NumberPortsOfBox(const FBuckets& LinksByBox, int32 Box, const TArray<float>& Heights, TArray<int32>& OutSorted, TArray<int32>& OutPort)
 	{
 		constexpr int32 InsertionSortLimit = 32;
-		OutSorted.Reset();
-		for (int32 Slot = LinksByBox.Begin(Box); Slot < LinksByBox.End(Box); ++Slot)
+		const int32 Count = LinksByBox.End(Box) - LinksByBox.Begin(Box);
+		OutSorted.SetNumUninitialized(Count, EAllowShrinking::No);
+		int32* Sorted = OutSorted.GetData();
+		const float* Height = Heights.GetData();
+		for (int32 Index = 0; Index < Count; ++Index)
 		{
-			OutSorted.Add(LinksByBox.Items[Slot]);
+			Sorted[Index] = LinksByBox.Items.GetData()[LinksByBox.Begin(Box) + Index];
 		}
-		const int32 Count = OutSorted.Num();
 		if (Count > InsertionSortLimit)
 		{
-			OutSorted.StableSort([&Heights](int32 A, int32 B) { return Heights[A] < Heights[B]; });
+			OutSorted.StableSort([Height](int32 A, int32 B) { return Height[A] < Height[B]; });
 		}
 		else
 		{
 			for (int32 Index = 1; Index < Count; ++Index)
 			{
-				const int32 Link = OutSorted[Index];
+				const int32 Link = Sorted[Index];
 				int32 Hole = Index;
-				while (Hole > 0 && Heights[Link] < Heights[OutSorted[Hole - 1]])
+				while (Hole > 0 && Height[Link] < Height[Sorted[Hole - 1]])
 				{
-					OutSorted[Hole] = OutSorted[Hole - 1];
+					Sorted[Hole] = Sorted[Hole - 1];
 					--Hole;
 				}
-				OutSorted[Hole] = Link;
+				Sorted[Hole] = Link;
 			}
 		}
 		int32 Port = 0;
 		for (int32 Index = 0; Index < Count; ++Index)
 		{
-			if (Index > 0 && Heights[OutSorted[Index - 1]] != Heights[OutSorted[Index]])
+			if (Index > 0 && Height[Sorted[Index - 1]] != Height[Sorted[Index]])
 			{
 				++Port;
 			}
-			OutPort[OutSorted[Index]] = Port;
+			OutPort.GetData()[Sorted[Index]] = Port;
 		}
 		return Count > 0 ? Port + 1 : 0;
 	}
@@ -506,7 +508,8 @@ namespace
 			const double* Fraction = Side.PortFraction.GetData();
 			const int32* Start = Side.Start.GetData();
 			int32* Place = Pos.GetData();
-			Movable.Reset();
+			Movable.SetNumUninitialized(Size, EAllowShrinking::No);
+			FMovable* Filled = Movable.GetData();
 			bool bSorted = true;
 			for (int32 Position = 0; Position < Size; ++Position)
 			{
@@ -523,9 +526,10 @@ namespace
 					Sum += Place[Links[Index].Neighbour] + Fraction[Index];
 				}
 				const FMovable Next{Vertex, Position, Sum / (End - Begin)};
-				bSorted = bSorted && (Movable.Num() == 0 || !(Next.Barycentre < Movable.Last().Barycentre));
-				Movable.Add(Next);
+				bSorted = bSorted && (Filled == Movable.GetData() || !(Next.Barycentre < Filled[-1].Barycentre));
+				*Filled++ = Next;
 			}
+			Movable.SetNum((int32)(Filled - Movable.GetData()), EAllowShrinking::No);
 			if (bSorted)
 			{
 				return false;
@@ -555,12 +559,16 @@ namespace
 			const int32 UpperEnd = Start[Upper + 1];
 			const int32 LowerBegin = Start[Lower];
 			const int32 LowerEnd = Start[Lower + 1];
+			// Most boxes have one link on a side, or none.
 			if (UpperEnd - UpperBegin == 1 && LowerEnd - LowerBegin == 1)
 			{
-				// Most boxes have one link on a side.
 				Now += Keys[UpperBegin] > Keys[LowerBegin] ? 1 : 0;
 				Swapped += Keys[LowerBegin] > Keys[UpperBegin] ? 1 : 0;
 				return 2;
+			}
+			if (UpperEnd == UpperBegin || LowerEnd == LowerBegin)
+			{
+				return 1;
 			}
 			for (int32 A = UpperBegin; A < UpperEnd; ++A)
 			{
