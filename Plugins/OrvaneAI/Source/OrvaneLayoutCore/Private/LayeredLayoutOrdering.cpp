@@ -195,6 +195,8 @@ namespace
 			PairCounted.Init(FSeenVersions(), NumRanks);
 			PairCrossings.Init(0, NumRanks);
 			SlotBase.SetNumUninitialized(Vertices.Num());
+			KeyStamp.Init(0, Vertices.Num());
+			KeptBelow.Init(FKeptPair(), Vertices.Num());
 		}
 
 		// Leaves every vertex's Order at the fewest crossings found. A part small enough sweeps a second time, from
@@ -254,6 +256,17 @@ namespace
 			{
 				return Previous == Other.Previous && Own == Other.Own && Next == Other.Next;
 			}
+		};
+
+		// A pair of neighbouring boxes a swap pass compared and left as they were, kept under the box above: the box
+		// below, both boxes' key stamps then, and the work of the comparison. While the stamps hold, comparing them
+		// again would leave them again.
+		struct FKeptPair
+		{
+			int32 Lower = -1;
+			int32 UpperStamp = 0;
+			int32 LowerStamp = 0;
+			int64 Work = 0;
 		};
 
 		struct FMovable
@@ -370,16 +383,20 @@ namespace
 			MoveKeysEndingAt(Before, After, Vertex, Position);
 		}
 
-		// The keys, on the Other side, of the twins of the vertex's links on its Own side.
-		static void MoveKeysEndingAt(const FSideLinks& Own, FSideLinks& Other, int32 Vertex, int32 Position)
+		// The keys, on the Other side, of the twins of the vertex's links on its Own side; the stamps of the
+		// neighbours that own them.
+		void MoveKeysEndingAt(const FSideLinks& Own, FSideLinks& Other, int32 Vertex, int32 Position)
 		{
 			const int32* Start = Own.Start.GetData();
 			const int32* Twin = Own.Twin.GetData();
+			const FPortLink* OwnLinks = Own.Links.GetData();
 			const FPortLink* OtherLinks = Other.Links.GetData();
 			int64* OtherKeys = Other.Keys.GetData();
+			int32* Stamp = KeyStamp.GetData();
 			for (int32 Index = Start[Vertex]; Index < Start[Vertex + 1]; ++Index)
 			{
 				OtherKeys[Twin[Index]] = KeyAt(Position, OtherLinks[Twin[Index]].NeighbourPort);
+				++Stamp[OwnLinks[Index].Neighbour];
 			}
 		}
 
@@ -399,6 +416,10 @@ namespace
 			}
 			LoadKeys(Before);
 			LoadKeys(After);
+			for (int32& Stamp : KeyStamp)
+			{
+				++Stamp;
+			}
 		}
 
 		// bBefore: links of each segment's higher-rank end into the rank before; else of its lower end into the
@@ -590,16 +611,29 @@ namespace
 			const int32 Size = RankSize(Rank);
 			const int32* BeforeStart = Before.Start.GetData();
 			const int32* AfterStart = After.Start.GetData();
+			const int32* Stamp = KeyStamp.GetData();
+			FKeptPair* Kept = KeptBelow.GetData();
 			bool bSwapped = false;
 			for (int32 Position = 0; Position + 1 < Size; ++Position)
 			{
 				const int32 Upper = Layer[Position];
 				const int32 Lower = Layer[Position + 1];
+				const FKeptPair& Last = Kept[Upper];
+				if (Last.Lower == Lower && Last.UpperStamp == Stamp[Upper] && Last.LowerStamp == Stamp[Lower])
+				{
+					Work += Last.Work;
+					continue;
+				}
 				int32 Now = 0;
 				int32 Swapped = 0;
-				Work += AddPairCrossings(BeforeStart, Before.Keys.GetData(), Upper, Lower, Now, Swapped);
-				Work += AddPairCrossings(AfterStart, After.Keys.GetData(), Upper, Lower, Now, Swapped);
-				if (Swapped < Now)
+				int64 PairWork = AddPairCrossings(BeforeStart, Before.Keys.GetData(), Upper, Lower, Now, Swapped);
+				PairWork += AddPairCrossings(AfterStart, After.Keys.GetData(), Upper, Lower, Now, Swapped);
+				Work += PairWork;
+				if (!(Swapped < Now))
+				{
+					Kept[Upper] = FKeptPair{Lower, Stamp[Upper], Stamp[Lower], PairWork};
+				}
+				else
 				{
 					Layer[Position] = Lower;
 					Layer[Position + 1] = Upper;
@@ -741,6 +775,9 @@ namespace
 		TArray<uint8> Changed;
 		TArray<uint8> Examine;
 		TArray<FMovable> Movable;
+		// Changes whenever a key of the vertex's links changes.
+		TArray<int32> KeyStamp;
+		TArray<FKeptPair> KeptBelow;
 		TArray<int32> SlotBase;
 		FFenwickTree Tree;
 		int64 Work = 0;
