@@ -393,7 +393,8 @@ namespace
 			const FPortLink* OtherLinks = Other.Links.GetData();
 			int64* OtherKeys = Other.Keys.GetData();
 			int32* Stamp = KeyStamp.GetData();
-			for (int32 Index = Start[Vertex]; Index < Start[Vertex + 1]; ++Index)
+			const int32 End = Start[Vertex + 1];
+			for (int32 Index = Start[Vertex]; Index < End; ++Index)
 			{
 				OtherKeys[Twin[Index]] = KeyAt(Position, OtherLinks[Twin[Index]].NeighbourPort);
 				++Stamp[OwnLinks[Index].Neighbour];
@@ -717,8 +718,11 @@ namespace
 			const int32* Layer = Order.GetData();
 			const int32* NumPorts = After.NumPorts.GetData();
 			int32* Base = SlotBase.GetData();
+			const int32 UpperBegin = RankStart[Rank];
+			const int32 LowerBegin = RankStart[Rank + 1];
+			const int32 LowerEnd = RankStart[Rank + 2];
 			int32 NumSlots = 0;
-			for (int32 Slot = RankStart[Rank + 1]; Slot < RankStart[Rank + 2]; ++Slot)
+			for (int32 Slot = LowerBegin; Slot < LowerEnd; ++Slot)
 			{
 				Base[Layer[Slot]] = NumSlots;
 				NumSlots += NumPorts[Layer[Slot]];
@@ -729,7 +733,7 @@ namespace
 			auto LowerSlot = [Base](const FPortLink& Link) { return Base[Link.Neighbour] + Link.NeighbourPort; };
 			int64 Total = 0;
 			int32 Inserted = 0;
-			for (int32 Slot = RankStart[Rank]; Slot < RankStart[Rank + 1]; ++Slot)
+			for (int32 Slot = UpperBegin; Slot < LowerBegin; ++Slot)
 			{
 				const int32 End = Start[Layer[Slot] + 1];
 				for (int32 Group = Start[Layer[Slot]]; Group < End;)
