@@ -123,13 +123,24 @@ namespace
 	int32 NumberPortsOfBox(const FBuckets& LinksByBox, int32 Box, const TArray<float>& Heights, TArray<int32>& OutSorted, TArray<int32>& OutPort)
 	{
 		constexpr int32 InsertionSortLimit = 32;
-		const int32 Count = LinksByBox.End(Box) - LinksByBox.Begin(Box);
+		const int32* Start = LinksByBox.Start.GetData();
+		const int32 Count = Start[Box + 1] - Start[Box];
 		OutSorted.SetNumUninitialized(Count, EAllowShrinking::No);
 		int32* Sorted = OutSorted.GetData();
+		if (Count <= 1)
+		{
+			// Most boxes have one link on a side, or none.
+			if (Count == 1)
+			{
+				Sorted[0] = LinksByBox.Items.GetData()[Start[Box]];
+				OutPort.GetData()[Sorted[0]] = 0;
+			}
+			return Count;
+		}
 		const float* Height = Heights.GetData();
 		for (int32 Index = 0; Index < Count; ++Index)
 		{
-			Sorted[Index] = LinksByBox.Items.GetData()[LinksByBox.Begin(Box) + Index];
+			Sorted[Index] = LinksByBox.Items.GetData()[Start[Box] + Index];
 		}
 		if (Count > InsertionSortLimit)
 		{
