@@ -169,7 +169,7 @@ namespace
 			}
 			OutPort.GetData()[Sorted[Index]] = Port;
 		}
-		return Count > 0 ? Port + 1 : 0;
+		return Port + 1;
 	}
 
 	/**
