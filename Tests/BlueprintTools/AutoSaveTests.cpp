@@ -22,6 +22,7 @@
 #include "UObject/Package.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 using namespace BlueprintToolsTest;
 
@@ -48,6 +49,15 @@ namespace
 		}
 
 		UE::StandIn::Test::FTempDir Project;
+
+		/** A death-test child leaves by exit, past this fixture's destructor: its folders are removed first. */
+		[[noreturn]] void ExitChild(bool bPassed)
+		{
+			std::error_code Ignored;
+			std::filesystem::remove_all(Project.PathUtf8(), Ignored);
+			if (ScratchProject) { std::filesystem::remove_all(ScratchProject->PathUtf8(), Ignored); }
+			std::exit(bPassed ? 0 : 1);
+		}
 	};
 }
 
@@ -112,7 +122,7 @@ TEST_F(FAutoSaveTest, EvalAllowSwitchesSavingOff)
 				UBlueprint* Blueprint = MakeActorBlueprint(TEXT("BP_Eval"));
 				Blueprint->GetOutermost()->SetDirtyFlag(true);
 				AutoSaveBlueprint(Blueprint);
-				std::exit(FPaths::FileExists(FileOf(Blueprint)) ? 1 : 0);
+				ExitChild(!FPaths::FileExists(FileOf(Blueprint)));
 			},
 			::testing::ExitedWithCode(0), "") << Utf8(Value);
 	}
@@ -125,7 +135,7 @@ TEST_F(FAutoSaveTest, EvalAllowSwitchesSavingOff)
 				UBlueprint* Blueprint = MakeActorBlueprint(TEXT("BP_Eval"));
 				Blueprint->GetOutermost()->SetDirtyFlag(true);
 				AutoSaveAsset(Blueprint);
-				std::exit(FPaths::FileExists(FileOf(Blueprint)) ? 0 : 1);
+				ExitChild(FPaths::FileExists(FileOf(Blueprint)));
 			},
 			::testing::ExitedWithCode(0), "") << Utf8(Value);
 	}

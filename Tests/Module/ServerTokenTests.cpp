@@ -3,12 +3,17 @@
 #include "ModuleTestSupport.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 using namespace ModuleTest;
 
 namespace
 {
 	int GChildFailures = 0;
+	/** The child leaves by _Exit, past its worlds' destructors: these folders are removed on the way out instead. */
+	std::vector<std::string> GChildFolders;
 
 	/** Child-side check: a failure is written to stderr (which the parent shows) and makes the child exit 1. */
 	void ChildExpect(bool bCondition, const std::string& What)
@@ -22,6 +27,8 @@ namespace
 
 	[[noreturn]] void ExitChild()
 	{
+		std::error_code Ignored;
+		for (const std::string& Folder : GChildFolders) { std::filesystem::remove_all(Folder, Ignored); }
 		std::fflush(stderr);
 		std::_Exit(GChildFailures == 0 ? 0 : 1);
 	}
@@ -36,6 +43,8 @@ namespace
 
 		FChildWorld()
 		{
+			GChildFolders.push_back(Home.PathUtf8());
+			GChildFolders.push_back(Project.PathUtf8());
 			for (const TCHAR* Name : ModuleVariables) { Environment.Unset(Name); }
 			Environment.Set(TEXT("HOME"), Home.Path());
 			Environment.Set(TEXT("ORVANEAI_PORT"), FString::FromInt(Port));

@@ -5,6 +5,8 @@
 
 #include "Algo/BinarySearch.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <utility>
 
 #include <limits>
@@ -55,29 +57,44 @@ namespace
 			To.Y + Layout.PortToYOf(Wire)};
 	}
 
-	// Lines kept as one array per coordinate, so that one line is compared with a run of them by the vector unit.
+	// Lines kept as one array per coordinate, so that one line is compared with a run of them by the vector unit; with
+	// each line's direction (X2 - X1, Y2 - Y1) where they are scanned, worked out when a line is set rather than at
+	// every comparison.
 	struct FWireColumns
 	{
 		TArray<float> X1;
 		TArray<float> Y1;
 		TArray<float> X2;
 		TArray<float> Y2;
+		TArray<float> DX;
+		TArray<float> DY;
+		bool bDirections = true;
 
 		void SetNum(int32 Num)
 		{
-			X1.SetNumZeroed(Num);
-			Y1.SetNumZeroed(Num);
-			X2.SetNumZeroed(Num);
-			Y2.SetNumZeroed(Num);
+			for (TArray<float>* Column : {&X1, &Y1, &X2, &Y2})
+			{
+				Column->SetNumZeroed(Num);
+			}
+			if (bDirections)
+			{
+				DX.SetNumZeroed(Num);
+				DY.SetNumZeroed(Num);
+			}
 		}
 
 		// For columns whose every line is set next.
 		void SetNumUninitialized(int32 Num)
 		{
-			X1.SetNumUninitialized(Num);
-			Y1.SetNumUninitialized(Num);
-			X2.SetNumUninitialized(Num);
-			Y2.SetNumUninitialized(Num);
+			for (TArray<float>* Column : {&X1, &Y1, &X2, &Y2})
+			{
+				Column->SetNumUninitialized(Num);
+			}
+			if (bDirections)
+			{
+				DX.SetNumUninitialized(Num);
+				DY.SetNumUninitialized(Num);
+			}
 		}
 
 		void Set(int32 Index, const FWireLine& Line)
@@ -86,6 +103,25 @@ namespace
 			Y1.GetData()[Index] = Line.Y1;
 			X2.GetData()[Index] = Line.X2;
 			Y2.GetData()[Index] = Line.Y2;
+			if (bDirections)
+			{
+				DX.GetData()[Index] = Line.X2 - Line.X1;
+				DY.GetData()[Index] = Line.Y2 - Line.Y1;
+			}
+		}
+
+		// Directions for columns filled without them, from then on kept with every line set.
+		void AddDirections()
+		{
+			const int32 Num = X1.Num();
+			DX.SetNumUninitialized(Num);
+			DY.SetNumUninitialized(Num);
+			for (int32 Index = 0; Index < Num; ++Index)
+			{
+				DX[Index] = X2[Index] - X1[Index];
+				DY[Index] = Y2[Index] - Y1[Index];
+			}
+			bDirections = true;
 		}
 	};
 
@@ -106,6 +142,8 @@ namespace
 		const float* __restrict Y1 = Columns.Y1.GetData();
 		const float* __restrict X2 = Columns.X2.GetData();
 		const float* __restrict Y2 = Columns.Y2.GetData();
+		const float* __restrict LineDX = Columns.DX.GetData();
+		const float* __restrict LineDY = Columns.DY.GetData();
 		int32 Count = 0;
 		for (int32 Index = Begin; Index < End; ++Index)
 		{
@@ -113,8 +151,8 @@ namespace
 			const float StartDX = X1[Index] - QX1;
 			const float D1 = QDX * StartDY - QDY * StartDX;
 			const float D2 = QDX * (Y2[Index] - QY1) - QDY * (X2[Index] - QX1);
-			const float DX = X2[Index] - X1[Index];
-			const float DY = Y2[Index] - Y1[Index];
+			const float DX = LineDX[Index];
+			const float DY = LineDY[Index];
 			const float MinusD3 = DX * StartDY - DY * StartDX;
 			const float D4 = DX * (QY2 - Y1[Index]) - DY * (QX2 - X1[Index]);
 			Count += ((D1 * D2 < 0.0f) & (MinusD3 * D4 > 0.0f)) ? 1 : 0;
@@ -130,11 +168,19 @@ namespace
 		return (Count + PartnerBlock - 1) / PartnerBlock * PartnerBlock;
 	}
 
+	// The X of both ends of every partner's line, slot by slot beside the partner lists: moves change only Y, so these
+	// are read in order instead of line by line from wherever the partners' lines lie.
+	struct FPartnerEnds
+	{
+		TArray<float> X1;
+		TArray<float> X2;
+	};
+
 	// How many of the lines Lines[Partners[Begin .. End)] the query line crosses where their vertical extents meet,
-	// leaving out those whose Seen is Evaluation. Two lines cross at a point inside both when each end of one lies
-	// strictly on either side of the other (lines that share an end never do: one orientation is then 0), the
-	// orientations D1, D2 of the other's ends to the query and D3, D4 of the query's ends to the other taken in double
-	// precision. Two steps are written in forms that give the same outcome as the plain ones:
+	// leaving out those whose Seen is Evaluation (their X read from Ends at the same slots). Two lines cross at a point
+	// inside both when each end of one lies strictly on either side of the other (lines that share an end never do:
+	// one orientation is then 0), the orientations D1, D2 of the other's ends to the query and D3, D4 of the query's
+	// ends to the other taken in double precision. Two steps are written in forms that give the same outcome as the plain ones:
 	//  - D3 and D4 are taken negated, from differences the other way round (a - b is exactly -(b - a) when rounding
 	//    to nearest), which leaves "of opposite signs" as it is and reuses the differences of D1.
 	//  - "of opposite signs" is a product below 0: orientations of lines between float points are 0 or lie between
@@ -144,8 +190,8 @@ namespace
 	// mispredicted half the time. A line whose Y are not numbers never meets: the lists are padded with one.
 	// End - Begin is a multiple of PartnerBlock: the loop has no scalar tail.
 	LAYOUT_WIDER_VECTORS_WHERE_AVAILABLE
-	int32 CountMetCrossingsIn(const FLineQuery& Query, float Top, float Bottom, const FWireColumns& Lines, const int32* __restrict Seen,
-		int32 Evaluation, const int32* __restrict Partners, int32 Begin, int32 End)
+	int32 CountMetCrossingsIn(const FLineQuery& Query, float Top, float Bottom, const FWireColumns& Lines, const FPartnerEnds& Ends,
+		const int32* __restrict Seen, int32 Evaluation, const int32* __restrict Partners, int32 Begin, int32 End)
 	{
 		const double QX1 = Query.X1;
 		const double QY1 = Query.Y1;
@@ -153,9 +199,9 @@ namespace
 		const double QY2 = Query.Y2;
 		const double QDX = Query.DX;
 		const double QDY = Query.DY;
-		const float* __restrict X1 = Lines.X1.GetData();
+		const float* __restrict X1 = Ends.X1.GetData();
 		const float* __restrict Y1 = Lines.Y1.GetData();
-		const float* __restrict X2 = Lines.X2.GetData();
+		const float* __restrict X2 = Ends.X2.GetData();
 		const float* __restrict Y2 = Lines.Y2.GetData();
 		int32 Count = 0;
 		for (int32 Block = Begin; Block < End; Block += PartnerBlock)
@@ -163,9 +209,9 @@ namespace
 			for (int32 Index = Block; Index < Block + PartnerBlock; ++Index)
 			{
 				const int32 Other = Partners[Index];
-				const float OtherX1 = X1[Other];
+				const float OtherX1 = X1[Index];
 				const float OtherY1 = Y1[Other];
-				const float OtherX2 = X2[Other];
+				const float OtherX2 = X2[Index];
 				const float OtherY2 = Y2[Other];
 				// FMath::Min and FMath::Max, spelled out so that the vectoriser sees them.
 				const float OtherTop = OtherY1 <= OtherY2 ? OtherY1 : OtherY2;
@@ -259,6 +305,8 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	// ends, with the slot of each wire in the last two (-1 where it has none).
 	const float LeftOut = std::numeric_limits<float>::quiet_NaN();
 	FWireColumns AllColumns;
+	// Its lines are compared one by one with the listed partners; only the scans need their directions.
+	AllColumns.bDirections = false;
 	AllColumns.SetNumUninitialized(NumWires + 1);
 	AllColumns.Set(NumWires, FWireLine{LeftOut, LeftOut, LeftOut, LeftOut});
 	FWireColumns ChainlessColumns;
@@ -363,8 +411,31 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	// met; counted first, so that the lists are filled in place. Each list starts at a multiple of the vector block
 	// and the slots after its end up to the next list are left empty.
 	TArray<int32> PartnerStart;
+	// How many pairs ForEachPair visits, found without visiting them: the partners after wire A in ByLeft are a run,
+	// up to the first wire whose left end is not before A's right end. A graph with too many is known at once.
+	auto NumPairsUpTo = [&](int64 Cap)
+	{
+		TArray<float> SortedLeft;
+		SortedLeft.SetNumUninitialized(NumWires);
+		for (int32 Index = 0; Index < NumWires; ++Index)
+		{
+			SortedLeft[Index] = Left(ByLeft[Index]);
+		}
+		int64 Count = 0;
+		for (int32 A = 0; A < NumWires && Count <= Cap; ++A)
+		{
+			const float* After = SortedLeft.GetData() + A + 1;
+			const float* Last = SortedLeft.GetData() + NumWires;
+			Count += std::lower_bound(After, Last, Right(ByLeft[A])) - After;
+		}
+		return Count;
+	};
 	auto CountPartners = [&]()
 	{
+		if (NumPairsUpTo(MaxPairs) > MaxPairs)
+		{
+			return false;
+		}
 		PartnerStart.Reset();
 		PartnerStart.SetNumZeroed(NumWires + 1);
 		int32* Degree = PartnerStart.GetData() + 1;
@@ -381,11 +452,14 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	// with a chain that can cross one are those whose left end lies less than that before its right end.
 	TArray<float> ChainedLeft;
 	float WidestChained = 0.0f;
+	TArray<int32> ChainedRunBegin;
+	TArray<int32> ChainedRunEnd;
 	int32 NumChainless = 0;
 	if (!bListed)
 	{
 		PartnerStart.Init(0, NumWires + 1);
 		bScanning = true;
+		AllColumns.AddDirections();
 		ChainlessSlot.Init(-1, NumWires);
 		ChainedSlot.Init(-1, NumWires);
 		for (int32 Wire = 0; Wire < NumWires; ++Wire)
@@ -410,6 +484,14 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 			ChainedLeft.Add(Left(Wire));
 			WidestChained = FMath::Max(WidestChained, Right(Wire) - Left(Wire));
 		}
+		// The run of them that can cross a wire: X does not change, so it is found once for every wire.
+		ChainedRunBegin.SetNumUninitialized(NumWires);
+		ChainedRunEnd.SetNumUninitialized(NumWires);
+		for (int32 Wire = 0; Wire < NumWires; ++Wire)
+		{
+			ChainedRunBegin[Wire] = Algo::LowerBound(ChainedLeft, Left(Wire) - WidestChained);
+			ChainedRunEnd[Wire] = Algo::LowerBound(ChainedLeft, Right(Wire));
+		}
 	}
 	TArray<int32> PartnerEnd;
 	PartnerEnd.SetNumUninitialized(NumWires);
@@ -425,6 +507,7 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	PartnerList.SetNumUninitialized(Start[NumWires]);
 	TArray<int32> Fill(Start, NumWires);
 	int32* Partners = PartnerList.GetData();
+	FPartnerEnds PartnerEnds;
 	int32* Next = Fill.GetData();
 	if (!bScanning)
 	{
@@ -439,6 +522,13 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 			{
 				Partners[Slot] = NumWires;
 			}
+		}
+		PartnerEnds.X1.SetNumUninitialized(PartnerList.Num());
+		PartnerEnds.X2.SetNumUninitialized(PartnerList.Num());
+		for (int32 Slot = 0; Slot < PartnerList.Num(); ++Slot)
+		{
+			PartnerEnds.X1[Slot] = AllColumns.X1[Partners[Slot]];
+			PartnerEnds.X2[Slot] = AllColumns.X2[Partners[Slot]];
 		}
 	}
 
@@ -474,7 +564,7 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 		else
 		{
 			Scan(ChainlessColumns, 0, NumChainless);
-			Scan(ChainedColumns, Algo::LowerBound(ChainedLeft, Left(Wire) - WidestChained), Algo::LowerBound(ChainedLeft, Right(Wire)));
+			Scan(ChainedColumns, ChainedRunBegin[Wire], ChainedRunEnd[Wire]);
 		}
 		if (Count >= Limit)
 		{
@@ -521,7 +611,7 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 			for (int32 RunStart = Start[Wire]; RunStart < SlotEnd; RunStart += PartnersPerLimitCheck)
 			{
 				const int32 RunEnd = FMath::Min(RunStart + PartnersPerLimitCheck, SlotEnd);
-				Cost += CountMetCrossingsIn(Query, Top, Bottom, AllColumns, Seen, Evaluation, Partners, RunStart,
+				Cost += CountMetCrossingsIn(Query, Top, Bottom, AllColumns, PartnerEnds, Seen, Evaluation, Partners, RunStart,
 					RunStart + RoundUpToPartnerBlock(RunEnd - RunStart));
 				Looks -= RunEnd - RunStart;
 				if (Cost >= Limit)

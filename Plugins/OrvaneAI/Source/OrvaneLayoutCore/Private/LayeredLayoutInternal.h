@@ -116,9 +116,8 @@ namespace
 		int32 End(int32 Bucket) const { return Start[Bucket + 1]; }
 	};
 
-	// Every vertex's Order set to its place in its rank by Key (ties by index).
-	template <typename FKey>
-	void OrderRanksBy(TArray<FCoreVertex>& Vertices, int32 NumRanks, FKey&& Key)
+	// The vertices of every rank, each rank in index order.
+	inline FBuckets VerticesByRank(const TArray<FCoreVertex>& Vertices, int32 NumRanks)
 	{
 		TArray<int32> RankOf;
 		RankOf.SetNumUninitialized(Vertices.Num());
@@ -128,6 +127,14 @@ namespace
 		}
 		FBuckets ByRank;
 		ByRank.Build(RankOf, NumRanks);
+		return ByRank;
+	}
+
+	// Every vertex's Order set to its place in its rank by Key (ties by index).
+	template <typename FKey>
+	void OrderRanksBy(TArray<FCoreVertex>& Vertices, int32 NumRanks, FKey&& Key)
+	{
+		const FBuckets ByRank = VerticesByRank(Vertices, NumRanks);
 		TArray<int32> Rank;
 		for (int32 RankIndex = 0; RankIndex < NumRanks; ++RankIndex)
 		{

@@ -68,12 +68,21 @@ namespace
 		TArray<int32> Start;
 		TArray<FPortLink> Links;
 		TArray<int32> NumPorts;
+		// Per link, where it meets its neighbour's box as a fraction of one place: fixed for the whole reduction,
+		// so the barycentres add it to the neighbour's position instead of dividing again on every sweep.
+		TArray<double> PortFraction;
+		// Per link, where it meets its neighbour's rank as a key that orders it there: the neighbour's place, then
+		// its port. Kept up to date as vertices move, for the swaps.
+		TArray<int64> Keys;
+		// Per link, the same segment seen from its other end, on the other side.
+		TArray<int32> Twin;
 
 		int32 Begin(int32 Vertex) const { return Start[Vertex]; }
 		int32 End(int32 Vertex) const { return Start[Vertex + 1]; }
 	};
 
-	// Counts for a prefix of slots: how many inserted slots lie at or before a slot.
+	// Counts for a prefix of slots: how many inserted slots lie at or before a slot. Its loops run for every link
+	// of every sweep, on the counts' memory directly.
 	class FFenwickTree
 	{
 	public:
@@ -85,18 +94,21 @@ namespace
 
 		void Add(int32 Slot)
 		{
-			for (int32 Index = Slot + 1; Index < Counts.Num(); Index += Index & -Index)
+			int32* Data = Counts.GetData();
+			const int32 Size = Counts.Num();
+			for (int32 Index = Slot + 1; Index < Size; Index += Index & -Index)
 			{
-				++Counts[Index];
+				++Data[Index];
 			}
 		}
 
 		int32 CountUpTo(int32 Slot) const
 		{
+			const int32* Data = Counts.GetData();
 			int32 Sum = 0;
 			for (int32 Index = Slot + 1; Index > 0; Index -= Index & -Index)
 			{
-				Sum += Counts[Index];
+				Sum += Data[Index];
 			}
 			return Sum;
 		}
@@ -105,11 +117,70 @@ namespace
 		TArray<int32> Counts;
 	};
 
+	// The links of one box in the order of their port heights, ties in link order (the order they come in), and
+	// each link's port numbered by its height's place among the box's distinct heights. Returns how many distinct
+	// heights there are. A box has few links: insertion sort, which keeps ties in order, unless it has many.
+	int32 NumberPortsOfBox(const FBuckets& LinksByBox, int32 Box, const TArray<float>& Heights, TArray<int32>& OutSorted, TArray<int32>& OutPort)
+	{
+		constexpr int32 InsertionSortLimit = 32;
+		const int32* Start = LinksByBox.Start.GetData();
+		const int32 Count = Start[Box + 1] - Start[Box];
+		OutSorted.SetNumUninitialized(Count, EAllowShrinking::No);
+		int32* Sorted = OutSorted.GetData();
+		if (Count <= 1)
+		{
+			// Most boxes have one link on a side, or none.
+			if (Count == 1)
+			{
+				Sorted[0] = LinksByBox.Items.GetData()[Start[Box]];
+				OutPort.GetData()[Sorted[0]] = 0;
+			}
+			return Count;
+		}
+		const float* Height = Heights.GetData();
+		for (int32 Index = 0; Index < Count; ++Index)
+		{
+			Sorted[Index] = LinksByBox.Items.GetData()[Start[Box] + Index];
+		}
+		if (Count > InsertionSortLimit)
+		{
+			OutSorted.StableSort([Height](int32 A, int32 B) { return Height[A] < Height[B]; });
+		}
+		else
+		{
+			for (int32 Index = 1; Index < Count; ++Index)
+			{
+				const int32 Link = Sorted[Index];
+				int32 Hole = Index;
+				while (Hole > 0 && Height[Link] < Height[Sorted[Hole - 1]])
+				{
+					Sorted[Hole] = Sorted[Hole - 1];
+					--Hole;
+				}
+				Sorted[Hole] = Link;
+			}
+		}
+		int32 Port = 0;
+		for (int32 Index = 0; Index < Count; ++Index)
+		{
+			if (Index > 0 && Height[Sorted[Index - 1]] != Height[Sorted[Index]])
+			{
+				++Port;
+			}
+			OutPort.GetData()[Sorted[Index]] = Port;
+		}
+		return Port + 1;
+	}
+
 	/**
 	 * Layer sweeps that reorder each rank by the barycentres of its boxes' neighbours in the rank just swept,
 	 * measured at the neighbours' ports, each sweep followed by swaps of neighbouring boxes while a swap removes
 	 * crossings. Crossings are counted between neighbouring ranks at the ports, and the orders with the fewest
 	 * crossings seen are kept. A box without neighbours on the swept side keeps its place.
+	 *
+	 * Each step's outcome depends only on the orders of a rank and its neighbours, so every rank carries a version
+	 * that changes with its order: a rank whose own and neighbours' versions are those its last step saw is not
+	 * looked at again (the step would change nothing and count the same), only its work is counted.
 	 */
 	class FCrossingReducer
 	{
@@ -117,24 +188,26 @@ namespace
 		FCrossingReducer(TArray<FCoreVertex>& InVertices, const TArray<FCoreEdge>& Edges, int32 NumRanks)
 			: Vertices(InVertices)
 		{
-			const int32 NumVertices = Vertices.Num();
-			Layers.SetNum(NumRanks);
-			Pos.SetNumUninitialized(NumVertices);
-			for (int32 Vertex = 0; Vertex < NumVertices; ++Vertex)
-			{
-				Layers[Vertices[Vertex].Rank].Add(Vertex);
-			}
-			for (TArray<int32>& Layer : Layers)
-			{
-				Layer.Sort([this](int32 A, int32 B) { return Vertices[A].Order != Vertices[B].Order ? Vertices[A].Order < Vertices[B].Order : A < B; });
-				for (int32 Position = 0; Position < Layer.Num(); ++Position)
-				{
-					Pos[Layer[Position]] = Position;
-				}
-			}
-			SlotBase.SetNumUninitialized(NumVertices);
-			BuildSide(Edges, true, Before);
-			BuildSide(Edges, false, After);
+			BuildRanks(NumRanks);
+			TArray<int32> BeforeSlots;
+			TArray<int32> AfterSlots;
+			BuildSide(Edges, true, Before, BeforeSlots);
+			BuildSide(Edges, false, After, AfterSlots);
+			PairTwins(BeforeSlots, AfterSlots);
+			LoadKeys(Before);
+			LoadKeys(After);
+			CountRankWork(Before, BeforeRankWork);
+			CountRankWork(After, AfterRankWork);
+			RankVersion.Init(0, NumRanks);
+			SweptDown.Init(FSeenVersions(), NumRanks);
+			SweptUp.Init(FSeenVersions(), NumRanks);
+			SwapChecked.Init(FSeenVersions(), NumRanks);
+			SwapCheckWork.Init(0, NumRanks);
+			PairCounted.Init(FSeenVersions(), NumRanks);
+			PairCrossings.Init(0, NumRanks);
+			SlotBase.SetNumUninitialized(Vertices.Num());
+			KeyStamp.Init(0, Vertices.Num());
+			KeptBelow.Init(FKeptPair(), Vertices.Num());
 		}
 
 		// Leaves every vertex's Order at the fewest crossings found. A part small enough sweeps a second time, from
@@ -144,13 +217,13 @@ namespace
 		void Run(int32 Sweeps, bool bLaned, TArray<int32>& OutOtherStartOrders)
 		{
 			OutOtherStartOrders.Reset();
-			const TArray<TArray<int32>> FirstOrders = Layers;
+			const TArray<int32> FirstOrder = Order;
 			int64 Best = CountAll();
 			TArray<int32> BestPos = Pos;
 			Sweep(Sweeps, Best, BestPos);
 			if (Best > 0 && Work < (bLaned ? LanedRestartWorkLimit : RestartWorkLimit))
 			{
-				StartReversed(FirstOrders);
+				StartReversed(FirstOrder);
 				int64 ReversedBest = CountAll();
 				TArray<int32> ReversedPos = Pos;
 				Sweep(Sweeps, ReversedBest, ReversedPos);
@@ -183,6 +256,90 @@ namespace
 		static constexpr int64 LanedRestartWorkLimit = 50000;
 		static constexpr int32 MaxSwapRounds = 8;
 
+		// The versions of a rank and of its neighbours (none: 0) that a step on it last saw; -1: never stepped.
+		struct FSeenVersions
+		{
+			int32 Previous = -1;
+			int32 Own = -1;
+			int32 Next = -1;
+
+			bool operator==(const FSeenVersions& Other) const
+			{
+				return Previous == Other.Previous && Own == Other.Own && Next == Other.Next;
+			}
+		};
+
+		// A pair of neighbouring boxes a swap pass compared and left as they were, kept under the box above: the box
+		// below, both boxes' key stamps then, and the work of the comparison. While the stamps hold, comparing them
+		// again would leave them again.
+		struct FKeptPair
+		{
+			int32 Lower = -1;
+			int32 UpperStamp = 0;
+			int32 LowerStamp = 0;
+			int64 Work = 0;
+		};
+
+		struct FMovable
+		{
+			int32 Vertex = 0;
+			int32 Position = 0;
+			double Barycentre = 0.0;
+		};
+
+		// Every rank's vertices in one array, rank after rank, each rank by Order (ties by index).
+		void BuildRanks(int32 NumRanks)
+		{
+			const int32 NumVertices = Vertices.Num();
+			FBuckets ByRank = VerticesByRank(Vertices, NumRanks);
+			RankStart = ByRank.Start;
+			Order = MoveTemp(ByRank.Items);
+			Pos.SetNumUninitialized(NumVertices);
+			TArray<int32> Rank;
+			for (int32 RankIndex = 0; RankIndex < NumRanks; ++RankIndex)
+			{
+				Rank.Reset();
+				for (int32 Slot = RankStart[RankIndex]; Slot < RankStart[RankIndex + 1]; ++Slot)
+				{
+					Rank.Add(Order[Slot]);
+				}
+				Rank.Sort([this](int32 A, int32 B) { return Vertices[A].Order != Vertices[B].Order ? Vertices[A].Order < Vertices[B].Order : A < B; });
+				for (int32 Position = 0; Position < Rank.Num(); ++Position)
+				{
+					Order[RankStart[RankIndex] + Position] = Rank[Position];
+					Pos[Rank[Position]] = Position;
+				}
+			}
+		}
+
+		int32 NumRanks() const { return RankStart.Num() - 1; }
+		int32 RankSize(int32 Rank) const { return RankStart[Rank + 1] - RankStart[Rank]; }
+		int32* RankData(int32 Rank) { return Order.GetData() + RankStart[Rank]; }
+
+		int32 VersionOf(int32 Rank) const
+		{
+			return Rank >= 0 && Rank < NumRanks() ? RankVersion[Rank] : 0;
+		}
+
+		FSeenVersions VersionsAround(int32 Rank) const
+		{
+			return FSeenVersions{VersionOf(Rank - 1), VersionOf(Rank), VersionOf(Rank + 1)};
+		}
+
+		// What a sweep over one rank counts as work: the rank's vertices and their links on the swept side.
+		void CountRankWork(const FSideLinks& Side, TArray<int64>& OutWork) const
+		{
+			OutWork.SetNumZeroed(NumRanks());
+			for (int32 Rank = 0; Rank < NumRanks(); ++Rank)
+			{
+				OutWork[Rank] = RankSize(Rank);
+				for (int32 Slot = RankStart[Rank]; Slot < RankStart[Rank + 1]; ++Slot)
+				{
+					OutWork[Rank] += Side.End(Order[Slot]) - Side.Begin(Order[Slot]);
+				}
+			}
+		}
+
 		// Sweeps from the present orders, each followed by swaps, until they stop gaining or their work is spent;
 		// Best and BestPos follow the fewest crossings seen.
 		void Sweep(int32 Sweeps, int64& Best, TArray<int32>& BestPos)
@@ -203,34 +360,93 @@ namespace
 			}
 		}
 
-		// Every rank in its first order reversed.
-		void StartReversed(const TArray<TArray<int32>>& FirstOrders)
+		// Both sides hold the same segments, in the same order before they are sorted by owner.
+		void PairTwins(const TArray<int32>& BeforeSlots, const TArray<int32>& AfterSlots)
 		{
-			for (int32 Rank = 0; Rank < Layers.Num(); ++Rank)
+			Before.Twin.SetNumUninitialized(Before.Links.Num());
+			After.Twin.SetNumUninitialized(After.Links.Num());
+			for (int32 Segment = 0; Segment < BeforeSlots.Num(); ++Segment)
 			{
-				TArray<int32>& Layer = Layers[Rank];
-				const TArray<int32>& First = FirstOrders[Rank];
-				for (int32 Position = 0; Position < Layer.Num(); ++Position)
+				Before.Twin[BeforeSlots[Segment]] = AfterSlots[Segment];
+				After.Twin[AfterSlots[Segment]] = BeforeSlots[Segment];
+			}
+		}
+
+		static int64 KeyAt(int32 Place, int32 Port)
+		{
+			return (int64)Place * 65536 + Port;
+		}
+
+		void LoadKeys(FSideLinks& Side) const
+		{
+			Side.Keys.SetNumUninitialized(Side.Links.Num());
+			for (int32 Index = 0; Index < Side.Links.Num(); ++Index)
+			{
+				Side.Keys[Index] = KeyAt(Pos[Side.Links[Index].Neighbour], Side.Links[Index].NeighbourPort);
+			}
+		}
+
+		// Puts a vertex at a place in its rank, and the keys of the links that end at it there.
+		void PlaceVertex(int32 Vertex, int32 Position)
+		{
+			Pos.GetData()[Vertex] = Position;
+			MoveKeysEndingAt(After, Before, Vertex, Position);
+			MoveKeysEndingAt(Before, After, Vertex, Position);
+		}
+
+		// The keys, on the Other side, of the twins of the vertex's links on its Own side; the stamps of the
+		// neighbours that own them.
+		void MoveKeysEndingAt(const FSideLinks& Own, FSideLinks& Other, int32 Vertex, int32 Position)
+		{
+			const int32* Start = Own.Start.GetData();
+			const int32* Twin = Own.Twin.GetData();
+			const FPortLink* OwnLinks = Own.Links.GetData();
+			const FPortLink* OtherLinks = Other.Links.GetData();
+			int64* OtherKeys = Other.Keys.GetData();
+			int32* Stamp = KeyStamp.GetData();
+			const int32 End = Start[Vertex + 1];
+			for (int32 Index = Start[Vertex]; Index < End; ++Index)
+			{
+				OtherKeys[Twin[Index]] = KeyAt(Position, OtherLinks[Twin[Index]].NeighbourPort);
+				++Stamp[OwnLinks[Index].Neighbour];
+			}
+		}
+
+		// Every rank in its first order reversed.
+		void StartReversed(const TArray<int32>& FirstOrder)
+		{
+			for (int32 Rank = 0; Rank < NumRanks(); ++Rank)
+			{
+				const int32 Start = RankStart[Rank];
+				const int32 Size = RankSize(Rank);
+				for (int32 Position = 0; Position < Size; ++Position)
 				{
-					Layer[Position] = First[Layer.Num() - 1 - Position];
-					Pos[Layer[Position]] = Position;
+					Order[Start + Position] = FirstOrder[Start + Size - 1 - Position];
+					Pos[Order[Start + Position]] = Position;
 				}
+				++RankVersion[Rank];
+			}
+			LoadKeys(Before);
+			LoadKeys(After);
+			for (int32& Stamp : KeyStamp)
+			{
+				++Stamp;
 			}
 		}
 
 		// bBefore: links of each segment's higher-rank end into the rank before; else of its lower end into the
-		// rank after. Each vertex's links are sorted by its own port.
-		void BuildSide(const TArray<FCoreEdge>& Edges, bool bBefore, FSideLinks& Side) const
+		// rank after. Each vertex's links are sorted by its own port. OutSlots: where each segment's link went.
+		void BuildSide(const TArray<FCoreEdge>& Edges, bool bBefore, FSideLinks& Side, TArray<int32>& OutSlots) const
 		{
 			const int32 NumVertices = Vertices.Num();
-			struct FRawLink
-			{
-				int32 Owner;
-				int32 Neighbour;
-				float OwnY;
-				float NeighbourY;
-			};
-			TArray<FRawLink> Raw;
+			TArray<int32> Owner;
+			TArray<int32> Neighbour;
+			TArray<float> OwnY;
+			TArray<float> NeighbourY;
+			Owner.Reserve(Edges.Num());
+			Neighbour.Reserve(Edges.Num());
+			OwnY.Reserve(Edges.Num());
+			NeighbourY.Reserve(Edges.Num());
 			for (const FCoreEdge& Edge : Edges)
 			{
 				if (!HasValidEnds(Edge, NumVertices))
@@ -245,193 +461,239 @@ namespace
 				const float FromY = ResolvePort(Edge.PortFromY, Vertices[Edge.From].Height);
 				const float ToY = ResolvePort(Edge.PortToY, Vertices[Edge.To].Height);
 				const bool bFromIsLow = Difference == 1;
-				const int32 Low = bFromIsLow ? Edge.From : Edge.To;
-				const int32 High = bFromIsLow ? Edge.To : Edge.From;
-				const float LowY = bFromIsLow ? FromY : ToY;
-				const float HighY = bFromIsLow ? ToY : FromY;
-				Raw.Add(bBefore ? FRawLink{High, Low, HighY, LowY} : FRawLink{Low, High, LowY, HighY});
+				const bool bFromIsOwner = bFromIsLow != bBefore;
+				Owner.Add(bFromIsOwner ? Edge.From : Edge.To);
+				Neighbour.Add(bFromIsOwner ? Edge.To : Edge.From);
+				OwnY.Add(bFromIsOwner ? FromY : ToY);
+				NeighbourY.Add(bFromIsOwner ? ToY : FromY);
 			}
-			// A port's index is its place among the distinct ports of its box on that side: links sorted by box and
-			// port height number them in one pass, the neighbours' ports likewise.
-			const int32 NumLinks = Raw.Num();
+			// A port's index is its place among the distinct ports of its box on that side, the neighbours' ports
+			// likewise; the neighbours' port counts serve the barycentres and the slot numbering of their rank.
+			const int32 NumLinks = Owner.Num();
+			FBuckets ByOwner;
+			FBuckets ByNeighbour;
+			ByOwner.Build(Owner, NumVertices);
+			ByNeighbour.Build(Neighbour, NumVertices);
 			TArray<int32> OwnPort;
 			TArray<int32> NeighbourPort;
 			OwnPort.SetNumUninitialized(NumLinks);
 			NeighbourPort.SetNumUninitialized(NumLinks);
 			TArray<int32> Sorted;
-			Sorted.SetNumUninitialized(NumLinks);
-			auto NumberPorts = [&](auto&& BoxOf, auto&& PortOf, TArray<int32>& OutIndex, TArray<int32>* OutCounts)
-			{
-				for (int32 Index = 0; Index < NumLinks; ++Index)
-				{
-					Sorted[Index] = Index;
-				}
-				Sorted.Sort([&](int32 A, int32 B)
-				{
-					return BoxOf(Raw[A]) != BoxOf(Raw[B]) ? BoxOf(Raw[A]) < BoxOf(Raw[B]) : PortOf(Raw[A]) < PortOf(Raw[B]);
-				});
-				int32 Port = 0;
-				for (int32 Slot = 0; Slot < NumLinks; ++Slot)
-				{
-					const FRawLink& Link = Raw[Sorted[Slot]];
-					if (Slot > 0)
-					{
-						const FRawLink& Previous = Raw[Sorted[Slot - 1]];
-						Port = BoxOf(Previous) != BoxOf(Link) ? 0 : Port + (PortOf(Previous) != PortOf(Link) ? 1 : 0);
-					}
-					OutIndex[Sorted[Slot]] = Port;
-					if (OutCounts)
-					{
-						(*OutCounts)[BoxOf(Link)] = Port + 1;
-					}
-				}
-			};
-			// The neighbours' port counts serve the barycentres and the slot numbering of the neighbours' rank.
 			Side.NumPorts.Init(1, NumVertices);
-			NumberPorts([](const FRawLink& Link) { return Link.Owner; }, [](const FRawLink& Link) { return Link.OwnY; }, OwnPort, nullptr);
-			NumberPorts([](const FRawLink& Link) { return Link.Neighbour; }, [](const FRawLink& Link) { return Link.NeighbourY; }, NeighbourPort,
-				&Side.NumPorts);
-
-			Side.Start.Reset();
-			Side.Start.SetNumZeroed(NumVertices + 1);
-			for (const FRawLink& Link : Raw)
-			{
-				++Side.Start[Link.Owner + 1];
-			}
 			for (int32 Vertex = 0; Vertex < NumVertices; ++Vertex)
 			{
-				Side.Start[Vertex + 1] += Side.Start[Vertex];
+				const int32 NumPorts = NumberPortsOfBox(ByNeighbour, Vertex, NeighbourY, Sorted, NeighbourPort);
+				if (NumPorts > 0)
+				{
+					Side.NumPorts[Vertex] = NumPorts;
+				}
 			}
-			// Each vertex's links in the order of its own ports.
-			for (int32 Index = 0; Index < NumLinks; ++Index)
-			{
-				Sorted[Index] = Index;
-			}
-			Sorted.Sort([&](int32 A, int32 B)
-			{
-				return Raw[A].Owner != Raw[B].Owner ? Raw[A].Owner < Raw[B].Owner : (OwnPort[A] != OwnPort[B] ? OwnPort[A] < OwnPort[B] : A < B);
-			});
+			// Each vertex's links in the order of its own ports, ties in link order.
+			Side.Start = ByOwner.Start;
 			Side.Links.SetNumUninitialized(NumLinks);
-			for (int32 Slot = 0; Slot < NumLinks; ++Slot)
+			Side.PortFraction.SetNumUninitialized(NumLinks);
+			OutSlots.SetNumUninitialized(NumLinks);
+			for (int32 Vertex = 0; Vertex < NumVertices; ++Vertex)
 			{
-				const int32 Index = Sorted[Slot];
-				Side.Links[Slot] = FPortLink{Raw[Index].Neighbour, OwnPort[Index], NeighbourPort[Index]};
+				NumberPortsOfBox(ByOwner, Vertex, OwnY, Sorted, OwnPort);
+				for (int32 Index = 0; Index < Sorted.Num(); ++Index)
+				{
+					const int32 Link = Sorted[Index];
+					const int32 Slot = Side.Start[Vertex] + Index;
+					Side.Links[Slot] = FPortLink{Neighbour[Link], OwnPort[Link], NeighbourPort[Link]};
+					Side.PortFraction[Slot] = (NeighbourPort[Link] + 0.5) / Side.NumPorts[Neighbour[Link]];
+					OutSlots[Link] = Slot;
+				}
 			}
-		}
-
-		// Where a link meets its neighbour, as a place in the neighbour's rank: its position plus a fraction for
-		// the port.
-		double NeighbourPlace(const FSideLinks& Side, const FPortLink& Link) const
-		{
-			return Pos[Link.Neighbour] + (Link.NeighbourPort + 0.5) / Side.NumPorts[Link.Neighbour];
-		}
-
-		int64 NeighbourKey(const FPortLink& Link) const
-		{
-			return (int64)Pos.GetData()[Link.Neighbour] * 65536 + Link.NeighbourPort;
 		}
 
 		void SweepRanks(bool bDown)
 		{
 			const FSideLinks& Side = bDown ? Before : After;
-			const int32 NumRanks = Layers.Num();
-			for (int32 Step = 1; Step < NumRanks; ++Step)
+			const TArray<int64>& RankWork = bDown ? BeforeRankWork : AfterRankWork;
+			TArray<FSeenVersions>& Swept = bDown ? SweptDown : SweptUp;
+			for (int32 Step = 1; Step < NumRanks(); ++Step)
 			{
-				const int32 Rank = bDown ? Step : NumRanks - 1 - Step;
-				TArray<int32>& Layer = Layers[Rank];
-				Work += Layer.Num();
-				Movable.Reset();
-				for (int32 Position = 0; Position < Layer.Num(); ++Position)
+				const int32 Rank = bDown ? Step : NumRanks() - 1 - Step;
+				Work += RankWork[Rank];
+				// Sorting by barycentre, ties by place, leaves a rank sorted: again with the same neighbours, it
+				// would not move.
+				const FSeenVersions Seen = bDown ? FSeenVersions{VersionOf(Rank - 1), VersionOf(Rank), 0} : FSeenVersions{0, VersionOf(Rank), VersionOf(Rank + 1)};
+				if (Swept[Rank] == Seen)
 				{
-					const int32 Vertex = Layer[Position];
-					const int32 Begin = Side.Begin(Vertex);
-					const int32 End = Side.End(Vertex);
-					if (Begin == End)
-					{
-						continue;
-					}
-					double Sum = 0.0;
-					Work += End - Begin;
-					for (int32 Index = Begin; Index < End; ++Index)
-					{
-						Sum += NeighbourPlace(Side, Side.Links[Index]);
-					}
-					Movable.Add(FMovable{Vertex, Position, Sum / (End - Begin)});
+					continue;
 				}
-				Movable.Sort([](const FMovable& A, const FMovable& B) { return A.Barycentre != B.Barycentre ? A.Barycentre < B.Barycentre : A.Position < B.Position; });
-				int32 Next = 0;
-				for (int32 Position = 0; Position < Layer.Num(); ++Position)
+				if (OrderByBarycentres(Side, Rank))
 				{
-					const int32 Vertex = Layer[Position];
-					if (Side.Begin(Vertex) != Side.End(Vertex))
+					++RankVersion[Rank];
+				}
+				Swept[Rank] = bDown ? FSeenVersions{VersionOf(Rank - 1), VersionOf(Rank), 0} : FSeenVersions{0, VersionOf(Rank), VersionOf(Rank + 1)};
+			}
+		}
+
+		// Reorders the rank's vertices that have links on the side by the mean place of their neighbours there;
+		// returns whether any moved.
+		bool OrderByBarycentres(const FSideLinks& Side, int32 Rank)
+		{
+			int32* Layer = RankData(Rank);
+			const int32 Size = RankSize(Rank);
+			const FPortLink* Links = Side.Links.GetData();
+			const double* Fraction = Side.PortFraction.GetData();
+			const int32* Start = Side.Start.GetData();
+			int32* Place = Pos.GetData();
+			Movable.SetNumUninitialized(Size, EAllowShrinking::No);
+			FMovable* Filled = Movable.GetData();
+			bool bSorted = true;
+			for (int32 Position = 0; Position < Size; ++Position)
+			{
+				const int32 Vertex = Layer[Position];
+				const int32 Begin = Start[Vertex];
+				const int32 End = Start[Vertex + 1];
+				if (Begin == End)
+				{
+					continue;
+				}
+				double Sum = 0.0;
+				for (int32 Index = Begin; Index < End; ++Index)
+				{
+					Sum += Place[Links[Index].Neighbour] + Fraction[Index];
+				}
+				const FMovable Next{Vertex, Position, Sum / (End - Begin)};
+				bSorted = bSorted && (Filled == Movable.GetData() || !(Next.Barycentre < Filled[-1].Barycentre));
+				*Filled++ = Next;
+			}
+			Movable.SetNum((int32)(Filled - Movable.GetData()), EAllowShrinking::No);
+			if (bSorted)
+			{
+				return false;
+			}
+			Movable.Sort([](const FMovable& A, const FMovable& B) { return A.Barycentre != B.Barycentre ? A.Barycentre < B.Barycentre : A.Position < B.Position; });
+			const FMovable* Sorted = Movable.GetData();
+			for (int32 Position = 0; Position < Size; ++Position)
+			{
+				const int32 Vertex = Layer[Position];
+				if (Start[Vertex] != Start[Vertex + 1])
+				{
+					Layer[Position] = (Sorted++)->Vertex;
+					if (Place[Layer[Position]] != Position)
 					{
-						Layer[Position] = Movable[Next++].Vertex;
-						Pos[Layer[Position]] = Position;
+						PlaceVertex(Layer[Position], Position);
 					}
 				}
 			}
+			return true;
 		}
 
 		// Crossings between the links of Upper and those of Lower on one side: as they stand (Upper above Lower)
-		// into Now, and with the two swapped into Swapped.
-		void AddPairCrossings(const FSideLinks& Side, int32 Upper, int32 Lower, int32& Now, int32& Swapped)
+		// into Now, and with the two swapped into Swapped. Returns the work done.
+		static int64 AddPairCrossings(const int32* Start, const int64* Keys, int32 Upper, int32 Lower, int32& Now, int32& Swapped)
 		{
-			const FPortLink* Links = Side.Links.GetData();
-			const int32* Start = Side.Start.GetData();
-			Work += 1 + (int64)(Start[Upper + 1] - Start[Upper]) * (Start[Lower + 1] - Start[Lower]);
-			for (int32 A = Start[Upper]; A < Start[Upper + 1]; ++A)
+			const int32 UpperBegin = Start[Upper];
+			const int32 UpperEnd = Start[Upper + 1];
+			const int32 LowerBegin = Start[Lower];
+			const int32 LowerEnd = Start[Lower + 1];
+			// Most boxes have one link on a side, or none.
+			if (UpperEnd - UpperBegin == 1 && LowerEnd - LowerBegin == 1)
 			{
-				const int64 KeyA = NeighbourKey(Links[A]);
-				for (int32 B = Start[Lower]; B < Start[Lower + 1]; ++B)
+				Now += Keys[UpperBegin] > Keys[LowerBegin] ? 1 : 0;
+				Swapped += Keys[LowerBegin] > Keys[UpperBegin] ? 1 : 0;
+				return 2;
+			}
+			if (UpperEnd == UpperBegin || LowerEnd == LowerBegin)
+			{
+				return 1;
+			}
+			for (int32 A = UpperBegin; A < UpperEnd; ++A)
+			{
+				const int64 KeyA = Keys[A];
+				for (int32 B = LowerBegin; B < LowerEnd; ++B)
 				{
-					const int64 KeyB = NeighbourKey(Links[B]);
-					Now += KeyA > KeyB ? 1 : 0;
-					Swapped += KeyB > KeyA ? 1 : 0;
+					Now += KeyA > Keys[B] ? 1 : 0;
+					Swapped += Keys[B] > KeyA ? 1 : 0;
 				}
 			}
+			return 1 + (int64)(UpperEnd - UpperBegin) * (LowerEnd - LowerBegin);
 		}
 
-		// Rounds over the ranks that changed, or whose neighbouring rank changed, in the round before.
+		// One pass down a rank, swapping each two neighbours whose swap removes crossings; returns whether any were
+		// swapped.
+		bool SwapPass(int32 Rank)
+		{
+			int32* Layer = RankData(Rank);
+			const int32 Size = RankSize(Rank);
+			const int32* BeforeStart = Before.Start.GetData();
+			const int32* AfterStart = After.Start.GetData();
+			const int32* Stamp = KeyStamp.GetData();
+			FKeptPair* Kept = KeptBelow.GetData();
+			bool bSwapped = false;
+			for (int32 Position = 0; Position + 1 < Size; ++Position)
+			{
+				const int32 Upper = Layer[Position];
+				const int32 Lower = Layer[Position + 1];
+				const FKeptPair& Last = Kept[Upper];
+				if (Last.Lower == Lower && Last.UpperStamp == Stamp[Upper] && Last.LowerStamp == Stamp[Lower])
+				{
+					Work += Last.Work;
+					continue;
+				}
+				int32 Now = 0;
+				int32 Swapped = 0;
+				int64 PairWork = AddPairCrossings(BeforeStart, Before.Keys.GetData(), Upper, Lower, Now, Swapped);
+				PairWork += AddPairCrossings(AfterStart, After.Keys.GetData(), Upper, Lower, Now, Swapped);
+				Work += PairWork;
+				if (!(Swapped < Now))
+				{
+					Kept[Upper] = FKeptPair{Lower, Stamp[Upper], Stamp[Lower], PairWork};
+				}
+				else
+				{
+					Layer[Position] = Lower;
+					Layer[Position + 1] = Upper;
+					PlaceVertex(Lower, Position);
+					PlaceVertex(Upper, Position + 1);
+					bSwapped = true;
+				}
+			}
+			return bSwapped;
+		}
+
+		// Rounds over the ranks that changed, or whose neighbouring rank changed, in the round before. A rank whose
+		// last pass swapped nothing and that, with its neighbours, has not changed since, would swap nothing again.
 		void SwapNeighbours()
 		{
-			const int32 NumRanks = Layers.Num();
-			TArray<uint8> Changed;
-			Changed.Init(1, NumRanks);
-			TArray<uint8> Examine;
+			const int32 Count = NumRanks();
+			Changed.Init(1, Count);
 			for (int32 Round = 0; Round < MaxSwapRounds; ++Round)
 			{
-				Examine.SetNumUninitialized(NumRanks);
+				Examine.SetNumUninitialized(Count);
 				bool bAnyChange = false;
-				for (int32 Rank = 0; Rank < NumRanks; ++Rank)
+				for (int32 Rank = 0; Rank < Count; ++Rank)
 				{
-					Examine[Rank] = Changed[Rank] | (Rank > 0 ? Changed[Rank - 1] : 0) | (Rank + 1 < NumRanks ? Changed[Rank + 1] : 0);
+					Examine[Rank] = Changed[Rank] | (Rank > 0 ? Changed[Rank - 1] : 0) | (Rank + 1 < Count ? Changed[Rank + 1] : 0);
 					Changed[Rank] = 0;
 				}
-				for (int32 Rank = 0; Rank < NumRanks; ++Rank)
+				for (int32 Rank = 0; Rank < Count; ++Rank)
 				{
 					if (!Examine[Rank])
 					{
 						continue;
 					}
-					int32* Layer = Layers[Rank].GetData();
-					const int32 Size = Layers[Rank].Num();
-					for (int32 Position = 0; Position + 1 < Size; ++Position)
+					if (SwapChecked[Rank] == VersionsAround(Rank))
 					{
-						const int32 Upper = Layer[Position];
-						const int32 Lower = Layer[Position + 1];
-						int32 Now = 0;
-						int32 Swapped = 0;
-						AddPairCrossings(Before, Upper, Lower, Now, Swapped);
-						AddPairCrossings(After, Upper, Lower, Now, Swapped);
-						if (Swapped < Now)
-						{
-							Layer[Position] = Lower;
-							Layer[Position + 1] = Upper;
-							Pos[Lower] = Position;
-							Pos[Upper] = Position + 1;
-							Changed[Rank] = 1;
-							bAnyChange = true;
-						}
+						Work += SwapCheckWork[Rank];
+						continue;
+					}
+					const int64 WorkBefore = Work;
+					if (SwapPass(Rank))
+					{
+						++RankVersion[Rank];
+						Changed[Rank] = 1;
+						bAnyChange = true;
+					}
+					else
+					{
+						SwapChecked[Rank] = VersionsAround(Rank);
+						SwapCheckWork[Rank] = Work - WorkBefore;
 					}
 				}
 				if (!bAnyChange)
@@ -441,68 +703,96 @@ namespace
 			}
 		}
 
-		// Crossings between every pair of neighbouring ranks: the links of each rank into the next, taken top to
-		// bottom and port by port, against a count of the lower ends already seen below each one.
+		// Crossings between every pair of neighbouring ranks, each pair counted again only when one of its ranks
+		// changed.
 		int64 CountAll()
 		{
 			Work += Vertices.Num() + After.Links.Num();
 			int64 Total = 0;
-			for (int32 Rank = 0; Rank + 1 < Layers.Num(); ++Rank)
+			for (int32 Rank = 0; Rank + 1 < NumRanks(); ++Rank)
 			{
-				const TArray<int32>& Next = Layers[Rank + 1];
-				int32 NumSlots = 0;
-				for (const int32 Vertex : Next)
+				const FSeenVersions Seen{0, VersionOf(Rank), VersionOf(Rank + 1)};
+				if (!(PairCounted[Rank] == Seen))
 				{
-					SlotBase[Vertex] = NumSlots;
-					NumSlots += After.NumPorts[Vertex];
+					PairCrossings[Rank] = CountBetween(Rank);
+					PairCounted[Rank] = Seen;
 				}
-				Tree.Reset(NumSlots);
-				int32 Inserted = 0;
-				for (const int32 Vertex : Layers[Rank])
+				Total += PairCrossings[Rank];
+			}
+			return Total;
+		}
+
+		// Crossings between a rank and the next: the links of the rank into the next, taken top to bottom and port by
+		// port, against a count of the lower ends already seen below each one.
+		int64 CountBetween(int32 Rank)
+		{
+			const int32* Layer = Order.GetData();
+			const int32* NumPorts = After.NumPorts.GetData();
+			int32* Base = SlotBase.GetData();
+			const int32 UpperBegin = RankStart[Rank];
+			const int32 LowerBegin = RankStart[Rank + 1];
+			const int32 LowerEnd = RankStart[Rank + 2];
+			int32 NumSlots = 0;
+			for (int32 Slot = LowerBegin; Slot < LowerEnd; ++Slot)
+			{
+				Base[Layer[Slot]] = NumSlots;
+				NumSlots += NumPorts[Layer[Slot]];
+			}
+			Tree.Reset(NumSlots);
+			const FPortLink* Links = After.Links.GetData();
+			const int32* Start = After.Start.GetData();
+			auto LowerSlot = [Base](const FPortLink& Link) { return Base[Link.Neighbour] + Link.NeighbourPort; };
+			int64 Total = 0;
+			int32 Inserted = 0;
+			for (int32 Slot = UpperBegin; Slot < LowerBegin; ++Slot)
+			{
+				const int32 End = Start[Layer[Slot] + 1];
+				for (int32 Group = Start[Layer[Slot]]; Group < End;)
 				{
-					const int32 End = After.End(Vertex);
-					for (int32 Group = After.Begin(Vertex); Group < End;)
+					// Links from one port share their upper end and never cross each other.
+					int32 GroupEnd = Group + 1;
+					while (GroupEnd < End && Links[GroupEnd].OwnPort == Links[Group].OwnPort)
 					{
-						// Links from one port share their upper end and never cross each other.
-						int32 GroupEnd = Group + 1;
-						while (GroupEnd < End && After.Links[GroupEnd].OwnPort == After.Links[Group].OwnPort)
-						{
-							++GroupEnd;
-						}
-						for (int32 Index = Group; Index < GroupEnd; ++Index)
-						{
-							Total += Inserted - Tree.CountUpTo(LowerSlot(After.Links[Index]));
-						}
-						for (int32 Index = Group; Index < GroupEnd; ++Index)
-						{
-							Tree.Add(LowerSlot(After.Links[Index]));
-							++Inserted;
-						}
-						Group = GroupEnd;
+						++GroupEnd;
 					}
+					for (int32 Index = Group; Index < GroupEnd; ++Index)
+					{
+						Total += Inserted - Tree.CountUpTo(LowerSlot(Links[Index]));
+					}
+					for (int32 Index = Group; Index < GroupEnd; ++Index)
+					{
+						Tree.Add(LowerSlot(Links[Index]));
+						++Inserted;
+					}
+					Group = GroupEnd;
 				}
 			}
 			return Total;
 		}
 
-		int32 LowerSlot(const FPortLink& Link) const
-		{
-			return SlotBase[Link.Neighbour] + Link.NeighbourPort;
-		}
-
-		struct FMovable
-		{
-			int32 Vertex = 0;
-			int32 Position = 0;
-			double Barycentre = 0.0;
-		};
-
 		TArray<FCoreVertex>& Vertices;
-		TArray<TArray<int32>> Layers;
+		// Order[RankStart[r] .. RankStart[r + 1] - 1]: rank r top to bottom; Pos: each vertex's place in its rank.
+		TArray<int32> RankStart;
+		TArray<int32> Order;
 		TArray<int32> Pos;
 		FSideLinks Before;
 		FSideLinks After;
+		TArray<int64> BeforeRankWork;
+		TArray<int64> AfterRankWork;
+		// Changes with every change of a rank's order.
+		TArray<int32> RankVersion;
+		TArray<FSeenVersions> SweptDown;
+		TArray<FSeenVersions> SweptUp;
+		TArray<FSeenVersions> SwapChecked;
+		TArray<int64> SwapCheckWork;
+		TArray<FSeenVersions> PairCounted;
+		TArray<int64> PairCrossings;
+		TArray<uint8> Changed;
+		TArray<uint8> Examine;
 		TArray<FMovable> Movable;
+		// Changes whenever a key of the vertex's links changes.
+		TArray<int32> KeyStamp;
+		TArray<FKeptPair> KeptBelow;
 		TArray<int32> SlotBase;
 		FFenwickTree Tree;
 		int64 Work = 0;
