@@ -346,15 +346,8 @@ void FLayeredLayout::MoveBoxesToFewerCrossings()
 	}
 	FBuckets WireEnds;
 	WireEnds.Build(Key, NumVertices);
-	TArray<int32> BoxRank;
-	BoxRank.SetNumUninitialized(NumVertices);
-	for (int32 Vertex = 0; Vertex < NumVertices; ++Vertex)
-	{
-		BoxRank[Vertex] = Vertices[Vertex].Rank;
-	}
 	// Every box of a rank, dummies included: a moved box keeps its distance to the lanes of long wires too.
-	FBuckets BoxesOfRank;
-	BoxesOfRank.Build(BoxRank, NumRanks);
+	const FBuckets BoxesOfRank = VerticesByRank(Vertices, NumRanks);
 	// The top and bottom edge of every box in the order of BoxesOfRank, beside each other for the scan of a rank, and
 	// each box's place there.
 	TArray<float> SlotTop;
