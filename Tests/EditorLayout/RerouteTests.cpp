@@ -174,6 +174,30 @@ TEST_F(FRerouteTest, AKnotNoLongerNeededLeavesTheGraph)
 	}
 }
 
+// A knot whose wire the schema would no longer draw directly (its target pin changed since) cannot be taken out
+// without losing the wire: it stays threaded, laid out as a node, and the wire still runs through it.
+TEST_F(FRerouteTest, AKnotWhoseWireCannotBeDrawnDirectlyKeepsTheWire)
+{
+	UEdGraph* Graph = MakeBlueprintGraph();
+	BuildSkip(Graph);
+	FOrvaneAILayout::FormatNodes(Graph, {}, true, false);
+	ASSERT_EQ(Knots(Graph), 1);
+	UK2Node_Knot* Knot = Cast<UK2Node_Knot>(ExecOut(Start, 1)->LinkedTo[0]->GetOwningNode());
+	ASSERT_NE(Knot, nullptr);
+	ExecIn(B)->bNotConnectable = true;
+
+	for (int32 Run = 0; Run < 2; ++Run)
+	{
+		SCOPED_TRACE(Run);
+		FOrvaneAILayout::FormatNodes(Graph, {}, true, false);
+		EXPECT_EQ(Knots(Graph), 1);
+		EXPECT_TRUE(Graph->Nodes.Contains(Knot));
+		EXPECT_EQ(ExecOut(Start, 1)->LinkedTo, TArray<UEdGraphPin*> { Knot->GetInputPin() });
+		EXPECT_EQ(Knot->GetOutputPin()->LinkedTo, TArray<UEdGraphPin*> { ExecIn(B) });
+		EXPECT_TRUE(ExecIn(B)->LinkedTo.Contains(ExecOut(A)));
+	}
+}
+
 TEST_F(FRerouteTest, CommentNeverKeepsADissolvedKnot)
 {
 	UEdGraph* Graph = MakeBlueprintGraph();

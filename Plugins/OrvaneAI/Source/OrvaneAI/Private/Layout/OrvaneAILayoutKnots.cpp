@@ -318,7 +318,9 @@ namespace
 
 namespace OrvaneAILayoutInternal
 {
-	// Restores the wires that ran through an old knot and unlinks it; false (nothing done) for a knot without its pins.
+	// Restores the wires that ran through an old knot and unlinks it; false (nothing done) for a knot without its pins
+	// or one whose wires the schema would no longer draw directly (a pin changed since the knot was made): unlinking
+	// that knot would drop the user's wire.
 	bool UnthreadKnot(const UEdGraphSchema* Schema, UK2Node_Knot* Knot)
 	{
 		UEdGraphPin* Input = Knot->GetInputPin();
@@ -331,6 +333,13 @@ namespace OrvaneAILayoutInternal
 		TArray<UEdGraphPin*, TInlineAllocator<4>> Targets;
 		for (UEdGraphPin* Link : Input->LinkedTo) { if (Link) { Sources.Add(Link); } }
 		for (UEdGraphPin* Link : Output->LinkedTo) { if (Link) { Targets.Add(Link); } }
+		for (UEdGraphPin* Source : Sources)
+		{
+			for (UEdGraphPin* Target : Targets)
+			{
+				if (Schema->CanCreateConnection(Source, Target).Response == CONNECT_RESPONSE_DISALLOW) { return false; }
+			}
+		}
 		// Every node at either end is recorded for undo, once, before anything changes: the knot's pins are unlinked
 		// from them even where the schema refuses a wire or the knot has wires on one side only.
 		for (UEdGraphPin* Source : Sources) { Source->Modify(); }
@@ -380,10 +389,12 @@ namespace OrvaneAILayoutInternal
 		{
 			if (Node && Node->IsA(UK2Node_Knot::StaticClass())) { KnotSet.Add(Node); }
 		}
-		// Unlinked knots are parked: they leave the node list, or take their new place in it, in SettleNodeList.
+		// Unlinked knots are parked: they leave the node list, or take their new place in it, in SettleNodeList. A knot
+		// that cannot be unthreaded stays as it is and is laid out as a node.
 		for (UEdGraphNode* Knot : FOrvaneAILayout::SortNodesByName(KnotSet))
 		{
-			if (UnthreadKnot(Graph->GetSchema(), CastChecked<UK2Node_Knot>(Knot))) { Spares.Parked.Add(Knot); }
+			if (!UnthreadKnot(Graph->GetSchema(), CastChecked<UK2Node_Knot>(Knot))) { continue; }
+			Spares.Parked.Add(Knot);
 			Nodes.Remove(Knot);
 			Spares.Knots.Add(CastChecked<UK2Node_Knot>(Knot));
 		}
