@@ -333,22 +333,31 @@ namespace OrvaneAILayoutInternal
 		TArray<UEdGraphPin*, TInlineAllocator<4>> Targets;
 		for (UEdGraphPin* Link : Input->LinkedTo) { if (Link) { Sources.Add(Link); } }
 		for (UEdGraphPin* Link : Output->LinkedTo) { if (Link) { Targets.Add(Link); } }
-		for (UEdGraphPin* Source : Sources)
+		const bool bOneWire = Sources.Num() == 1 && Targets.Num() == 1;
+		// Several wires through one knot are all checked before any is drawn, so that a refused one leaves none drawn
+		// twice (directly and through the knot that stays); a single wire is checked by drawing it, as a refused
+		// connection changes nothing.
+		if (!bOneWire)
 		{
-			for (UEdGraphPin* Target : Targets)
+			for (UEdGraphPin* Source : Sources)
 			{
-				if (Schema->CanCreateConnection(Source, Target).Response == CONNECT_RESPONSE_DISALLOW) { return false; }
+				for (UEdGraphPin* Target : Targets)
+				{
+					if (Schema->CanCreateConnection(Source, Target).Response == CONNECT_RESPONSE_DISALLOW) { return false; }
+				}
 			}
 		}
 		// Every node at either end is recorded for undo, once, before anything changes: the knot's pins are unlinked
-		// from them even where the schema refuses a wire or the knot has wires on one side only.
+		// from them even where the knot has wires on one side only.
 		for (UEdGraphPin* Source : Sources) { Source->Modify(); }
 		for (UEdGraphPin* Target : Targets) { Target->Modify(); }
 		for (UEdGraphPin* Source : Sources)
 		{
-			for (UEdGraphPin* Target : Targets) { Schema->TryCreateConnection(Source, Target); }
+			for (UEdGraphPin* Target : Targets)
+			{
+				if (!Schema->TryCreateConnection(Source, Target) && bOneWire) { return false; }
+			}
 		}
-		const bool bOneWire = Sources.Num() == 1 && Targets.Num() == 1;
 		const int32 SourceSlot = bOneWire ? Sources[0]->LinkedTo.Find(Input) : INDEX_NONE;
 		const int32 TargetSlot = bOneWire ? Targets[0]->LinkedTo.Find(Output) : INDEX_NONE;
 		Knot->Modify();
