@@ -72,28 +72,27 @@ namespace
 
 		void SetNum(int32 Num)
 		{
-			for (TArray<float>* Column : {&X1, &Y1, &X2, &Y2})
-			{
-				Column->SetNumZeroed(Num);
-			}
-			if (bDirections)
-			{
-				DX.SetNumZeroed(Num);
-				DY.SetNumZeroed(Num);
-			}
+			ForEachColumn([Num](TArray<float>& Column) { Column.SetNumZeroed(Num); });
 		}
 
 		// For columns whose every line is set next.
 		void SetNumUninitialized(int32 Num)
 		{
+			ForEachColumn([Num](TArray<float>& Column) { Column.SetNumUninitialized(Num); });
+		}
+
+		// The four ends, and the directions where they are kept.
+		template <typename FVisit>
+		void ForEachColumn(FVisit&& Visit)
+		{
 			for (TArray<float>* Column : {&X1, &Y1, &X2, &Y2})
 			{
-				Column->SetNumUninitialized(Num);
+				Visit(*Column);
 			}
 			if (bDirections)
 			{
-				DX.SetNumUninitialized(Num);
-				DY.SetNumUninitialized(Num);
+				Visit(DX);
+				Visit(DY);
 			}
 		}
 

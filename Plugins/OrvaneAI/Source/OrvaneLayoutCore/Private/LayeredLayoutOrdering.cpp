@@ -326,6 +326,12 @@ namespace
 			return FSeenVersions{VersionOf(Rank - 1), VersionOf(Rank), VersionOf(Rank + 1)};
 		}
 
+		// What a sweep step on a rank depends on: its own order and that of the rank it is swept from.
+		FSeenVersions SweepInputs(int32 Rank, bool bDown) const
+		{
+			return bDown ? FSeenVersions{VersionOf(Rank - 1), VersionOf(Rank), 0} : FSeenVersions{0, VersionOf(Rank), VersionOf(Rank + 1)};
+		}
+
 		// What a sweep over one rank counts as work: the rank's vertices and their links on the swept side.
 		void CountRankWork(const FSideLinks& Side, TArray<int64>& OutWork) const
 		{
@@ -518,8 +524,7 @@ namespace
 				Work += RankWork[Rank];
 				// Sorting by barycentre, ties by place, leaves a rank sorted: again with the same neighbours, it
 				// would not move.
-				const FSeenVersions Seen = bDown ? FSeenVersions{VersionOf(Rank - 1), VersionOf(Rank), 0} : FSeenVersions{0, VersionOf(Rank), VersionOf(Rank + 1)};
-				if (Swept[Rank] == Seen)
+				if (Swept[Rank] == SweepInputs(Rank, bDown))
 				{
 					continue;
 				}
@@ -527,7 +532,7 @@ namespace
 				{
 					++RankVersion[Rank];
 				}
-				Swept[Rank] = bDown ? FSeenVersions{VersionOf(Rank - 1), VersionOf(Rank), 0} : FSeenVersions{0, VersionOf(Rank), VersionOf(Rank + 1)};
+				Swept[Rank] = SweepInputs(Rank, bDown);
 			}
 		}
 
